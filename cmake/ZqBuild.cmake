@@ -1,0 +1,80 @@
+# Build rules shared by every folder: compiler cache, linker, sanitizers, and the two helpers
+# zq_library() and zq_tests() that give each folder one library target and one test program.
+
+find_program(ZQ_CCACHE ccache)
+if(ZQ_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${ZQ_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ZQ_CCACHE})
+endif()
+
+find_program(ZQ_MOLD mold)
+find_program(ZQ_LLD ld.lld)
+if(ZQ_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(ZQ_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-multichar)
+
+if(ZQ_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+set(ZQ_ROOT ${CMAKE_SOURCE_DIR})
+
+# Headers every library precompiles: standard headers only, which never change under us.
+set(ZQ_PCH_HEADERS
+  <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
+  <string_view> <unordered_map> <utility> <vector>)
+
+# zq_library(<target> [DIR <dir>] [PUBLIC <libs>...] [PRIVATE <libs>...])
+# Sources are every .cpp below DIR (default: the current folder) except tests/ and bench/.
+function(zq_library target)
+  cmake_parse_arguments(ARG "" "DIR" "PUBLIC;PRIVATE;EXCLUDE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp ${ARG_DIR}/*.c)
+  list(FILTER sources EXCLUDE REGEX "/(tests|bench)/")
+  foreach(ex ${ARG_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${ex}")
+  endforeach()
+  add_library(${target} STATIC ${sources})
+  target_include_directories(${target} PUBLIC ${ZQ_ROOT})
+  target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
+  target_precompile_headers(${target} PRIVATE ${ZQ_PCH_HEADERS})
+  if(ZQ_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
+  endif()
+endfunction()
+
+# zq_tests(<program> LINK <libs>... [WHOLE <libs>...] [DATA <dir>])
+# One googletest program from every .cpp in the current folder's tests/. WHOLE libraries are
+# linked whole, so that suites which register themselves at load time are kept. DATA sets
+# RESOURCES_PATH for the run, relative to the test program, ending with "/".
+function(zq_tests program)
+  cmake_parse_arguments(ARG "" "DATA;DIR" "LINK;WHOLE" ${ARGN})
+  if(NOT ARG_DIR)
+    set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  endif()
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  add_executable(${program} ${sources})
+  set(whole "")
+  foreach(lib ${ARG_WHOLE})
+    list(APPEND whole "$<LINK_LIBRARY:WHOLE_ARCHIVE,${lib}>")
+  endforeach()
+  target_link_libraries(${program} PRIVATE ${whole} ${ARG_LINK} GTest::gmock GTest::gtest)
+  if(NOT ARG_WHOLE)
+    target_link_libraries(${program} PRIVATE GTest::gtest_main)
+  endif()
+  target_precompile_headers(${program} PRIVATE ${ZQ_PCH_HEADERS} <gtest/gtest.h>)
+  set(props "")
+  if(ARG_DATA)
+    file(RELATIVE_PATH rel ${CMAKE_CURRENT_BINARY_DIR} ${ARG_DATA})
+    set(props PROPERTIES ENVIRONMENT "RESOURCES_PATH=${rel}/")
+  endif()
+  gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${props})
+endfunction()

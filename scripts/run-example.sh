@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Starts the main job on the bundled example. The program cannot open a database or run a method
+# file yet; until it can, this says so plainly after the build.
+set -euo pipefail
+build=${1:-build}
+echo "Zq: the build in '$build' is complete."
+echo "Zq: the program cannot run the example in examples/ yet: the language and the database are not built (see README, 'Not built yet')."

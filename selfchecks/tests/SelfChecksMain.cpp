@@ -1,0 +1,8 @@
+// Runs the built-in self-check suites outside the program, as ctest does.
+#include <gmock/gmock.h>
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    return RUN_ALL_TESTS();
+}
