@@ -21,9 +21,11 @@ constexpr bool IS_NATIVE_VERROR(VError err) { return COMPONENT_FROM_VERROR(err) 
 // The toolbox's own component.
 constexpr OsType kCOMPONENT_TOOLBOX = 'qov ';
 
+// The most common toolbox codes; the full list is in platform/fundo/errors/VToolboxErrors.h.
+// The numbers are the ones the system's code tests ('qov ' 6 is "user stopped", not a bad argument).
 constexpr VError VE_UNKNOWN_ERROR = MAKE_VERROR(kCOMPONENT_TOOLBOX, 1);
-constexpr VError VE_UNIMPLEMENTED = MAKE_VERROR(kCOMPONENT_TOOLBOX, 3);
-constexpr VError VE_INVALID_PARAMETER = MAKE_VERROR(kCOMPONENT_TOOLBOX, 6);
-constexpr VError VE_MEMORY_FULL = MAKE_VERROR(kCOMPONENT_TOOLBOX, 7);
+constexpr VError VE_UNIMPLEMENTED = MAKE_VERROR(kCOMPONENT_TOOLBOX, 2);
+constexpr VError VE_INVALID_PARAMETER = MAKE_VERROR(kCOMPONENT_TOOLBOX, 3);
+constexpr VError VE_MEMORY_FULL = MAKE_VERROR(kCOMPONENT_TOOLBOX, 100);
 
 }  // namespace qov

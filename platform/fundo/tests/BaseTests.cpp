@@ -81,16 +81,16 @@ TEST(ErrorCodes, ComponentAndNumberRoundTrip)
 
 TEST(TaskLocal, InstalledBlockReplacesTheThreadsOwn)
 {
-    VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::TaskData).fValue = 1;
+    VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::Reserved2).fValue = 1;
     VTaskLocalStorage task;
     VTaskLocalStorage::SetCurrent(&task);
-    EXPECT_EQ(VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::TaskData).fValue, 0);
+    EXPECT_EQ(VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::Reserved2).fValue, 0);
     VTaskLocalStorage::SetCurrent(nullptr);
-    EXPECT_EQ(VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::TaskData).fValue, 1);
+    EXPECT_EQ(VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::Reserved2).fValue, 1);
 
     int seenOnOtherThread = -1;
     std::thread([&] {
-        seenOnOtherThread = VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::TaskData).fValue;
+        seenOnOtherThread = VTaskLocalStorage::Current().GetOrCreate<Marker>(ETaskLocalSlot::Reserved2).fValue;
     }).join();
     EXPECT_EQ(seenOnOtherThread, 0);
 }

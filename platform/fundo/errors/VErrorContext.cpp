@@ -1,0 +1,175 @@
+#include "platform/fundo/errors/VErrorContext.h"
+
+#include <algorithm>
+
+#include "platform/fundo/base/VTaskLocal.h"
+
+namespace qov {
+
+// ---------------------------------------------------------------------------------------------
+// VErrorContext
+
+VErrorContext::VErrorContext(bool inKeepingErrors, bool inSilent) : fKeeping(inKeepingErrors), fSilent(inSilent) {}
+
+VErrorContext::VErrorContext(const VErrorContext& inOther)
+    : VObject(inOther), IRefCountable(), fErrors(inOther.fErrors), fFiltered(inOther.fFiltered),
+      fKeeping(inOther.fKeeping), fSilent(inOther.fSilent)
+{
+}
+
+bool VErrorContext::PushError(VErrorBase* inError)
+{
+    if (inError == nullptr || IsFiltered(inError->GetError()))
+        return false;
+    fErrors.emplace_back(inError);
+    return true;
+}
+
+void VErrorContext::PushErrorsFromContext(const VErrorContext* inContext)
+{
+    if (inContext == nullptr || inContext == this)
+        return;
+    for (const VRefPtr<VErrorBase>& error : inContext->fErrors)
+        PushError(error.Get());
+}
+
+VErrorBase* VErrorContext::GetErrorByIndex(VIndex inIndex) const
+{
+    if (inIndex < 1 || inIndex > VIndex(fErrors.size()))
+        return nullptr;
+    return fErrors[size_t(inIndex - 1)].Get();
+}
+
+VError VErrorContext::GetLastError() const
+{
+    return fErrors.empty() ? VE_OK : fErrors.back()->GetError();
+}
+
+bool VErrorContext::HasError(VError inError) const
+{
+    return std::any_of(fErrors.begin(), fErrors.end(),
+                       [inError](const VRefPtr<VErrorBase>& e) { return e->GetError() == inError; });
+}
+
+void VErrorContext::RemoveErrorsOfCode(VError inError)
+{
+    std::erase_if(fErrors, [inError](const VRefPtr<VErrorBase>& e) { return e->GetError() == inError; });
+}
+
+void VErrorContext::AddFilteredError(VError inError)
+{
+    if (inError != VE_OK && !IsFiltered(inError))
+        fFiltered.push_back(inError);
+}
+
+bool VErrorContext::IsFiltered(VError inError) const
+{
+    return std::find(fFiltered.begin(), fFiltered.end(), inError) != fFiltered.end();
+}
+
+// ---------------------------------------------------------------------------------------------
+// VErrorTaskContext
+
+VErrorTaskContext::VErrorTaskContext()
+{
+    fStack.push_back(new VErrorContext(true, false));
+}
+
+VErrorTaskContext::~VErrorTaskContext()
+{
+    for (VErrorContext* context : fStack)
+        context->Release();
+}
+
+VErrorTaskContext& VErrorTaskContext::GetCurrent()
+{
+    return VTaskLocalStorage::Current().GetOrCreate<VErrorTaskContext>(ETaskLocalSlot::ErrorContext);
+}
+
+void VErrorTaskContext::PushContext(VErrorContext* inContext)
+{
+    if (inContext == nullptr)
+        return;
+    inContext->Retain();
+    fStack.push_back(inContext);
+}
+
+void VErrorTaskContext::PopContext(VErrorContext* inContext)
+{
+    // Installers are scoped, so the context to remove is the innermost one. Should a caller remove
+    // them out of order, the named context is taken out where it is and the others stay.
+    if (fStack.size() <= 1)
+        return;
+    auto found = std::find(fStack.begin() + 1, fStack.end(), inContext);
+    if (found == fStack.end())
+        return;
+    VErrorContext* below = *(found - 1);
+    fStack.erase(found);
+    if (inContext->IsKeepingErrors())
+        below->PushErrorsFromContext(inContext);
+    inContext->Release();
+}
+
+bool VErrorTaskContext::PushError(VErrorBase* inError)
+{
+    return GetLastContext()->PushError(inError);
+}
+
+bool VErrorTaskContext::IsSilent() const
+{
+    // Errors of a silent context stay silent wherever they end up; an error in a context that
+    // keeps its errors may still reach a silent one below it.
+    for (auto it = fStack.rbegin(); it != fStack.rend(); ++it) {
+        if ((*it)->IsSilent())
+            return true;
+        if (!(*it)->IsKeepingErrors())
+            return false;
+    }
+    return false;
+}
+
+VErrorContext* VErrorTaskContext::RetainLastContextCopy() const
+{
+    return new VErrorContext(*GetLastContext());
+}
+
+// ---------------------------------------------------------------------------------------------
+// StErrorContextInstaller
+
+StErrorContextInstaller::StErrorContextInstaller(bool inKeepingErrors, bool inSilentContext)
+    : fContext(new VErrorContext(inKeepingErrors, inSilentContext))
+{
+    _Install();
+}
+
+StErrorContextInstaller::StErrorContextInstaller(VError inFiltered1, VError inFiltered2, VError inFiltered3,
+                                                 VError inFiltered4, VError inFiltered5)
+    : fContext(new VErrorContext(true, false))
+{
+    for (VError e : {inFiltered1, inFiltered2, inFiltered3, inFiltered4, inFiltered5})
+        fContext->AddFilteredError(e);
+    _Install();
+}
+
+StErrorContextInstaller::StErrorContextInstaller(std::initializer_list<VError> inFiltered, bool inKeepingErrors,
+                                                 bool inSilentContext)
+    : fContext(new VErrorContext(inKeepingErrors, inSilentContext))
+{
+    for (VError e : inFiltered)
+        fContext->AddFilteredError(e);
+    _Install();
+}
+
+void StErrorContextInstaller::_Install()
+{
+    fTaskContext = &VErrorTaskContext::GetCurrent();
+    fTaskContext->PushContext(fContext);
+}
+
+StErrorContextInstaller::~StErrorContextInstaller()
+{
+    fTaskContext->PopContext(fContext);
+    fContext->Release();
+}
+
+}  // namespace qov

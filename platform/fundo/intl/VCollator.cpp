@@ -1,0 +1,534 @@
+#include "platform/fundo/intl/VCollator.h"
+
+#include <unicode/locid.h>
+#include <unicode/ucol.h>
+#include <unicode/ucoleitr.h>
+#include <unicode/uloc.h>
+#include <unicode/uset.h>
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/strings/VString.h"
+
+namespace qov {
+
+// How the comparisons work
+//
+// 1. Order (CompareString) is ICU's: ucol_strcoll on a collator opened at primary strength
+//    (diacritical false: base letters only) or tertiary strength (case and accents count).
+// 2. Equality, prefix, suffix, search and the wildcard comparison need positions and pieces of
+//    texts, which ucol_strcoll cannot give. They work on the texts' collation elements: each text is
+//    turned into its sequence of collation elements, masked to the level that counts (the primary
+//    weight alone, or the whole element), with elements that weigh nothing at that level dropped.
+//    Ignorable characters such as U+0602 therefore vanish, and "é" compares as "e" at primary
+//    level. Each element remembers the text span it came from, so matches map back to positions.
+// 3. Plain ASCII texts (printable characters and the usual white space) skip ICU when the
+//    dialect's collation leaves ASCII as the root collation has it: at primary level those
+//    characters compare equal exactly when they are equal ignoring case, and at tertiary level
+//    exactly when they are the same character. Control characters are ignorable in the collation,
+//    so they are not "plain" and always go through ICU.
+// 4. Hashing follows 2: a hash of the primary elements, so texts equal without diacritics hash
+//    alike; the ASCII path uses each character's precomputed elements to give the same value.
+
+namespace {
+
+inline bool CollatorIsPlainASCII(UniChar c)
+{
+    return (c >= 0x20 && c < 0x7F) || (c >= 0x09 && c <= 0x0D);
+}
+
+inline bool CollatorAllPlainASCII(const UniChar* text, VIndex length)
+{
+    for (VIndex i = 0; i < length; ++i)
+        if (!CollatorIsPlainASCII(text[i]))
+            return false;
+    return true;
+}
+
+inline UniChar CollatorFoldASCII(UniChar c)
+{
+    return (c >= 'A' && c <= 'Z') ? UniChar(c + 32) : c;
+}
+
+struct CollatorElement {
+    uint32_t fKey;
+    int32_t fStart;  // 0-based span of the source text that produced the element
+    int32_t fEnd;
+};
+
+using CollatorElements = std::vector<CollatorElement>;
+
+// A view of the units to compare in the ASCII shortcuts, folded or not.
+struct CollatorASCIIView {
+    const UniChar* fText;
+    VIndex fLength;
+    bool fFold;
+    UniChar At(VIndex i) const { return fFold ? CollatorFoldASCII(fText[i]) : fText[i]; }
+};
+
+// Leftmost occurrence of needle in hay[from, limit), Horspool's skip table over the low byte of
+// each unit (ASCII here, so exact). Returns -1 when absent.
+VIndex CollatorFindASCII(const CollatorASCIIView& hay, VIndex from, VIndex limit, const CollatorASCIIView& needle)
+{
+    VIndex m = needle.fLength;
+    if (m == 0)
+        return from;
+    if (limit - from < m)
+        return -1;
+    VIndex skip[128];
+    for (VIndex& s : skip)
+        s = m;
+    for (VIndex i = 0; i < m - 1; ++i)
+        skip[needle.At(i) & 0x7F] = m - 1 - i;
+    VIndex pos = from;
+    while (pos + m <= limit) {
+        VIndex j = m - 1;
+        while (j >= 0 && hay.At(pos + j) == needle.At(j))
+            --j;
+        if (j < 0)
+            return pos;
+        pos += skip[hay.At(pos + m - 1) & 0x7F];
+    }
+    return -1;
+}
+
+// The wildcard test shared by the element and ASCII paths: `T` is the text, segments the pattern
+// cut at each wildcard. The first segment is anchored at the start, the last at the end, and the
+// middle ones are taken leftmost, which is optimal for patterns whose only metacharacter is "any run".
+template <class SEQ, class FIND, class EQUAL_AT>
+bool CollatorMatchSegments(VIndex textLength, const std::vector<SEQ>& segments, FIND find, EQUAL_AT equalAt)
+{
+    if (segments.size() == 1)
+        return segments[0].size() == size_t(textLength) && equalAt(segments[0], 0);
+    VIndex total = 0;
+    for (const SEQ& s : segments)
+        total += VIndex(s.size());
+    if (total > textLength)
+        return false;
+    const SEQ& first = segments.front();
+    const SEQ& last = segments.back();
+    if (!equalAt(first, 0))
+        return false;
+    VIndex pos = VIndex(first.size());
+    VIndex limit = textLength - VIndex(last.size());
+    if (limit < pos || !equalAt(last, limit))
+        return false;
+    for (size_t i = 1; i + 1 < segments.size(); ++i) {
+        VIndex found = find(segments[i], pos, limit);
+        if (found < 0)
+            return false;
+        pos = found + VIndex(segments[i].size());
+    }
+    return true;
+}
+
+}  // namespace
+
+class VCollatorImpl {
+public:
+    UCollator* fPrimary = nullptr;
+    UCollator* fTertiary = nullptr;
+    bool fASCIIShortcuts = false;
+    // The primary elements of each plain ASCII character, for the hash shortcut.
+    std::array<std::vector<uint32_t>, 128> fASCIIPrimaries;
+
+    ~VCollatorImpl()
+    {
+        if (fPrimary)
+            ucol_close(fPrimary);
+        if (fTertiary)
+            ucol_close(fTertiary);
+    }
+
+    UCollator* For(bool diacritical) const { return diacritical ? fTertiary : fPrimary; }
+
+    void Elements(const UniChar* text, VIndex length, bool diacritical, CollatorElements& out) const
+    {
+        out.clear();
+        if (length <= 0)
+            return;
+        UErrorCode status = U_ZERO_ERROR;
+        UCollationElements* it = ucol_openElements(fTertiary, text, length, &status);
+        if (U_FAILURE(status))
+            return;
+        int32_t lastStart = 0, lastEnd = 0;
+        for (;;) {
+            int32_t start = ucol_getOffset(it);
+            int32_t ce = ucol_next(it, &status);
+            if (ce == UCOL_NULLORDER || U_FAILURE(status))
+                break;
+            int32_t end = ucol_getOffset(it);
+            if (end == start) {  // the tail of an expansion: same span as its head
+                start = lastStart;
+                end = lastEnd;
+            }
+            lastStart = start;
+            lastEnd = end;
+            uint32_t key = diacritical ? uint32_t(ce) : (uint32_t(ce) & 0xFFFF0000u);
+            if (key != 0)
+                out.push_back({key, start, end});
+        }
+        ucol_closeElements(it);
+    }
+};
+
+namespace {
+
+bool CollatorKeysEqualAt(const CollatorElements& text, const CollatorElements& part, VIndex at)
+{
+    if (at < 0 || size_t(at) + part.size() > text.size())
+        return false;
+    for (size_t i = 0; i < part.size(); ++i)
+        if (text[size_t(at) + i].fKey != part[i].fKey)
+            return false;
+    return true;
+}
+
+VIndex CollatorFindKeys(const CollatorElements& text, const CollatorElements& part, VIndex from, VIndex limit)
+{
+    if (part.empty())
+        return from;
+    for (VIndex i = from; i + VIndex(part.size()) <= limit; ++i)
+        if (CollatorKeysEqualAt(text, part, i))
+            return i;
+    return -1;
+}
+
+std::string CollatorLocaleForDialect(DialectCode dialect)
+{
+    char locale[ULOC_FULLNAME_CAPACITY] = "";
+    UErrorCode status = U_ZERO_ERROR;
+    if (dialect != 0 && dialect != DC_NONE && dialect != DC_USER) {
+        uloc_getLocaleForLCID(dialect, locale, sizeof(locale), &status);
+        if (U_FAILURE(status))
+            locale[0] = 0;
+    }
+    return locale;
+}
+
+std::mutex sCollatorCacheMutex;
+std::map<DialectCode, VCollator*>& CollatorCache()
+{
+    static auto* cache = new std::map<DialectCode, VCollator*>();  // kept for the process's life
+    return *cache;
+}
+
+}  // namespace
+
+VCollator* VCollator::Create(DialectCode dialect)
+{
+    std::lock_guard<std::mutex> lock(sCollatorCacheMutex);
+    auto& cache = CollatorCache();
+    auto found = cache.find(dialect);
+    if (found == cache.end())
+        found = cache.emplace(dialect, new VCollator(dialect)).first;
+    found->second->Retain();
+    return found->second;
+}
+
+VCollator::VCollator(DialectCode dialect) : fDialect(dialect), fImpl(std::make_unique<VCollatorImpl>())
+{
+    std::string locale = CollatorLocaleForDialect(dialect);
+    UErrorCode status = U_ZERO_ERROR;
+    fImpl->fTertiary = ucol_open(locale.c_str(), &status);
+    if (U_FAILURE(status) || fImpl->fTertiary == nullptr) {
+        status = U_ZERO_ERROR;
+        fImpl->fTertiary = ucol_open("", &status);
+    }
+    ucol_setStrength(fImpl->fTertiary, UCOL_TERTIARY);
+    status = U_ZERO_ERROR;
+    fImpl->fPrimary = ucol_clone(fImpl->fTertiary, &status);
+    ucol_setStrength(fImpl->fPrimary, UCOL_PRIMARY);
+
+    // The ASCII shortcuts hold unless the tailoring touches ASCII or some contraction is made of
+    // ASCII characters only.
+    bool shortcuts = true;
+    status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(fImpl->fTertiary, &status);
+    if (U_SUCCESS(status) && tailored != nullptr) {
+        for (UChar32 c = 0; c < 0x80 && shortcuts; ++c)
+            if (CollatorIsPlainASCII(UniChar(c)) && uset_contains(tailored, c))
+                shortcuts = false;
+        uset_close(tailored);
+    }
+    USet* contractions = uset_openEmpty();
+    status = U_ZERO_ERROR;
+    ucol_getContractionsAndExpansions(fImpl->fTertiary, contractions, nullptr, true, &status);
+    if (U_SUCCESS(status)) {
+        int32_t count = uset_getItemCount(contractions);
+        UChar buffer[64];
+        for (int32_t i = 0; i < count && shortcuts; ++i) {
+            UChar32 start, end;
+            status = U_ZERO_ERROR;
+            int32_t len = uset_getItem(contractions, i, &start, &end, buffer, 64, &status);
+            if (len > 0) {
+                // Only a contraction made of ASCII alone can change how a plain ASCII text collates
+                // (the root has "L·", which ASCII text never holds).
+                bool allASCII = true;
+                for (int32_t k = 0; k < len; ++k)
+                    allASCII = allASCII && buffer[k] < 0x80;
+                if (allASCII)
+                    shortcuts = false;
+            } else if (start < 0x80) {
+                shortcuts = false;
+            }
+        }
+    } else {
+        shortcuts = false;
+    }
+    uset_close(contractions);
+
+    CollatorElements elements;
+    for (UniChar c = 0; c < 0x80; ++c) {
+        if (!CollatorIsPlainASCII(c))
+            continue;
+        fImpl->Elements(&c, 1, false, elements);
+        for (const CollatorElement& e : elements)
+            fImpl->fASCIIPrimaries[c].push_back(e.fKey);
+        if (elements.empty())
+            shortcuts = false;  // a plain character that weighs nothing would break the shortcuts
+    }
+    fImpl->fASCIIShortcuts = shortcuts;
+}
+
+VCollator::~VCollator() = default;
+
+bool VCollator::HasASCIIShortcuts() const
+{
+    return fImpl->fASCIIShortcuts;
+}
+
+CompareResult VCollator::CompareString(const UniChar* text1, VIndex length1, const UniChar* text2, VIndex length2,
+                                       bool diacritical) const
+{
+    if (length1 == length2 && (text1 == text2 || std::char_traits<UniChar>::compare(text1, text2, size_t(length1)) == 0))
+        return CR_EQUAL;
+    UCollationResult r = ucol_strcoll(fImpl->For(diacritical), text1, length1, text2, length2);
+    return r == UCOL_LESS ? CR_SMALLER : (r == UCOL_GREATER ? CR_BIGGER : CR_EQUAL);
+}
+
+bool VCollator::EqualString(const UniChar* text1, VIndex length1, const UniChar* text2, VIndex length2, bool diacritical) const
+{
+    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text1, length1) && CollatorAllPlainASCII(text2, length2)) {
+        if (length1 != length2)
+            return false;
+        for (VIndex i = 0; i < length1; ++i) {
+            UniChar a = text1[i], b = text2[i];
+            if (a != b && (diacritical || CollatorFoldASCII(a) != CollatorFoldASCII(b)))
+                return false;
+        }
+        return true;
+    }
+    if (length1 == length2 && std::char_traits<UniChar>::compare(text1, text2, size_t(length1)) == 0)
+        return true;
+    return ucol_equal(fImpl->For(diacritical), text1, length1, text2, length2) != 0;
+}
+
+CompareResult VCollator::CompareString(const VString& text1, const VString& text2, bool diacritical) const
+{
+    return CompareString(text1.GetCPointer(), text1.GetLength(), text2.GetCPointer(), text2.GetLength(), diacritical);
+}
+
+bool VCollator::EqualString(const VString& text1, const VString& text2, bool diacritical) const
+{
+    return EqualString(text1.GetCPointer(), text1.GetLength(), text2.GetCPointer(), text2.GetLength(), diacritical);
+}
+
+bool VCollator::EqualString_Like(const UniChar* text, VIndex textLength, const UniChar* pattern, VIndex patternLength,
+                                 bool diacritical) const
+{
+    const UniChar wild = GetWildChar();
+    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text, textLength) && CollatorAllPlainASCII(pattern, patternLength)) {
+        std::vector<std::u16string> segments(1);
+        for (VIndex i = 0; i < patternLength; ++i) {
+            if (pattern[i] == wild)
+                segments.emplace_back();
+            else
+                segments.back().push_back(diacritical ? pattern[i] : CollatorFoldASCII(pattern[i]));
+        }
+        CollatorASCIIView hay{text, textLength, !diacritical};
+        auto equalAt = [&](const std::u16string& seg, VIndex at) {
+            for (size_t k = 0; k < seg.size(); ++k)
+                if (hay.At(at + VIndex(k)) != seg[k])
+                    return false;
+            return true;
+        };
+        auto find = [&](const std::u16string& seg, VIndex from, VIndex limit) {
+            return CollatorFindASCII(hay, from, limit, CollatorASCIIView{seg.data(), VIndex(seg.size()), false});
+        };
+        return CollatorMatchSegments(textLength, segments, find, equalAt);
+    }
+
+    CollatorElements textKeys;
+    fImpl->Elements(text, textLength, diacritical, textKeys);
+    std::vector<CollatorElements> segments(1);
+    VIndex segmentStart = 0;
+    for (VIndex i = 0; i <= patternLength; ++i) {
+        if (i == patternLength || pattern[i] == wild) {
+            fImpl->Elements(pattern + segmentStart, i - segmentStart, diacritical, segments.back());
+            if (i < patternLength)
+                segments.emplace_back();
+            segmentStart = i + 1;
+        }
+    }
+    auto equalAt = [&](const CollatorElements& seg, VIndex at) { return CollatorKeysEqualAt(textKeys, seg, at); };
+    auto find = [&](const CollatorElements& seg, VIndex from, VIndex limit) { return CollatorFindKeys(textKeys, seg, from, limit); };
+    return CollatorMatchSegments(VIndex(textKeys.size()), segments, find, equalAt);
+}
+
+CompareResult VCollator::CompareString_Like(const UniChar* text, VIndex textLength, const UniChar* pattern,
+                                            VIndex patternLength, bool diacritical) const
+{
+    if (EqualString_Like(text, textLength, pattern, patternLength, diacritical))
+        return CR_EQUAL;
+    // No match: order as if the wild character sorted after everything. Up to the first wild
+    // character the pattern is plain text; a text that begins with that part then meets the wild
+    // character, which is bigger than whatever the text holds there.
+    VIndex head = 0;
+    while (head < patternLength && pattern[head] != GetWildChar())
+        ++head;
+    if (head == patternLength)
+        return CompareString(text, textLength, pattern, patternLength, diacritical);
+    if (BeginsWithString(text, textLength, pattern, head, diacritical))
+        return CR_SMALLER;
+    CompareResult r = CompareString(text, textLength, pattern, head, diacritical);
+    return r == CR_EQUAL ? CR_SMALLER : r;
+}
+
+bool VCollator::EqualString_Like(const VString& text, const VString& pattern, bool diacritical) const
+{
+    return EqualString_Like(text.GetCPointer(), text.GetLength(), pattern.GetCPointer(), pattern.GetLength(), diacritical);
+}
+
+CompareResult VCollator::CompareString_Like(const VString& text, const VString& pattern, bool diacritical) const
+{
+    return CompareString_Like(text.GetCPointer(), text.GetLength(), pattern.GetCPointer(), pattern.GetLength(), diacritical);
+}
+
+bool VCollator::BeginsWithString(const UniChar* text, VIndex textLength, const UniChar* prefix, VIndex prefixLength,
+                                 bool diacritical, VIndex* outMatchedLength) const
+{
+    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text, textLength) && CollatorAllPlainASCII(prefix, prefixLength)) {
+        if (prefixLength > textLength)
+            return false;
+        for (VIndex i = 0; i < prefixLength; ++i) {
+            UniChar a = text[i], b = prefix[i];
+            if (a != b && (diacritical || CollatorFoldASCII(a) != CollatorFoldASCII(b)))
+                return false;
+        }
+        if (outMatchedLength)
+            *outMatchedLength = prefixLength;
+        return true;
+    }
+    CollatorElements textKeys, prefixKeys;
+    fImpl->Elements(text, textLength, diacritical, textKeys);
+    fImpl->Elements(prefix, prefixLength, diacritical, prefixKeys);
+    if (!CollatorKeysEqualAt(textKeys, prefixKeys, 0))
+        return false;
+    if (outMatchedLength)
+        *outMatchedLength = prefixKeys.empty() ? 0 : textKeys[prefixKeys.size() - 1].fEnd;
+    return true;
+}
+
+bool VCollator::EndsWithString(const UniChar* text, VIndex textLength, const UniChar* suffix, VIndex suffixLength,
+                               bool diacritical, VIndex* outMatchedLength) const
+{
+    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text, textLength) && CollatorAllPlainASCII(suffix, suffixLength)) {
+        if (suffixLength > textLength)
+            return false;
+        const UniChar* tail = text + textLength - suffixLength;
+        for (VIndex i = 0; i < suffixLength; ++i) {
+            UniChar a = tail[i], b = suffix[i];
+            if (a != b && (diacritical || CollatorFoldASCII(a) != CollatorFoldASCII(b)))
+                return false;
+        }
+        if (outMatchedLength)
+            *outMatchedLength = suffixLength;
+        return true;
+    }
+    CollatorElements textKeys, suffixKeys;
+    fImpl->Elements(text, textLength, diacritical, textKeys);
+    fImpl->Elements(suffix, suffixLength, diacritical, suffixKeys);
+    VIndex at = VIndex(textKeys.size()) - VIndex(suffixKeys.size());
+    if (!CollatorKeysEqualAt(textKeys, suffixKeys, at))
+        return false;
+    if (outMatchedLength)
+        *outMatchedLength = suffixKeys.empty() ? 0 : textLength - textKeys[size_t(at)].fStart;
+    return true;
+}
+
+VIndex VCollator::FindString(const UniChar* text, VIndex textLength, VIndex start, const UniChar* pattern,
+                             VIndex patternLength, bool diacritical, VIndex* outMatchedLength) const
+{
+    if (start < 1)
+        start = 1;
+    if (outMatchedLength)
+        *outMatchedLength = 0;
+    if (start > textLength + 1)
+        return 0;
+    if (patternLength == 0)
+        return start;
+    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text, textLength) && CollatorAllPlainASCII(pattern, patternLength)) {
+        VIndex found = CollatorFindASCII(CollatorASCIIView{text, textLength, !diacritical}, start - 1, textLength,
+                                         CollatorASCIIView{pattern, patternLength, !diacritical});
+        if (found < 0)
+            return 0;
+        if (outMatchedLength)
+            *outMatchedLength = patternLength;
+        return found + 1;
+    }
+    CollatorElements textKeys, patternKeys;
+    fImpl->Elements(text, textLength, diacritical, textKeys);
+    fImpl->Elements(pattern, patternLength, diacritical, patternKeys);
+    if (patternKeys.empty())
+        return start;  // a pattern of ignorable characters matches anywhere
+    VIndex first = 0;
+    while (first < VIndex(textKeys.size()) && textKeys[size_t(first)].fStart < start - 1)
+        ++first;
+    VIndex found = CollatorFindKeys(textKeys, patternKeys, first, VIndex(textKeys.size()));
+    if (found < 0)
+        return 0;
+    VIndex matchStart = textKeys[size_t(found)].fStart;
+    if (outMatchedLength)
+        *outMatchedLength = textKeys[size_t(found) + patternKeys.size() - 1].fEnd - matchStart;
+    return matchStart + 1;
+}
+
+uLONG VCollator::GetHashValue(const UniChar* text, VIndex length) const
+{
+    // One multiply-and-shift round per element; not stored anywhere, so free to change.
+    uint64_t hash = 0x84222325CBF29CE4ull;
+    auto mix = [&hash](uint32_t key) {
+        hash = (hash ^ key) * 0x9E3779B97F4A7C15ull;
+        hash ^= hash >> 29;
+    };
+    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text, length)) {
+        for (VIndex i = 0; i < length; ++i)
+            for (uint32_t key : fImpl->fASCIIPrimaries[text[i]])
+                mix(key);
+    } else {
+        CollatorElements keys;
+        fImpl->Elements(text, length, false, keys);
+        for (const CollatorElement& e : keys)
+            mix(e.fKey);
+    }
+    return uLONG(hash ^ (hash >> 32));
+}
+
+void VCollator::GetSortKey(const UniChar* text, VIndex length, bool diacritical, std::string& outKey) const
+{
+    UCollator* coll = fImpl->For(diacritical);
+    outKey.resize(size_t(length) * 4 + 16);
+    int32_t n = ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(outKey.data()), int32_t(outKey.size()));
+    if (n > int32_t(outKey.size())) {
+        outKey.resize(size_t(n));
+        n = ucol_getSortKey(coll, text, length, reinterpret_cast<uint8_t*>(outKey.data()), n);
+    }
+    outKey.resize(n > 0 ? size_t(n - 1) : 0);  // without the terminating zero
+}
+
+}  // namespace qov

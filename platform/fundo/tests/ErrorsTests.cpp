@@ -1,0 +1,166 @@
+// Error contexts of the task: filtering, nesting, keeping and dropping, silence, localizers.
+#include <gtest/gtest.h>
+
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/base/VTaskLocal.h"
+#include "platform/fundo/errors/ILocalizer.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/strings/VString.h"
+
+using namespace qov;
+
+namespace {
+
+constexpr VError kErrA = MAKE_VERROR('test', 1);
+constexpr VError kErrB = MAKE_VERROR('test', 2);
+constexpr VError kErrC = MAKE_VERROR('dbmg', 1024);
+
+// Each test runs inside its own context so that nothing leaks onto the task's bottom context.
+class ErrorsTest : public ::testing::Test {
+protected:
+    StErrorContextInstaller fOuter{false, false};
+};
+
+std::vector<VError> ErrorsCodesOf(const VErrorContext* inContext)
+{
+    std::vector<VError> codes;
+    for (const VRefPtr<VErrorBase>& e : inContext->GetErrors())
+        codes.push_back(e->GetError());
+    return codes;
+}
+
+}  // namespace
+
+TEST_F(ErrorsTest, FilteredCodeStaysOffTheStackOthersPass)
+{
+    {
+        StErrorContextInstaller filter(kErrA, kErrC);
+        EXPECT_EQ(vThrowError(kErrA), kErrA);   // the caller still learns the code
+        vThrowError(kErrB);
+        vThrowError(kErrC);
+        EXPECT_EQ(ErrorsCodesOf(filter.GetContext()), std::vector<VError>{kErrB});
+        EXPECT_EQ(vGetLastError(), kErrB);
+    }
+    // Kept errors move to the enclosing context when the installer goes away.
+    EXPECT_EQ(ErrorsCodesOf(fOuter.GetContext()), std::vector<VError>{kErrB});
+}
+
+TEST_F(ErrorsTest, KeepingAndDroppingContexts)
+{
+    {
+        StErrorContextInstaller dropping(false, false);
+        vThrowError(kErrA);
+        EXPECT_EQ(dropping.GetLastError(), kErrA);
+    }
+    EXPECT_TRUE(fOuter.GetContext()->IsEmpty());
+    {
+        StErrorContextInstaller keeping(true, false);
+        vThrowError(kErrA);
+        vThrowError(kErrB);
+    }
+    EXPECT_EQ(ErrorsCodesOf(fOuter.GetContext()), (std::vector<VError>{kErrA, kErrB}));
+}
+
+TEST_F(ErrorsTest, NestedInstallersFilterOnTheWayOut)
+{
+    StErrorContextInstaller outer(kErrA);
+    {
+        StErrorContextInstaller inner(true, false);   // inner keeps everything...
+        vThrowError(kErrA);
+        vThrowError(kErrB);
+        EXPECT_EQ(inner.GetContext()->GetErrorCount(), 2);
+        {
+            StErrorContextInstaller innermost(kErrB);
+            vThrowError(kErrB);
+            EXPECT_TRUE(innermost.GetContext()->IsEmpty());
+        }
+    }
+    // ...but the outer one refuses kErrA when the inner hands its errors over.
+    EXPECT_EQ(ErrorsCodesOf(outer.GetContext()), std::vector<VError>{kErrB});
+    EXPECT_EQ(VErrorTaskContext::GetCurrent().GetLastContext(), outer.GetContext());
+}
+
+TEST_F(ErrorsTest, SilenceReachesThroughKeepingContexts)
+{
+    VErrorTaskContext& task = VErrorTaskContext::GetCurrent();
+    EXPECT_FALSE(task.IsSilent());
+    StErrorContextInstaller silent(true, true);
+    EXPECT_TRUE(task.IsSilent());
+    {
+        StErrorContextInstaller keeping(true, false);   // its errors end up in the silent one
+        EXPECT_TRUE(task.IsSilent());
+    }
+    {
+        StErrorContextInstaller dropping(false, false);   // its errors go nowhere: nothing to silence
+        EXPECT_FALSE(task.IsSilent());
+    }
+}
+
+TEST_F(ErrorsTest, ErrorObjectCarriesParametersNativeCodeAndCopies)
+{
+    VString path("/tmp/x");
+    vThrowErrorWithPath(VE_FILE_NOT_FOUND, path, 2);
+    VErrorBase* error = VErrorTaskContext::GetCurrent().GetLastContext()->GetLast();
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->GetComponent(), kCOMPONENT_TOOLBOX);
+    EXPECT_EQ(error->GetCode(), 600);
+    EXPECT_EQ(error->GetNativeError(), 2);
+    VString text;
+    error->GetParameter("path", text);
+    EXPECT_TRUE(text.EqualToUSASCIICString("/tmp/x"));
+    error->GetErrorDescription(text);
+    EXPECT_TRUE(text.EqualToUSASCIICString("The file \"/tmp/x\" cannot be found.")) << text.ToUTF8();
+    error->GetErrorString(text);
+    EXPECT_TRUE(text.EqualToUSASCIICString("Error 600 (component 'qov '), system error 2")) << text.ToUTF8();
+
+    VRefPtr<VErrorContext> copy(VErrorTaskContext::GetCurrent().RetainLastContextCopy(), VRefPtr<VErrorContext>::AdoptTag{});
+    VErrorTaskContext::GetCurrent().FlushLastContext();
+    EXPECT_EQ(copy->GetLastError(), VE_FILE_NOT_FOUND);   // the copy outlives the flush
+    EXPECT_EQ(vGetLastError(), VE_OK);
+}
+
+TEST_F(ErrorsTest, LocalizerByComponentFormatsWithTheBag)
+{
+    struct TestLocalizer : ILocalizer {
+        sLONG GetLocalizationLanguage() override { return 0; }
+        bool LocalizeErrorMessage(VError inError, VString& outMessage) override
+        {
+            if (inError != kErrA)
+                return false;
+            outMessage = "Missing {name}";
+            return true;
+        }
+        bool LocalizeStringWithKey(const VString&, VString&) override { return false; }
+        bool LocalizeStringWithDotStringsKey(const VString&, VString&) override { return false; }
+        VValueBag* RetainGroupBag(const VString&) override { return nullptr; }
+    } localizer;
+
+    VErrorBase::RegisterLocalizer('test', &localizer);
+    VRefPtr<VErrorBase> a(new VErrorBase(kErrA), VRefPtr<VErrorBase>::AdoptTag{});
+    a->SetParameter("name", VString("table"));
+    VRefPtr<VErrorBase> b(new VErrorBase(kErrB), VRefPtr<VErrorBase>::AdoptTag{});
+    VString text;
+    a->GetErrorDescription(text);
+    EXPECT_TRUE(text.EqualToUSASCIICString("Missing table")) << text.ToUTF8();
+    b->GetErrorDescription(text);
+    EXPECT_TRUE(text.IsEmpty());   // the localizer does not know it, and it is not a toolbox code
+    VErrorBase::UnregisterLocalizer('test', &localizer);
+    a->GetErrorDescription(text);
+    EXPECT_TRUE(text.IsEmpty());
+}
+
+TEST_F(ErrorsTest, StackFollowsTheTaskLocalStorage)
+{
+    vThrowError(kErrA);
+    {
+        // What the task manager does when it switches to another task.
+        VTaskLocalStorage other;
+        VTaskLocalStorage::SetCurrent(&other);
+        EXPECT_EQ(vGetLastError(), VE_OK);
+        vThrowError(kErrB);
+        EXPECT_EQ(vGetLastError(), kErrB);
+        VTaskLocalStorage::SetCurrent(nullptr);
+    }
+    EXPECT_EQ(vGetLastError(), kErrA);
+}

@@ -1,0 +1,242 @@
+// International services: dialects and language codes, the task's manager, word boundaries,
+// comparison options, character-set table and converters, regular expressions.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/fundo/base/VTaskLocal.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/intl/VCollator.h"
+#include "platform/fundo/intl/VCompareOptions.h"
+#include "platform/fundo/intl/VIntlMgr.h"
+#include "platform/fundo/intl/VRegexMatcher.h"
+#include "platform/fundo/intl/VTextConverters.h"
+#include "platform/fundo/strings/VString.h"
+
+using namespace qov;
+
+TEST(IntlDialects, LanguageCodesBothWays)
+{
+    struct Row {
+        DialectCode dialect;
+        const char* bcp47;
+        const char* rfc;
+        bool rightToLeft;
+    };
+    const Row rows[] = {
+        {1033, "en-US", "en-US", false}, {1036, "fr-FR", "fr-FR", false}, {3084, "fr-CA", "fr-CA", false},
+        {1031, "de-DE", "de-DE", false}, {1041, "ja-JP", "ja-JP", false}, {1025, "ar-SA", "ar-SA", true},
+        {1037, "he-IL", "he-IL", true},  {2052, "zh-CN", "zh-CN", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.dialect);
+        EXPECT_EQ(row.bcp47, VIntlMgr::GetBCP47LanguageCode(row.dialect).ToUTF8());
+        VString rfc;
+        EXPECT_TRUE(VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(row.dialect, rfc));
+        EXPECT_EQ(row.rfc, rfc.ToUTF8());
+        DialectCode back = 0;
+        EXPECT_TRUE(VIntlMgr::GetDialectCodeWithBCP47LanguageCode(VString(row.bcp47), back));
+        EXPECT_EQ(row.dialect, back);
+        EXPECT_EQ(row.rightToLeft, VIntlMgr::IsRightToLeftDialect(row.dialect));
+    }
+    DialectCode dialect = 0;
+    EXPECT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr_CA"), dialect));
+    EXPECT_EQ(3084u, dialect);
+    EXPECT_TRUE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr"), dialect, true));
+    EXPECT_EQ(1036u, dialect);
+    EXPECT_FALSE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("fr"), dialect, false));
+    EXPECT_FALSE(VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(VString("not a code!"), dialect));
+    EXPECT_TRUE(VIntlMgr::GetBCP47LanguageCode(DC_NONE).IsEmpty());
+    VString under;
+    VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(1036, under, '_');
+    EXPECT_EQ("fr_FR", under.ToUTF8());
+    EXPECT_EQ(1036u, VIntlMgr::GetDefaultDialectOfLanguage(4108));  // fr-CH's language is French
+
+    std::vector<DialectCode> codes;
+    std::vector<VString> names;
+    VIntlMgr::GetDialectsHavingCollator(&codes, &names);
+    ASSERT_EQ(codes.size(), names.size());
+    auto at = std::find(codes.begin(), codes.end(), DialectCode(1036));
+    ASSERT_NE(codes.end(), at);
+    EXPECT_EQ("French (France)", names[size_t(at - codes.begin())].ToUTF8());
+    EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end()));
+}
+
+TEST(IntlManager, CurrentManagerFollowsTheTaskStorage)
+{
+    VIntlMgr* french = VIntlMgr::Create(1036);
+    VIntlMgr::SetCurrent(french);
+    EXPECT_EQ(french, VIntlMgr::GetCurrent());
+    EXPECT_EQ(1036u, VIntlMgr::GetCurrent()->GetCollator()->GetDialectCode());
+
+    // Another task's storage sees its own manager, and ours comes back when we switch back.
+    VTaskLocalStorage other;
+    VTaskLocalStorage::SetCurrent(&other);
+    EXPECT_EQ(VIntlMgr::GetDefaultMgr(), VIntlMgr::GetCurrent());
+    VTaskLocalStorage::SetCurrent(nullptr);
+    EXPECT_EQ(french, VIntlMgr::GetCurrent());
+
+    // A thread starts with the default manager.
+    VIntlMgr* seen = nullptr;
+    std::thread([&seen] { seen = VIntlMgr::GetCurrent(); }).join();
+    EXPECT_EQ(VIntlMgr::GetDefaultMgr(), seen);
+
+    VIntlMgr::SetCurrent(nullptr);
+    EXPECT_EQ(1, french->GetRefCount());  // the slot let its reference go
+    french->Release();
+    EXPECT_EQ(VIntlMgr::GetDefaultMgr(), VIntlMgr::GetCurrent());
+
+    // Collators are shared per dialect.
+    VCollator* a = VCollator::Create(1031);
+    VCollator* b = VCollator::Create(1031);
+    EXPECT_EQ(a, b);
+    a->Release();
+    b->Release();
+}
+
+TEST(IntlManager, WordsCaseAndWordSearch)
+{
+    VIntlMgr* mgr = VIntlMgr::Create(1033);
+    std::vector<std::pair<VIndex, VIndex>> words;
+    mgr->GetWordBoundaries(VString("Hello, wide world! 42 times"), words);
+    std::vector<std::pair<VIndex, VIndex>> expected = {{1, 5}, {8, 4}, {13, 5}, {20, 2}, {23, 5}};
+    EXPECT_EQ(expected, words);
+
+    VString text(std::u16string_view(u"\u00E9t\u00E9 stra\u00DFe"));
+    mgr->ToUpperLowerCase(text, true, false);
+    EXPECT_EQ(u"\u00C9T\u00C9 STRASSE", text.ToU16String());
+    mgr->ToUpperLowerCase(text, false, true);
+    EXPECT_EQ(u"ete strasse", text.ToU16String());
+
+    VCompareOptions options;
+    options.SetIntlManager(mgr);
+    options.SetLike(true);
+    VString sentence(std::u16string_view(u"The caf\u00E9 opens early"));
+    EXPECT_TRUE(mgr->FindWord(sentence, VString("CAFE"), options));
+    EXPECT_TRUE(mgr->FindWord(sentence, VString("op@"), options));
+    EXPECT_FALSE(mgr->FindWord(sentence, VString("pens"), options));
+    options.SetDiacritical(true);
+    EXPECT_FALSE(mgr->FindWord(sentence, VString("cafe"), options));
+    options.SetOptions(VCompareOptions::kBeginsWith);
+    EXPECT_TRUE(mgr->FindWord(sentence, VString("ear"), options));
+
+    EXPECT_TRUE(mgr->IsSpace(0xA0));
+    EXPECT_FALSE(mgr->IsSpace(0xA0, true));
+    EXPECT_TRUE(mgr->IsAlpha(0x00E9));
+    EXPECT_FALSE(mgr->IsAlpha('1'));
+    mgr->Release();
+}
+
+TEST(IntlCompareOptions, SwitchesAndTolerance)
+{
+    VCompareOptions options;
+    EXPECT_EQ(CR_EQUAL, options.CompareStrings(VString("Abc"), VString("abc")));
+    options.SetDiacritical(true);
+    EXPECT_NE(CR_EQUAL, options.CompareStrings(VString("Abc"), VString("abc")));
+    options.SetOptions(VCompareOptions::kBeginsWith);
+    EXPECT_TRUE(options.EqualStrings(VString("Abcdef"), VString("abc")));
+    EXPECT_EQ(CR_EQUAL, options.CompareStrings(VString("Abcdef"), VString("ABC")));
+    options.SetOptions(VCompareOptions::kLike);
+    EXPECT_TRUE(options.EqualStrings(VString("Abcdef"), VString("a@f")));
+    options.SetEpsilon(1e-6);
+    EXPECT_EQ(CR_EQUAL, options.CompareReals(1.0, 1.0000005));
+    EXPECT_EQ(CR_SMALLER, options.CompareReals(1.0, 1.00001));
+    VCompareOptions copy(options);
+    EXPECT_EQ(options.GetOptions(), copy.GetOptions());
+}
+
+TEST(IntlConverters, NamesNumbersAndStreaming)
+{
+    VTextConverters& converters = VTextConverters::Get();
+    struct Row {
+        const char* name;
+        CharSet set;
+        sLONG mib;
+    };
+    const Row rows[] = {
+        {"UTF-8", VTC_UTF_8, 106},           {"utf8", VTC_UTF_8, 106},
+        {"ISO-8859-1", VTC_ISO_8859_1, 4},   {"latin1", VTC_ISO_8859_1, 4},
+        {"windows-1252", VTC_Win32Ansi, 2252}, {"Shift_JIS", VTC_ShiftJIS, 17},
+        {"IBM437", VTC_DOSLatinUS, 2011},    {"macintosh", VTC_MacOSAnsi, 2027},
+        {"cp819", VTC_ISO_8859_1, 4},  // known to ICU only
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.set, converters.GetCharSetFromName(VString(row.name)));
+        EXPECT_EQ(row.mib, converters.GetMIBEnumFromCharSet(row.set));
+        EXPECT_EQ(row.set, converters.GetCharSetFromMIBEnum(row.mib));
+    }
+    EXPECT_EQ(VTC_UNKNOWN, converters.GetCharSetFromName(VString("no such set")));
+    VString name;
+    EXPECT_TRUE(converters.GetNameFromCharSet(VTC_DOSLatinUS, name));
+    EXPECT_EQ("IBM437", name.ToUTF8());
+
+    // Every set in the table really converts.
+    std::vector<CharSet> sets;
+    converters.EnumCharSets(sets);
+    for (CharSet set : sets) {
+        VRefPtr<VToUnicodeConverter> to(converters.RetainToUnicodeConverter(set), false);
+        VRefPtr<VFromUnicodeConverter> from(converters.RetainFromUnicodeConverter(set), false);
+        ASSERT_TRUE(to && from) << set;
+        std::string bytes;
+        ASSERT_TRUE(from->ConvertRealloc(u"Az09", 4, bytes)) << set;
+        VString back;
+        ASSERT_TRUE(to->ConvertString(bytes.data(), bytes.size(), nullptr, back)) << set;
+        EXPECT_EQ(u"Az09", back.ToU16String()) << set;
+    }
+
+    // A multi-byte sequence cut between two calls is completed by the next one.
+    VRefPtr<VToUnicodeConverter> utf8(converters.RetainToUnicodeConverter(VTC_UTF_8), false);
+    const char euro[] = "\xE2\x82\xAC";
+    UniChar out[4];
+    VSize used = 0;
+    VIndex made = 0;
+    ASSERT_TRUE(utf8->Convert(euro, 2, &used, out, 4, &made));
+    EXPECT_EQ(0, made);
+    ASSERT_TRUE(utf8->Convert(euro + 2, 1, &used, out, 4, &made));
+    ASSERT_EQ(1, made);
+    EXPECT_EQ(0x20AC, out[0]);
+
+    CharSet bom = VTC_UNKNOWN;
+    EXPECT_EQ(3u, VTextConverters::DetectBOM("\xEF\xBB\xBFx", 4, &bom));
+    EXPECT_EQ(VTC_UTF_8, bom);
+    EXPECT_EQ(2u, VTextConverters::DetectBOM("\xFE\xFF", 2, &bom));
+    EXPECT_EQ(VTC_UTF_16_BIGENDIAN, bom);
+    EXPECT_EQ(0u, VTextConverters::DetectBOM("ab", 2, &bom));
+
+    StStringConverter<char> latin(VString(std::u16string_view(u"a\u00E9\rb")), VTC_ISO_8859_1, eCRM_CRLF);
+    ASSERT_TRUE(latin.IsOK());
+    EXPECT_EQ(std::string("a\xE9\r\nb"), std::string(latin.GetCPointer(), latin.GetSize()));
+}
+
+TEST(IntlRegex, FindGroupsAndErrors)
+{
+    VError err = VE_OK;
+    VRefPtr<VRegexMatcher> matcher(VRegexMatcher::Create(VString("^(\\d+)\\s*(px|em)?$"), &err), false);
+    ASSERT_TRUE(matcher);
+    EXPECT_TRUE(matcher->IsSamePattern(VString("^(\\d+)\\s*(px|em)?$")));
+    ASSERT_TRUE(matcher->Find(VString("12 px")));
+    EXPECT_EQ(2, matcher->GetGroupCount());
+    EXPECT_EQ(1, matcher->GetGroupStart(1));
+    EXPECT_EQ(2, matcher->GetGroupLength(1));
+    EXPECT_EQ(4, matcher->GetGroupStart(2));
+    ASSERT_TRUE(matcher->Find(VString("12")));
+    EXPECT_EQ(0, matcher->GetGroupStart(2));  // the unit took no part
+    EXPECT_FALSE(matcher->Find(VString("12 pt")));
+
+    VRefPtr<VRegexMatcher> word(VRegexMatcher::Create(VString("o\\w"), &err), false);
+    VString text("foo bor");
+    ASSERT_TRUE(word->Find(text, 3, true));
+    EXPECT_EQ(6, word->GetGroupStart());
+    EXPECT_FALSE(word->Find(text, 4, false));  // anchored at 4, which is a blank
+    EXPECT_TRUE(word->Find(text, 2, false));
+    EXPECT_TRUE(word->Matches(VString("ox")));
+    EXPECT_FALSE(word->Matches(VString("oxx")));
+    EXPECT_FALSE(word->Find(text, 99, true, &err));
+    EXPECT_EQ(VE_REGEX_FAILED, err);
+
+    VRegexMatcher* broken = VRegexMatcher::Create(VString("(unclosed"), &err);
+    EXPECT_EQ(nullptr, broken);
+    EXPECT_EQ(VE_REGEX_SYNTAX, err);
+    EXPECT_EQ(VE_REGEX_SYNTAX, vGetLastError());
+}
