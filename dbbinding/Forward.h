@@ -1,0 +1,5 @@
+// Class names of the database binding, for headers that only pass them around.
+#pragma once
+
+class VDBLanguageRoot;
+class VDBLanguageContext;

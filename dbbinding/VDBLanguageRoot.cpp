@@ -1,0 +1,16 @@
+// The language root.
+#include "dbbinding/VDBLanguageRoot.h"
+
+VDBLanguageRoot::VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseconds)
+    : fUnicode(withUnicodeLanguage ? 1 : 0), fTimesInMilliseconds(timesInMilliseconds)
+{
+}
+
+bool VDBLanguageRoot::SetEpsilon(qov::Real epsilon)
+{
+    // The negated test also refuses NaN.
+    if (!(epsilon >= 0 && epsilon <= 0.001))
+        return false;
+    fEpsilon = epsilon;
+    return true;
+}

@@ -1,0 +1,60 @@
+// Builders of language values for the tests; StCV empties its value when it goes.
+#pragma once
+
+#include <cstring>
+#include <string>
+
+#include "language/LanguageValue.h"
+#include "language/UnicodeText.h"
+#include "language/ValueAssign.h"
+#include "platform/fundo/strings/VString.h"
+
+struct StCV {
+    champvar v;
+    StCV() { v.typ = kCV_Undefined; v.flags = 0; }
+    StCV(const StCV&) = delete;
+    StCV& operator=(const StCV&) = delete;
+    ~StCV() { effcv(v); }
+    champvar* operator->() { return &v; }
+    champvar& operator*() { return v; }
+};
+
+inline void SetLong(champvar& v, int32_t x) { v.typ = kCV_LongInt; v.longint = x; }
+inline void SetLong8(champvar& v, int64_t x) { v.typ = kCV_Long8; v.long8 = x; }
+inline void SetReal(champvar& v, double x) { v.typ = kCV_Real; v.real = x; }
+inline void SetBool(champvar& v, bool x) { v.typ = kCV_Boolean; v.boolean = x ? 1 : 0; }
+inline void SetTime(champvar& v, int32_t x) { v.typ = kCV_Time; v.time = x; }
+inline void SetDate(champvar& v, int y, int m, int d) { v.typ = kCV_Date; v.date = datum{int16_t(d), int16_t(m), int16_t(y)}; }
+inline void SetFixed(champvar& v, const std::string& s, int16_t max)
+{
+    v.typ = kCV_FixedString;
+    v.fixed.maxLength = max;
+    v.fixed.str[0] = uint8_t(s.size());
+    std::memcpy(v.fixed.str + 1, s.data(), s.size());
+}
+inline void SetShort(champvar& v, const std::string& s)
+{
+    v.typ = kCV_ShortString;
+    v.str[0] = uint8_t(s.size());
+    std::memcpy(v.str + 1, s.data(), s.size());
+}
+inline void SetText(champvar& v, const std::string& s)
+{
+    v.typ = kCV_Text;
+    ccrecord_FromConcat(s.data(), nullptr, int32_t(s.size()), 0, v.text);
+}
+inline void SetUnicode(champvar& v, const char* utf8) { VStringToCV(qov::VString(utf8), v); }
+
+inline std::string LegacyBytes(const champvar& v)
+{
+    int32_t n = 0;
+    const uint8_t* b = GetLegacyStringBytes(v, n);
+    return b ? std::string(reinterpret_cast<const char*>(b), size_t(n)) : std::string();
+}
+
+inline std::string ValueText(const champvar& v)
+{
+    qov::VString s;
+    CVToString(v, s);
+    return s.ToUTF8();
+}

@@ -1,0 +1,114 @@
+// Pictures as the language's values hold them: shared picture data, a transformation, keywords.
+//
+// A minimal model for now: the data is either encoded bytes or an arrangement of two pictures;
+// decoding and drawing come with the picture codecs.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VString.h"
+
+namespace qov {
+
+// 2-D affine transformation [a b 0; c d 0; tx ty 1], points as row vectors.
+class VAffineTransform {
+public:
+    VAffineTransform() = default;
+    VAffineTransform(Real a, Real b, Real c, Real d, Real tx, Real ty) : fA(a), fB(b), fC(c), fD(d), fTX(tx), fTY(ty) {}
+
+    // Matrix order 0 prepends the operation (this = op x this), 1 appends it (this = this x op).
+    void Scale(Real sx, Real sy, sLONG order = 0) { _Combine(VAffineTransform(sx, 0, 0, sy, 0, 0), order); }
+    void Translate(Real tx, Real ty, sLONG order = 0) { _Combine(VAffineTransform(1, 0, 0, 1, tx, ty), order); }
+    void Multiply(const VAffineTransform& other, sLONG order = 0) { _Combine(other, order); }
+    bool IsIdentity() const { return fA == 1 && fB == 0 && fC == 0 && fD == 1 && fTX == 0 && fTY == 0; }
+    bool operator==(const VAffineTransform& o) const
+    {
+        return fA == o.fA && fB == o.fB && fC == o.fC && fD == o.fD && fTX == o.fTX && fTY == o.fTY;
+    }
+
+    Real GetScaleX() const { return fA; }
+    Real GetShearY() const { return fB; }
+    Real GetShearX() const { return fC; }
+    Real GetScaleY() const { return fD; }
+    Real GetTranslateX() const { return fTX; }
+    Real GetTranslateY() const { return fTY; }
+
+private:
+    static VAffineTransform _Product(const VAffineTransform& l, const VAffineTransform& r);
+    void _Combine(const VAffineTransform& op, sLONG order) { *this = order == 0 ? _Product(op, *this) : _Product(*this, op); }
+
+    Real fA = 1, fB = 0, fC = 0, fD = 1, fTX = 0, fTY = 0;
+};
+
+// Immutable picture data shared between pictures.
+class VPictureData : public VObject, public IRefCountable {
+public:
+    virtual bool IsEqual(const VPictureData& other) const = 0;
+};
+
+// Encoded picture bytes, as stored in a blob or a file.
+class VPictureData_Bytes : public VPictureData {
+public:
+    VPictureData_Bytes(const void* bytes, VSize size);
+    const std::vector<uint8_t>& GetBytes() const { return fBytes; }
+    bool IsEqual(const VPictureData& other) const override;
+
+private:
+    std::vector<uint8_t> fBytes;
+};
+
+// Two pictures arranged: 0 side by side, 1 one above the other, 2 superimposed.
+class VPicture;
+class VPictureData_Meta : public VPictureData {
+public:
+    VPictureData_Meta(const VPicture& first, const VPicture& second, sLONG arrangement);
+    ~VPictureData_Meta() override;
+    sLONG GetArrangement() const { return fArrangement; }
+    const VPicture& GetFirst() const { return *fFirst; }
+    const VPicture& GetSecond() const { return *fSecond; }
+    bool IsEqual(const VPictureData& other) const override;
+
+private:
+    VPicture* fFirst;
+    VPicture* fSecond;
+    sLONG fArrangement;
+};
+
+class VPicture : public VObject {
+public:
+    VPicture();  // the empty (null) picture
+    VPicture(const VPicture& other);
+    VPicture& operator=(const VPicture& other);
+    ~VPicture() override;
+
+    // A new picture sharing source's data, with its transformation and keywords.
+    static VPicture* FromVPicture_Retain(const VPicture& source, bool unused1, bool unused2);
+    // A picture holding encoded bytes; the empty picture for no bytes.
+    static VPicture* EncapsulateBlob(const void* bytes, VSize size);
+
+    void FromVPicture_Retain(const VPicture& source);
+    void SetData(VPictureData* data);  // retains; null makes the picture null
+    VPictureData* GetData() const { return fData; }
+    bool IsNull() const { return fData == nullptr; }
+    void Clear();
+
+    const VAffineTransform& GetTransform() const { return fTransform; }
+    void SetTransform(const VAffineTransform& transform) { fTransform = transform; }
+
+    const VString& GetKeywords() const { return fKeywords; }
+    void SetKeywords(const VString& keywords) { fKeywords = keywords; }
+
+    // Decoded data ready for drawing, retained; null while no codec decodes the data.
+    VPictureData* RetainPictDataForDisplay() const { return nullptr; }
+
+    bool IsEqual(const VPicture& other) const;
+
+private:
+    VPictureData* fData = nullptr;
+    VAffineTransform fTransform;
+    VString fKeywords;
+};
+
+}  // namespace qov
