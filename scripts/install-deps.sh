@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ ccache lld pkg-config
   libicu-dev libboost-dev libboost-context-dev libssl-dev libcrypt-dev uuid-dev zlib1g-dev
-  libsqlite3-dev libxerces-c-dev libxalan-c-dev libhunspell-dev hunspell-en-us libiodbc2-dev
+  libsqlite3-dev sqlite3 libxerces-c-dev libxalan-c-dev libhunspell-dev hunspell-en-us libiodbc2-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libroaring-dev
 )
 

@@ -1,0 +1,170 @@
+// The engine's entry interfaces: the manager, a process's context, a base context, and a base (structure and data).
+#pragma once
+
+#include <vector>
+
+#include "platform/dbzq/DBZqCallbacks.h"
+#include "platform/dbzq/DBZqTypes.h"
+#include "platform/dbzq/Forward.h"
+#include "platform/fundo/base/VError.h"
+#include "platform/fundo/base/VObject.h"
+
+namespace qov {
+class VFile;
+class VIntlMgr;
+class VLocalizationManager;
+class VString;
+class VStream;
+class VUUID;
+class VValueBag;
+}  // namespace qov
+
+// Every engine object is reference counted: Retain… and New… give a reference the caller releases.
+// Failing calls answer a toolbox error (component 'dbmg' for the engine's own, DBZqErrors.h) and
+// push it on the current task's error stack.
+
+class CDBZqManager : public qov::IRefCountable {
+public:
+    // The one entry of the engine: the process-wide manager (a new reference).
+    static CDBZqManager* RetainManager(qov::VLocalizationManager* inLocalizer);
+
+    virtual void RegisterArrayOfValuesCreator(qov::OsType inKind, DBZqArrayOfValuesCreator inCreator) = 0;
+    virtual void RegisterLanguageExpressionCreator(DBZqLanguageExpressionCreator inCreator) = 0;
+    // Rebuild the program's objects from a stream with the registered creators (null when none fits).
+    virtual DBZqArrayOfValues* CreateArrayOfValues(qov::OsType inKind, qov::VStream* inStream, qov::VError& outErr) = 0;
+    virtual DBZqLanguageExpression* CreateLanguageExpression(qov::VStream* inStream, qov::VError& outErr) = 0;
+
+    virtual void SetApplicationInterface(IDBZq_ApplicationIntf* inIntf) = 0;
+    virtual IDBZq_ApplicationIntf* GetApplicationInterface() const = 0;
+
+    // Whether a new name is acceptable: 1227 for a malformed name, 1095 for one already used in the
+    // base by another table (inRenamed, when given, is the table being renamed).
+    virtual qov::VError IsGoodName(const qov::VString& inName, DBZq_NameKind inKind, CDBZqBase* inBase,
+                                   CDBZqTable* inRenamed) = 0;
+
+    // A new context for a process; a null or null-valued id gets a new one.
+    virtual CDBZqContext* NewContext(const qov::VUUID* inID, bool inLocalOnly) = 0;
+
+    // Creates a structure file, empty or described by a structure description bag (root "base").
+    virtual CDBZqBase* CreateBase(const qov::VFile& inStructureFile, qov::sLONG inFlags, qov::VIntlMgr* inIntlMgr,
+                                  const qov::VValueBag* inDescription, qov::VError* outErr) = 0;
+    // Opens a structure file. Without write access the base is read-only.
+    virtual CDBZqBase* OpenBase(const qov::VFile& inStructureFile, qov::sLONG inFlags, bool inReadWrite,
+                                qov::VError* outErr) = 0;
+    // The extra properties of a data file (journal element …) and the UUID of its structure; the
+    // file is only read.
+    virtual qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
+                                                          qov::VError* outErr) = 0;
+
+    // Flushes every open base; the reason only serves the log.
+    virtual void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) = 0;
+};
+
+class CDBZqContext : public qov::IRefCountable {
+public:
+    virtual void GetID(qov::VUUID& outID) const = 0;
+    virtual bool IsLocalOnly() const = 0;
+    // The identity of the process (task id, user and host names …) that other processes see, for
+    // instance as the holder of a locked record. Retain… gives a reference or null.
+    virtual qov::VValueBag* RetainExtraData() const = 0;
+    virtual void SetExtraData(const qov::VValueBag* inBag) = 0;
+    // An opaque pointer the program attaches to the context (its language context); not owned.
+    virtual void SetAttachedData(void* inData) = 0;
+    virtual void* GetAttachedData() const = 0;
+    virtual CDBZqBaseContext* NewBaseContext(CDBZqBase* inBase, qov::sLONG inFlags = 1, qov::sLONG inOptions = 1) = 0;
+};
+
+class CDBZqBaseContext : public qov::IRefCountable {
+public:
+    virtual CDBZqBase* GetBase() const = 0;
+    virtual CDBZqContext* GetContext() const = 0;
+    virtual bool IsRemote() const = 0;
+
+    // Nested transactions. Work done inside stays private to this base context until the outermost
+    // commit writes it in one durable store transaction; a rollback drops one level.
+    virtual qov::VError StartTransaction(qov::sLONG inFlags = 0, qov::sLONG inOptions = 1) = 0;
+    virtual qov::VError CommitTransaction(qov::sLONG inOptions = 1) = 0;
+    virtual qov::VError RollBackTransaction(qov::sLONG inOptions = 1) = 0;
+    virtual qov::sLONG GetTransactionLevel() const = 0;
+    virtual bool CurrentTransactionActive() const = 0;   // a transaction is open and not paused
+    // A paused transaction lets the context work outside it; the records given are the current
+    // records of the process, kept loaded across the pause.
+    virtual qov::VError PauseTransaction(const std::vector<CDBZqRecord*>& inRecords, qov::sLONG inOptions = 1) = 0;
+    virtual qov::VError ResumeTransaction(const std::vector<CDBZqRecord*>& inRecords, qov::sLONG inOptions = 1) = 0;
+
+    virtual DBZq_Rel_AutoLoadState GetRelationAutoLoadNto1(const CDBZqRelation* inRelation) const = 0;
+    virtual void SetRelationAutoLoadNto1(const CDBZqRelation* inRelation, DBZq_Rel_AutoLoadState inState) = 0;
+    virtual DBZq_Rel_AutoLoadState GetRelationAutoLoad1toN(const CDBZqRelation* inRelation) const = 0;
+    virtual void SetRelationAutoLoad1toN(const CDBZqRelation* inRelation, DBZq_Rel_AutoLoadState inState) = 0;
+    // Forces every relation of one direction automatic (true) or back to its own setting (false).
+    virtual void SetAllRelationsAutomatic(bool inManyToOne, bool inAutomatic) = 0;
+    // Whether a relation loads automatically in this context, all settings considered.
+    virtual bool IsRelationAutomatic(const CDBZqRelation* inRelation, bool inManyToOne) const = 0;
+};
+
+class CDBZqBase : public qov::IRefCountable {
+public:
+    virtual void GetUUID(qov::VUUID& outID) const = 0;
+    virtual void GetName(qov::VString& outName) const = 0;
+    virtual qov::VIntlMgr* GetIntlMgr() const = 0;
+    virtual bool IsReadOnly() const = 0;
+
+    // --- Structure
+    virtual qov::sLONG CountTables() const = 0;          // the highest table number; deleted tables count
+    virtual CDBZqTable* RetainTable(qov::sLONG inTableNum) const = 0;   // null for a deleted or unknown number
+    virtual CDBZqTable* RetainTableByName(const qov::VString& inName) const = 0;
+    virtual CDBZqRelation* RetainRelation(qov::sLONG inIndex) const = 0;   // 1-based over all relations
+    virtual qov::sLONG CountRelations() const = 0;
+    // Adds what the description holds (tables, fields, relations, indexes) to the structure;
+    // existing tables and fields (matched by number, else by name) get their attributes updated.
+    virtual qov::VError UpdateFromDescription(const qov::VValueBag& inDescription) = 0;
+    // The whole structure as a description bag (root "base"), elements in the standard order, and its XML.
+    virtual qov::VError GetDescription(qov::VValueBag& outDescription) const = 0;
+    virtual qov::VError GetDescriptionXML(qov::VString& outXML) const = 0;
+    virtual qov::sLONG GetStructureStamp() const = 0;
+    virtual qov::VValueBag* RetainExtraProperties() const = 0;
+    virtual qov::VError SetExtraProperties(const qov::VValueBag* inBag) = 0;
+
+    // Structure resources: numbered blocks by four-character type, with a name and a stamp.
+    virtual qov::VError SetResource(qov::OsType inType, qov::sLONG inID, const void* inData, qov::VSize inSize,
+                                    const qov::VString* inName = nullptr) = 0;
+    virtual qov::VError GetResource(qov::OsType inType, qov::sLONG inID, std::vector<qov::uBYTE>& outData,
+                                    qov::VString* outName = nullptr, qov::sLONG* outStamp = nullptr) const = 0;
+    virtual qov::VError DeleteResource(qov::OsType inType, qov::sLONG inID) = 0;
+    virtual qov::VError GetResourceIDs(qov::OsType inType, std::vector<qov::sLONG>& outIDs) const = 0;
+
+    // --- Data
+    virtual qov::VError CreateDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags) = 0;
+    // Refuses a foreign, truncated or damaged file (1014) and leaves it unchanged.
+    virtual qov::VError OpenDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags, bool inReadWrite) = 0;
+    virtual bool HasDataFile() const = 0;
+    virtual qov::VError CloseDataFile() = 0;
+    virtual qov::VValueBag* RetainDataExtraProperties() const = 0;
+    virtual qov::VError SetDataExtraProperties(const qov::VValueBag* inBag) = 0;
+    // Writes what the store holds in memory to disk; the reason only serves the log.
+    virtual qov::VError Flush(bool inWaitUntilDone, bool inStructureToo, qov::sLONG inReason) = 0;
+
+    // --- Journal: every committed change is appended to it while it is open.
+    virtual qov::VError OpenJournal(const qov::VFile& inJournalFile, bool inCheckLink) = 0;
+    virtual qov::VError StopJournal() = 0;
+    virtual bool GetJournalPath(qov::VString& outPath) const = 0;
+    virtual qov::VError SetNextJournalPath(const qov::VString& inPath) = 0;
+    virtual void GetDataLinkUUID(qov::VUUID& outID) const = 0;
+
+    // --- Contexts, queries, relations
+    virtual CDBZqQueryOptions* NewQueryOptions() = 0;
+    // The records of the "one" table related to the records of a selection (many-to-one), and the reverse.
+    virtual CDBZqSelection* RelateOneSelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
+                                               CDBZqBaseContext* inContext, qov::VError* outErr) = 0;
+    virtual CDBZqSelection* RelateManySelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
+                                                CDBZqBaseContext* inContext, qov::VError* outErr) = 0;
+    virtual CDBZqSelection* ReadSelectionFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext,
+                                                    CDBZqTable* inTable, qov::VError* outErr) = 0;
+    virtual CDBZqRecord* ReadRecordFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext,
+                                              CDBZqTable* inTable, qov::VError* outErr) = 0;
+    virtual void CleanUpContext(CDBZqBaseContext* inContext) = 0;
+    // The trigger manager answers before saves and deletes; the previous one is handed back.
+    virtual DBZqTriggerManager* SetTriggerManager(DBZqTriggerManager* inManager) = 0;
+
+    virtual qov::VError Close() = 0;
+};

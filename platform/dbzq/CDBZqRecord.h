@@ -1,0 +1,51 @@
+// An engine record: field values owned by the record and writable in place, stamps, save and locking.
+#pragma once
+
+#include "platform/dbzq/DBZqTypes.h"
+#include "platform/dbzq/Forward.h"
+#include "platform/fundo/base/VError.h"
+#include "platform/fundo/base/VObject.h"
+
+namespace qov {
+class VValueSingle;
+class VStream;
+}  // namespace qov
+
+class CDBZqRecord : public qov::IRefCountable {
+public:
+    virtual CDBZqTable* GetTable() const = 0;
+    virtual qov::sLONG GetTableNum() const = 0;
+    virtual CDBZqBaseContext* GetContext() const = 0;
+    // The record number (stable row id); kDBZq_NewRecordID until the first save.
+    virtual qov::sLONG8 GetID() const = 0;
+    virtual bool IsNew() const = 0;
+    virtual bool IsReadOnly() const = 0;
+    virtual bool IsModified() const = 0;
+    virtual bool IsFieldModified(qov::sLONG inFieldNum) const = 0;
+    // Marks a field changed (callers that write a value in place call it).
+    virtual void Touch(qov::sLONG inFieldNum) = 0;
+    // The record's own value of a field, of the field's kind; null for an unknown field. A null
+    // field answers a value whose IsNull is true. The caller may change it, then calls Touch.
+    virtual qov::VValueSingle* GetFieldValue(qov::sLONG inFieldNum, qov::VError* outErr = nullptr) = 0;
+    // Copies a value (converted to the field's kind) into the field and touches it.
+    virtual qov::VError SetFieldValue(qov::sLONG inFieldNum, const qov::VValueSingle& inValue) = 0;
+    virtual qov::VError SetNull(qov::sLONG inFieldNum) = 0;
+    virtual bool IsNull(qov::sLONG inFieldNum) = 0;
+    // A stamp that changes whenever the field's value is touched.
+    virtual qov::sLONG GetFieldStamp(qov::sLONG inFieldNum) const = 0;
+    // The count of saves of the record (0 for a new record).
+    virtual qov::sLONG8 GetModificationStamp() const = 0;
+    virtual qov::sLONG8 GetSequenceNumber() const = 0;
+
+    virtual qov::VError Save(qov::sLONG inFlags = 0) = 0;
+    // A new record with the same values (not saved, new id).
+    virtual CDBZqRecord* Clone(qov::VError* outErr) const = 0;
+    // A copy of this record set aside on the program's record stack; it shares the record's lock.
+    virtual CDBZqRecord* PushCopy(qov::VError* outErr) = 0;
+    virtual void WillBeReplacedBy(CDBZqRecord* inCopy) = 0;
+    virtual void DidPop() = 0;
+    // Cuts the record from the engine: it stays readable but can no longer be saved.
+    virtual void Detach(qov::sLONG inFlags = 0) = 0;
+
+    virtual qov::VError WriteToStream(qov::VStream& ioStream) const = 0;
+};

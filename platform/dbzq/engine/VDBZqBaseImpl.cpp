@@ -1,0 +1,948 @@
+// A base: its structure file, its data file, the rows as each context sees them, ids, sequences and record locks.
+#include <algorithm>
+#include <cstring>
+
+#include <unistd.h>
+#include <unordered_map>
+
+#include "platform/dbzq/DBZqBagKeys.h"
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/dbzq/engine/VDBZqEngine.h"
+#include "platform/dbzq/engine/VDBZqJournal.h"
+#include "platform/dbzq/engine/VDBZqObjects.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/intl/VIntlMgr.h"
+#include "platform/fundo/streams/VStream.h"
+#include "platform/markon/xml/VValueBagXML.h"
+
+namespace dbzq {
+
+using namespace qov;
+
+namespace {
+
+// Structure files store no collated text: they register the default collation.
+const VDBZqComparator* BaseStructureComparator()
+{
+    static VDBZqComparator* sComparator = new VDBZqComparator(nullptr);
+    return sComparator;
+}
+
+VError BaseBagToBytes(const VValueBag& inBag, std::vector<uBYTE>& outBytes)
+{
+    VPtrStream stream;
+    stream.OpenWriting();
+    VError err = inBag.WriteToStream(&stream);
+    stream.CloseWriting();
+    if (err == VE_OK) {
+        const auto* p = static_cast<const uBYTE*>(stream.GetDataPtr());
+        outBytes.assign(p, p + stream.GetDataSize());
+    }
+    return err;
+}
+
+VError BaseBytesToBag(const std::vector<uBYTE>& inBytes, VValueBag& outBag)
+{
+    VConstPtrStream stream(inBytes.data(), inBytes.size());
+    stream.OpenReading();
+    VError err = outBag.ReadFromStream(&stream);
+    stream.CloseReading();
+    return err;
+}
+
+}  // namespace
+
+VDBZqBaseImpl::VDBZqBaseImpl(const VFilePath& inPath, VIntlMgr* inIntlMgr) : fPath(inPath), fComparator(inIntlMgr) {}
+
+VDBZqBaseImpl::~VDBZqBaseImpl() { Close(); }
+
+VError VDBZqBaseImpl::InitCreate(const VFile& inFile, const VValueBag* inDescription)
+{
+    fStructureStore.reset(NewSQLiteStore(BaseStructureComparator()));
+    VError err = fStructureStore->Open(inFile, IDBZqStore::kStructureFile, true, true);
+    if (err == VE_OK && inDescription)
+        err = fStructure.ApplyDescription(*inDescription);
+    if (err == VE_OK) {
+        sLONG dialect = fComparator.GetIntlMgr()->GetCollationDialectCode();
+        err = fStructureStore->SetMeta("dialect", &dialect, sizeof(dialect));
+    }
+    if (err == VE_OK)
+        err = _SaveStructure();
+    if (err == VE_OK)
+        err = _MakeTables();
+    if (err != VE_OK) {
+        fStructureStore->Close();
+        inFile.Delete();
+        ::unlink((inFile.GetPath().GetPosixUTF8() + "-wal").c_str());
+        ::unlink((inFile.GetPath().GetPosixUTF8() + "-shm").c_str());
+    }
+    return err;
+}
+
+VError VDBZqBaseImpl::InitOpen(const VFile& inFile, bool inReadWrite)
+{
+    fReadWrite = inReadWrite;
+    fStructureStore.reset(NewSQLiteStore(BaseStructureComparator()));
+    VError err = fStructureStore->Open(inFile, IDBZqStore::kStructureFile, false, inReadWrite);
+    std::vector<uBYTE> bytes;
+    bool found = false;
+    if (err == VE_OK)
+        err = fStructureStore->GetMeta("dialect", bytes, found);
+    if (err == VE_OK && found && bytes.size() == sizeof(sLONG)) {
+        sLONG dialect;
+        std::memcpy(&dialect, bytes.data(), sizeof(dialect));
+        VIntlMgr* intl = VIntlMgr::Create(DialectCode(dialect));
+        // The comparator is a member: rebuild it in place for the stored dialect.
+        fComparator.~VDBZqComparator();
+        new (&fComparator) VDBZqComparator(intl);
+        intl->Release();
+    }
+    if (err == VE_OK)
+        err = fStructureStore->GetMeta("description", bytes, found);
+    if (err == VE_OK && !found)
+        err = vThrowError(VE_DBZQ_NOT_AN_ENGINE_FILE, inFile.GetPath().GetPath());
+    if (err == VE_OK) {
+        VValueBag* bag = new VValueBag;
+        err = BaseBytesToBag(bytes, *bag);
+        if (err == VE_OK)
+            err = fStructure.ApplyDescription(*bag);
+        else
+            err = vThrowError(VE_DBZQ_NOT_AN_ENGINE_FILE, inFile.GetPath().GetPath());
+        bag->Release();
+    }
+    if (err == VE_OK)
+        err = _MakeTables();
+    if (err != VE_OK)
+        fStructureStore->Close();
+    return err;
+}
+
+VError VDBZqBaseImpl::_SaveStructure()
+{
+    if (!fReadWrite)
+        return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
+    VValueBag* bag = new VValueBag;
+    fStructure.WriteDescription(*bag);
+    std::vector<uBYTE> bytes;
+    VError err = BaseBagToBytes(*bag, bytes);
+    bag->Release();
+    if (err == VE_OK)
+        err = fStructureStore->SetMeta("description", bytes.data(), bytes.size());
+    if (err == VE_OK)
+        err = fStructureStore->SetMeta("uuid", fStructure.GetUUID().GetBytes(), VUUID::kSize);
+    return err;
+}
+
+VError VDBZqBaseImpl::_MakeTables()
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    sLONG count = fStructure.CountTables();
+    if (sLONG(fTables.size()) < count)
+        fTables.resize(size_t(count));
+    for (sLONG n = 1; n <= count; ++n) {
+        if (fStructure.GetTable(n) == nullptr)
+            continue;
+        if (!fTables[size_t(n - 1)])
+            fTables[size_t(n - 1)].Adopt(new VDBZqTableImpl(this, n));
+        else
+            fTables[size_t(n - 1)]->SyncFields();
+    }
+    for (size_t i = fRelations.size(); i < fStructure.GetRelations().size(); ++i)
+        fRelations.emplace_back(new VDBZqRelationImpl(this, i), VRefPtr<CDBZqRelation>::AdoptTag{});
+    if (fData && fDataReadWrite)
+        return fData->SyncSchema(fStructure);
+    return VE_OK;
+}
+
+void VDBZqBaseImpl::GetName(VString& outName) const { fPath.GetFileName(outName, false); }
+
+sLONG VDBZqBaseImpl::CountTables() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return fStructure.CountTables();
+}
+
+VDBZqTableImpl* VDBZqBaseImpl::GetTableImpl(sLONG inTableNum) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inTableNum < 1 || inTableNum > sLONG(fTables.size()))
+        return nullptr;
+    return fTables[size_t(inTableNum - 1)].Get();
+}
+
+CDBZqTable* VDBZqBaseImpl::RetainTable(sLONG inTableNum) const { return RetainRefCountable(GetTableImpl(inTableNum)); }
+
+CDBZqTable* VDBZqBaseImpl::RetainTableByName(const VString& inName) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return RetainTable(fStructure.FindTable(inName));
+}
+
+CDBZqRelation* VDBZqBaseImpl::RetainRelation(sLONG inIndex) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (inIndex < 1 || inIndex > sLONG(fRelations.size()))
+        return nullptr;
+    return fRelations[size_t(inIndex - 1)].Retain();
+}
+
+sLONG VDBZqBaseImpl::CountRelations() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return sLONG(fRelations.size());
+}
+
+VError VDBZqBaseImpl::UpdateFromDescription(const VValueBag& inDescription)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (!fReadWrite)
+        return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
+    VError err = fStructure.ApplyDescription(inDescription);
+    if (err == VE_OK)
+        err = _SaveStructure();
+    if (err == VE_OK)
+        err = _MakeTables();
+    return err;
+}
+
+VError VDBZqBaseImpl::GetDescription(VValueBag& outDescription) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    fStructure.WriteDescription(outDescription);
+    return VE_OK;
+}
+
+VError VDBZqBaseImpl::GetDescriptionXML(VString& outXML) const
+{
+    VValueBag* bag = new VValueBag;
+    VError err = GetDescription(*bag);
+    if (err == VE_OK)
+        WriteBagToXML(*bag, VString("base"), outXML, true, true);
+    bag->Release();
+    return err;
+}
+
+sLONG VDBZqBaseImpl::GetStructureStamp() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return fStructure.GetStamp();
+}
+
+VValueBag* VDBZqBaseImpl::RetainExtraProperties() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    std::vector<uBYTE> bytes;
+    bool found = false;
+    VValueBag* bag = new VValueBag;
+    if (fStructureStore && fStructureStore->GetMeta("extra", bytes, found) == VE_OK && found)
+        BaseBytesToBag(bytes, *bag);
+    return bag;
+}
+
+VError VDBZqBaseImpl::SetExtraProperties(const VValueBag* inBag)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (!fReadWrite)
+        return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
+    std::vector<uBYTE> bytes;
+    VRefPtr<VValueBag> empty(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    VError err = BaseBagToBytes(inBag ? *inBag : *empty, bytes);
+    if (err == VE_OK)
+        err = fStructureStore->SetMeta("extra", bytes.data(), bytes.size());
+    return err;
+}
+
+VError VDBZqBaseImpl::SetResource(OsType inType, sLONG inID, const void* inData, VSize inSize, const VString* inName)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (!fReadWrite)
+        return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
+    return fStructureStore->SetResource(inType, inID, inData, inSize, inName);
+}
+
+VError VDBZqBaseImpl::GetResource(OsType inType, sLONG inID, std::vector<uBYTE>& outData, VString* outName,
+                                  sLONG* outStamp) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    bool found = false;
+    VError err = fStructureStore->GetResource(inType, inID, outData, outName, outStamp, found);
+    if (err == VE_OK && !found)
+        err = vThrowError(VE_DBZQ_RESOURCE_NOT_FOUND);
+    return err;
+}
+
+VError VDBZqBaseImpl::DeleteResource(OsType inType, sLONG inID)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (!fReadWrite)
+        return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
+    return fStructureStore->DeleteResource(inType, inID);
+}
+
+VError VDBZqBaseImpl::GetResourceIDs(OsType inType, std::vector<sLONG>& outIDs) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return fStructureStore->GetResourceIDs(inType, outIDs);
+}
+
+VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inReadWrite)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (fData)
+        CloseDataFile();
+    std::unique_ptr<IDBZqStore> store(NewSQLiteStore(&fComparator));
+    VError err = store->Open(inDataFile, IDBZqStore::kDataFile, inCreate, inReadWrite);
+    std::vector<uBYTE> bytes;
+    bool found = false;
+    if (err == VE_OK && inCreate) {
+        fDataUUID.Regenerate();
+        err = store->SetMeta("uuid", fDataUUID.GetBytes(), VUUID::kSize);
+        if (err == VE_OK)
+            err = store->SetMeta("structure_uuid", fStructure.GetUUID().GetBytes(), VUUID::kSize);
+    } else if (err == VE_OK) {
+        err = store->GetMeta("structure_uuid", bytes, found);
+        if (err == VE_OK && (!found || bytes.size() != VUUID::kSize ||
+                             std::memcmp(bytes.data(), fStructure.GetUUID().GetBytes(), VUUID::kSize) != 0))
+            err = vThrowError(VE_DBZQ_STRUCTURE_MISMATCH, inDataFile.GetPath().GetPath());
+        if (err == VE_OK)
+            err = store->GetMeta("uuid", bytes, found);
+        if (err == VE_OK && found && bytes.size() == VUUID::kSize)
+            fDataUUID.FromBytes(bytes.data());
+    }
+    fDataReadWrite = inReadWrite || inCreate;
+    if (err == VE_OK && fDataReadWrite)
+        err = store->SyncSchema(fStructure);
+    if (err != VE_OK) {
+        store->Close();
+        if (inCreate) {
+            inDataFile.Delete();
+            ::unlink((inDataFile.GetPath().GetPosixUTF8() + "-wal").c_str());
+            ::unlink((inDataFile.GetPath().GetPosixUTF8() + "-shm").c_str());
+        }
+        return err;
+    }
+    fData = std::move(store);
+    fNextIDs.clear();
+    fNextSequences.clear();
+    return VE_OK;
+}
+
+VError VDBZqBaseImpl::CreateDataFile(const VFile& inDataFile, sLONG inFlags) { return _OpenData(inDataFile, true, true); }
+
+VError VDBZqBaseImpl::OpenDataFile(const VFile& inDataFile, sLONG inFlags, bool inReadWrite)
+{
+    return _OpenData(inDataFile, false, inReadWrite);
+}
+
+VError VDBZqBaseImpl::CloseDataFile()
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    fJournal.reset();
+    if (fData) {
+        fData->Close();
+        fData.reset();
+    }
+    fLocks.clear();
+    return VE_OK;
+}
+
+VValueBag* VDBZqBaseImpl::RetainDataExtraProperties() const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    VValueBag* bag = new VValueBag;
+    std::vector<uBYTE> bytes;
+    bool found = false;
+    if (fData && fData->GetMeta("extra", bytes, found) == VE_OK && found)
+        BaseBytesToBag(bytes, *bag);
+    return bag;
+}
+
+VError VDBZqBaseImpl::SetDataExtraProperties(const VValueBag* inBag)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    std::vector<uBYTE> bytes;
+    VRefPtr<VValueBag> empty(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    VError err = BaseBagToBytes(inBag ? *inBag : *empty, bytes);
+    if (err == VE_OK)
+        err = fData->SetMeta("extra", bytes.data(), bytes.size());
+    return err;
+}
+
+VError VDBZqBaseImpl::Flush(bool inWaitUntilDone, bool inStructureToo, sLONG inReason)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    VError err = VE_OK;
+    if (fData)
+        err = fData->Checkpoint();
+    if (err == VE_OK && inStructureToo && fStructureStore && fReadWrite)
+        err = fStructureStore->Checkpoint();
+    if (err == VE_OK && fJournal)
+        err = fJournal->Sync();
+    return err;
+}
+
+VError VDBZqBaseImpl::OpenJournal(const VFile& inJournalFile, bool inCheckLink)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    std::vector<uBYTE> bytes;
+    bool found = false;
+    sLONG8 dataLast = 0;
+    if (fData->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(sLONG8))
+        std::memcpy(&dataLast, bytes.data(), sizeof(dataLast));
+    // A journal that this data file has written to and that is gone cannot simply be replaced.
+    VValueBag* extra = RetainDataExtraProperties();
+    VString knownPath;
+    if (const VValueBag* j = extra->GetUniqueElement(LogFileBagKey::journal_file))
+        j->GetString(LogFileBagKey::filepath, knownPath);
+    extra->Release();
+    if (inCheckLink && !inJournalFile.Exists() && dataLast > 0 && knownPath.EqualToStringRaw(VString(inJournalFile.GetPath().GetPosixUTF8())))
+        return vThrowError(VE_DBZQ_JOURNAL_MISSING, inJournalFile.GetPath().GetPath());
+    std::unique_ptr<VDBZqJournal> journal;
+    sLONG8 journalLast = 0;
+    VError err = VDBZqJournal::Open(inJournalFile, fDataUUID, inCheckLink, journal, journalLast);
+    if (err == VE_OK && inCheckLink && journalLast > dataLast)
+        err = vThrowError(VE_DBZQ_JOURNAL_TO_INTEGRATE, inJournalFile.GetPath().GetPath());
+    if (err != VE_OK)
+        return err;
+    fJournal = std::move(journal);
+    // The data file remembers its journal.
+    VValueBag* props = RetainDataExtraProperties();
+    VValueBag* j = new VValueBag;
+    if (const VValueBag* old = props->GetUniqueElement(LogFileBagKey::journal_file))
+        *j = *old;
+    j->SetString(LogFileBagKey::filepath, VString(inJournalFile.GetPath().GetPosixUTF8()));
+    j->SetVUUID(LogFileBagKey::datalink, fDataUUID);
+    j->SetLong8(LogFileBagKey::sequence_number, std::max(dataLast, journalLast));
+    props->ReplaceElement(LogFileBagKey::journal_file, j);
+    j->Release();
+    err = SetDataExtraProperties(props);
+    props->Release();
+    return err;
+}
+
+VError VDBZqBaseImpl::StopJournal()
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    VError err = fJournal ? fJournal->Sync() : VE_OK;
+    fJournal.reset();
+    return err;
+}
+
+bool VDBZqBaseImpl::GetJournalPath(VString& outPath) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (!fJournal)
+        return false;
+    outPath = VString(fJournal->GetPath());
+    return true;
+}
+
+VError VDBZqBaseImpl::SetNextJournalPath(const VString& inPath)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    VValueBag* props = RetainDataExtraProperties();
+    VValueBag* j = new VValueBag;
+    if (const VValueBag* old = props->GetUniqueElement(LogFileBagKey::journal_file))
+        *j = *old;
+    j->SetString(LogFileBagKey::next_filepath, inPath);
+    props->ReplaceElement(LogFileBagKey::journal_file, j);
+    j->Release();
+    VError err = SetDataExtraProperties(props);
+    props->Release();
+    return err;
+}
+
+void VDBZqBaseImpl::CleanUpContext(CDBZqBaseContext* inContext)
+{
+    // Nothing is cached per context beyond its own objects: the store's page cache is shared.
+}
+
+DBZqTriggerManager* VDBZqBaseImpl::SetTriggerManager(DBZqTriggerManager* inManager)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    DBZqTriggerManager* previous = fTriggerManager;
+    fTriggerManager = inManager;
+    return previous;
+}
+
+VError VDBZqBaseImpl::Close()
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (fClosed)
+        return VE_OK;
+    fClosed = true;
+    VDBZqManagerImpl::Get()->UnregisterBase(this);
+    CloseDataFile();
+    if (fStructureStore)
+        fStructureStore->Close();
+    // Tables and relations point back to the base: drop them once nothing else runs.
+    fRelations.clear();
+    fTables.clear();
+    return VE_OK;
+}
+
+VError VDBZqBaseImpl::CheckData() const
+{
+    if (fData == nullptr)
+        return vThrowError(VE_DBZQ_NO_DATA_FILE);
+    return VE_OK;
+}
+
+// --- Rows as a context sees them
+
+VError VDBZqBaseImpl::ReadRow(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, sLONG8 inID,
+                              RowValues& outRow, sLONG8& outStamp, bool& outFound)
+{
+    if (inContext)
+        if (const PendingRow* pending = inContext->FindPending(inTable.fNum, inID)) {
+            outFound = !pending->fDeleted;
+            if (outFound) {
+                CopyRow(pending->fValues, outRow);
+                FitRow(inTable, outRow);
+                outStamp = pending->fStamp;
+            }
+            return VE_OK;
+        }
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    return fData->LoadRow(inTable, inID, outRow, outStamp, outFound);
+}
+
+VError VDBZqBaseImpl::_StoreWrite(const TableDef& inTable, sLONG8 inID, const PendingRow& inRow, bool inFromTransaction)
+{
+    VError err;
+    if (inRow.fDeleted)
+        err = inRow.fExisted ? fData->DeleteRow(inTable, inID) : VE_OK;
+    else if (inRow.fExisted)
+        err = fData->UpdateRow(inTable, inID, inRow.fValues, inRow.fStamp);
+    else
+        err = fData->InsertRow(inTable, inID, inRow.fValues, inRow.fStamp);
+    if (err == VE_OK && fJournal) {
+        if (inRow.fDeleted && !inRow.fExisted)
+            return VE_OK;
+        VDBZqJournal::Operation op = inRow.fDeleted ? VDBZqJournal::kDelete
+                                                    : (inRow.fExisted ? VDBZqJournal::kModify : VDBZqJournal::kCreate);
+        std::vector<uBYTE> bytes;
+        bool found = false;
+        sLONG8 number = 0;
+        if (fData->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(number))
+            std::memcpy(&number, bytes.data(), sizeof(number));
+        ++number;
+        err = fJournal->Append(op, inTable.fNum, number, inID, inRow.fDeleted ? nullptr : &inRow.fValues);
+        if (err == VE_OK)
+            err = fData->SetMeta("journal_number", &number, sizeof(number));
+    }
+    return err;
+}
+
+// Writes the journal's commit entry and syncs it, so that the journal holds every operation the
+// data file will hold once the store transaction commits.
+static VError BaseJournalCommit(IDBZqStore* inStore, VDBZqJournal* inJournal)
+{
+    if (inJournal == nullptr)
+        return VE_OK;
+    std::vector<uBYTE> bytes;
+    bool found = false;
+    sLONG8 number = 0;
+    if (inStore->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(number))
+        std::memcpy(&number, bytes.data(), sizeof(number));
+    ++number;
+    VError err = inJournal->Append(VDBZqJournal::kCommit, 0, number, 0, nullptr);
+    if (err == VE_OK)
+        err = inStore->SetMeta("journal_number", &number, sizeof(number));
+    if (err == VE_OK)
+        err = inJournal->Sync();
+    return err;
+}
+
+VError VDBZqBaseImpl::WriteRow(VDBZqBaseContextImpl* inContext, const TableDef& inTable, sLONG8 inID,
+                               const RowValues& inRow, sLONG8 inStamp, bool inIsNew, sLONG8 inSequence)
+{
+    if (inContext && inContext->InTransaction()) {
+        const PendingRow* previous = inContext->FindPending(inTable.fNum, inID);
+        bool existed = previous ? previous->fExisted : !inIsNew;
+        PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum][inID];
+        row.fDeleted = false;
+        row.fExisted = existed;
+        CopyRow(inRow, row.fValues);
+        row.fStamp = inStamp;
+        return VE_OK;
+    }
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    PendingRow row;
+    row.fExisted = !inIsNew;
+    CopyRow(inRow, row.fValues);
+    row.fStamp = inStamp;
+    VError err = fData->Begin();
+    if (err != VE_OK)
+        return err;
+    err = _StoreWrite(inTable, inID, row, false);
+    if (err == VE_OK && inSequence > 0)
+        err = fData->SetSequence(inTable.fNum, PeekSequenceNumber(inTable.fNum));
+    if (err == VE_OK)
+        err = BaseJournalCommit(fData.get(), fJournal.get());
+    if (err == VE_OK)
+        err = fData->Commit();
+    if (err != VE_OK)
+        fData->Rollback();
+    return err;
+}
+
+VError VDBZqBaseImpl::RemoveRow(VDBZqBaseContextImpl* inContext, const TableDef& inTable, sLONG8 inID)
+{
+    if (inContext && inContext->InTransaction()) {
+        const PendingRow* previous = inContext->FindPending(inTable.fNum, inID);
+        bool existed = previous ? previous->fExisted : true;
+        PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum][inID];
+        row.fDeleted = true;
+        row.fExisted = existed;
+        row.fValues.clear();
+        return VE_OK;
+    }
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    PendingRow row;
+    row.fDeleted = true;
+    row.fExisted = true;
+    VError err = fData->Begin();
+    if (err != VE_OK)
+        return err;
+    err = _StoreWrite(inTable, inID, row, false);
+    if (err == VE_OK)
+        err = BaseJournalCommit(fData.get(), fJournal.get());
+    if (err == VE_OK)
+        err = fData->Commit();
+    if (err != VE_OK)
+        fData->Rollback();
+    return err;
+}
+
+VError VDBZqBaseImpl::RemoveAllRows(VDBZqBaseContextImpl* inContext, const TableDef& inTable)
+{
+    if (inContext && inContext->GetTransactionLevel() > 0)
+        return vThrowError(VE_DBZQ_TRANSACTION_IN_PROGRESS);
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    for (const auto& [key, entry] : fLocks)
+        if (key.first == inTable.fNum && entry.fHolder != inContext)
+            return vThrowError(VE_DBZQ_RECORD_LOCKED);
+    VError err = fData->Begin();
+    if (err != VE_OK)
+        return err;
+    err = fData->DeleteAllRows(inTable);
+    if (err == VE_OK && fJournal) {
+        std::vector<uBYTE> bytes;
+        bool found = false;
+        sLONG8 number = 0;
+        if (fData->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(number))
+            std::memcpy(&number, bytes.data(), sizeof(number));
+        ++number;
+        err = fJournal->Append(VDBZqJournal::kTruncate, inTable.fNum, number, 0, nullptr);
+        if (err == VE_OK)
+            err = fData->SetMeta("journal_number", &number, sizeof(number));
+    }
+    if (err == VE_OK)
+        err = BaseJournalCommit(fData.get(), fJournal.get());
+    if (err == VE_OK)
+        err = fData->Commit();
+    if (err != VE_OK)
+        fData->Rollback();
+    return err;
+}
+
+// The effect of a context's pending work on one table: record number → present after the work.
+static void BasePendingEffects(const VDBZqBaseContextImpl* inContext, sLONG inTable,
+                               std::map<sLONG8, std::pair<bool, bool>>& outEffects)
+{
+    // value: (present now, present in the store)
+    for (const TransactionLevel& level : inContext->GetLevels()) {
+        auto t = level.fRows.find(inTable);
+        if (t == level.fRows.end())
+            continue;
+        for (const auto& [id, row] : t->second)
+            outEffects[id] = {!row.fDeleted, row.fExisted};
+    }
+}
+
+VError VDBZqBaseImpl::VisibleIDs(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
+                                 std::vector<sLONG8>& outIDs)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        if (VError err = CheckData(); err != VE_OK)
+            return err;
+        if (VError err = fData->AllIDs(inTable, outIDs); err != VE_OK)
+            return err;
+    }
+    if (inContext == nullptr || !inContext->HasPending(inTable.fNum))
+        return VE_OK;
+    std::map<sLONG8, std::pair<bool, bool>> effects;
+    BasePendingEffects(inContext, inTable.fNum, effects);
+    std::vector<sLONG8> merged;
+    merged.reserve(outIDs.size() + effects.size());
+    for (sLONG8 id : outIDs) {
+        auto it = effects.find(id);
+        if (it == effects.end() || it->second.first)
+            merged.push_back(id);
+    }
+    for (const auto& [id, effect] : effects)
+        if (effect.first && !std::binary_search(outIDs.begin(), outIDs.end(), id))
+            merged.push_back(id);
+    std::sort(merged.begin(), merged.end());
+    outIDs.swap(merged);
+    return VE_OK;
+}
+
+sLONG8 VDBZqBaseImpl::CountVisible(const VDBZqBaseContextImpl* inContext, const TableDef& inTable)
+{
+    sLONG8 count;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        if (CheckData() != VE_OK)
+            return 0;
+        count = fData->CountRows(inTable);
+    }
+    if (inContext && inContext->HasPending(inTable.fNum)) {
+        std::map<sLONG8, std::pair<bool, bool>> effects;
+        BasePendingEffects(inContext, inTable.fNum, effects);
+        for (const auto& [id, effect] : effects)
+            count += (effect.first ? 1 : 0) - (effect.second ? 1 : 0);
+    }
+    return count;
+}
+
+VError VDBZqBaseImpl::ScanVisible(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
+                                  const std::function<bool(sLONG8, const RowValues&)>& inEach)
+{
+    std::map<sLONG8, std::pair<bool, bool>> effects;
+    if (inContext && inContext->HasPending(inTable.fNum))
+        BasePendingEffects(inContext, inTable.fNum, effects);
+    bool stopped = false;
+    VError err;
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        if (err = CheckData(); err != VE_OK)
+            return err;
+        err = fData->ScanRows(inTable, [&](sLONG8 id, RowValues& row) {
+            if (!effects.empty() && effects.count(id))
+                return true;
+            if (!inEach(id, row)) {
+                stopped = true;
+                return false;
+            }
+            return true;
+        });
+    }
+    if (err != VE_OK || stopped)
+        return err;
+    for (const auto& [id, effect] : effects) {
+        if (!effect.first)
+            continue;
+        const PendingRow* pending = inContext->FindPending(inTable.fNum, id);
+        if (pending == nullptr)
+            continue;
+        RowValues row;
+        CopyRow(pending->fValues, row);
+        FitRow(inTable, row);
+        if (!inEach(id, row))
+            break;
+    }
+    return VE_OK;
+}
+
+VError VDBZqBaseImpl::ReadColumn(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
+                                 const FieldDef& inField, const std::vector<sLONG8>& inIDs,
+                                 std::vector<std::unique_ptr<VValueSingle>>& outValues)
+{
+    outValues.clear();
+    outValues.resize(inIDs.size());
+    VError err = VE_OK;
+    sLONG8 tableCount = CountVisible(inContext, inTable);
+    if (inIDs.size() > 64 && sLONG8(inIDs.size()) * 16 > tableCount) {
+        // Many records: one pass over the column beats one look-up per record.
+        std::unordered_map<sLONG8, size_t> positions;
+        positions.reserve(inIDs.size() * 2);
+        for (size_t i = 0; i < inIDs.size(); ++i)
+            positions.emplace(inIDs[i], i);
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        if (err = CheckData(); err != VE_OK)
+            return err;
+        err = fData->ScanColumn(inTable, inField, [&](sLONG8 id, VValueSingle& value) {
+            auto it = positions.find(id);
+            if (it != positions.end())
+                outValues[it->second].reset(value.Clone());
+        });
+        // Duplicated numbers in the list share the first one's value.
+        for (size_t i = 0; i < inIDs.size(); ++i)
+            if (!outValues[i]) {
+                auto it = positions.find(inIDs[i]);
+                if (it != positions.end() && it->second != i && outValues[it->second])
+                    outValues[i].reset(outValues[it->second]->Clone());
+            }
+    }
+    for (size_t i = 0; i < inIDs.size() && err == VE_OK; ++i) {
+        const PendingRow* pending = inContext ? inContext->FindPending(inTable.fNum, inIDs[i]) : nullptr;
+        if (pending) {
+            if (!pending->fDeleted && size_t(inField.fNum - 1) < pending->fValues.size())
+                outValues[i].reset(pending->fValues[size_t(inField.fNum - 1)]->Clone());
+            else
+                outValues[i].reset(NewFieldValue(inField));
+        } else if (!outValues[i]) {
+            RowValues row;
+            sLONG8 stamp;
+            bool found = false;
+            err = ReadRow(nullptr, inTable, inIDs[i], row, stamp, found);
+            outValues[i].reset(found ? row[size_t(inField.fNum - 1)].release() : NewFieldValue(inField));
+        }
+    }
+    return err;
+}
+
+VError VDBZqBaseImpl::FindIDs(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, const FieldDef& inField,
+                              const VValueSingle& inValue, std::vector<sLONG8>& outIDs)
+{
+    {
+        std::lock_guard<std::recursive_mutex> lock(fMutex);
+        if (VError err = CheckData(); err != VE_OK)
+            return err;
+        if (VError err = fData->FindIDs(inTable, inField, inValue, outIDs); err != VE_OK)
+            return err;
+    }
+    if (inContext == nullptr || !inContext->HasPending(inTable.fNum))
+        return VE_OK;
+    std::map<sLONG8, std::pair<bool, bool>> effects;
+    BasePendingEffects(inContext, inTable.fNum, effects);
+    std::vector<sLONG8> result;
+    for (sLONG8 id : outIDs)
+        if (effects.count(id) == 0)
+            result.push_back(id);
+    for (const auto& [id, effect] : effects) {
+        if (!effect.first)
+            continue;
+        const PendingRow* pending = inContext->FindPending(inTable.fNum, id);
+        if (pending && size_t(inField.fNum - 1) < pending->fValues.size() &&
+            fComparator.Compare(pending->fValues[size_t(inField.fNum - 1)].get(), &inValue) == 0 &&
+            !pending->fValues[size_t(inField.fNum - 1)]->IsNull())
+            result.push_back(id);
+    }
+    std::sort(result.begin(), result.end());
+    outIDs.swap(result);
+    return VE_OK;
+}
+
+VError VDBZqBaseImpl::CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLevel& ioLevel)
+{
+    if (ioLevel.fRows.empty())
+        return VE_OK;
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    VError err = fData->Begin();
+    if (err != VE_OK)
+        return err;
+    for (auto& [tableNum, rows] : ioLevel.fRows) {
+        const TableDef* table = fStructure.GetTable(tableNum);
+        if (table == nullptr)
+            continue;
+        for (auto& [id, row] : rows) {
+            err = _StoreWrite(*table, id, row, true);
+            if (err != VE_OK)
+                break;
+        }
+        if (err == VE_OK && fNextSequences.count(tableNum))
+            err = fData->SetSequence(tableNum, fNextSequences[tableNum]);
+        if (err != VE_OK)
+            break;
+    }
+    if (err == VE_OK)
+        err = BaseJournalCommit(fData.get(), fJournal.get());
+    if (err == VE_OK)
+        err = fData->Commit();
+    if (err != VE_OK)
+        fData->Rollback();
+    return err;
+}
+
+sLONG8 VDBZqBaseImpl::AllocateID(sLONG inTable)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto it = fNextIDs.find(inTable);
+    if (it == fNextIDs.end()) {
+        const TableDef* table = fStructure.GetTable(inTable);
+        sLONG8 next = (table && fData) ? fData->MaxID(*table) + 1 : 1;
+        it = fNextIDs.emplace(inTable, next).first;
+    }
+    return it->second++;
+}
+
+void VDBZqBaseImpl::_LoadSequences() {}
+
+sLONG8 VDBZqBaseImpl::PeekSequenceNumber(sLONG inTable)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto it = fNextSequences.find(inTable);
+    if (it == fNextSequences.end()) {
+        sLONG8 next = 1;
+        if (fData)
+            fData->GetSequence(inTable, next);
+        it = fNextSequences.emplace(inTable, next).first;
+    }
+    return it->second;
+}
+
+sLONG8 VDBZqBaseImpl::TakeSequenceNumber(sLONG inTable)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    sLONG8 number = PeekSequenceNumber(inTable);
+    fNextSequences[inTable] = number + 1;
+    return number;
+}
+
+bool VDBZqBaseImpl::LockRecord(sLONG inTable, sLONG8 inID, VDBZqBaseContextImpl* inContext)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    LockEntry& entry = fLocks[{inTable, inID}];
+    if (entry.fHolder != nullptr && entry.fHolder != inContext)
+        return false;
+    entry.fHolder = inContext;
+    ++entry.fCount;
+    return true;
+}
+
+void VDBZqBaseImpl::UnlockRecord(sLONG inTable, sLONG8 inID, VDBZqBaseContextImpl* inContext)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto it = fLocks.find({inTable, inID});
+    if (it == fLocks.end() || it->second.fHolder != inContext)
+        return;
+    if (--it->second.fCount <= 0)
+        fLocks.erase(it);
+}
+
+VDBZqBaseContextImpl* VDBZqBaseImpl::GetLockHolder(sLONG inTable, sLONG8 inID) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto it = fLocks.find({inTable, inID});
+    return it == fLocks.end() ? nullptr : it->second.fHolder;
+}
+
+void VDBZqBaseImpl::ReleaseAllLocks(VDBZqBaseContextImpl* inContext)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    for (auto it = fLocks.begin(); it != fLocks.end();)
+        it = it->second.fHolder == inContext ? fLocks.erase(it) : std::next(it);
+}
+
+}  // namespace dbzq

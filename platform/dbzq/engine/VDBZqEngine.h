@@ -1,0 +1,272 @@
+// The engine's implementation classes behind the CDBZq… interfaces.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqQuery.h"
+#include "platform/dbzq/CDBZqRecord.h"
+#include "platform/dbzq/CDBZqSelection.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "platform/dbzq/engine/VDBZqQueryTree.h"
+#include "platform/dbzq/engine/VDBZqStructure.h"
+#include "platform/dbzq/engine/VDBZqValues.h"
+#include "platform/dbzq/store/IDBZqStore.h"
+#include "platform/fundo/files/VFilePath.h"
+#include "platform/fundo/values/VUUID.h"
+
+namespace dbzq {
+
+class VDBZqBaseImpl;
+class VDBZqBaseContextImpl;
+class VDBZqTableImpl;
+class VDBZqJournal;
+
+class VDBZqManagerImpl : public CDBZqManager {
+public:
+    static VDBZqManagerImpl* Get();
+
+    void RegisterArrayOfValuesCreator(qov::OsType inKind, DBZqArrayOfValuesCreator inCreator) override;
+    void RegisterLanguageExpressionCreator(DBZqLanguageExpressionCreator inCreator) override;
+    DBZqArrayOfValues* CreateArrayOfValues(qov::OsType inKind, qov::VStream* inStream, qov::VError& outErr) override;
+    DBZqLanguageExpression* CreateLanguageExpression(qov::VStream* inStream, qov::VError& outErr) override;
+    void SetApplicationInterface(IDBZq_ApplicationIntf* inIntf) override { fAppIntf = inIntf; }
+    IDBZq_ApplicationIntf* GetApplicationInterface() const override { return fAppIntf; }
+    qov::VError IsGoodName(const qov::VString& inName, DBZq_NameKind inKind, CDBZqBase* inBase,
+                           CDBZqTable* inRenamed) override;
+    CDBZqContext* NewContext(const qov::VUUID* inID, bool inLocalOnly) override;
+    CDBZqBase* CreateBase(const qov::VFile& inStructureFile, qov::sLONG inFlags, qov::VIntlMgr* inIntlMgr,
+                          const qov::VValueBag* inDescription, qov::VError* outErr) override;
+    CDBZqBase* OpenBase(const qov::VFile& inStructureFile, qov::sLONG inFlags, bool inReadWrite,
+                        qov::VError* outErr) override;
+    qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
+                                                  qov::VError* outErr) override;
+    void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) override;
+
+    void RegisterBase(VDBZqBaseImpl* inBase);
+    void UnregisterBase(VDBZqBaseImpl* inBase);
+
+protected:
+    void DoOnRefCountZero() override {}   // the manager lives as long as the process
+
+private:
+    std::mutex fMutex;
+    std::map<qov::OsType, DBZqArrayOfValuesCreator> fArrayCreators;
+    DBZqLanguageExpressionCreator fExpressionCreator = nullptr;
+    IDBZq_ApplicationIntf* fAppIntf = nullptr;
+    std::vector<VDBZqBaseImpl*> fBases;   // not retained
+};
+
+class VDBZqContextImpl : public CDBZqContext {
+public:
+    VDBZqContextImpl(const qov::VUUID& inID, bool inLocalOnly) : fID(inID), fLocalOnly(inLocalOnly) {}
+    void GetID(qov::VUUID& outID) const override { outID = fID; }
+    bool IsLocalOnly() const override { return fLocalOnly; }
+    qov::VValueBag* RetainExtraData() const override;
+    void SetExtraData(const qov::VValueBag* inBag) override;
+    void SetAttachedData(void* inData) override { fAttached = inData; }
+    void* GetAttachedData() const override { return fAttached; }
+    CDBZqBaseContext* NewBaseContext(CDBZqBase* inBase, qov::sLONG inFlags, qov::sLONG inOptions) override;
+
+protected:
+    ~VDBZqContextImpl() override;
+
+private:
+    qov::VUUID fID;
+    bool fLocalOnly;
+    void* fAttached = nullptr;
+    mutable std::mutex fMutex;
+    qov::VValueBag* fExtraData = nullptr;   // one reference
+};
+
+// Uncommitted work of one transaction level: rows written or deleted, by table and record number.
+struct PendingRow {
+    bool fDeleted = false;
+    bool fExisted = false;   // the row was in the store when the transaction started
+    RowValues fValues;
+    qov::sLONG8 fStamp = 0;
+};
+struct TransactionLevel {
+    std::map<qov::sLONG, std::map<qov::sLONG8, PendingRow>> fRows;
+    bool fTruncated = false;
+};
+
+class VDBZqBaseContextImpl : public CDBZqBaseContext {
+public:
+    VDBZqBaseContextImpl(VDBZqContextImpl* inContext, VDBZqBaseImpl* inBase);
+
+    CDBZqBase* GetBase() const override;
+    CDBZqContext* GetContext() const override { return fContext; }
+    bool IsRemote() const override { return false; }
+    qov::VError StartTransaction(qov::sLONG inFlags, qov::sLONG inOptions) override;
+    qov::VError CommitTransaction(qov::sLONG inOptions) override;
+    qov::VError RollBackTransaction(qov::sLONG inOptions) override;
+    qov::sLONG GetTransactionLevel() const override { return qov::sLONG(fLevels.size()); }
+    bool CurrentTransactionActive() const override { return !fLevels.empty() && !fPaused; }
+    qov::VError PauseTransaction(const std::vector<CDBZqRecord*>& inRecords, qov::sLONG inOptions) override;
+    qov::VError ResumeTransaction(const std::vector<CDBZqRecord*>& inRecords, qov::sLONG inOptions) override;
+    DBZq_Rel_AutoLoadState GetRelationAutoLoadNto1(const CDBZqRelation* inRelation) const override;
+    void SetRelationAutoLoadNto1(const CDBZqRelation* inRelation, DBZq_Rel_AutoLoadState inState) override;
+    DBZq_Rel_AutoLoadState GetRelationAutoLoad1toN(const CDBZqRelation* inRelation) const override;
+    void SetRelationAutoLoad1toN(const CDBZqRelation* inRelation, DBZq_Rel_AutoLoadState inState) override;
+    void SetAllRelationsAutomatic(bool inManyToOne, bool inAutomatic) override;
+    bool IsRelationAutomatic(const CDBZqRelation* inRelation, bool inManyToOne) const override;
+
+    VDBZqBaseImpl* GetBaseImpl() const { return fBase; }
+    VDBZqContextImpl* GetContextImpl() const { return fContext; }
+    // The transaction levels that apply now (none while paused).
+    bool InTransaction() const { return !fLevels.empty() && !fPaused; }
+    std::vector<TransactionLevel>& GetLevels() { return fLevels; }
+    const std::vector<TransactionLevel>& GetLevels() const { return fLevels; }
+    // A pending row of the context for the record, or null.
+    const PendingRow* FindPending(qov::sLONG inTable, qov::sLONG8 inID) const;
+    bool HasPending(qov::sLONG inTable) const;
+    // Locks kept until the transaction ends.
+    void KeepLockUntilEnd(qov::sLONG inTable, qov::sLONG8 inID);
+
+protected:
+    ~VDBZqBaseContextImpl() override;
+
+private:
+    void _ReleaseKeptLocks();
+
+    VDBZqContextImpl* fContext;   // one reference
+    VDBZqBaseImpl* fBase;         // one reference
+    std::vector<TransactionLevel> fLevels;
+    bool fPaused = false;
+    std::set<std::pair<qov::sLONG, qov::sLONG8>> fKeptLocks;
+    std::map<const CDBZqRelation*, DBZq_Rel_AutoLoadState> fNto1States, f1toNStates;
+    bool fAllNto1 = false, fAll1toN = false;
+};
+
+class VDBZqBaseImpl : public CDBZqBase {
+public:
+    VDBZqBaseImpl(const qov::VFilePath& inPath, qov::VIntlMgr* inIntlMgr);
+
+    qov::VError InitCreate(const qov::VFile& inFile, const qov::VValueBag* inDescription);
+    qov::VError InitOpen(const qov::VFile& inFile, bool inReadWrite);
+
+    void GetUUID(qov::VUUID& outID) const override { outID = fStructure.GetUUID(); }
+    void GetName(qov::VString& outName) const override;
+    qov::VIntlMgr* GetIntlMgr() const override { return fComparator.GetIntlMgr(); }
+    bool IsReadOnly() const override { return !fReadWrite; }
+    qov::sLONG CountTables() const override;
+    CDBZqTable* RetainTable(qov::sLONG inTableNum) const override;
+    CDBZqTable* RetainTableByName(const qov::VString& inName) const override;
+    CDBZqRelation* RetainRelation(qov::sLONG inIndex) const override;
+    qov::sLONG CountRelations() const override;
+    qov::VError UpdateFromDescription(const qov::VValueBag& inDescription) override;
+    qov::VError GetDescription(qov::VValueBag& outDescription) const override;
+    qov::VError GetDescriptionXML(qov::VString& outXML) const override;
+    qov::sLONG GetStructureStamp() const override;
+    qov::VValueBag* RetainExtraProperties() const override;
+    qov::VError SetExtraProperties(const qov::VValueBag* inBag) override;
+    qov::VError SetResource(qov::OsType inType, qov::sLONG inID, const void* inData, qov::VSize inSize,
+                            const qov::VString* inName) override;
+    qov::VError GetResource(qov::OsType inType, qov::sLONG inID, std::vector<qov::uBYTE>& outData,
+                            qov::VString* outName, qov::sLONG* outStamp) const override;
+    qov::VError DeleteResource(qov::OsType inType, qov::sLONG inID) override;
+    qov::VError GetResourceIDs(qov::OsType inType, std::vector<qov::sLONG>& outIDs) const override;
+    qov::VError CreateDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags) override;
+    qov::VError OpenDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags, bool inReadWrite) override;
+    bool HasDataFile() const override { return fData != nullptr; }
+    qov::VError CloseDataFile() override;
+    qov::VValueBag* RetainDataExtraProperties() const override;
+    qov::VError SetDataExtraProperties(const qov::VValueBag* inBag) override;
+    qov::VError Flush(bool inWaitUntilDone, bool inStructureToo, qov::sLONG inReason) override;
+    qov::VError OpenJournal(const qov::VFile& inJournalFile, bool inCheckLink) override;
+    qov::VError StopJournal() override;
+    bool GetJournalPath(qov::VString& outPath) const override;
+    qov::VError SetNextJournalPath(const qov::VString& inPath) override;
+    void GetDataLinkUUID(qov::VUUID& outID) const override { outID = fDataUUID; }
+    CDBZqQueryOptions* NewQueryOptions() override;
+    CDBZqSelection* RelateOneSelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
+                                       CDBZqBaseContext* inContext, qov::VError* outErr) override;
+    CDBZqSelection* RelateManySelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
+                                        CDBZqBaseContext* inContext, qov::VError* outErr) override;
+    CDBZqSelection* ReadSelectionFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,
+                                            qov::VError* outErr) override;
+    CDBZqRecord* ReadRecordFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,
+                                      qov::VError* outErr) override;
+    void CleanUpContext(CDBZqBaseContext* inContext) override;
+    DBZqTriggerManager* SetTriggerManager(DBZqTriggerManager* inManager) override;
+    qov::VError Close() override;
+
+    // --- For the engine's own classes
+    const VDBZqStructure& GetStructure() const { return fStructure; }
+    const VDBZqComparator& GetComparator() const { return fComparator; }
+    std::recursive_mutex& GetMutex() const { return fMutex; }
+    VDBZqTableImpl* GetTableImpl(qov::sLONG inTableNum) const;   // not retained
+    qov::VError CheckData() const;   // VE_DBZQ_NO_DATA_FILE (thrown) when no data file is open
+    DBZqTriggerManager* GetTriggerManager() const { return fTriggerManager; }
+
+    // Rows as a context sees them: its uncommitted work over the committed store.
+    qov::VError ReadRow(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, qov::sLONG8 inID,
+                        RowValues& outRow, qov::sLONG8& outStamp, bool& outFound);
+    qov::VError WriteRow(VDBZqBaseContextImpl* inContext, const TableDef& inTable, qov::sLONG8 inID,
+                         const RowValues& inRow, qov::sLONG8 inStamp, bool inIsNew, qov::sLONG8 inSequence);
+    qov::VError RemoveRow(VDBZqBaseContextImpl* inContext, const TableDef& inTable, qov::sLONG8 inID);
+    qov::VError RemoveAllRows(VDBZqBaseContextImpl* inContext, const TableDef& inTable);
+    qov::VError VisibleIDs(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
+                           std::vector<qov::sLONG8>& outIDs);
+    qov::sLONG8 CountVisible(const VDBZqBaseContextImpl* inContext, const TableDef& inTable);
+    qov::VError ScanVisible(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
+                            const std::function<bool(qov::sLONG8, const RowValues&)>& inEach);
+    // Values of one field for the given records (in that order), the context's work included.
+    qov::VError ReadColumn(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, const FieldDef& inField,
+                           const std::vector<qov::sLONG8>& inIDs, std::vector<std::unique_ptr<qov::VValueSingle>>& outValues);
+    qov::VError FindIDs(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, const FieldDef& inField,
+                        const qov::VValueSingle& inValue, std::vector<qov::sLONG8>& outIDs);
+    // Applies a context's transaction work to the store in one store transaction.
+    qov::VError CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLevel& ioLevel);
+    IDBZqStore* GetDataStore() const { return fData.get(); }
+
+    qov::sLONG8 AllocateID(qov::sLONG inTable);
+    qov::sLONG8 TakeSequenceNumber(qov::sLONG inTable);
+    qov::sLONG8 PeekSequenceNumber(qov::sLONG inTable);
+
+    // Record locks, shared by all contexts of the process.
+    bool LockRecord(qov::sLONG inTable, qov::sLONG8 inID, VDBZqBaseContextImpl* inContext);   // false: held by another
+    void UnlockRecord(qov::sLONG inTable, qov::sLONG8 inID, VDBZqBaseContextImpl* inContext);
+    VDBZqBaseContextImpl* GetLockHolder(qov::sLONG inTable, qov::sLONG8 inID) const;
+    void ReleaseAllLocks(VDBZqBaseContextImpl* inContext);
+
+protected:
+    ~VDBZqBaseImpl() override;
+
+private:
+    qov::VError _SaveStructure();
+    qov::VError _MakeTables();
+    qov::VError _OpenData(const qov::VFile& inDataFile, bool inCreate, bool inReadWrite);
+    qov::VError _StoreWrite(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow, bool inFromTransaction);
+    void _LoadSequences();
+
+    qov::VFilePath fPath;
+    VDBZqComparator fComparator;
+    VDBZqStructure fStructure;
+    std::unique_ptr<IDBZqStore> fStructureStore;
+    std::unique_ptr<IDBZqStore> fData;
+    qov::VUUID fDataUUID;
+    bool fReadWrite = true;
+    bool fDataReadWrite = true;
+    mutable std::recursive_mutex fMutex;
+    std::vector<qov::VRefPtr<VDBZqTableImpl>> fTables;   // position n − 1 for table n
+    std::vector<qov::VRefPtr<CDBZqRelation>> fRelations;
+    std::map<qov::sLONG, qov::sLONG8> fNextIDs, fNextSequences;
+    struct LockEntry {
+        VDBZqBaseContextImpl* fHolder = nullptr;
+        qov::sLONG fCount = 0;
+    };
+    std::map<std::pair<qov::sLONG, qov::sLONG8>, LockEntry> fLocks;
+    DBZqTriggerManager* fTriggerManager = nullptr;
+    std::unique_ptr<VDBZqJournal> fJournal;
+    qov::VString fNextJournalPath;
+    bool fClosed = false;
+};
+
+}  // namespace dbzq

@@ -1,0 +1,240 @@
+// The engine's tables, fields, indexes, relations, records, selections, sets, queries and formulas.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/dbzq/engine/VDBZqEngine.h"
+
+namespace dbzq {
+
+class VDBZqTableImpl;
+
+class VDBZqFieldImpl : public CDBZqField {
+public:
+    VDBZqFieldImpl(VDBZqTableImpl* inTable, qov::sLONG inNum) : fTable(inTable), fNum(inNum) {}
+    CDBZqTable* GetOwner() const override;
+    qov::sLONG GetPosNum() const override { return fNum; }
+    DBZq_FieldType GetType() const override { return DBZq_FieldType(GetDef().fType); }
+    qov::sLONG GetStorageKind() const override { return GetDef().fStoreAsUUID ? DBZq_Type_UUID : GetDef().fType; }
+    void GetName(qov::VString& outName) const override { outName = GetDef().fName; }
+    void GetUUID(qov::VUUID& outID) const override { outID = GetDef().fUUID; }
+    qov::sLONG GetLimitingLength() const override { return GetDef().fLimitingLength; }
+    bool IsUnique() const override { return GetDef().fUnique; }
+    bool IsNeverNull() const override { return GetDef().fNeverNull; }
+    bool IsNotNull() const override { return GetDef().fNotNull; }
+    bool IsAutoSequence() const override { return GetDef().fAutoSequence; }
+    bool IsIndexed() const override { return GetDef().fIndexed; }
+    qov::VValueBag* RetainExtraProperties() const override;
+    CDBZqIndex* RetainIndex(qov::sLONG inKind, CDBZqBaseContext* inContext) override;
+    qov::VError CreateIndex(bool inUnique, CDBZqBaseContext* inContext) override;
+
+    const FieldDef& GetDef() const;
+    VDBZqTableImpl* GetTableImpl() const { return fTable; }
+
+private:
+    VDBZqTableImpl* fTable;   // not retained: the table owns its fields
+    qov::sLONG fNum;
+};
+
+class VDBZqTableImpl : public CDBZqTable {
+public:
+    VDBZqTableImpl(VDBZqBaseImpl* inBase, qov::sLONG inNum);
+
+    CDBZqBase* GetOwner() const override;
+    qov::sLONG GetNum() const override { return fNum; }
+    void GetName(qov::VString& outName) const override { outName = GetDef().fName; }
+    void GetUUID(qov::VUUID& outID) const override { outID = GetDef().fUUID; }
+    qov::VError SetName(const qov::VString& inName, CDBZqBaseContext* inContext) override;
+    qov::VValueBag* RetainExtraProperties() const override;
+    qov::sLONG CountFields() const override { return GetDef().CountFields(); }
+    CDBZqField* RetainNthField(qov::sLONG inFieldNum) const override;
+    qov::sLONG FindField(const qov::VString& inName, qov::sLONG inFlags) const override;
+    CDBZqField* AddField(const qov::VValueBag& inFieldDescription, qov::VError* outErr) override;
+    CDBZqRecord* NewRecord(qov::VError* outErr, CDBZqBaseContext* inContext) override;
+    CDBZqRecord* LoadRecord(qov::sLONG8 inID, bool inForWrite, CDBZqBaseContext* inContext,
+                            qov::VError* outErr) override;
+    qov::VError DeleteRecord(qov::sLONG8 inID, CDBZqBaseContext* inContext) override;
+    qov::sLONG8 CountRecords(CDBZqBaseContext* inContext) override;
+    qov::VError Truncate(CDBZqBaseContext* inContext) override;
+    qov::VError WhoLockedRecord(qov::sLONG8 inID, CDBZqBaseContext* inContext, qov::sLONG* outState,
+                                qov::VValueBag** outHolder) override;
+    qov::sLONG8 GetNextSequenceNumber(CDBZqBaseContext* inContext) override;
+    CDBZqSelection* NewSelection(qov::sLONG inKind) override;
+    CDBZqSet* NewSet() override;
+    CDBZqSelection* SelectAllRecords(CDBZqBaseContext* inContext, qov::VError* outErr) override;
+    CDBZqSelection* SelectAllRecordsAndLoadFirst(CDBZqBaseContext* inContext, qov::VError* outErr, bool inReadOnly,
+                                                 CDBZqRecord** outFirst) override;
+    CDBZqQuery* NewQuery() override;
+    CDBZqQueryResult* ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseContext* inContext, CDBZqQueryOptions* inOptions,
+                                   IDBZq_Progress* inProgress, qov::VError* outErr) override;
+    CDBZqQueryResult* NewQueryResult(CDBZqSelection* inSelection, CDBZqSet* inSet, CDBZqSet* inLockedSet,
+                                     CDBZqRecord* inFirstRecord) override;
+    CDBZqSortingCriteria* NewSortingCriteria() override;
+    CDBZqColumnFormula* NewColumnFormulas() override;
+    qov::VError GetManyToOneRelations(std::vector<CDBZqRelation*>& outRelations, CDBZqBaseContext* inContext) override;
+    qov::VError GetOneToManyRelations(std::vector<CDBZqRelation*>& outRelations, CDBZqBaseContext* inContext) override;
+    qov::VError ActivateAllRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                     CDBZqBaseContext* inContext, bool inManyToOne, bool inOneToMany) override;
+
+    const TableDef& GetDef() const;
+    VDBZqBaseImpl* GetBaseImpl() const { return fBase; }
+    VDBZqFieldImpl* GetFieldImpl(qov::sLONG inNum) const;   // not retained; null for a deleted field
+    void SyncFields();   // after a structure change
+
+protected:
+    ~VDBZqTableImpl() override;
+
+private:
+    VDBZqBaseImpl* fBase;   // not retained: the base owns its tables
+    qov::sLONG fNum;
+    std::vector<qov::VRefPtr<VDBZqFieldImpl>> fFields;
+};
+
+class VDBZqIndexImpl : public CDBZqIndex {
+public:
+    explicit VDBZqIndexImpl(VDBZqFieldImpl* inField) : fField(inField) {}
+    CDBZqField* GetField() const override { return fField.Get(); }
+    bool IsUnique() const override { return fField->GetDef().fIndexUnique; }
+    qov::sLONG8 FindKey(const qov::VValueSingle& inValue, qov::VError* outErr, CDBZqBaseContext* inContext,
+                        qov::VValueSingle** outFound, CDBZqSet* inFilter, const qov::VCompareOptions* inOptions) override;
+    CDBZqSelection* ScanKeys(bool inAscending, CDBZqSet* inFilter, CDBZqBaseContext* inContext,
+                             qov::VError* outErr) override;
+
+private:
+    qov::VRefPtr<VDBZqFieldImpl> fField;
+};
+
+class VDBZqRelationImpl : public CDBZqRelation {
+public:
+    VDBZqRelationImpl(VDBZqBaseImpl* inBase, size_t inIndex) : fBase(inBase), fIndex(inIndex) {}
+    CDBZqField* GetSourceField() const override;
+    CDBZqField* GetDestinationField() const override;
+    void GetName(qov::VString& outName, bool inManyToOne) const override;
+    bool IsAutoLoadNto1() const override { return GetDef().fAutoNto1; }
+    bool IsAutoLoad1toN() const override { return GetDef().fAuto1toN; }
+    qov::VValueBag* RetainExtraProperties() const override;
+    qov::VError GetMatchingSelection(CDBZqRecord* inOneRecord, CDBZqSelection** outSelection,
+                                     CDBZqBaseContext* inContext) override;
+    qov::VError LoadRelatedRecord(CDBZqRecord* inManyRecord, bool inForWrite, CDBZqRecord** outRecord,
+                                  CDBZqBaseContext* inContext) override;
+    const RelationDef& GetDef() const { return fBase->GetStructure().GetRelations()[fIndex]; }
+
+private:
+    VDBZqBaseImpl* fBase;   // not retained
+    size_t fIndex;
+};
+
+class VDBZqRecordImpl : public CDBZqRecord {
+public:
+    // A record of the table for the context; inLocked says it holds the record's lock.
+    VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, qov::sLONG8 inID, bool inReadOnly,
+                    bool inLocked);
+
+    CDBZqTable* GetTable() const override { return fTable; }
+    qov::sLONG GetTableNum() const override { return fTable->GetNum(); }
+    CDBZqBaseContext* GetContext() const override { return fContext; }
+    qov::sLONG8 GetID() const override { return fID; }
+    bool IsNew() const override { return fID == kDBZq_NewRecordID; }
+    bool IsReadOnly() const override { return fReadOnly; }
+    bool IsModified() const override;
+    bool IsFieldModified(qov::sLONG inFieldNum) const override;
+    void Touch(qov::sLONG inFieldNum) override;
+    qov::VValueSingle* GetFieldValue(qov::sLONG inFieldNum, qov::VError* outErr) override;
+    qov::VError SetFieldValue(qov::sLONG inFieldNum, const qov::VValueSingle& inValue) override;
+    qov::VError SetNull(qov::sLONG inFieldNum) override;
+    bool IsNull(qov::sLONG inFieldNum) override;
+    qov::sLONG GetFieldStamp(qov::sLONG inFieldNum) const override;
+    qov::sLONG8 GetModificationStamp() const override { return fStamp; }
+    qov::sLONG8 GetSequenceNumber() const override { return fSequence; }
+    qov::VError Save(qov::sLONG inFlags) override;
+    CDBZqRecord* Clone(qov::VError* outErr) const override;
+    CDBZqRecord* PushCopy(qov::VError* outErr) override;
+    void WillBeReplacedBy(CDBZqRecord* inCopy) override {}
+    void DidPop() override {}
+    void Detach(qov::sLONG inFlags) override;
+    qov::VError WriteToStream(qov::VStream& ioStream) const override;
+
+    RowValues& GetRow() { return fRow; }
+    void SetLoaded(RowValues&& ioRow, qov::sLONG8 inStamp);
+    void SetSequence(qov::sLONG8 inSequence) { fSequence = inSequence; }
+    VDBZqTableImpl* GetTableImpl() const { return fTable; }
+
+protected:
+    ~VDBZqRecordImpl() override;
+
+private:
+    VDBZqTableImpl* fTable;             // one reference
+    VDBZqBaseContextImpl* fContext;     // one reference (may be null for records read outside a context)
+    qov::sLONG8 fID;
+    qov::sLONG8 fStamp = 0;
+    qov::sLONG8 fSequence = 0;
+    bool fReadOnly;
+    bool fLocked;
+    bool fDetached = false;
+    RowValues fRow;
+    std::vector<qov::sLONG> fFieldStamps;   // per field, raised by each touch
+    std::vector<bool> fModified;
+};
+
+class VDBZqSetImpl;
+
+class VDBZqSelectionImpl : public CDBZqSelection {
+public:
+    VDBZqSelectionImpl(VDBZqTableImpl* inTable, std::vector<qov::sLONG8>&& inIDs);
+
+    CDBZqTable* GetTable() const override { return fTable; }
+    qov::sLONG GetTableNum() const override { return fTable->GetNum(); }
+    qov::sLONG8 CountRecords() const override { return qov::sLONG8(fIDs.size()); }
+    bool IsEmpty() const override { return fIDs.empty(); }
+    qov::sLONG8 GetRecordID(qov::sLONG8 inPosition) const override;
+    qov::sLONG8 FindRecordPos(qov::sLONG8 inID) const override;
+    qov::VError AddRecord(qov::sLONG8 inID, bool inAtEnd, CDBZqBaseContext* inContext) override;
+    qov::VError RemoveRecordAtPos(qov::sLONG8 inPosition) override;
+    qov::VError RemoveSet(CDBZqSet* inSet) override;
+    qov::VError ReplaceBySingleRecord(qov::sLONG8 inID) override;
+    qov::VError ReduceSelection(qov::sLONG8 inCount) override;
+    CDBZqSet* ConvertToSet(qov::VError* outErr) const override;
+    qov::sLONG GetModificationStamp() const override { return fStamp; }
+    void GetRecordIDs(std::vector<qov::sLONG8>& outIDs) const override { outIDs = fIDs; }
+    qov::VError SortSelection(CDBZqSortingCriteria* inCriteria, CDBZqBaseContext* inContext,
+                              IDBZq_Progress* inProgress) override;
+    qov::VError DeleteRecords(CDBZqBaseContext* inContext, CDBZqSet* outNotDeleted, IDBZq_Progress* inProgress) override;
+    qov::VError FillArrays(DBZqCollectionManager* ioCollection, CDBZqBaseContext* inContext, qov::sLONG8 inFrom,
+                           qov::sLONG8 inTo, IDBZq_Progress* inProgress) override;
+    qov::VError FillFromArrays(DBZqCollectionManager* inCollection, CDBZqBaseContext* inContext, bool inAddMissing,
+                               CDBZqSet* outLocked, IDBZq_Progress* inProgress) override;
+    qov::VError GetDistinctValues(CDBZqField* inField, std::vector<qov::VValueSingle*>& outValues,
+                                  std::vector<qov::sLONG8>* outCounts, CDBZqBaseContext* inContext,
+                                  IDBZq_Progress* inProgress) override;
+    qov::VError WriteToStream(qov::VStream& ioStream) const override;
+
+    std::vector<qov::sLONG8>& GetIDs() { return fIDs; }
+    void Changed() { ++fStamp; }
+
+protected:
+    ~VDBZqSelectionImpl() override;
+
+private:
+    VDBZqTableImpl* fTable;   // one reference
+    std::vector<qov::sLONG8> fIDs;
+    qov::sLONG fStamp = 1;
+};
+
+// Sorts record numbers by sorting criteria for a context (a stable sort).
+qov::VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, VDBZqBaseContextImpl* inContext,
+                          std::vector<qov::sLONG8>& ioIDs, IDBZq_Progress* inProgress);
+
+// Casts that check the object comes from this engine (null otherwise).
+VDBZqBaseContextImpl* AsBaseContext(CDBZqBaseContext* inContext);
+VDBZqRecordImpl* AsRecord(CDBZqRecord* inRecord);
+VDBZqFieldImpl* AsField(CDBZqField* inField);
+
+}  // namespace dbzq
+
+namespace dbzq {
+
+// A new empty set of record numbers of a table.
+CDBZqSet* NewEngineSet(qov::sLONG inTableNum);
+
+}  // namespace dbzq

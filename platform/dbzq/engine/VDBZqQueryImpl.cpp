@@ -1,0 +1,876 @@
+// Queries (built term by term, run in the store when it can express them, else record by record),
+// their options and results, sorting criteria with the stable sort, and column formulas.
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <unordered_map>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/dbzq/engine/VDBZqObjects.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/intl/VCompareOptions.h"
+#include "platform/fundo/strings/VString.h"
+
+namespace dbzq {
+
+using namespace qov;
+
+namespace {
+
+// The value at a path inside an object field's JSON text: a text, a real or a boolean; a null value
+// when the path leads nowhere or to null.
+VValueSingle* QueryJSONPathValue(const VValueSingle* inJSON, const std::vector<VString>& inPath)
+{
+    if (inJSON == nullptr || inJSON->IsNull()) {
+        auto* none = new VString;
+        none->SetNull(true);
+        return none;
+    }
+    VString text;
+    inJSON->GetString(text);
+    nlohmann::json doc = nlohmann::json::parse(text.ToUTF8(), nullptr, false);
+    const nlohmann::json* node = &doc;
+    for (const VString& component : inPath) {
+        std::string key = component.ToUTF8();
+        if (node->is_object() && node->contains(key))
+            node = &(*node)[key];
+        else if (node->is_array() && !key.empty() && std::all_of(key.begin(), key.end(), ::isdigit) &&
+                 std::stoul(key) < node->size())
+            node = &(*node)[std::stoul(key)];
+        else {
+            node = nullptr;
+            break;
+        }
+    }
+    if (node == nullptr || node->is_null() || node->is_discarded() || node->is_object() || node->is_array()) {
+        auto* none = new VString;
+        none->SetNull(true);
+        return none;
+    }
+    if (node->is_boolean())
+        return new VBoolean(node->get<bool>());
+    if (node->is_number())
+        return new VReal(node->get<double>());
+    return new VString(node->get<std::string>());
+}
+
+class VDBZqQueryImpl : public CDBZqQuery {
+public:
+    struct Token {
+        enum Kind { kTerm, kConjunction, kOpen, kClose };
+        Kind fKind;
+        std::unique_ptr<QueryTerm> fTerm;
+        DBZq_Conjunction fConjunction = DBZq_And;
+    };
+
+    explicit VDBZqQueryImpl(VDBZqTableImpl* inTable) : fTable(RetainRefCountable(inTable)) {}
+
+    bool AddCriterion(CDBZqField* inField, DBZq_Comparison inComparison, const VValueSingle& inValue,
+                      sLONG inOptions) override
+    {
+        auto term = _NewFieldTerm(inField, inComparison, inOptions);
+        if (!term)
+            return false;
+        const FieldDef& def = AsField(inField)->GetDef();
+        if (inComparison == DBZq_ContainsKeyword) {
+            auto* word = new VString;
+            inValue.GetString(*word);
+            term->fValue.reset(word);
+        } else {
+            term->fValue.reset(NewFieldValue(def));
+            if (inComparison != DBZq_IsNull && inComparison != DBZq_IsNotNull && !inValue.IsNull()) {
+                term->fValue->FromValue(inValue);
+                term->fValue->SetNull(false);
+            }
+        }
+        return _Push(std::move(term));
+    }
+
+    bool AddAttributeCriterion(CDBZqField* inField, const std::vector<VString>& inPath, DBZq_Comparison inComparison,
+                               const VValueSingle& inValue, sLONG inOptions) override
+    {
+        auto term = _NewFieldTerm(inField, inComparison, inOptions);
+        if (!term || AsField(inField)->GetDef().fType != DBZq_Type_Object)
+            return false;
+        term->fKind = QueryTerm::kAttribute;
+        term->fPath = inPath;
+        term->fValue.reset(inValue.Clone());
+        return _Push(std::move(term));
+    }
+
+    bool AddCriterionWithArray(CDBZqField* inField, DBZq_Comparison inComparison, DBZqArrayOfValues* inValues,
+                               sLONG inOptions) override
+    {
+        auto term = _NewFieldTerm(inField, inComparison, inOptions);
+        if (!term || inValues == nullptr)
+            return false;
+        term->fKind = QueryTerm::kArray;
+        inValues->Retain();
+        term->fArray = inValues;
+        return _Push(std::move(term));
+    }
+
+    bool AddJoin(CDBZqField* inField, DBZq_Comparison inComparison, CDBZqField* inOtherField, sLONG inOptions) override
+    {
+        auto term = _NewFieldTerm(inField, inComparison, inOptions);
+        VDBZqFieldImpl* other = AsField(inOtherField);
+        if (!term || other == nullptr || other->GetTableImpl()->GetBaseImpl() != fTable->GetBaseImpl() ||
+            other->GetTableImpl()->GetNum() == term->fTable)
+            return false;
+        term->fKind = QueryTerm::kJoin;
+        term->fOtherTable = other->GetTableImpl()->GetNum();
+        term->fOtherField = other->GetPosNum();
+        return _Push(std::move(term));
+    }
+
+    bool AddExpression(DBZqLanguageExpression* inExpression, sLONG inOtherTable) override
+    {
+        if (inExpression == nullptr)
+            return false;
+        auto term = std::make_unique<QueryTerm>();
+        term->fKind = QueryTerm::kExpression;
+        term->fTable = fTable->GetNum();
+        inExpression->Retain();
+        term->fExpression = inExpression;
+        term->fExpressionTable = inOtherTable;
+        return _Push(std::move(term));
+    }
+
+    bool AddConjunction(DBZq_Conjunction inConjunction) override
+    {
+        if (inConjunction < DBZq_And || inConjunction > DBZq_Except)
+            return false;
+        Token t{Token::kConjunction, nullptr, inConjunction};
+        fTokens.push_back(std::move(t));
+        return true;
+    }
+
+    bool OpenParenthesis() override
+    {
+        fTokens.push_back(Token{Token::kOpen, nullptr});
+        return true;
+    }
+
+    bool CloseParenthesis() override
+    {
+        fTokens.push_back(Token{Token::kClose, nullptr});
+        return true;
+    }
+
+    bool IsEmpty() const override { return fTokens.empty(); }
+
+    void GetDescription(VString& outText) const override
+    {
+        outText.Clear();
+        for (const Token& t : fTokens) {
+            switch (t.fKind) {
+                case Token::kOpen: outText += "("; break;
+                case Token::kClose: outText += ")"; break;
+                case Token::kConjunction:
+                    outText += t.fConjunction == DBZq_And ? " & " : (t.fConjunction == DBZq_Or ? " | " : " # ");
+                    break;
+                case Token::kTerm: {
+                    const QueryTerm& term = *t.fTerm;
+                    outText += "[";
+                    outText.AppendLong(term.fTable);
+                    outText += "]";
+                    outText.AppendLong(term.fField);
+                    outText += " op";
+                    outText.AppendLong(term.fComparison);
+                    if (term.fValue) {
+                        VString v;
+                        term.fValue->GetString(v);
+                        outText += " ";
+                        outText += v;
+                    }
+                    break;
+                }
+            }
+        }
+    }
+
+    // Builds the tree; false for an unbalanced or malformed sequence.
+    bool BuildTree(std::unique_ptr<QueryNode>& outTree) const
+    {
+        size_t pos = 0;
+        if (fTokens.empty())
+            return true;
+        if (!_ParseSequence(pos, outTree) || pos != fTokens.size())
+            return false;
+        return true;
+    }
+
+    VDBZqTableImpl* GetTableImpl() const { return fTable; }
+
+protected:
+    ~VDBZqQueryImpl() override { ReleaseRefCountable(&fTable); }
+
+private:
+    std::unique_ptr<QueryTerm> _NewFieldTerm(CDBZqField* inField, DBZq_Comparison inComparison, sLONG inOptions)
+    {
+        VDBZqFieldImpl* field = AsField(inField);
+        if (field == nullptr || field->GetTableImpl()->GetBaseImpl() != fTable->GetBaseImpl())
+            return nullptr;
+        switch (inComparison) {
+            case DBZq_Equal: case DBZq_NotEqual: case DBZq_EqualLike: case DBZq_NotEqualLike: case DBZq_Greater:
+            case DBZq_GreaterOrEqual: case DBZq_Lower: case DBZq_LowerOrEqual: case DBZq_ContainsKeyword:
+            case DBZq_IsNull: case DBZq_IsNotNull: break;
+            default: return nullptr;
+        }
+        auto term = std::make_unique<QueryTerm>();
+        term->fTable = field->GetTableImpl()->GetNum();
+        term->fField = field->GetPosNum();
+        term->fComparison = inComparison;
+        term->fDiacritical = (inOptions & 2) != 0;
+        return term;
+    }
+
+    bool _Push(std::unique_ptr<QueryTerm> inTerm)
+    {
+        fTokens.push_back(Token{Token::kTerm, std::move(inTerm)});
+        return true;
+    }
+
+    bool _ParsePrimary(size_t& ioPos, std::unique_ptr<QueryNode>& outNode) const
+    {
+        if (ioPos >= fTokens.size())
+            return false;
+        const Token& t = fTokens[ioPos];
+        if (t.fKind == Token::kTerm) {
+            outNode = std::make_unique<QueryNode>();
+            outNode->fTerm = t.fTerm.get();
+            ++ioPos;
+            return true;
+        }
+        if (t.fKind == Token::kOpen) {
+            ++ioPos;
+            if (!_ParseSequence(ioPos, outNode))
+                return false;
+            if (ioPos >= fTokens.size() || fTokens[ioPos].fKind != Token::kClose)
+                return false;
+            ++ioPos;
+            return true;
+        }
+        return false;
+    }
+
+    bool _ParseSequence(size_t& ioPos, std::unique_ptr<QueryNode>& outNode) const
+    {
+        // A leading conjunction (a first query line with OR or EXCEPT) applies to nothing: skip it.
+        while (ioPos < fTokens.size() && fTokens[ioPos].fKind == Token::kConjunction)
+            ++ioPos;
+        if (!_ParsePrimary(ioPos, outNode))
+            return false;
+        while (ioPos < fTokens.size() && fTokens[ioPos].fKind != Token::kClose) {
+            DBZq_Conjunction conj = DBZq_And;   // two terms without a conjunction are joined by AND
+            if (fTokens[ioPos].fKind == Token::kConjunction)
+                conj = fTokens[ioPos++].fConjunction;
+            std::unique_ptr<QueryNode> right;
+            if (!_ParsePrimary(ioPos, right))
+                return false;
+            auto node = std::make_unique<QueryNode>();
+            node->fOp = conj == DBZq_And ? QueryNode::kAnd : (conj == DBZq_Or ? QueryNode::kOr : QueryNode::kExcept);
+            node->fLeft = std::move(outNode);
+            node->fRight = std::move(right);
+            outNode = std::move(node);
+        }
+        return true;
+    }
+
+    VDBZqTableImpl* fTable;   // one reference
+    std::vector<Token> fTokens;
+};
+
+class VDBZqQueryOptionsImpl : public CDBZqQueryOptions {
+public:
+    void SetFilter(CDBZqSelection* inFilter) override { fFilter = inFilter; }
+    void SetLimit(sLONG8 inLimit) override { fLimit = inLimit; }
+    void SetLockMode(DBZq_LockMode inMode) override { fLockMode = inMode; }
+    void SetReadWrite(bool inReadWrite) override { fReadWrite = inReadWrite; }
+    void SetLockFlag(bool inWantLockedSet) override { fLockFlag = inWantLockedSet; }
+    void SetDestination(DBZq_Destination inDestination) override { fDestination = inDestination; }
+    void SetFirstRecordWanted(bool inWanted) override { fFirstRecordWanted = inWanted; }
+
+    VRefPtr<CDBZqSelection> fFilter;
+    sLONG8 fLimit = 0;
+    DBZq_LockMode fLockMode = DBZq_NoLock;
+    bool fReadWrite = true;
+    bool fLockFlag = false;
+    DBZq_Destination fDestination = DBZq_ToSelection;
+    bool fFirstRecordWanted = false;
+};
+
+class VDBZqQueryResultImpl : public CDBZqQueryResult {
+public:
+    CDBZqSelection* GetSelection() const override { return fSelection.Get(); }
+    CDBZqSet* GetSet() const override { return fSet.Get(); }
+    sLONG8 GetCount() const override { return fCount; }
+    CDBZqSet* GetLockedSet() const override { return fLockedSet.Get(); }
+    CDBZqRecord* GetFirstRecord() const override { return fFirstRecord.Get(); }
+
+    VRefPtr<CDBZqSelection> fSelection;
+    VRefPtr<CDBZqSet> fSet;
+    VRefPtr<CDBZqSet> fLockedSet;
+    VRefPtr<CDBZqRecord> fFirstRecord;
+    sLONG8 fCount = 0;
+};
+
+class VDBZqSortingCriteriaImpl : public CDBZqSortingCriteria {
+public:
+    struct Criterion {
+        VRefPtr<VDBZqFieldImpl> fField;
+        std::vector<VString> fPath;
+        DBZqLanguageExpression* fExpression = nullptr;   // one reference
+        bool fAscending = true;
+    };
+
+    explicit VDBZqSortingCriteriaImpl(VDBZqTableImpl* inTable) : fTable(inTable) {}
+
+    bool AddFieldCriterion(CDBZqField* inField, const VString* inAttributePath, bool inAscending) override
+    {
+        VDBZqFieldImpl* field = AsField(inField);
+        if (field == nullptr || field->GetTableImpl() != fTable)
+            return false;
+        Criterion c;
+        c.fField = field;
+        c.fAscending = inAscending;
+        if (inAttributePath && !inAttributePath->IsEmpty())
+            _SplitPath(*inAttributePath, c.fPath);
+        fCriteria.push_back(std::move(c));
+        return true;
+    }
+
+    bool AddExpressionCriterion(DBZqLanguageExpression* inExpression, const VString* inAttributePath,
+                                bool inAscending) override
+    {
+        if (inExpression == nullptr)
+            return false;
+        Criterion c;
+        inExpression->Retain();
+        c.fExpression = inExpression;
+        c.fAscending = inAscending;
+        if (inAttributePath && !inAttributePath->IsEmpty())
+            _SplitPath(*inAttributePath, c.fPath);
+        fCriteria.push_back(std::move(c));
+        return true;
+    }
+
+    sLONG Count() const override { return sLONG(fCriteria.size()); }
+
+    std::vector<Criterion> fCriteria;
+
+protected:
+    ~VDBZqSortingCriteriaImpl() override
+    {
+        for (Criterion& c : fCriteria)
+            if (c.fExpression)
+                c.fExpression->Release();
+    }
+
+private:
+    static void _SplitPath(const VString& inPath, std::vector<VString>& outPath)
+    {
+        VString current;
+        for (VIndex i = 1; i <= inPath.GetLength(); ++i) {
+            UniChar c = inPath.GetUniChar(i);
+            if (c == '.') {
+                outPath.push_back(current);
+                current.Clear();
+            } else {
+                current.AppendUniChar(c);
+            }
+        }
+        outPath.push_back(current);
+    }
+
+    VDBZqTableImpl* fTable;   // not retained: criteria never outlive their table's base in practice
+};
+
+// Evaluates a query tree against one row of the query's table.
+class VDBZqRowEvaluator {
+public:
+    VDBZqRowEvaluator(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, const QueryNode* inTree)
+        : fTable(inTable), fBase(inTable->GetBaseImpl()), fContext(inContext), fTree(inTree),
+          fCmp(inTable->GetBaseImpl()->GetComparator())
+    {
+    }
+
+    VError Evaluate(sLONG8 inID, const RowValues& inRow, bool& outMatch)
+    {
+        fID = inID;
+        fRow = &inRow;
+        fRecord.Clear();
+        fErr = VE_OK;
+        outMatch = _Node(*fTree);
+        return fErr;
+    }
+
+private:
+    bool _Node(const QueryNode& inNode)
+    {
+        switch (inNode.fOp) {
+            case QueryNode::kTerm: return _Term(*inNode.fTerm);
+            case QueryNode::kAnd: return _Node(*inNode.fLeft) && _Node(*inNode.fRight);
+            case QueryNode::kOr: return _Node(*inNode.fLeft) || _Node(*inNode.fRight);
+            case QueryNode::kExcept: return _Node(*inNode.fLeft) && !_Node(*inNode.fRight);
+        }
+        return false;
+    }
+
+    bool _MatchValue(const QueryTerm& inTerm, const VValueSingle* inValue)
+    {
+        switch (inTerm.fKind) {
+            case QueryTerm::kAttribute: {
+                std::unique_ptr<VValueSingle> attr(QueryJSONPathValue(inValue, inTerm.fPath));
+                return fCmp.Match(attr.get(), inTerm.fComparison, *inTerm.fValue, inTerm.fDiacritical);
+            }
+            case QueryTerm::kArray: {
+                if (inValue == nullptr || inValue->IsNull())
+                    return inTerm.fComparison == DBZq_NotEqual || inTerm.fComparison == DBZq_NotEqualLike ? false : false;
+                VCompareOptions options;
+                options.SetIntlManager(fCmp.GetIntlMgr());
+                options.SetDiacritical(inTerm.fDiacritical);
+                options.SetLike(inTerm.fComparison == DBZq_EqualLike || inTerm.fComparison == DBZq_NotEqualLike);
+                bool found = inTerm.fArray->Find(*const_cast<VValueSingle*>(inValue), options);
+                return (inTerm.fComparison == DBZq_NotEqual || inTerm.fComparison == DBZq_NotEqualLike) ? !found : found;
+            }
+            default: return fCmp.Match(inValue, inTerm.fComparison, *inTerm.fValue, inTerm.fDiacritical);
+        }
+    }
+
+    bool _Term(const QueryTerm& inTerm)
+    {
+        if (inTerm.fKind == QueryTerm::kExpression)
+            return _Expression(inTerm);
+        if (inTerm.fKind == QueryTerm::kJoin)
+            return _Join(inTerm);
+        if (inTerm.fTable == fTable->GetNum())
+            return _MatchValue(inTerm, (*fRow)[size_t(inTerm.fField - 1)].get());
+        // A criterion on another table holds when a related record satisfies it.
+        std::vector<sLONG8> related;
+        if (!_RelatedIDs(inTerm.fTable, related))
+            return false;
+        const TableDef* other = fBase->GetStructure().GetTable(inTerm.fTable);
+        for (sLONG8 id : related) {
+            RowValues row;
+            sLONG8 stamp;
+            bool found = false;
+            if (fBase->ReadRow(fContext, *other, id, row, stamp, found) == VE_OK && found &&
+                _MatchValue(inTerm, row[size_t(inTerm.fField - 1)].get()))
+                return true;
+        }
+        return false;
+    }
+
+    // The records of another table linked to the current row, through a relation in either direction.
+    bool _RelatedIDs(sLONG inOtherTable, std::vector<sLONG8>& outIDs)
+    {
+        const VDBZqStructure& structure = fBase->GetStructure();
+        for (const RelationDef& r : structure.GetRelations()) {
+            sLONG here = 0, there = 0;
+            if (r.fSourceTable == fTable->GetNum() && r.fDestTable == inOtherTable) {
+                here = r.fSourceField;
+                there = r.fDestField;
+            } else if (r.fDestTable == fTable->GetNum() && r.fSourceTable == inOtherTable) {
+                here = r.fDestField;
+                there = r.fSourceField;
+            } else {
+                continue;
+            }
+            const VValueSingle* key = (*fRow)[size_t(here - 1)].get();
+            if (key->IsNull())
+                return true;
+            const TableDef* other = structure.GetTable(inOtherTable);
+            const FieldDef* otherField = other->GetField(there);
+            std::unique_ptr<VValueSingle> value(NewFieldValue(*otherField));
+            value->FromValue(*key);
+            value->SetNull(false);
+            fErr = fBase->FindIDs(fContext, *other, *otherField, *value, outIDs);
+            return fErr == VE_OK;
+        }
+        return false;
+    }
+
+    bool _Join(const QueryTerm& inTerm)
+    {
+        const VDBZqStructure& structure = fBase->GetStructure();
+        // The join compares a field of this table with a field of the other (either may be named first).
+        sLONG hereField = inTerm.fTable == fTable->GetNum() ? inTerm.fField : inTerm.fOtherField;
+        sLONG otherTable = inTerm.fTable == fTable->GetNum() ? inTerm.fOtherTable : inTerm.fTable;
+        sLONG otherField = inTerm.fTable == fTable->GetNum() ? inTerm.fOtherField : inTerm.fField;
+        if (inTerm.fTable != fTable->GetNum() && inTerm.fOtherTable != fTable->GetNum())
+            return false;
+        const VValueSingle* key = (*fRow)[size_t(hereField - 1)].get();
+        if (key->IsNull())
+            return false;
+        const TableDef* other = structure.GetTable(otherTable);
+        const FieldDef* field = other ? other->GetField(otherField) : nullptr;
+        if (field == nullptr)
+            return false;
+        if (inTerm.fComparison == DBZq_Equal || inTerm.fComparison == DBZq_EqualLike) {
+            std::unique_ptr<VValueSingle> value(NewFieldValue(*field));
+            value->FromValue(*key);
+            value->SetNull(false);
+            std::vector<sLONG8> ids;
+            fErr = fBase->FindIDs(fContext, *other, *field, *value, ids);
+            return !ids.empty();
+        }
+        bool found = false;
+        fBase->ScanVisible(fContext, *other, [&](sLONG8, const RowValues& row) {
+            found = fCmp.Match(key, inTerm.fComparison, *row[size_t(otherField - 1)], inTerm.fDiacritical);
+            return !found;
+        });
+        return found;
+    }
+
+    bool _Expression(const QueryTerm& inTerm)
+    {
+        if (!fRecord) {
+            // The expression reads a record of its own: a read-only copy of the row.
+            auto* record = new VDBZqRecordImpl(fTable, fContext, fID, true, false);
+            RowValues copy;
+            CopyRow(*fRow, copy);
+            record->SetLoaded(std::move(copy), 0);
+            fRecord.Adopt(record);
+        }
+        void* callerData = nullptr;
+        VError err = VE_OK;
+        bool result = inTerm.fExpression->ExecuteForQuery(fContext, callerData, fRecord.Get(), err);
+        if (err != VE_OK && fErr == VE_OK)
+            fErr = err;
+        return result && err == VE_OK;
+    }
+
+    VDBZqTableImpl* fTable;
+    VDBZqBaseImpl* fBase;
+    VDBZqBaseContextImpl* fContext;
+    const QueryNode* fTree;
+    const VDBZqComparator& fCmp;
+    sLONG8 fID = 0;
+    const RowValues* fRow = nullptr;
+    VRefPtr<CDBZqRecord> fRecord;
+    VError fErr = VE_OK;
+};
+
+class VDBZqColumnFormulaImpl : public CDBZqColumnFormula {
+public:
+    explicit VDBZqColumnFormulaImpl(VDBZqTableImpl* inTable) : fTable(RetainRefCountable(inTable)) {}
+
+    bool AddFormula(CDBZqField* inField, DBZq_ColumnFormulaCode inCode, const VString* inAttributePath) override
+    {
+        VDBZqFieldImpl* field = AsField(inField);
+        if (field == nullptr || field->GetTableImpl() != fTable || inCode < DBZq_Formula_SumSquares ||
+            inCode > DBZq_Formula_Count)
+            return false;
+        Formula f;
+        f.fField = field;
+        f.fCode = inCode;
+        if (inAttributePath && !inAttributePath->IsEmpty())
+            f.fPath.push_back(*inAttributePath);
+        fFormulas.push_back(std::move(f));
+        return true;
+    }
+
+    VError Compute(CDBZqSelection* inSelection, CDBZqBaseContext* inContext, IDBZq_Progress* inProgress) override
+    {
+        if (inSelection == nullptr || inSelection->GetTableNum() != fTable->GetNum())
+            return vThrowError(VE_INVALID_PARAMETER);
+        std::vector<sLONG8> ids;
+        inSelection->GetRecordIDs(ids);
+        VDBZqBaseImpl* base = fTable->GetBaseImpl();
+        const VDBZqComparator& cmp = base->GetComparator();
+        std::map<sLONG, std::vector<std::unique_ptr<VValueSingle>>> columns;
+        for (Formula& f : fFormulas) {
+            auto& values = columns[f.fField->GetPosNum()];
+            if (values.empty() && !ids.empty())
+                if (VError err = base->ReadColumn(AsBaseContext(inContext), fTable->GetDef(), f.fField->GetDef(), ids,
+                                                  values);
+                    err != VE_OK)
+                    return err;
+            Real sum = 0, sumSquares = 0;
+            sLONG8 count = 0;
+            const VValueSingle* minValue = nullptr;
+            const VValueSingle* maxValue = nullptr;
+            std::vector<std::unique_ptr<VValueSingle>> extracted;
+            for (auto& v : values) {
+                const VValueSingle* value = v.get();
+                if (!f.fPath.empty()) {
+                    extracted.emplace_back(QueryJSONPathValue(value, f.fPath));
+                    value = extracted.back().get();
+                }
+                if (value->IsNull())
+                    continue;
+                ++count;
+                Real r = value->GetReal();
+                sum += r;
+                sumSquares += r * r;
+                if (minValue == nullptr || cmp.Compare(value, minValue) < 0)
+                    minValue = value;
+                if (maxValue == nullptr || cmp.Compare(value, maxValue) > 0)
+                    maxValue = value;
+            }
+            switch (f.fCode) {
+                case DBZq_Formula_SumSquares: f.fResult.reset(new VReal(sumSquares)); break;
+                case DBZq_Formula_Sum: f.fResult.reset(new VReal(sum)); break;
+                case DBZq_Formula_Average:
+                    f.fResult.reset(new VReal(count ? sum / Real(count) : 0));
+                    if (count == 0)
+                        f.fResult->SetNull(true);
+                    break;
+                case DBZq_Formula_Min:
+                case DBZq_Formula_Max: {
+                    const VValueSingle* pick = f.fCode == DBZq_Formula_Min ? minValue : maxValue;
+                    if (pick)
+                        f.fResult.reset(pick->Clone());
+                    else {
+                        f.fResult.reset(NewFieldValue(f.fField->GetDef()));
+                        f.fResult->SetNull(true);
+                    }
+                    break;
+                }
+                case DBZq_Formula_Count: f.fResult.reset(new VLong8(count)); break;
+            }
+        }
+        return VE_OK;
+    }
+
+    VValueSingle* GetResult(sLONG inIndex) const override
+    {
+        return inIndex >= 0 && inIndex < sLONG(fFormulas.size()) ? fFormulas[size_t(inIndex)].fResult.get() : nullptr;
+    }
+
+protected:
+    ~VDBZqColumnFormulaImpl() override { ReleaseRefCountable(&fTable); }
+
+private:
+    struct Formula {
+        VRefPtr<VDBZqFieldImpl> fField;
+        DBZq_ColumnFormulaCode fCode = DBZq_Formula_Sum;
+        std::vector<VString> fPath;
+        std::unique_ptr<VValueSingle> fResult;
+    };
+    VDBZqTableImpl* fTable;
+    std::vector<Formula> fFormulas;
+};
+
+}  // namespace
+
+CDBZqQuery* VDBZqTableImpl::NewQuery() { return new VDBZqQueryImpl(this); }
+CDBZqSortingCriteria* VDBZqTableImpl::NewSortingCriteria() { return new VDBZqSortingCriteriaImpl(this); }
+CDBZqColumnFormula* VDBZqTableImpl::NewColumnFormulas() { return new VDBZqColumnFormulaImpl(this); }
+CDBZqQueryOptions* VDBZqBaseImpl::NewQueryOptions() { return new VDBZqQueryOptionsImpl; }
+
+CDBZqQueryResult* VDBZqTableImpl::NewQueryResult(CDBZqSelection* inSelection, CDBZqSet* inSet, CDBZqSet* inLockedSet,
+                                                 CDBZqRecord* inFirstRecord)
+{
+    auto* result = new VDBZqQueryResultImpl;
+    result->fSelection = inSelection;
+    result->fSet = inSet;
+    result->fLockedSet = inLockedSet;
+    result->fFirstRecord = inFirstRecord;
+    result->fCount = inSelection ? inSelection->CountRecords() : (inSet ? inSet->Count() : 0);
+    return result;
+}
+
+CDBZqQueryResult* VDBZqTableImpl::ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseContext* inContext,
+                                               CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress, VError* outErr)
+{
+    auto* query = dynamic_cast<VDBZqQueryImpl*>(inQuery);
+    auto* options = dynamic_cast<VDBZqQueryOptionsImpl*>(inOptions);
+    VDBZqBaseContextImpl* context = AsBaseContext(inContext);
+    VDBZqQueryOptionsImpl defaults;
+    if (options == nullptr)
+        options = &defaults;
+    VError err = fBase->CheckData();
+    std::unique_ptr<QueryNode> tree;
+    if (err == VE_OK && (query == nullptr || query->GetTableImpl() != this || !query->BuildTree(tree)))
+        err = vThrowError(VE_DBZQ_BAD_QUERY);
+
+    std::vector<sLONG8> ids;
+    if (err == VE_OK) {
+        if (!tree) {
+            err = fBase->VisibleIDs(context, GetDef(), ids);
+        } else {
+            bool inStore = false;
+            if (context == nullptr || !context->HasPending(fNum)) {
+                std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
+                inStore = fBase->GetDataStore()->CanRunQuery(GetDef(), *tree);
+                if (inStore)
+                    err = fBase->GetDataStore()->RunQuery(GetDef(), *tree, ids);
+            }
+            if (!inStore) {
+                VDBZqRowEvaluator evaluator(this, context, tree.get());
+                sLONG8 scanned = 0;
+                if (inProgress)
+                    inProgress->BeginSession(CountRecords(inContext), VString());
+                VError scanErr = fBase->ScanVisible(context, GetDef(), [&](sLONG8 id, const RowValues& row) {
+                    if (inProgress && (++scanned % 256) == 0 && inProgress->Progress(scanned)) {
+                        err = vThrowError(VE_DBZQ_INTERRUPTED);
+                        return false;
+                    }
+                    bool match = false;
+                    VError e = evaluator.Evaluate(id, row, match);
+                    if (e != VE_OK) {
+                        err = e;
+                        return false;
+                    }
+                    if (match)
+                        ids.push_back(id);
+                    return true;
+                });
+                if (inProgress)
+                    inProgress->EndSession();
+                if (err == VE_OK)
+                    err = scanErr;
+                std::sort(ids.begin(), ids.end());
+            }
+        }
+    }
+    if (err == VE_OK && options->fFilter) {
+        if (options->fFilter->GetTableNum() != fNum)
+            err = vThrowError(VE_DBZQ_NOT_SAME_TABLE);
+        else {
+            std::vector<sLONG8> filter;
+            options->fFilter->GetRecordIDs(filter);
+            std::vector<sLONG8> kept;
+            if (options->fDestination == DBZq_ToSelectionFiltered) {
+                // Found records keep the order they have in the filter.
+                for (sLONG8 id : filter)
+                    if (std::binary_search(ids.begin(), ids.end(), id))
+                        kept.push_back(id);
+            } else {
+                std::sort(filter.begin(), filter.end());
+                std::set_intersection(ids.begin(), ids.end(), filter.begin(), filter.end(), std::back_inserter(kept));
+            }
+            ids.swap(kept);
+        }
+    }
+    if (err == VE_OK && options->fLimit > 0 && sLONG8(ids.size()) > options->fLimit)
+        ids.resize(size_t(options->fLimit));
+
+    auto* result = err == VE_OK ? new VDBZqQueryResultImpl : nullptr;
+    if (result) {
+        result->fCount = sLONG8(ids.size());
+        if (options->fLockMode == DBZq_LockForWrite || options->fLockFlag) {
+            CDBZqSet* locked = NewSet();
+            for (sLONG8 id : ids) {
+                VDBZqBaseContextImpl* holder = fBase->GetLockHolder(fNum, id);
+                if (holder && holder != context)
+                    locked->Set(id, true);
+            }
+            result->fLockedSet.Adopt(locked);
+        }
+        if (options->fFirstRecordWanted && !ids.empty())
+            result->fFirstRecord.Adopt(LoadRecord(ids.front(), options->fReadWrite, inContext, &err));
+        switch (options->fDestination) {
+            case DBZq_ToSet: {
+                CDBZqSet* set = NewSet();
+                for (sLONG8 id : ids)
+                    set->Set(id, true);
+                result->fSet.Adopt(set);
+                break;
+            }
+            case DBZq_ToCount:
+            case DBZq_ToCountFiltered: break;
+            default: result->fSelection.Adopt(new VDBZqSelectionImpl(this, std::move(ids))); break;
+        }
+    }
+    if (outErr)
+        *outErr = err;
+    return result;
+}
+
+VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, VDBZqBaseContextImpl* inContext,
+                     std::vector<sLONG8>& ioIDs, IDBZq_Progress* inProgress)
+{
+    auto* criteria = dynamic_cast<VDBZqSortingCriteriaImpl*>(inCriteria);
+    if (criteria == nullptr)
+        return vThrowError(VE_INVALID_PARAMETER);
+    if (ioIDs.size() < 2 || criteria->fCriteria.empty())
+        return VE_OK;
+    VDBZqBaseImpl* base = inTable->GetBaseImpl();
+    const VDBZqComparator& cmp = base->GetComparator();
+    const size_t n = ioIDs.size();
+
+    // 1. The key values of every record, one column per criterion.
+    // 2. Texts get collation sort keys so that the sort compares bytes, not ICU calls.
+    // 3. A stable sort of positions: equal keys keep the selection's order.
+    struct Column {
+        std::vector<std::unique_ptr<VValueSingle>> fValues;
+        std::vector<std::string> fTextKeys;
+        bool fUseTextKeys = false;
+        bool fAscending = true;
+    };
+    std::vector<Column> columns(criteria->fCriteria.size());
+    VError err = VE_OK;
+    for (size_t c = 0; c < criteria->fCriteria.size() && err == VE_OK; ++c) {
+        const auto& criterion = criteria->fCriteria[c];
+        Column& column = columns[c];
+        column.fAscending = criterion.fAscending;
+        if (criterion.fField) {
+            err = base->ReadColumn(inContext, inTable->GetDef(), criterion.fField->GetDef(), ioIDs, column.fValues);
+        } else {
+            column.fValues.resize(n);
+            for (size_t i = 0; i < n && err == VE_OK; ++i) {
+                if (inProgress && (i % 256) == 0 && inProgress->Progress(sLONG8(i))) {
+                    err = vThrowError(VE_DBZQ_INTERRUPTED);
+                    break;
+                }
+                VRefPtr<CDBZqRecord> record(inTable->LoadRecord(ioIDs[i], false, inContext, &err), VRefPtr<CDBZqRecord>::AdoptTag{});
+                if (!record)
+                    break;
+                void* callerData = nullptr;
+                VError e = VE_OK;
+                column.fValues[i].reset(criterion.fExpression->Execute(inContext, callerData, record.Get(), e, nullptr));
+                if (e != VE_OK)
+                    err = e;
+                if (!column.fValues[i]) {
+                    column.fValues[i].reset(new VString);
+                    column.fValues[i]->SetNull(true);
+                }
+            }
+        }
+        if (err != VE_OK)
+            break;
+        if (!criterion.fPath.empty())
+            for (auto& v : column.fValues)
+                v.reset(QueryJSONPathValue(v.get(), criterion.fPath));
+        bool allText = std::all_of(column.fValues.begin(), column.fValues.end(),
+                                   [](const auto& v) { return v->IsNull() || v->GetValueKind() == VK_STRING; });
+        if (allText && n > 64) {
+            column.fUseTextKeys = true;
+            column.fTextKeys.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                if (!column.fValues[i]->IsNull())
+                    cmp.GetTextSortKey(*static_cast<const VString*>(column.fValues[i].get()), false, column.fTextKeys[i]);
+        }
+    }
+    if (err != VE_OK)
+        return err;
+    std::vector<uLONG> order(n);
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(), [&](uLONG a, uLONG b) {
+        for (const Column& column : columns) {
+            int r;
+            if (column.fUseTextKeys) {
+                bool nullA = column.fValues[a]->IsNull(), nullB = column.fValues[b]->IsNull();
+                r = (nullA || nullB) ? (nullA == nullB ? 0 : (nullA ? -1 : 1))
+                                     : column.fTextKeys[a].compare(column.fTextKeys[b]);
+            } else {
+                r = cmp.Compare(column.fValues[a].get(), column.fValues[b].get());
+            }
+            if (r != 0)
+                return column.fAscending ? r < 0 : r > 0;
+        }
+        return false;
+    });
+    std::vector<sLONG8> sorted(n);
+    for (size_t i = 0; i < n; ++i)
+        sorted[i] = ioIDs[order[i]];
+    ioIDs.swap(sorted);
+    return VE_OK;
+}
+
+}  // namespace dbzq

@@ -1,0 +1,220 @@
+// Engine records: values owned by the record, modification flags and stamps, save with its checks, locks.
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/dbzq/engine/VDBZqObjects.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/streams/VStream.h"
+
+namespace dbzq {
+
+using namespace qov;
+
+VDBZqRecordImpl* AsRecord(CDBZqRecord* inRecord) { return dynamic_cast<VDBZqRecordImpl*>(inRecord); }
+
+VDBZqRecordImpl::VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, sLONG8 inID, bool inReadOnly,
+                                 bool inLocked)
+    : fTable(RetainRefCountable(inTable)),
+      fContext(RetainRefCountable(inContext)),
+      fID(inID),
+      fReadOnly(inReadOnly),
+      fLocked(inLocked)
+{
+    MakeEmptyRow(inTable->GetDef(), fRow);
+    fFieldStamps.assign(fRow.size(), 0);
+    fModified.assign(fRow.size(), false);
+}
+
+VDBZqRecordImpl::~VDBZqRecordImpl()
+{
+    if (fLocked)
+        fTable->GetBaseImpl()->UnlockRecord(fTable->GetNum(), fID, fContext);
+    ReleaseRefCountable(&fContext);
+    ReleaseRefCountable(&fTable);
+}
+
+void VDBZqRecordImpl::SetLoaded(RowValues&& ioRow, sLONG8 inStamp)
+{
+    fRow = std::move(ioRow);
+    fStamp = inStamp;
+    fFieldStamps.assign(fRow.size(), 0);
+    fModified.assign(fRow.size(), false);
+}
+
+bool VDBZqRecordImpl::IsModified() const
+{
+    for (bool m : fModified)
+        if (m)
+            return true;
+    return false;
+}
+
+bool VDBZqRecordImpl::IsFieldModified(sLONG inFieldNum) const
+{
+    return inFieldNum >= 1 && inFieldNum <= sLONG(fModified.size()) && fModified[size_t(inFieldNum - 1)];
+}
+
+void VDBZqRecordImpl::Touch(sLONG inFieldNum)
+{
+    if (inFieldNum < 1 || inFieldNum > sLONG(fModified.size()))
+        return;
+    fModified[size_t(inFieldNum - 1)] = true;
+    ++fFieldStamps[size_t(inFieldNum - 1)];
+}
+
+VValueSingle* VDBZqRecordImpl::GetFieldValue(sLONG inFieldNum, VError* outErr)
+{
+    if (fTable->GetDef().GetField(inFieldNum) == nullptr || size_t(inFieldNum - 1) >= fRow.size()) {
+        VError err = vThrowError(VE_DBZQ_UNKNOWN_FIELD);
+        if (outErr)
+            *outErr = err;
+        return nullptr;
+    }
+    if (outErr)
+        *outErr = VE_OK;
+    return fRow[size_t(inFieldNum - 1)].get();
+}
+
+VError VDBZqRecordImpl::SetFieldValue(sLONG inFieldNum, const VValueSingle& inValue)
+{
+    VError err;
+    VValueSingle* value = GetFieldValue(inFieldNum, &err);
+    if (value == nullptr)
+        return err;
+    if (inValue.IsNull()) {
+        value->SetNull(true);
+    } else {
+        value->FromValue(inValue);
+        value->SetNull(false);
+    }
+    Touch(inFieldNum);
+    return VE_OK;
+}
+
+VError VDBZqRecordImpl::SetNull(sLONG inFieldNum)
+{
+    VError err;
+    VValueSingle* value = GetFieldValue(inFieldNum, &err);
+    if (value == nullptr)
+        return err;
+    value->SetNull(true);
+    Touch(inFieldNum);
+    return VE_OK;
+}
+
+bool VDBZqRecordImpl::IsNull(sLONG inFieldNum)
+{
+    VValueSingle* value = GetFieldValue(inFieldNum, nullptr);
+    return value == nullptr || value->IsNull();
+}
+
+sLONG VDBZqRecordImpl::GetFieldStamp(sLONG inFieldNum) const
+{
+    if (inFieldNum < 1 || inFieldNum > sLONG(fFieldStamps.size()))
+        return 0;
+    return fFieldStamps[size_t(inFieldNum - 1)];
+}
+
+VError VDBZqRecordImpl::Save(sLONG inFlags)
+{
+    if (fReadOnly || fDetached)
+        return vThrowError(VE_DBZQ_RECORD_READ_ONLY);
+    bool isNew = IsNew();
+    if (!isNew && !IsModified())
+        return VE_OK;
+    VDBZqBaseImpl* base = fTable->GetBaseImpl();
+    if (VError err = base->CheckData(); err != VE_OK)
+        return err;
+    const TableDef& def = fTable->GetDef();
+    FitRow(def, fRow);
+    // Checks a store would only make at commit time: the user gets them when saving.
+    for (const FieldDef& f : def.fFields) {
+        if (f.fDeleted)
+            continue;
+        VValueSingle* value = fRow[size_t(f.fNum - 1)].get();
+        if (isNew && f.fAutoSequence && value->IsNull()) {
+            value->FromLong8(fSequence);
+            value->SetNull(false);
+        }
+        if ((f.fNeverNull || f.fNotNull) && value->IsNull()) {
+            VString name(f.fName);
+            return vThrowError(VE_DBZQ_NULL_NOT_ALLOWED, name);
+        }
+        if (f.fUnique && !value->IsNull()) {
+            std::vector<sLONG8> ids;
+            if (VError err = base->FindIDs(fContext, def, f, *value, ids); err != VE_OK)
+                return err;
+            for (sLONG8 id : ids)
+                if (id != fID)
+                    return vThrowError(VE_DBZQ_DUPLICATED_KEY, f.fName);
+        }
+    }
+    DBZqTriggerManager* triggers = base->GetTriggerManager();
+    DBZq_TriggerType type = isNew ? DBZq_Trigger_SaveNew : DBZq_Trigger_SaveExisting;
+    if (triggers && triggers->IsTriggerExisting(type, fTable->GetNum()) &&
+        triggers->CallTrigger(type, this, fContext) != VE_OK)
+        return vThrowError(VE_DBZQ_TRIGGER_REFUSED);
+    sLONG8 id = isNew ? base->AllocateID(fTable->GetNum()) : fID;
+    VError err = base->WriteRow(fContext, def, id, fRow, fStamp + 1, isNew, isNew ? fSequence : 0);
+    if (err != VE_OK)
+        return err;
+    ++fStamp;
+    if (isNew) {
+        fID = id;
+        // A record just created is the creator's: it stays locked while the record lives.
+        fLocked = base->LockRecord(fTable->GetNum(), fID, fContext);
+    }
+    if (fContext && fContext->InTransaction())
+        fContext->KeepLockUntilEnd(fTable->GetNum(), fID);
+    fModified.assign(fRow.size(), false);
+    return VE_OK;
+}
+
+CDBZqRecord* VDBZqRecordImpl::Clone(VError* outErr) const
+{
+    auto* copy = static_cast<VDBZqRecordImpl*>(fTable->NewRecord(outErr, fContext));
+    if (copy == nullptr)
+        return nullptr;
+    CopyRow(fRow, copy->fRow);
+    for (size_t i = 0; i < copy->fRow.size(); ++i)
+        copy->Touch(sLONG(i + 1));
+    return copy;
+}
+
+CDBZqRecord* VDBZqRecordImpl::PushCopy(VError* outErr)
+{
+    // The copy takes its own share of the lock, so that the record stays locked while either lives.
+    bool locked = fLocked && fTable->GetBaseImpl()->LockRecord(fTable->GetNum(), fID, fContext);
+    auto* copy = new VDBZqRecordImpl(fTable, fContext, fID, fReadOnly, locked);
+    CopyRow(fRow, copy->fRow);
+    copy->fStamp = fStamp;
+    copy->fSequence = fSequence;
+    copy->fModified = fModified;
+    copy->fFieldStamps = fFieldStamps;
+    if (outErr)
+        *outErr = VE_OK;
+    return copy;
+}
+
+void VDBZqRecordImpl::Detach(sLONG inFlags)
+{
+    fDetached = true;
+    if (fLocked) {
+        fTable->GetBaseImpl()->UnlockRecord(fTable->GetNum(), fID, fContext);
+        fLocked = false;
+    }
+}
+
+VError VDBZqRecordImpl::WriteToStream(VStream& ioStream) const
+{
+    ioStream.PutLong(fTable->GetNum());
+    ioStream.PutLong8(fID);
+    ioStream.PutLong8(fStamp);
+    ioStream.PutLong(sLONG(fRow.size()));
+    for (const auto& value : fRow) {
+        ioStream.PutBoolean(value->IsNull());
+        if (!value->IsNull())
+            ioStream.PutValue(*value, true);
+    }
+    return ioStream.GetError();
+}
+
+}  // namespace dbzq

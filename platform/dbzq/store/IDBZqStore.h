@@ -1,0 +1,102 @@
+// The engine's one storage interface: SQLite today, another server-grade store may implement it later.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "platform/dbzq/engine/VDBZqQueryTree.h"
+#include "platform/dbzq/engine/VDBZqStructure.h"
+#include "platform/dbzq/engine/VDBZqValues.h"
+#include "platform/fundo/base/VError.h"
+
+namespace qov {
+class VFile;
+}
+
+namespace dbzq {
+
+/*
+** FILES OF THE ENGINE (version 1)
+**
+** A structure file and a data file are each one SQLite database in WAL mode (the -wal and -shm
+** files beside them belong to them). Text is stored as UTF-16 in the database's native encoding.
+**
+** Both files hold:
+**   zq_meta(key TEXT PRIMARY KEY, value)   "magic" = "zq-structure" or "zq-data", "version" = 1,
+**                                          "uuid" (the file's UUID, 32 hex digits), and for a
+**                                          data file "structure_uuid" and "extra" (the extra
+**                                          properties as a value bag stream, BLOB).
+** A structure file also holds, in zq_meta, "description" (the structure description bag in its
+** stream form, BLOB) and "dialect" (the collation dialect, 4 bytes native order), and:
+**   zq_resources(type INTEGER, id INTEGER, name TEXT, stamp INTEGER, data BLOB, PRIMARY KEY(type, id))
+** A data file also holds:
+**   zq_sequences(table_num INTEGER PRIMARY KEY, next INTEGER)   the next sequence number per table
+**   t<N>(rowid = record number, _zq_stamp INTEGER, f<M> …)      one table per engine table N, one
+**                                          column per field M: INTEGER for booleans, integers,
+**                                          dates and times (milliseconds), REAL for reals and
+**                                          floats, TEXT COLLATE zq for strings, texts and objects
+**                                          (JSON text), BLOB for blobs and pictures; NULL is null.
+**   x<N>_<M>                                the index of field M of table N.
+** The collation "zq" is the base's ICU collation ignoring case and accents; "zqd" keeps them.
+** Names of SQL tables and columns are generated from numbers: no user text reaches SQL text.
+*/
+
+class IDBZqStore {
+public:
+    enum FileKind { kStructureFile, kDataFile };
+
+    virtual ~IDBZqStore() = default;
+
+    // Opens (or creates) the file. Opening checks the magic and version and never writes to a
+    // file that fails the check.
+    virtual qov::VError Open(const qov::VFile& inFile, FileKind inKind, bool inCreate, bool inReadWrite) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+
+    virtual qov::VError Begin() = 0;
+    virtual qov::VError Commit() = 0;
+    virtual qov::VError Rollback() = 0;
+    virtual qov::VError Checkpoint() = 0;
+
+    virtual qov::VError GetMeta(const char* inKey, std::vector<qov::uBYTE>& outValue, bool& outFound) = 0;
+    virtual qov::VError SetMeta(const char* inKey, const void* inData, qov::VSize inSize) = 0;
+
+    // Structure file.
+    virtual qov::VError SetResource(qov::OsType inType, qov::sLONG inID, const void* inData, qov::VSize inSize,
+                                    const qov::VString* inName) = 0;
+    virtual qov::VError GetResource(qov::OsType inType, qov::sLONG inID, std::vector<qov::uBYTE>& outData,
+                                    qov::VString* outName, qov::sLONG* outStamp, bool& outFound) = 0;
+    virtual qov::VError DeleteResource(qov::OsType inType, qov::sLONG inID) = 0;
+    virtual qov::VError GetResourceIDs(qov::OsType inType, std::vector<qov::sLONG>& outIDs) = 0;
+
+    // Data file.
+    virtual qov::VError SyncSchema(const VDBZqStructure& inStructure) = 0;
+    virtual qov::VError InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) = 0;
+    virtual qov::VError UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) = 0;
+    virtual qov::VError DeleteRow(const TableDef& inTable, sLONG8 inID) = 0;
+    virtual qov::VError DeleteAllRows(const TableDef& inTable) = 0;
+    virtual qov::VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp,
+                                bool& outFound) = 0;
+    // Calls back for each row in record-number order until the callback answers false.
+    virtual qov::VError ScanRows(const TableDef& inTable, const std::function<bool(sLONG8, RowValues&)>& inEach) = 0;
+    virtual qov::VError ScanColumn(const TableDef& inTable, const FieldDef& inField,
+                                   const std::function<void(sLONG8, qov::VValueSingle&)>& inEach) = 0;
+    virtual qov::VError AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs) = 0;
+    virtual sLONG8 CountRows(const TableDef& inTable) = 0;
+    virtual sLONG8 MaxID(const TableDef& inTable) = 0;
+    // Records whose field equals the value under the collation (indexed when the field is).
+    virtual qov::VError FindIDs(const TableDef& inTable, const FieldDef& inField, const qov::VValueSingle& inValue,
+                                std::vector<sLONG8>& outIDs, sLONG8 inLimit = 0) = 0;
+    virtual qov::VError IDsInKeyOrder(const TableDef& inTable, const FieldDef& inField, bool inAscending,
+                                      std::vector<sLONG8>& outIDs) = 0;
+    virtual qov::VError GetSequence(sLONG inTable, sLONG8& outNext) = 0;
+    virtual qov::VError SetSequence(sLONG inTable, sLONG8 inNext) = 0;
+
+    // Whether the store can run the query tree itself, then its run (record numbers in order).
+    virtual bool CanRunQuery(const TableDef& inTable, const QueryNode& inTree) = 0;
+    virtual qov::VError RunQuery(const TableDef& inTable, const QueryNode& inTree, std::vector<sLONG8>& outIDs) = 0;
+};
+
+IDBZqStore* NewSQLiteStore(const VDBZqComparator* inComparator);
+
+}  // namespace dbzq

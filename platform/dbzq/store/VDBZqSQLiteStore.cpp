@@ -1,0 +1,935 @@
+// The SQLite store: one database per structure or data file, WAL, generated SQL names, cached statements.
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/dbzq/store/IDBZqStore.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/fundo/values/VBlob.h"
+#include "platform/fundo/values/VTime.h"
+
+namespace dbzq {
+
+using namespace qov;
+
+namespace {
+
+constexpr const char* kSQLiteStoreMagicStructure = "zq-structure";
+constexpr const char* kSQLiteStoreMagicData = "zq-data";
+constexpr sLONG kSQLiteStoreVersion = 1;
+
+std::string SQLiteStoreTableName(sLONG inTable) { return "t" + std::to_string(inTable); }
+std::string SQLiteStoreColumnName(sLONG inField) { return "f" + std::to_string(inField); }
+
+const char* SQLiteStoreColumnDecl(const FieldDef& inField)
+{
+    switch (inField.GetValueKind()) {
+        case VK_REAL:
+        case VK_FLOAT: return "REAL";
+        case VK_STRING: return "TEXT COLLATE zq";
+        case VK_BLOB: return "BLOB";
+        default: return "INTEGER";
+    }
+}
+
+int SQLiteStoreCollate(void* inArg, int inLen1, const void* inText1, int inLen2, const void* inText2, bool inDiacritical)
+{
+    auto* comparator = static_cast<const VDBZqComparator*>(inArg);
+    return comparator->CompareTexts(static_cast<const UniChar*>(inText1), inLen1 / 2,
+                                    static_cast<const UniChar*>(inText2), inLen2 / 2, inDiacritical);
+}
+
+int SQLiteStoreCollateZq(void* a, int l1, const void* t1, int l2, const void* t2)
+{
+    return SQLiteStoreCollate(a, l1, t1, l2, t2, false);
+}
+
+int SQLiteStoreCollateZqd(void* a, int l1, const void* t1, int l2, const void* t2)
+{
+    return SQLiteStoreCollate(a, l1, t1, l2, t2, true);
+}
+
+VString SQLiteStoreText16(sqlite3_value* inValue)
+{
+    const void* p = sqlite3_value_text16(inValue);
+    int bytes = sqlite3_value_bytes16(inValue);
+    return p ? VString(static_cast<const UniChar*>(p), VIndex(bytes / 2)) : VString();
+}
+
+// zq_like(text, pattern, diacritical): the collation's wildcard comparison; NULL for a NULL text.
+void SQLiteStoreLikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* comparator = static_cast<const VDBZqComparator*>(sqlite3_user_data(ctx));
+    bool diacritical = sqlite3_value_int(argv[2]) != 0;
+    sqlite3_result_int(ctx, comparator->EqualLike(SQLiteStoreText16(argv[0]), SQLiteStoreText16(argv[1]), diacritical));
+}
+
+void SQLiteStoreKeywordFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    auto* comparator = static_cast<const VDBZqComparator*>(sqlite3_user_data(ctx));
+    bool diacritical = sqlite3_value_int(argv[2]) != 0;
+    sqlite3_result_int(ctx,
+                       comparator->ContainsKeyword(SQLiteStoreText16(argv[0]), SQLiteStoreText16(argv[1]), diacritical));
+}
+
+// Reads the first 100 bytes of a file that claims to be SQLite and tells whether it can be one of
+// ours: the SQLite header, and a size that holds every page the header counts (a truncated copy
+// fails). A file with a write-ahead log beside it may legitimately be shorter; the log is checked
+// by SQLite itself.
+VError SQLiteStoreCheckHeader(const std::string& inPath)
+{
+    FILE* f = std::fopen(inPath.c_str(), "rb");
+    if (f == nullptr)
+        return VE_DBZQ_CANNOT_OPEN_FILE;
+    unsigned char header[100];
+    size_t got = std::fread(header, 1, sizeof(header), f);
+    std::fseek(f, 0, SEEK_END);
+    long size = std::ftell(f);
+    std::fclose(f);
+    if (got != sizeof(header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+        return VE_DBZQ_NOT_AN_ENGINE_FILE;
+    uLONG pageSize = (uLONG(header[16]) << 8) | header[17];
+    if (pageSize == 1)
+        pageSize = 65536;
+    uLONG pageCount = (uLONG(header[28]) << 24) | (uLONG(header[29]) << 16) | (uLONG(header[30]) << 8) | header[31];
+    uLONG changeCounter = (uLONG(header[24]) << 24) | (uLONG(header[25]) << 16) | (uLONG(header[26]) << 8) | header[27];
+    uLONG validFor = (uLONG(header[92]) << 24) | (uLONG(header[93]) << 16) | (uLONG(header[94]) << 8) | header[95];
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
+        return VE_DBZQ_NOT_AN_ENGINE_FILE;
+    FILE* wal = std::fopen((inPath + "-wal").c_str(), "rb");
+    bool hasWal = false;
+    if (wal) {
+        std::fseek(wal, 0, SEEK_END);
+        hasWal = std::ftell(wal) > 0;
+        std::fclose(wal);
+    }
+    if (!hasWal && validFor == changeCounter && pageCount > 0 && size_t(size) < size_t(pageCount) * pageSize)
+        return VE_DBZQ_NOT_AN_ENGINE_FILE;
+    if (size % long(pageSize) != 0 && !hasWal)
+        return VE_DBZQ_NOT_AN_ENGINE_FILE;
+    return VE_OK;
+}
+
+}  // namespace
+
+class VDBZqSQLiteStore : public IDBZqStore {
+public:
+    explicit VDBZqSQLiteStore(const VDBZqComparator* inComparator) : fComparator(inComparator) {}
+    ~VDBZqSQLiteStore() override { Close(); }
+
+    VError Open(const VFile& inFile, FileKind inKind, bool inCreate, bool inReadWrite) override;
+    void Close() override;
+    bool IsOpen() const override { return fDB != nullptr; }
+    VError Begin() override { return _Exec("BEGIN IMMEDIATE"); }
+    VError Commit() override { return _Exec("COMMIT"); }
+    VError Rollback() override { return _Exec("ROLLBACK"); }
+    VError Checkpoint() override { return fReadWrite ? _Exec("PRAGMA wal_checkpoint(PASSIVE)") : VE_OK; }
+    VError GetMeta(const char* inKey, std::vector<uBYTE>& outValue, bool& outFound) override;
+    VError SetMeta(const char* inKey, const void* inData, VSize inSize) override;
+    VError SetResource(OsType inType, sLONG inID, const void* inData, VSize inSize, const VString* inName) override;
+    VError GetResource(OsType inType, sLONG inID, std::vector<uBYTE>& outData, VString* outName, sLONG* outStamp,
+                       bool& outFound) override;
+    VError DeleteResource(OsType inType, sLONG inID) override;
+    VError GetResourceIDs(OsType inType, std::vector<sLONG>& outIDs) override;
+    VError SyncSchema(const VDBZqStructure& inStructure) override;
+    VError InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
+    VError UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
+    VError DeleteRow(const TableDef& inTable, sLONG8 inID) override;
+    VError DeleteAllRows(const TableDef& inTable) override;
+    VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp, bool& outFound) override;
+    VError ScanRows(const TableDef& inTable, const std::function<bool(sLONG8, RowValues&)>& inEach) override;
+    VError ScanColumn(const TableDef& inTable, const FieldDef& inField,
+                      const std::function<void(sLONG8, VValueSingle&)>& inEach) override;
+    VError AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs) override;
+    sLONG8 CountRows(const TableDef& inTable) override;
+    sLONG8 MaxID(const TableDef& inTable) override;
+    VError FindIDs(const TableDef& inTable, const FieldDef& inField, const VValueSingle& inValue,
+                   std::vector<sLONG8>& outIDs, sLONG8 inLimit) override;
+    VError IDsInKeyOrder(const TableDef& inTable, const FieldDef& inField, bool inAscending,
+                         std::vector<sLONG8>& outIDs) override;
+    VError GetSequence(sLONG inTable, sLONG8& outNext) override;
+    VError SetSequence(sLONG inTable, sLONG8 inNext) override;
+    bool CanRunQuery(const TableDef& inTable, const QueryNode& inTree) override;
+    VError RunQuery(const TableDef& inTable, const QueryNode& inTree, std::vector<sLONG8>& outIDs) override;
+
+private:
+    VError _Exec(const char* inSQL);
+    sqlite3_stmt* _Prepare(const std::string& inSQL, VError& outErr);
+    VError _Fail(int inCode, const char* inWhat = nullptr);
+    VError _Step(sqlite3_stmt* inStmt);   // one step that must end with SQLITE_DONE
+    void _Bind(sqlite3_stmt* inStmt, int inIndex, const VValueSingle* inValue);
+    void _ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSingle& ioValue);
+    std::string _RowColumns(const TableDef& inTable) const;
+    VError _WriteRow(const char* inVerb, const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp);
+    bool _TermToSQL(const TableDef& inTable, const QueryTerm& inTerm, std::string& ioSQL,
+                    std::vector<const VValueSingle*>& ioParams);
+    bool _NodeToSQL(const TableDef& inTable, const QueryNode& inNode, std::string& ioSQL,
+                    std::vector<const VValueSingle*>& ioParams);
+
+    const VDBZqComparator* fComparator;
+    sqlite3* fDB = nullptr;
+    bool fReadWrite = false;
+    std::unordered_map<std::string, sqlite3_stmt*> fStatements;
+    std::unordered_map<sLONG, std::pair<sLONG, sqlite3_stmt*>> fInsertStatements;   // owned by fStatements
+};
+
+IDBZqStore* NewSQLiteStore(const VDBZqComparator* inComparator) { return new VDBZqSQLiteStore(inComparator); }
+
+VError VDBZqSQLiteStore::_Fail(int inCode, const char* inWhat)
+{
+    int primary = inCode & 0xFF;
+    VError err = VE_DBZQ_STORE_FAILED;
+    if (inCode == SQLITE_CONSTRAINT_UNIQUE || inCode == SQLITE_CONSTRAINT_PRIMARYKEY)
+        err = VE_DBZQ_DUPLICATED_KEY;
+    else if (primary == SQLITE_BUSY || primary == SQLITE_LOCKED)
+        err = VE_DBZQ_FILE_BUSY;
+    else if (primary == SQLITE_NOTADB || primary == SQLITE_CORRUPT)
+        err = VE_DBZQ_NOT_AN_ENGINE_FILE;
+    else if (primary == SQLITE_CANTOPEN || primary == SQLITE_READONLY || primary == SQLITE_PERM)
+        err = VE_DBZQ_CANNOT_OPEN_FILE;
+    VString message(fDB ? sqlite3_errmsg(fDB) : sqlite3_errstr(inCode));
+    if (inWhat)
+        return vThrowError(err, message, VString(inWhat));
+    return vThrowError(err, message);
+}
+
+VError VDBZqSQLiteStore::_Exec(const char* inSQL)
+{
+    char* message = nullptr;
+    int rc = sqlite3_exec(fDB, inSQL, nullptr, nullptr, &message);
+    sqlite3_free(message);
+    return rc == SQLITE_OK ? VE_OK : _Fail(rc, inSQL);
+}
+
+sqlite3_stmt* VDBZqSQLiteStore::_Prepare(const std::string& inSQL, VError& outErr)
+{
+    outErr = VE_OK;
+    auto it = fStatements.find(inSQL);
+    if (it != fStatements.end()) {
+        sqlite3_reset(it->second);
+        sqlite3_clear_bindings(it->second);
+        return it->second;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    int rc = sqlite3_prepare_v3(fDB, inSQL.c_str(), int(inSQL.size()), SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        outErr = _Fail(rc, inSQL.c_str());
+        return nullptr;
+    }
+    fStatements.emplace(inSQL, stmt);
+    return stmt;
+}
+
+VError VDBZqSQLiteStore::_Step(sqlite3_stmt* inStmt)
+{
+    int rc = sqlite3_step(inStmt);
+    VError err = rc == SQLITE_DONE || rc == SQLITE_ROW ? VE_OK : _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_reset(inStmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreate, bool inReadWrite)
+{
+    Close();
+    const std::string& path = inFile.GetPath().GetPosixUTF8();
+    const char* magic = inKind == kStructureFile ? kSQLiteStoreMagicStructure : kSQLiteStoreMagicData;
+    if (inCreate) {
+        if (inFile.Exists())
+            return vThrowError(VE_DBZQ_CANNOT_CREATE_FILE, inFile.GetPath().GetPath());
+    } else {
+        if (!inFile.Exists())
+            return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE, inFile.GetPath().GetPath());
+        if (VError err = SQLiteStoreCheckHeader(path); err != VE_OK)
+            return vThrowError(err, inFile.GetPath().GetPath());
+    }
+    int flags = SQLITE_OPEN_NOMUTEX | (inReadWrite || inCreate ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
+    if (inCreate)
+        flags |= SQLITE_OPEN_CREATE;
+    int rc = sqlite3_open_v2(path.c_str(), &fDB, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        VError err = _Fail(rc, path.c_str());
+        Close();
+        return err;
+    }
+    fReadWrite = inReadWrite || inCreate;
+    sqlite3_extended_result_codes(fDB, 1);
+    sqlite3_busy_timeout(fDB, 2000);
+    sqlite3_create_collation_v2(fDB, "zq", SQLITE_UTF16, const_cast<VDBZqComparator*>(fComparator),
+                                SQLiteStoreCollateZq, nullptr);
+    sqlite3_create_collation_v2(fDB, "zqd", SQLITE_UTF16, const_cast<VDBZqComparator*>(fComparator),
+                                SQLiteStoreCollateZqd, nullptr);
+    int fnFlags = SQLITE_UTF16 | SQLITE_DETERMINISTIC;
+    sqlite3_create_function_v2(fDB, "zq_like", 3, fnFlags, const_cast<VDBZqComparator*>(fComparator),
+                               SQLiteStoreLikeFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(fDB, "zq_keyword", 3, fnFlags, const_cast<VDBZqComparator*>(fComparator),
+                               SQLiteStoreKeywordFunction, nullptr, nullptr, nullptr);
+
+    if (!inCreate) {
+        // Read the identity before anything may write: a foreign file is closed untouched.
+        std::vector<uBYTE> value;
+        bool found = false;
+        VError err = VE_OK;
+        sqlite3_stmt* stmt = nullptr;
+        rc = sqlite3_prepare_v2(fDB, "SELECT value FROM zq_meta WHERE key = 'magic'", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(stmt, 0);
+            found = text && std::strcmp(reinterpret_cast<const char*>(text), magic) == 0;
+        }
+        sqlite3_finalize(stmt);
+        if (found) {
+            stmt = nullptr;
+            found = false;
+            rc = sqlite3_prepare_v2(fDB, "SELECT value FROM zq_meta WHERE key = 'version'", -1, &stmt, nullptr);
+            if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                found = sqlite3_column_int(stmt, 0) == kSQLiteStoreVersion;
+            sqlite3_finalize(stmt);
+            if (!found)
+                err = VE_DBZQ_STRUCTURE_MISMATCH;
+        } else {
+            err = VE_DBZQ_NOT_AN_ENGINE_FILE;
+        }
+        if (err != VE_OK) {
+            Close();
+            return vThrowError(err, inFile.GetPath().GetPath());
+        }
+    }
+    VError err = VE_OK;
+    if (fReadWrite) {
+        err = _Exec("PRAGMA journal_mode=WAL");
+        if (err == VE_OK)
+            err = _Exec("PRAGMA synchronous=FULL");
+    }
+    if (err == VE_OK)
+        err = _Exec("PRAGMA cache_size=-65536");
+    if (err == VE_OK && inCreate) {
+        err = _Exec("CREATE TABLE zq_meta(key TEXT PRIMARY KEY, value)");
+        if (err == VE_OK) {
+            std::string sql = std::string("INSERT INTO zq_meta VALUES('magic','") + magic + "'),('version'," +
+                              std::to_string(kSQLiteStoreVersion) + ")";
+            err = _Exec(sql.c_str());
+        }
+        if (err == VE_OK && inKind == kStructureFile)
+            err = _Exec(
+                "CREATE TABLE zq_resources(type INTEGER, id INTEGER, name TEXT, stamp INTEGER, data BLOB,"
+                " PRIMARY KEY(type, id))");
+        if (err == VE_OK && inKind == kDataFile)
+            err = _Exec("CREATE TABLE zq_sequences(table_num INTEGER PRIMARY KEY, next INTEGER)");
+    }
+    if (err != VE_OK) {
+        Close();
+        if (inCreate)
+            inFile.Delete();
+    }
+    return err;
+}
+
+void VDBZqSQLiteStore::Close()
+{
+    for (auto& [sql, stmt] : fStatements)
+        sqlite3_finalize(stmt);
+    fStatements.clear();
+    fInsertStatements.clear();
+    if (fDB) {
+        sqlite3_close_v2(fDB);
+        fDB = nullptr;
+    }
+}
+
+VError VDBZqSQLiteStore::GetMeta(const char* inKey, std::vector<uBYTE>& outValue, bool& outFound)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT value FROM zq_meta WHERE key = ?", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_text(stmt, 1, inKey, -1, SQLITE_STATIC);
+    outFound = false;
+    outValue.clear();
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        outFound = true;
+        const auto* p = static_cast<const uBYTE*>(sqlite3_column_blob(stmt, 0));
+        int n = sqlite3_column_bytes(stmt, 0);
+        if (p)
+            outValue.assign(p, p + n);
+    } else if (rc != SQLITE_DONE) {
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    }
+    sqlite3_reset(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::SetMeta(const char* inKey, const void* inData, VSize inSize)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("INSERT OR REPLACE INTO zq_meta VALUES(?, ?)", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_text(stmt, 1, inKey, -1, SQLITE_STATIC);
+    sqlite3_bind_blob(stmt, 2, inData, int(inSize), SQLITE_STATIC);
+    return _Step(stmt);
+}
+
+VError VDBZqSQLiteStore::SetResource(OsType inType, sLONG inID, const void* inData, VSize inSize, const VString* inName)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare(
+        "INSERT INTO zq_resources VALUES(?1, ?2, ?3, 1, ?4) ON CONFLICT(type, id) DO UPDATE SET"
+        " name = coalesce(?3, name), stamp = stamp + 1, data = ?4",
+        err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inType);
+    sqlite3_bind_int64(stmt, 2, inID);
+    if (inName)
+        sqlite3_bind_text16(stmt, 3, inName->GetCPointer(), int(inName->GetLength() * 2), SQLITE_STATIC);
+    sqlite3_bind_blob(stmt, 4, inData ? inData : "", int(inSize), SQLITE_STATIC);
+    return _Step(stmt);
+}
+
+VError VDBZqSQLiteStore::GetResource(OsType inType, sLONG inID, std::vector<uBYTE>& outData, VString* outName,
+                                     sLONG* outStamp, bool& outFound)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT data, name, stamp FROM zq_resources WHERE type = ? AND id = ?", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inType);
+    sqlite3_bind_int64(stmt, 2, inID);
+    outFound = false;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        outFound = true;
+        const auto* p = static_cast<const uBYTE*>(sqlite3_column_blob(stmt, 0));
+        outData.assign(p, p + sqlite3_column_bytes(stmt, 0));
+        if (outName) {
+            const void* n = sqlite3_column_text16(stmt, 1);
+            *outName = n ? VString(static_cast<const UniChar*>(n), VIndex(sqlite3_column_bytes16(stmt, 1) / 2))
+                         : VString();
+        }
+        if (outStamp)
+            *outStamp = sqlite3_column_int(stmt, 2);
+    } else if (rc != SQLITE_DONE) {
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    }
+    sqlite3_reset(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::DeleteResource(OsType inType, sLONG inID)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("DELETE FROM zq_resources WHERE type = ? AND id = ?", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inType);
+    sqlite3_bind_int64(stmt, 2, inID);
+    return _Step(stmt);
+}
+
+VError VDBZqSQLiteStore::GetResourceIDs(OsType inType, std::vector<sLONG>& outIDs)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT id FROM zq_resources WHERE type = ? ORDER BY id", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inType);
+    outIDs.clear();
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        outIDs.push_back(sqlite3_column_int(stmt, 0));
+    sqlite3_reset(stmt);
+    return VE_OK;
+}
+
+VError VDBZqSQLiteStore::SyncSchema(const VDBZqStructure& inStructure)
+{
+    if (!fReadWrite)
+        return VE_OK;
+    VError err = VE_OK;
+    for (sLONG n = 1; n <= inStructure.CountTables() && err == VE_OK; ++n) {
+        const TableDef* table = inStructure.GetTable(n);
+        if (table == nullptr)
+            continue;
+        std::string name = SQLiteStoreTableName(n);
+        err = _Exec(("CREATE TABLE IF NOT EXISTS " + name + "(_zq_stamp INTEGER)").c_str());
+        // Columns that the table lacks are added (a field added to the structure).
+        std::vector<bool> present(size_t(table->CountFields()) + 1, false);
+        sqlite3_stmt* info = nullptr;
+        if (err == VE_OK && sqlite3_prepare_v2(fDB, ("PRAGMA table_info(" + name + ")").c_str(), -1, &info, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(info) == SQLITE_ROW) {
+                const char* col = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+                if (col && col[0] == 'f') {
+                    long m = std::strtol(col + 1, nullptr, 10);
+                    if (m >= 1 && m <= table->CountFields())
+                        present[size_t(m)] = true;
+                }
+            }
+        }
+        sqlite3_finalize(info);
+        for (const FieldDef& f : table->fFields) {
+            if (err != VE_OK || f.fDeleted)
+                continue;
+            if (!present[size_t(f.fNum)])
+                err = _Exec(("ALTER TABLE " + name + " ADD COLUMN " + SQLiteStoreColumnName(f.fNum) + " " +
+                             SQLiteStoreColumnDecl(f)).c_str());
+            if (err == VE_OK && f.fIndexed)
+                err = _Exec((std::string(f.fIndexUnique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS x" +
+                             std::to_string(n) + "_" + std::to_string(f.fNum) + " ON " + name + "(" +
+                             SQLiteStoreColumnName(f.fNum) + ")").c_str());
+        }
+        if (err == VE_OK)
+            err = _Exec(("INSERT OR IGNORE INTO zq_sequences VALUES(" + std::to_string(n) + ", 1)").c_str());
+    }
+    return err;
+}
+
+void VDBZqSQLiteStore::_Bind(sqlite3_stmt* inStmt, int inIndex, const VValueSingle* inValue)
+{
+    if (inValue == nullptr || inValue->IsNull()) {
+        sqlite3_bind_null(inStmt, inIndex);
+        return;
+    }
+    switch (inValue->GetValueKind()) {
+        case VK_REAL:
+        case VK_FLOAT: sqlite3_bind_double(inStmt, inIndex, inValue->GetReal()); break;
+        case VK_STRING: {
+            auto* s = static_cast<const VString*>(inValue);
+            sqlite3_bind_text16(inStmt, inIndex, s->GetCPointer(), int(s->GetLength() * 2), SQLITE_STATIC);
+            break;
+        }
+        case VK_BLOB: {
+            auto* b = dynamic_cast<const VBlobWithPtr*>(inValue);
+            if (b)
+                sqlite3_bind_blob(inStmt, inIndex, b->GetDataPtr() ? b->GetDataPtr() : "", int(b->GetSize()),
+                                  SQLITE_STATIC);
+            else {
+                auto* blob = static_cast<const VBlob*>(inValue);
+                std::vector<uBYTE> bytes(blob->GetSize());
+                blob->GetData(bytes.data(), bytes.size());
+                sqlite3_bind_blob(inStmt, inIndex, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+            }
+            break;
+        }
+        case VK_TIME: sqlite3_bind_int64(inStmt, inIndex, static_cast<const VTime*>(inValue)->GetMilliseconds()); break;
+        case VK_DURATION:
+            sqlite3_bind_int64(inStmt, inIndex, static_cast<const VDuration*>(inValue)->ConvertToMilliseconds());
+            break;
+        default: sqlite3_bind_int64(inStmt, inIndex, inValue->GetLong8()); break;
+    }
+}
+
+void VDBZqSQLiteStore::_ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSingle& ioValue)
+{
+    if (sqlite3_column_type(inStmt, inColumn) == SQLITE_NULL) {
+        ioValue.SetNull(true);
+        return;
+    }
+    switch (ioValue.GetValueKind()) {
+        case VK_REAL:
+        case VK_FLOAT: ioValue.FromReal(sqlite3_column_double(inStmt, inColumn)); break;
+        case VK_STRING: {
+            const void* p = sqlite3_column_text16(inStmt, inColumn);
+            int bytes = sqlite3_column_bytes16(inStmt, inColumn);
+            static_cast<VString&>(ioValue).FromUniChars(static_cast<const UniChar*>(p), VIndex(bytes / 2));
+            ioValue.SetNull(false);
+            break;
+        }
+        case VK_BLOB: {
+            const void* p = sqlite3_column_blob(inStmt, inColumn);
+            int bytes = sqlite3_column_bytes(inStmt, inColumn);
+            static_cast<VBlob&>(ioValue).SetData(p, VSize(bytes));
+            ioValue.SetNull(false);
+            break;
+        }
+        case VK_TIME: static_cast<VTime&>(ioValue).FromMilliseconds(sqlite3_column_int64(inStmt, inColumn)); break;
+        case VK_DURATION:
+            static_cast<VDuration&>(ioValue).FromNbMilliseconds(sqlite3_column_int64(inStmt, inColumn));
+            break;
+        case VK_BOOLEAN: ioValue.FromBoolean(sqlite3_column_int64(inStmt, inColumn) != 0); break;
+        default: ioValue.FromLong8(sqlite3_column_int64(inStmt, inColumn)); break;
+    }
+}
+
+std::string VDBZqSQLiteStore::_RowColumns(const TableDef& inTable) const
+{
+    std::string cols;
+    for (const FieldDef& f : inTable.fFields)
+        if (!f.fDeleted)
+            cols += ", " + SQLiteStoreColumnName(f.fNum);
+    return cols;
+}
+
+VError VDBZqSQLiteStore::_WriteRow(const char* inVerb, const TableDef& inTable, sLONG8 inID, const RowValues& inRow,
+                                   sLONG8 inStamp)
+{
+    // Inserts are the hot path of bulk loads: their statement is found by table, not by its text.
+    VError err;
+    auto cached = fInsertStatements.find(inTable.fNum);
+    sqlite3_stmt* stmt = nullptr;
+    if (cached != fInsertStatements.end() && cached->second.first == inTable.CountFields()) {
+        stmt = cached->second.second;
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    } else {
+        std::string cols = "rowid, _zq_stamp" + _RowColumns(inTable);
+        std::string marks = "?, ?";
+        for (const FieldDef& f : inTable.fFields)
+            if (!f.fDeleted)
+                marks += ", ?";
+        std::string sql = std::string(inVerb) + " INTO " + SQLiteStoreTableName(inTable.fNum) + "(" + cols +
+                          ") VALUES(" + marks + ")";
+        stmt = _Prepare(sql, err);
+        if (!stmt)
+            return err;
+        fInsertStatements[inTable.fNum] = {inTable.CountFields(), stmt};
+    }
+    sqlite3_bind_int64(stmt, 1, inID);
+    sqlite3_bind_int64(stmt, 2, inStamp);
+    int index = 3;
+    for (const FieldDef& f : inTable.fFields)
+        if (!f.fDeleted)
+            _Bind(stmt, index++, size_t(f.fNum - 1) < inRow.size() ? inRow[size_t(f.fNum - 1)].get() : nullptr);
+    return _Step(stmt);
+}
+
+VError VDBZqSQLiteStore::InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp)
+{
+    return _WriteRow("INSERT", inTable, inID, inRow, inStamp);
+}
+
+VError VDBZqSQLiteStore::UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp)
+{
+    // REPLACE keeps the row id; unique indexes still refuse a duplicate of another row.
+    std::string sql = "UPDATE " + SQLiteStoreTableName(inTable.fNum) + " SET _zq_stamp = ?";
+    for (const FieldDef& f : inTable.fFields)
+        if (!f.fDeleted)
+            sql += ", " + SQLiteStoreColumnName(f.fNum) + " = ?";
+    sql += " WHERE rowid = ?";
+    VError err;
+    sqlite3_stmt* stmt = _Prepare(sql, err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inStamp);
+    int index = 2;
+    for (const FieldDef& f : inTable.fFields)
+        if (!f.fDeleted)
+            _Bind(stmt, index++, size_t(f.fNum - 1) < inRow.size() ? inRow[size_t(f.fNum - 1)].get() : nullptr);
+    sqlite3_bind_int64(stmt, index, inID);
+    err = _Step(stmt);
+    if (err == VE_OK && sqlite3_changes(fDB) == 0)
+        err = _WriteRow("INSERT", inTable, inID, inRow, inStamp);
+    return err;
+}
+
+VError VDBZqSQLiteStore::DeleteRow(const TableDef& inTable, sLONG8 inID)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("DELETE FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE rowid = ?", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inID);
+    return _Step(stmt);
+}
+
+VError VDBZqSQLiteStore::DeleteAllRows(const TableDef& inTable)
+{
+    return _Exec(("DELETE FROM " + SQLiteStoreTableName(inTable.fNum)).c_str());
+}
+
+VError VDBZqSQLiteStore::LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp,
+                                 bool& outFound)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT _zq_stamp" + _RowColumns(inTable) + " FROM " +
+                                      SQLiteStoreTableName(inTable.fNum) + " WHERE rowid = ?",
+                                  err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inID);
+    outFound = false;
+    int rc = sqlite3_step(stmt);
+    if (rc == SQLITE_ROW) {
+        outFound = true;
+        MakeEmptyRow(inTable, outRow);
+        outStamp = sqlite3_column_int64(stmt, 0);
+        int col = 1;
+        for (const FieldDef& f : inTable.fFields)
+            if (!f.fDeleted)
+                _ReadColumn(stmt, col++, *outRow[size_t(f.fNum - 1)]);
+    } else if (rc != SQLITE_DONE) {
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    }
+    sqlite3_reset(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::ScanRows(const TableDef& inTable, const std::function<bool(sLONG8, RowValues&)>& inEach)
+{
+    // A statement of its own: the callback may use the cached ones.
+    sqlite3_stmt* stmt = nullptr;
+    std::string sql = "SELECT rowid" + _RowColumns(inTable) + " FROM " + SQLiteStoreTableName(inTable.fNum) +
+                      " ORDER BY rowid";
+    int rc = sqlite3_prepare_v2(fDB, sql.c_str(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return _Fail(rc, sql.c_str());
+    RowValues row;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        MakeEmptyRow(inTable, row);
+        int col = 1;
+        for (const FieldDef& f : inTable.fFields)
+            if (!f.fDeleted)
+                _ReadColumn(stmt, col++, *row[size_t(f.fNum - 1)]);
+        if (!inEach(sqlite3_column_int64(stmt, 0), row)) {
+            rc = SQLITE_DONE;
+            break;
+        }
+    }
+    VError err = rc == SQLITE_DONE ? VE_OK : _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_finalize(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::ScanColumn(const TableDef& inTable, const FieldDef& inField,
+                                    const std::function<void(sLONG8, VValueSingle&)>& inEach)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::string sql = "SELECT rowid, " + SQLiteStoreColumnName(inField.fNum) + " FROM " +
+                      SQLiteStoreTableName(inTable.fNum);
+    int rc = sqlite3_prepare_v2(fDB, sql.c_str(), -1, &stmt, nullptr);
+    if (rc != SQLITE_OK)
+        return _Fail(rc, sql.c_str());
+    std::unique_ptr<VValueSingle> value(NewFieldValue(inField));
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        _ReadColumn(stmt, 1, *value);
+        inEach(sqlite3_column_int64(stmt, 0), *value);
+    }
+    VError err = rc == SQLITE_DONE ? VE_OK : _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_finalize(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " ORDER BY rowid", err);
+    if (!stmt)
+        return err;
+    outIDs.clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        outIDs.push_back(sqlite3_column_int64(stmt, 0));
+    if (rc != SQLITE_DONE)
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_reset(stmt);
+    return err;
+}
+
+sLONG8 VDBZqSQLiteStore::CountRows(const TableDef& inTable)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT count(*) FROM " + SQLiteStoreTableName(inTable.fNum), err);
+    if (!stmt)
+        return 0;
+    sLONG8 count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return count;
+}
+
+sLONG8 VDBZqSQLiteStore::MaxID(const TableDef& inTable)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT max(rowid) FROM " + SQLiteStoreTableName(inTable.fNum), err);
+    if (!stmt)
+        return 0;
+    sLONG8 maxID = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return maxID;
+}
+
+VError VDBZqSQLiteStore::FindIDs(const TableDef& inTable, const FieldDef& inField, const VValueSingle& inValue,
+                                 std::vector<sLONG8>& outIDs, sLONG8 inLimit)
+{
+    VError err;
+    std::string sql = "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE " +
+                      SQLiteStoreColumnName(inField.fNum) + " = ? ORDER BY rowid";
+    if (inLimit > 0)
+        sql += " LIMIT " + std::to_string(inLimit);
+    sqlite3_stmt* stmt = _Prepare(sql, err);
+    if (!stmt)
+        return err;
+    _Bind(stmt, 1, &inValue);
+    outIDs.clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        outIDs.push_back(sqlite3_column_int64(stmt, 0));
+    if (rc != SQLITE_DONE)
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_reset(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::IDsInKeyOrder(const TableDef& inTable, const FieldDef& inField, bool inAscending,
+                                       std::vector<sLONG8>& outIDs)
+{
+    VError err;
+    std::string col = SQLiteStoreColumnName(inField.fNum);
+    std::string sql = "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " ORDER BY " + col +
+                      (inAscending ? " ASC" : " DESC") + ", rowid";
+    sqlite3_stmt* stmt = _Prepare(sql, err);
+    if (!stmt)
+        return err;
+    outIDs.clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        outIDs.push_back(sqlite3_column_int64(stmt, 0));
+    if (rc != SQLITE_DONE)
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_reset(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::GetSequence(sLONG inTable, sLONG8& outNext)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT next FROM zq_sequences WHERE table_num = ?", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inTable);
+    outNext = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 1;
+    sqlite3_reset(stmt);
+    return VE_OK;
+}
+
+VError VDBZqSQLiteStore::SetSequence(sLONG inTable, sLONG8 inNext)
+{
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("INSERT OR REPLACE INTO zq_sequences VALUES(?, ?)", err);
+    if (!stmt)
+        return err;
+    sqlite3_bind_int64(stmt, 1, inTable);
+    sqlite3_bind_int64(stmt, 2, inNext);
+    return _Step(stmt);
+}
+
+bool VDBZqSQLiteStore::_TermToSQL(const TableDef& inTable, const QueryTerm& inTerm, std::string& ioSQL,
+                                  std::vector<const VValueSingle*>& ioParams)
+{
+    if (inTerm.fKind != QueryTerm::kCriterion || inTerm.fTable != inTable.fNum)
+        return false;
+    const FieldDef* field = inTable.GetField(inTerm.fField);
+    if (field == nullptr)
+        return false;
+    std::string col = SQLiteStoreColumnName(field->fNum);
+    uWORD kind = field->GetValueKind();
+    bool text = kind == VK_STRING;
+    const char* collate = text && inTerm.fDiacritical ? " COLLATE zqd" : "";
+    const char* diacritical = inTerm.fDiacritical ? "1" : "0";
+    switch (inTerm.fComparison) {
+        case DBZq_IsNull: ioSQL += col + " IS NULL"; return true;
+        case DBZq_IsNotNull: ioSQL += col + " IS NOT NULL"; return true;
+        default: break;
+    }
+    if (kind == VK_BLOB || inTerm.fValue == nullptr)
+        return false;
+    if (inTerm.fValue->IsNull()) {
+        ioSQL += "0";   // a comparison with a null value holds for no record
+        return true;
+    }
+    const char* op = nullptr;
+    switch (inTerm.fComparison) {
+        case DBZq_Equal: op = " = "; break;
+        case DBZq_NotEqual: op = " <> "; break;
+        case DBZq_EqualLike:
+        case DBZq_NotEqualLike: {
+            bool like = false;
+            if (text) {
+                auto* pattern = static_cast<const VString*>(inTerm.fValue.get());
+                like = pattern->FindUniChar(fComparator->GetWildChar()) > 0;
+            }
+            if (like) {
+                ioSQL += std::string(inTerm.fComparison == DBZq_EqualLike ? "" : "NOT ") + "zq_like(" + col + ", ?, " +
+                         diacritical + ")";
+                ioParams.push_back(inTerm.fValue.get());
+                return true;
+            }
+            op = inTerm.fComparison == DBZq_EqualLike ? " = " : " <> ";
+            break;
+        }
+        case DBZq_Greater: op = " > "; break;
+        case DBZq_GreaterOrEqual: op = " >= "; break;
+        case DBZq_Lower: op = " < "; break;
+        case DBZq_LowerOrEqual: op = " <= "; break;
+        case DBZq_ContainsKeyword:
+            if (!text)
+                return false;
+            ioSQL += "zq_keyword(" + col + ", ?, " + diacritical + ")";
+            ioParams.push_back(inTerm.fValue.get());
+            return true;
+        default: return false;
+    }
+    ioSQL += col + collate + op + "?";
+    ioParams.push_back(inTerm.fValue.get());
+    return true;
+}
+
+bool VDBZqSQLiteStore::_NodeToSQL(const TableDef& inTable, const QueryNode& inNode, std::string& ioSQL,
+                                  std::vector<const VValueSingle*>& ioParams)
+{
+    if (inNode.fOp == QueryNode::kTerm)
+        return _TermToSQL(inTable, *inNode.fTerm, ioSQL, ioParams);
+    ioSQL += "(";
+    if (!_NodeToSQL(inTable, *inNode.fLeft, ioSQL, ioParams))
+        return false;
+    // A comparison on a null column gives NULL: under NOT it must still count as false.
+    ioSQL += inNode.fOp == QueryNode::kAnd ? ") AND (" : (inNode.fOp == QueryNode::kOr ? ") OR (" : ") AND NOT coalesce((");
+    if (!_NodeToSQL(inTable, *inNode.fRight, ioSQL, ioParams))
+        return false;
+    ioSQL += inNode.fOp == QueryNode::kExcept ? "), 0)" : ")";
+    return true;
+}
+
+bool VDBZqSQLiteStore::CanRunQuery(const TableDef& inTable, const QueryNode& inTree)
+{
+    std::string sql;
+    std::vector<const VValueSingle*> params;
+    return _NodeToSQL(inTable, inTree, sql, params);
+}
+
+VError VDBZqSQLiteStore::RunQuery(const TableDef& inTable, const QueryNode& inTree, std::vector<sLONG8>& outIDs)
+{
+    std::string where;
+    std::vector<const VValueSingle*> params;
+    if (!_NodeToSQL(inTable, inTree, where, params))
+        return vThrowError(VE_DBZQ_BAD_QUERY);
+    VError err;
+    sqlite3_stmt* stmt = _Prepare("SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE " + where +
+                                      " ORDER BY rowid",
+                                  err);
+    if (!stmt)
+        return err;
+    for (size_t i = 0; i < params.size(); ++i)
+        _Bind(stmt, int(i + 1), params[i]);
+    outIDs.clear();
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        outIDs.push_back(sqlite3_column_int64(stmt, 0));
+    if (rc != SQLITE_DONE)
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_reset(stmt);
+    return err;
+}
+
+}  // namespace dbzq

@@ -1,0 +1,231 @@
+// Durability: a process killed before or after a commit, refused foreign and truncated files, the journal.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "platform/dbzq/tests/EngineTestSupport.h"
+#include "platform/dbzq/engine/VDBZqJournal.h"
+
+namespace dbzqtest {
+
+namespace {
+
+std::string DurabilityReadFile(const std::string& inPath)
+{
+    std::ifstream in(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void DurabilityWriteFile(const std::string& inPath, const std::string& inBytes)
+{
+    std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
+    out << inBytes;
+}
+
+}  // namespace
+
+class DurabilityTest : public EngineFixture {
+protected:
+    // In a child process: opens the files, commits `committed` records in one transaction, starts
+    // another transaction with `pending` records, tells the parent, then waits to be killed.
+    void RunChildAndKill(int inCommitted, int inPending)
+    {
+        int ready[2];
+        ASSERT_EQ(0, pipe(ready));
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            close(ready[0]);
+            CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
+            VError err = VE_OK;
+            CDBZqBase* base = manager->OpenBase(FileRef(fFolder.File("test.zqs")), 0, true, &err);
+            if (base == nullptr || base->OpenDataFile(FileRef(fFolder.File("test.zqd")), 0, true) != VE_OK)
+                _exit(2);
+            CDBZqContext* context = manager->NewContext(nullptr, false);
+            CDBZqBaseContext* bc = context->NewBaseContext(base);
+            CDBZqTable* table = base->RetainTable(1);
+            auto add = [&](int n) {
+                for (int i = 0; i < n; ++i) {
+                    CDBZqRecord* rec = table->NewRecord(&err, bc);
+                    rec->SetFieldValue(2, VString("child"));
+                    if (rec->Save() != VE_OK)
+                        _exit(3);
+                    rec->Release();
+                }
+            };
+            if (inCommitted > 0) {
+                bc->StartTransaction();
+                add(inCommitted);
+                if (bc->CommitTransaction() != VE_OK)
+                    _exit(4);
+            }
+            bc->StartTransaction();
+            add(inPending);
+            char byte = 1;
+            if (write(ready[1], &byte, 1) != 1)
+                _exit(5);
+            for (;;)
+                pause();
+        }
+        close(ready[1]);
+        char byte = 0;
+        ASSERT_EQ(1, read(ready[0], &byte, 1));
+        close(ready[0]);
+        kill(pid, SIGKILL);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+    }
+
+    qov::sLONG8 CountAfterReopen()
+    {
+        VError err = VE_OK;
+        Ref<CDBZqBase> base(fManager->OpenBase(FileRef(fFolder.File("test.zqs")), 0, true, &err));
+        EXPECT_EQ(VE_OK, base->OpenDataFile(FileRef(fFolder.File("test.zqd")), 0, true));
+        Ref<CDBZqBaseContext> bc(fContext->NewBaseContext(base.get()));
+        Ref<CDBZqTable> table(base->RetainTable(1));
+        qov::sLONG8 count = table->CountRecords(bc.get());
+        bc.reset();
+        base->Close();
+        return count;
+    }
+
+    void CloseOurBase()
+    {
+        fTables.clear();
+        fBC.reset();
+        fBase->Close();
+        fBase.reset();
+    }
+};
+
+TEST_F(DurabilityTest, AKilledProcessLeavesExactlyWhatItCommitted)
+{
+    OpenFromXML("people.xml");
+    qov::sLONG age = 1;
+    AddPerson(Table("Person"), "parent", &age);
+    CloseOurBase();
+    RunChildAndKill(0, 5);   // killed inside its transaction, before the commit
+    EXPECT_EQ(1, CountAfterReopen());
+    RunChildAndKill(4, 3);   // killed after one commit, inside a second transaction
+    EXPECT_EQ(5, CountAfterReopen());
+}
+
+TEST_F(DurabilityTest, ForeignAndTruncatedFilesAreRefusedAndLeftUnchanged)
+{
+    OpenFromXML("people.xml");
+    qov::sLONG age = 1;
+    for (int i = 0; i < 200; ++i)
+        AddPerson(Table("Person"), "someone with a long enough name to fill pages", &age);
+    CloseOurBase();
+    std::string good = DurabilityReadFile(fFolder.File("test.zqd"));
+    ASSERT_GT(good.size(), 8192u);
+
+    // A SQLite file that is not ours.
+    std::string other = fFolder.File("other.db");
+    {
+        VError err;
+        Ref<CDBZqBase> base(fManager->CreateBase(FileRef(other), 0, nullptr, nullptr, &err));
+        ASSERT_TRUE(base);
+        base->Close();
+    }
+    struct Case {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty", ""},
+        {"text", "this is not a database at all\n"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"header only", good.substr(0, 100)},
+        {"garbage after header", good.substr(0, 100) + std::string(4096 - 100, '\x5A')},
+        {"structure file as data", DurabilityReadFile(other)},
+    };
+    VError err = VE_OK;
+    Ref<CDBZqBase> base(fManager->OpenBase(FileRef(fFolder.File("test.zqs")), 0, true, &err));
+    ASSERT_TRUE(base);
+    for (const Case& c : cases) {
+        std::string path = fFolder.File("bad.zqd");
+        DurabilityWriteFile(path, c.bytes);
+        StErrorCatcher catcher;
+        VError openErr = base->OpenDataFile(FileRef(path), 0, true);
+        EXPECT_NE(VE_OK, openErr) << c.name;
+        EXPECT_EQ(kCOMPONENT_DBMG, COMPONENT_FROM_VERROR(openErr)) << c.name;
+        EXPECT_FALSE(base->HasDataFile()) << c.name;
+        EXPECT_EQ(c.bytes, DurabilityReadFile(path)) << c.name;
+        // The same bytes given as a structure file (a real structure file opens, of course).
+        Ref<CDBZqBase> asStructure(fManager->OpenBase(FileRef(path), 0, true, &openErr));
+        EXPECT_EQ(std::string(c.name) == "structure file as data", bool(asStructure)) << c.name;
+        if (asStructure)
+            asStructure->Close();
+        EXPECT_EQ(c.bytes, DurabilityReadFile(path)) << c.name;
+    }
+    // The good file still opens.
+    EXPECT_EQ(VE_OK, base->OpenDataFile(FileRef(fFolder.File("test.zqd")), 0, true));
+    base->Close();
+}
+
+TEST_F(DurabilityTest, TheJournalHoldsEveryCommittedOperation)
+{
+    OpenFromXML("people.xml");
+    CDBZqTable* person = Table("Person");
+    std::string journalPath = fFolder.File("test.journal");
+    ASSERT_EQ(VE_OK, fBase->OpenJournal(FileRef(journalPath), true));
+    qov::sLONG age = 33;
+    qov::sLONG8 id = AddPerson(person, "Journaled", &age);
+    ASSERT_EQ(VE_OK, fBC->StartTransaction());
+    AddPerson(person, "Rolled back", &age);
+    ASSERT_EQ(VE_OK, fBC->RollBackTransaction());
+    ASSERT_EQ(VE_OK, person->DeleteRecord(id, fBC.get()));
+    VString path;
+    ASSERT_TRUE(fBase->GetJournalPath(path));
+    ASSERT_EQ(VE_OK, fBase->SetNextJournalPath(VString("/next/journal")));
+    ASSERT_EQ(VE_OK, fBase->StopJournal());
+    EXPECT_FALSE(fBase->GetJournalPath(path));
+
+    VUUID link, dataLink;
+    std::vector<dbzq::VDBZqJournal::Entry> entries;
+    ASSERT_EQ(VE_OK, dbzq::VDBZqJournal::ReadEntries(FileRef(journalPath), link, entries));
+    fBase->GetDataLinkUUID(dataLink);
+    EXPECT_TRUE(link.EqualToSameKind(dataLink));
+    ASSERT_EQ(4u, entries.size());
+    EXPECT_EQ(dbzq::VDBZqJournal::kCreate, entries[0].fOperation);
+    EXPECT_EQ(id, entries[0].fRecord);
+    EXPECT_EQ(1, entries[0].fTable);
+    bool sawName = false;
+    for (const auto& [field, value] : entries[0].fValues)
+        if (field == 2) {
+            VString s;
+            value->GetString(s);
+            sawName = s.EqualToStringRaw(VString("Journaled"));
+        }
+    EXPECT_TRUE(sawName);
+    EXPECT_EQ(dbzq::VDBZqJournal::kCommit, entries[1].fOperation);
+    EXPECT_EQ(dbzq::VDBZqJournal::kDelete, entries[2].fOperation);
+    EXPECT_EQ(dbzq::VDBZqJournal::kCommit, entries[3].fOperation);
+    for (size_t i = 1; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i - 1].fNumber + 1, entries[i].fNumber);
+    // The data file remembers its journal and the next one.
+    Ref<VValueBag> props(fBase->RetainDataExtraProperties());
+    const VValueBag* journal = props->GetUniqueElement(LogFileBagKey::journal_file);
+    ASSERT_NE(nullptr, journal);
+    VString next;
+    journal->GetString(LogFileBagKey::next_filepath, next);
+    EXPECT_EQ("/next/journal", next.ToUTF8());
+
+    // A journal of another data file is refused; a journal this data wrote that went missing too.
+    StErrorCatcher catcher;
+    std::string stranger = fFolder.File("stranger.journal");
+    {
+        std::unique_ptr<dbzq::VDBZqJournal> j;
+        qov::sLONG8 last;
+        ASSERT_EQ(VE_OK, dbzq::VDBZqJournal::Open(FileRef(stranger), VUUID(true), true, j, last));
+    }
+    EXPECT_EQ(VE_DBZQ_JOURNAL_OTHER_DATA, fBase->OpenJournal(FileRef(stranger), true));
+    ::unlink(journalPath.c_str());
+    EXPECT_EQ(VE_DBZQ_JOURNAL_MISSING, fBase->OpenJournal(FileRef(journalPath), true));
+}
+
+}  // namespace dbzqtest

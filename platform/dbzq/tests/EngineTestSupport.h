@@ -1,0 +1,146 @@
+// Shared fixture of the engine tests: a temporary folder, a manager, a base built from an XML description.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqQuery.h"
+#include "platform/dbzq/CDBZqRecord.h"
+#include "platform/dbzq/CDBZqSelection.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "platform/dbzq/DBZqBagKeys.h"
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/markon/xml/VValueBagXML.h"
+
+namespace dbzqtest {
+
+using namespace qov;
+
+inline std::string DataPath(const char* inName)
+{
+    const char* resources = std::getenv("RESOURCES_PATH");
+    std::string path = std::string(resources ? resources : "platform/dbzq/tests/data/") + inName;
+    if (!path.empty() && path[0] != '/') {
+        char cwd[4096];
+        if (getcwd(cwd, sizeof(cwd)))
+            path = std::string(cwd) + "/" + path;
+    }
+    return path;
+}
+
+// A file object for a path (files are reference counted).
+struct FileRef {
+    VFile* f;
+    explicit FileRef(const std::string& inPath) : f(new VFile(VString(inPath.c_str()), FPS_POSIX)) {}
+    ~FileRef() { f->Release(); }
+    operator const VFile&() const { return *f; }
+};
+
+// Keeps the errors a test provokes off the task's error stack and lets the test look at them.
+class StErrorCatcher {
+public:
+    StErrorCatcher() : fContext(new VErrorContext(true, true)) { VErrorTaskContext::GetCurrent().PushContext(fContext); }
+    ~StErrorCatcher()
+    {
+        VErrorTaskContext::GetCurrent().PopContext(fContext);
+        fContext->Release();
+    }
+    bool Has(VError inError) const { return fContext->HasError(inError); }
+
+private:
+    VErrorContext* fContext;
+};
+
+// A fresh folder per test, removed at the end.
+class TempFolder {
+public:
+    TempFolder()
+    {
+        char pattern[] = "/tmp/zq-dbzq-XXXXXX";
+        fPath = mkdtemp(pattern);
+    }
+    ~TempFolder() { std::system(("rm -rf '" + fPath + "'").c_str()); }
+    std::string File(const char* inName) const { return fPath + "/" + inName; }
+    const std::string& Path() const { return fPath; }
+
+private:
+    std::string fPath;
+};
+
+template <class T>
+struct Ref {
+    T* p = nullptr;
+    Ref() = default;
+    explicit Ref(T* inP) : p(inP) {}
+    Ref(const Ref&) = delete;
+    Ref& operator=(const Ref&) = delete;
+    ~Ref() { reset(); }
+    void reset(T* inP = nullptr)
+    {
+        if (p)
+            p->Release();
+        p = inP;
+    }
+    T* operator->() const { return p; }
+    T* get() const { return p; }
+    explicit operator bool() const { return p != nullptr; }
+};
+
+// A base created from an XML description (tests/data), with a data file and one context.
+class EngineFixture : public ::testing::Test {
+protected:
+    void OpenFromXML(const char* inXMLName)
+    {
+        VValueBag* bag = new VValueBag;
+        ASSERT_EQ(VE_OK, LoadBagFromXMLFile(FileRef(DataPath(inXMLName)), VString("base"), *bag));
+        fManager.reset(CDBZqManager::RetainManager(nullptr));
+        VError err = VE_OK;
+        fBase.reset(fManager->CreateBase(FileRef(fFolder.File("test.zqs")), 0, nullptr, bag, &err));
+        bag->Release();
+        ASSERT_EQ(VE_OK, err);
+        ASSERT_TRUE(fBase);
+        ASSERT_EQ(VE_OK, fBase->CreateDataFile(FileRef(fFolder.File("test.zqd")), 0));
+        fContext.reset(fManager->NewContext(nullptr, false));
+        fBC.reset(fContext->NewBaseContext(fBase.get()));
+    }
+
+    CDBZqTable* Table(const char* inName)
+    {
+        fTables.emplace_back(new Ref<CDBZqTable>(fBase->RetainTableByName(VString(inName))));
+        return fTables.back()->get();
+    }
+
+    // Saves a new record with text, long and real values (nulls where the pointer is null).
+    qov::sLONG8 AddPerson(CDBZqTable* inTable, const char* inName, const qov::sLONG* inAge, const char* inCity = nullptr)
+    {
+        VError err;
+        Ref<CDBZqRecord> rec(inTable->NewRecord(&err, fBC.get()));
+        if (inName)
+            rec->SetFieldValue(2, VString(inName));
+        if (inAge)
+            rec->SetFieldValue(3, VLong(*inAge));
+        if (inCity)
+            rec->SetFieldValue(4, VString(inCity));
+        EXPECT_EQ(VE_OK, rec->Save());
+        return rec->GetID();
+    }
+
+    TempFolder fFolder;
+    Ref<CDBZqManager> fManager;
+    Ref<CDBZqBase> fBase;
+    Ref<CDBZqContext> fContext;
+    Ref<CDBZqBaseContext> fBC;
+    std::vector<std::unique_ptr<Ref<CDBZqTable>>> fTables;
+};
+
+}  // namespace dbzqtest

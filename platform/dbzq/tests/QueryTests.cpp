@@ -1,0 +1,396 @@
+// Queries under the collation (wildcards, keywords, nulls, conjunctions), in the store and record by record;
+// sorts; sets and selections; column formulas.
+#include <algorithm>
+#include <random>
+#include <set>
+
+#include "platform/dbzq/tests/EngineTestSupport.h"
+#include "platform/fundo/streams/VStream.h"
+
+namespace dbzqtest {
+
+class QueryTest : public EngineFixture {
+protected:
+    void SetUp() override
+    {
+        OpenFromXML("people.xml");
+        fPerson = Table("Person");
+        struct Row {
+            const char* name;
+            qov::sLONG age;
+            bool hasAge;
+            const char* city;
+            const char* notes;
+        } rows[] = {
+            {"Émile", 10, true, "Paris", "a red apple"},      // 1
+            {"emile", 40, true, nullptr, "green pear"},       // 2
+            {"Emily", 25, true, "Rome", "Apples and pears"},  // 3
+            {"Zoë", 0, false, "Oslo", nullptr},               // 4
+            {"zoe", 40, true, "Rome", "red"},                 // 5
+            {"Anna", 35, true, "Paris", "applepie"},          // 6
+            {nullptr, 50, true, "Oslo", nullptr},             // 7
+        };
+        for (const Row& r : rows) {
+            VError err;
+            Ref<CDBZqRecord> rec(fPerson->NewRecord(&err, fBC.get()));
+            if (r.name)
+                rec->SetFieldValue(2, VString(r.name));
+            if (r.hasAge)
+                rec->SetFieldValue(3, VLong(r.age));
+            if (r.city)
+                rec->SetFieldValue(4, VString(r.city));
+            if (r.notes)
+                rec->SetFieldValue(5, VString(r.notes));
+            ASSERT_EQ(VE_OK, rec->Save());
+        }
+    }
+
+    CDBZqField* Field(qov::sLONG inNum)
+    {
+        fFields.emplace_back(new Ref<CDBZqField>(fPerson->RetainNthField(inNum)));
+        return fFields.back()->get();
+    }
+
+    std::vector<qov::sLONG8> Run(CDBZqQuery* inQuery)
+    {
+        VError err;
+        Ref<CDBZqQueryResult> result(fPerson->ExecuteQuery(inQuery, fBC.get(), nullptr, nullptr, &err));
+        EXPECT_EQ(VE_OK, err);
+        std::vector<qov::sLONG8> ids;
+        if (result && result->GetSelection())
+            result->GetSelection()->GetRecordIDs(ids);
+        return ids;
+    }
+
+    CDBZqTable* fPerson = nullptr;
+    std::vector<std::unique_ptr<Ref<CDBZqField>>> fFields;
+};
+
+TEST_F(QueryTest, CriteriaAndConjunctionsGiveTheSameResultInTheStoreAndRecordByRecord)
+{
+    using Build = std::function<void(CDBZqQuery*)>;
+    auto text = [](const char* s) { return VString(s); };
+    struct Case {
+        const char* what;
+        Build build;
+        std::vector<qov::sLONG8> expected;
+    } cases[] = {
+        {"equal ignores case and accents", [&](CDBZqQuery* q) { q->AddCriterion(Field(2), DBZq_EqualLike, text("EMILE")); },
+         {1, 2}},
+        {"diacritical equal", [&](CDBZqQuery* q) { q->AddCriterion(Field(2), DBZq_EqualLike, text("emile"), 2); }, {2}},
+        {"exact equal", [&](CDBZqQuery* q) { q->AddCriterion(Field(2), DBZq_Equal, text("Em@")); }, {}},
+        {"wildcard", [&](CDBZqQuery* q) { q->AddCriterion(Field(2), DBZq_EqualLike, text("em@")); }, {1, 2, 3}},
+        {"not equal skips nulls", [&](CDBZqQuery* q) { q->AddCriterion(Field(4), DBZq_NotEqualLike, text("rome")); },
+         {1, 4, 6, 7}},
+        {"keyword", [&](CDBZqQuery* q) { q->AddCriterion(Field(5), DBZq_ContainsKeyword, text("apple")); }, {1}},
+        {"keyword with wildcard", [&](CDBZqQuery* q) { q->AddCriterion(Field(5), DBZq_ContainsKeyword, text("apple@")); },
+         {1, 3, 6}},
+        {"is null", [&](CDBZqQuery* q) { q->AddCriterion(Field(3), DBZq_IsNull, VLong(0)); }, {4}},
+        {"is not null", [&](CDBZqQuery* q) { q->AddCriterion(Field(2), DBZq_IsNotNull, VLong(0)); }, {1, 2, 3, 4, 5, 6}},
+        {"and", [&](CDBZqQuery* q) {
+             q->AddCriterion(Field(3), DBZq_GreaterOrEqual, VLong(25));
+             q->AddConjunction(DBZq_And);
+             q->AddCriterion(Field(4), DBZq_EqualLike, text("ROME"));
+         }, {3, 5}},
+        {"or", [&](CDBZqQuery* q) {
+             q->AddCriterion(Field(3), DBZq_Lower, VLong(20));
+             q->AddConjunction(DBZq_Or);
+             q->AddCriterion(Field(4), DBZq_IsNull, VLong(0));
+         }, {1, 2}},
+        {"except", [&](CDBZqQuery* q) {
+             q->AddCriterion(Field(2), DBZq_EqualLike, text("@e@"));
+             q->AddConjunction(DBZq_Except);
+             q->AddCriterion(Field(3), DBZq_Greater, VLong(30));
+         }, {1, 3, 4}},
+        {"left to right with parentheses", [&](CDBZqQuery* q) {
+             q->OpenParenthesis();
+             q->AddCriterion(Field(3), DBZq_Equal, VLong(10));
+             q->AddConjunction(DBZq_Or);
+             q->AddCriterion(Field(3), DBZq_Equal, VLong(40));
+             q->CloseParenthesis();
+             q->AddConjunction(DBZq_And);
+             q->AddCriterion(Field(4), DBZq_IsNotNull, VLong(0));
+         }, {1, 5}},
+        {"empty query selects all", [&](CDBZqQuery*) {}, {1, 2, 3, 4, 5, 6, 7}},
+    };
+    for (const Case& c : cases) {
+        Ref<CDBZqQuery> query(fPerson->NewQuery());
+        c.build(query.get());
+        EXPECT_EQ(c.expected, Run(query.get())) << c.what << " (store)";
+    }
+    // Inside a transaction with a pending change to the table the same queries run record by record.
+    ASSERT_EQ(VE_OK, fBC->StartTransaction());
+    {
+        VError err;
+        Ref<CDBZqRecord> rec(fPerson->LoadRecord(6, true, fBC.get(), &err));
+        rec->Touch(2);
+        ASSERT_EQ(VE_OK, rec->Save());
+    }
+    for (const Case& c : cases) {
+        Ref<CDBZqQuery> query(fPerson->NewQuery());
+        c.build(query.get());
+        EXPECT_EQ(c.expected, Run(query.get())) << c.what << " (record by record)";
+    }
+    ASSERT_EQ(VE_OK, fBC->RollBackTransaction());
+}
+
+TEST_F(QueryTest, OptionsFilterLimitDestinationAndLockedRecords)
+{
+    VError err;
+    Ref<CDBZqQuery> query(fPerson->NewQuery());
+    query->AddCriterion(Field(3), DBZq_GreaterOrEqual, VLong(25));
+    Ref<CDBZqSelection> filter(fPerson->NewSelection(0));
+    for (qov::sLONG8 id : {7, 5, 1, 3})
+        filter->AddRecord(id);
+    Ref<CDBZqQueryOptions> options(fBase->NewQueryOptions());
+    options->SetFilter(filter.get());
+    options->SetDestination(DBZq_ToSelectionFiltered);
+    options->SetFirstRecordWanted(true);
+    options->SetLockFlag(true);
+    // Another context holds record 7.
+    Ref<CDBZqContext> other(fManager->NewContext(nullptr, false));
+    Ref<CDBZqBaseContext> otherBC(other->NewBaseContext(fBase.get()));
+    Ref<CDBZqRecord> held(fPerson->LoadRecord(7, true, otherBC.get(), &err));
+    Ref<CDBZqQueryResult> result(fPerson->ExecuteQuery(query.get(), fBC.get(), options.get(), nullptr, &err));
+    ASSERT_TRUE(result);
+    std::vector<qov::sLONG8> ids;
+    result->GetSelection()->GetRecordIDs(ids);
+    EXPECT_EQ((std::vector<qov::sLONG8>{7, 5, 3}), ids);   // the filter's order
+    ASSERT_NE(nullptr, result->GetLockedSet());
+    EXPECT_EQ(1, result->GetLockedSet()->Count());
+    EXPECT_TRUE(result->GetLockedSet()->IsOn(7));
+    ASSERT_NE(nullptr, result->GetFirstRecord());
+    EXPECT_EQ(7, result->GetFirstRecord()->GetID());
+    EXPECT_TRUE(result->GetFirstRecord()->IsReadOnly());
+
+    Ref<CDBZqQueryOptions> count(fBase->NewQueryOptions());
+    count->SetDestination(DBZq_ToCount);
+    count->SetLimit(2);
+    Ref<CDBZqQueryResult> counted(fPerson->ExecuteQuery(query.get(), fBC.get(), count.get(), nullptr, &err));
+    EXPECT_EQ(2, counted->GetCount());
+    EXPECT_EQ(nullptr, counted->GetSelection());
+}
+
+TEST_F(QueryTest, ASortByTwoFieldsIsStableAndFollowsTheCollation)
+{
+    VError err;
+    Ref<CDBZqSelection> all(fPerson->SelectAllRecords(fBC.get(), &err));
+    Ref<CDBZqSortingCriteria> byName(fPerson->NewSortingCriteria());
+    byName->AddFieldCriterion(Field(2), nullptr, true);
+    ASSERT_EQ(VE_OK, all->SortSelection(byName.get(), fBC.get()));
+    std::vector<qov::sLONG8> ids;
+    all->GetRecordIDs(ids);
+    // Null first; Émile and emile are equal without diacritics and keep their order; Zoë before zoe likewise.
+    EXPECT_EQ((std::vector<qov::sLONG8>{7, 6, 1, 2, 3, 4, 5}), ids);
+
+    // Many records with repeated keys: compare with a stable reference sort.
+    ASSERT_EQ(VE_OK, fBC->StartTransaction());
+    std::mt19937 rng(42);
+    const char* cities[] = {"Oslo", "Paris", "Rome", "Bern"};
+    struct Ref2 {
+        qov::sLONG8 id;
+        std::string city;
+        qov::sLONG age;
+    };
+    std::vector<Ref2> reference;
+    for (int i = 0; i < 300; ++i) {
+        Ref<CDBZqRecord> rec(fPerson->NewRecord(&err, fBC.get()));
+        std::string city = cities[rng() % 4];
+        qov::sLONG age = qov::sLONG(rng() % 5);
+        rec->SetFieldValue(4, VString(city.c_str()));
+        rec->SetFieldValue(3, VLong(age));
+        ASSERT_EQ(VE_OK, rec->Save());
+        reference.push_back({rec->GetID(), city, age});
+    }
+    ASSERT_EQ(VE_OK, fBC->CommitTransaction());
+    std::shuffle(reference.begin(), reference.end(), rng);
+    Ref<CDBZqSelection> sel(fPerson->NewSelection(0));
+    for (const Ref2& r : reference)
+        sel->AddRecord(r.id);
+    std::stable_sort(reference.begin(), reference.end(), [](const Ref2& a, const Ref2& b) {
+        return a.city != b.city ? a.city < b.city : a.age > b.age;
+    });
+    Ref<CDBZqSortingCriteria> twoFields(fPerson->NewSortingCriteria());
+    twoFields->AddFieldCriterion(Field(4), nullptr, true);
+    twoFields->AddFieldCriterion(Field(3), nullptr, false);
+    ASSERT_EQ(VE_OK, sel->SortSelection(twoFields.get(), fBC.get()));
+    sel->GetRecordIDs(ids);
+    ASSERT_EQ(reference.size(), ids.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ASSERT_EQ(reference[i].id, ids[i]) << "position " << i;
+}
+
+TEST_F(QueryTest, SetOperationsMatchAReference)
+{
+    std::mt19937 rng(7);
+    std::set<qov::sLONG8> a, b;
+    Ref<CDBZqSet> sa(fPerson->NewSet()), sb(fPerson->NewSet());
+    for (int i = 0; i < 5000; ++i) {
+        qov::sLONG8 x = rng() % 20000, y = rng() % 20000;
+        a.insert(x);
+        b.insert(y);
+        sa->Set(x, true);
+        sb->Set(y, true);
+    }
+    auto ids = [](CDBZqSet* s) {
+        std::vector<qov::sLONG8> v;
+        s->GetIDs(v);
+        return v;
+    };
+    std::vector<qov::sLONG8> expected;
+    {
+        Ref<CDBZqSet> s(sa->Clone());
+        ASSERT_EQ(VE_OK, s->And(sb.get()));
+        expected.clear();
+        std::set_intersection(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(expected));
+        EXPECT_EQ(expected, ids(s.get()));
+    }
+    {
+        Ref<CDBZqSet> s(sa->Clone());
+        ASSERT_EQ(VE_OK, s->Or(sb.get()));
+        expected.clear();
+        std::set_union(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(expected));
+        EXPECT_EQ(expected, ids(s.get()));
+    }
+    {
+        Ref<CDBZqSet> s(sa->Clone());
+        ASSERT_EQ(VE_OK, s->Minus(sb.get()));
+        expected.clear();
+        std::set_difference(a.begin(), a.end(), b.begin(), b.end(), std::back_inserter(expected));
+        EXPECT_EQ(expected, ids(s.get()));
+    }
+    {
+        Ref<CDBZqSet> s(sa->Clone());
+        s->Set(25000, true);   // beyond the bound: dropped by the complement
+        ASSERT_EQ(VE_OK, s->Invert(20000));
+        expected.clear();
+        for (qov::sLONG8 i = 0; i < 20000; ++i)
+            if (!a.count(i))
+                expected.push_back(i);
+        EXPECT_EQ(expected, ids(s.get()));
+    }
+    // Stream round trip, and a damaged stream is refused.
+    VPtrStream stream;
+    stream.OpenWriting();
+    ASSERT_EQ(VE_OK, sa->WriteToStream(stream));
+    stream.CloseWriting();
+    Ref<CDBZqSet> back(fPerson->NewSet());
+    {
+        VConstPtrStream in(stream.GetDataPtr(), stream.GetDataSize());
+        in.OpenReading();
+        ASSERT_EQ(VE_OK, back->ReadFromStream(in));
+    }
+    EXPECT_EQ(ids(sa.get()), ids(back.get()));
+    std::vector<uBYTE> damaged(static_cast<const uBYTE*>(stream.GetDataPtr()),
+                               static_cast<const uBYTE*>(stream.GetDataPtr()) + stream.GetDataSize());
+    damaged.resize(damaged.size() / 2);
+    StErrorCatcher catcher;
+    VConstPtrStream in(damaged.data(), damaged.size());
+    in.OpenReading();
+    EXPECT_NE(VE_OK, back->ReadFromStream(in));
+    // Sets of other tables do not mix.
+    Ref<CDBZqSet> city(Table("City")->NewSet());
+    EXPECT_EQ(VE_DBZQ_NOT_SAME_TABLE, sa->Or(city.get()));
+}
+
+TEST_F(QueryTest, SelectionsFormulasAndDistinctValues)
+{
+    VError err;
+    Ref<CDBZqSelection> all(fPerson->SelectAllRecords(fBC.get(), &err));
+    ASSERT_EQ(7, all->CountRecords());
+    EXPECT_EQ(1, all->GetRecordID(1));
+    EXPECT_EQ(-1, all->GetRecordID(8));
+    Ref<CDBZqSet> odd(fPerson->NewSet());
+    for (qov::sLONG8 id : {1, 3, 5, 7})
+        odd->Set(id, true);
+    ASSERT_EQ(VE_OK, all->RemoveSet(odd.get()));
+    std::vector<qov::sLONG8> ids;
+    all->GetRecordIDs(ids);
+    EXPECT_EQ((std::vector<qov::sLONG8>{2, 4, 6}), ids);
+    all->ReduceSelection(2);
+    EXPECT_EQ(2, all->CountRecords());
+
+    Ref<CDBZqSelection> everyone(fPerson->SelectAllRecords(fBC.get(), &err));
+    Ref<CDBZqColumnFormula> formulas(fPerson->NewColumnFormulas());
+    struct Case {
+        DBZq_ColumnFormulaCode code;
+        double expected;
+    } cases[] = {{DBZq_Formula_Sum, 200}, {DBZq_Formula_Average, 200.0 / 6}, {DBZq_Formula_Min, 10},
+                 {DBZq_Formula_Max, 50}, {DBZq_Formula_Count, 6},
+                 {DBZq_Formula_SumSquares, 100 + 1600 + 625 + 1600 + 1225 + 2500}};
+    for (const Case& c : cases)
+        ASSERT_TRUE(formulas->AddFormula(Field(3), c.code));
+    ASSERT_EQ(VE_OK, formulas->Compute(everyone.get(), fBC.get()));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_DOUBLE_EQ(cases[i].expected, formulas->GetResult(qov::sLONG(i))->GetReal()) << "formula " << cases[i].code;
+
+    std::vector<VValueSingle*> values;
+    std::vector<qov::sLONG8> counts;
+    ASSERT_EQ(VE_OK, everyone->GetDistinctValues(Field(4), values, &counts, fBC.get()));
+    std::vector<std::string> names;
+    for (VValueSingle* v : values) {
+        VString s;
+        v->GetString(s);
+        names.push_back(s.ToUTF8());
+        delete v;
+    }
+    EXPECT_EQ((std::vector<std::string>{"Oslo", "Paris", "Rome"}), names);
+    EXPECT_EQ((std::vector<qov::sLONG8>{2, 2, 2}), counts);
+}
+
+TEST_F(QueryTest, IndexLookupsAndRelations)
+{
+    VError err;
+    Ref<CDBZqField> name(fPerson->RetainNthField(2));
+    Ref<CDBZqIndex> index(name->RetainIndex(0, fBC.get()));
+    ASSERT_TRUE(index);
+    EXPECT_EQ(4, index->FindKey(VString("ZOE"), &err, fBC.get()));   // Zoë, the first of the two equal keys
+    EXPECT_EQ(-1, index->FindKey(VString("nobody"), &err, fBC.get()));
+    Ref<CDBZqSelection> ordered(index->ScanKeys(false, nullptr, fBC.get(), &err));
+    EXPECT_EQ(7, ordered->GetRecordID(7));   // the null name comes last when descending
+
+    CDBZqTable* city = Table("City");
+    Ref<CDBZqRecord> paris(city->NewRecord(&err, fBC.get()));
+    paris->SetFieldValue(1, VLong(75));
+    paris->SetFieldValue(2, VString("Paris"));
+    ASSERT_EQ(VE_OK, paris->Save());
+    for (qov::sLONG8 id : {1, 6}) {
+        Ref<CDBZqRecord> p(fPerson->LoadRecord(id, true, fBC.get(), &err));
+        p->SetFieldValue(6, VLong(75));
+        ASSERT_EQ(VE_OK, p->Save());
+    }
+    Ref<CDBZqRelation> rel(fBase->RetainRelation(1));
+    Ref<CDBZqSelection> people;
+    CDBZqSelection* raw = nullptr;
+    ASSERT_EQ(VE_OK, rel->GetMatchingSelection(paris.get(), &raw, fBC.get()));
+    people.reset(raw);
+    std::vector<qov::sLONG8> ids;
+    people->GetRecordIDs(ids);
+    EXPECT_EQ((std::vector<qov::sLONG8>{1, 6}), ids);
+    Ref<CDBZqRecord> anna(fPerson->LoadRecord(6, false, fBC.get(), &err));
+    CDBZqRecord* related = nullptr;
+    ASSERT_EQ(VE_OK, rel->LoadRelatedRecord(anna.get(), false, &related, fBC.get()));
+    Ref<CDBZqRecord> relatedRef(related);
+    ASSERT_TRUE(relatedRef);
+    EXPECT_EQ(paris->GetID(), related->GetID());
+    // The relation is automatic many-to-one: activating the record's relations loads the city.
+    std::vector<CachedRelatedRecord> cache;
+    ASSERT_EQ(VE_OK, fPerson->ActivateAllRelations(anna.get(), cache, fBC.get(), true, true));
+    ASSERT_EQ(1u, cache.size());
+    EXPECT_EQ(2, cache[0].fTableNum);
+    ASSERT_NE(nullptr, cache[0].fRecord);
+    EXPECT_EQ(paris->GetID(), cache[0].fRecord->GetID());
+    for (CachedRelatedRecord& c : cache) {
+        if (c.fRecord)
+            c.fRecord->Release();
+        if (c.fSelection)
+            c.fSelection->Release();
+    }
+    // A criterion on the related table runs through the relation.
+    Ref<CDBZqQuery> query(fPerson->NewQuery());
+    Ref<CDBZqField> cityName(city->RetainNthField(2));
+    query->AddCriterion(cityName.get(), DBZq_EqualLike, VString("paris"));
+    EXPECT_EQ((std::vector<qov::sLONG8>{1, 6}), Run(query.get()));
+}
+
+}  // namespace dbzqtest
