@@ -67,7 +67,7 @@ public:
     virtual qov::VError And(const CDBZqSet* inOther) = 0;
     virtual qov::VError Or(const CDBZqSet* inOther) = 0;
     virtual qov::VError Minus(const CDBZqSet* inOther) = 0;
-    // Complements the set within the record numbers 0 … inMaxID − 1.
+    // Complements the set within the record numbers 1 … inMaxID − 1 (record numbers start at 1).
     virtual qov::VError Invert(qov::sLONG8 inMaxID) = 0;
     virtual CDBZqSet* Clone() const = 0;
     virtual void GetIDs(std::vector<qov::sLONG8>& outIDs) const = 0;

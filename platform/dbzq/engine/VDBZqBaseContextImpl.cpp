@@ -1,4 +1,8 @@
 // A process's context in one base: nested transactions buffered in memory, and relation load states.
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqEngine.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
@@ -12,6 +16,74 @@ VDBZqBaseContextImpl* AsBaseContext(CDBZqBaseContext* inContext)
 {
     return dynamic_cast<VDBZqBaseContextImpl*>(inContext);
 }
+
+// --- Pending rows
+
+size_t PendingRows::_Slot(sLONG8 inID) const
+{
+    // Record numbers are mostly consecutive: a multiplicative hash spreads them over the table.
+    uint64_t h = uint64_t(inID) * 0x9E3779B97F4A7C15ull;
+    return size_t(h ^ (h >> 29)) & (fSlots.size() - 1);
+}
+
+void PendingRows::_Rehash(size_t inCapacity)
+{
+    fSlots.assign(inCapacity, 0);
+    for (size_t i = 0; i < fEntries.size(); ++i) {
+        size_t slot = _Slot(fEntries[i].first);
+        while (fSlots[slot] != 0)
+            slot = (slot + 1) & (fSlots.size() - 1);
+        fSlots[slot] = uint32_t(i + 1);
+    }
+}
+
+const PendingRow* PendingRows::Find(sLONG8 inID) const
+{
+    if (fSlots.empty())
+        return nullptr;
+    for (size_t slot = _Slot(inID); fSlots[slot] != 0; slot = (slot + 1) & (fSlots.size() - 1)) {
+        const Entry& entry = fEntries[fSlots[slot] - 1];
+        if (entry.first == inID)
+            return &entry.second;
+    }
+    return nullptr;
+}
+
+PendingRow* PendingRows::Find(sLONG8 inID) { return const_cast<PendingRow*>(std::as_const(*this).Find(inID)); }
+
+PendingRow& PendingRows::Get(sLONG8 inID)
+{
+    if (PendingRow* row = Find(inID))
+        return *row;
+    // At most half the slots are used, so that probes stay short.
+    if ((fEntries.size() + 1) * 2 > fSlots.size())
+        _Rehash(std::max<size_t>(16, fSlots.size() * 2));
+    fEntries.emplace_back(inID, PendingRow());
+    size_t slot = _Slot(inID);
+    while (fSlots[slot] != 0)
+        slot = (slot + 1) & (fSlots.size() - 1);
+    fSlots[slot] = uint32_t(fEntries.size());
+    return fEntries.back().second;
+}
+
+void PendingRows::clear()
+{
+    fEntries.clear();
+    fSlots.clear();
+}
+
+std::vector<uint32_t> PendingRows::SortedPositions() const
+{
+    std::vector<uint32_t> positions(fEntries.size());
+    std::iota(positions.begin(), positions.end(), 0u);
+    auto byID = [this](uint32_t a, uint32_t b) { return fEntries[a].first < fEntries[b].first; };
+    // New records arrive in number order: the common case needs no sort at all.
+    if (!std::is_sorted(positions.begin(), positions.end(), byID))
+        std::sort(positions.begin(), positions.end(), byID);
+    return positions;
+}
+
+// --- Base context
 
 VDBZqBaseContextImpl::VDBZqBaseContextImpl(VDBZqContextImpl* inContext, VDBZqBaseImpl* inBase)
     : fContext(RetainRefCountable(inContext)), fBase(RetainRefCountable(inBase))
@@ -53,12 +125,14 @@ VError VDBZqBaseContextImpl::CommitTransaction(sLONG inOptions)
             below.fRows.clear();
         }
         for (auto& [table, rows] : top.fRows) {
-            auto& target = below.fRows[table];
-            for (auto& [id, row] : rows) {
-                auto it = target.find(id);
-                if (it != target.end())
-                    row.fExisted = it->second.fExisted;
-                target[id] = std::move(row);
+            PendingRows& target = below.fRows[table];
+            for (auto& [id, row] : rows.Entries()) {
+                if (PendingRow* existing = target.Find(id)) {
+                    row.fExisted = existing->fExisted;
+                    *existing = std::move(row);
+                } else {
+                    target.Get(id) = std::move(row);
+                }
             }
         }
         return VE_OK;
@@ -83,7 +157,7 @@ VError VDBZqBaseContextImpl::PauseTransaction(const std::vector<CDBZqRecord*>& i
     if (fLevels.empty() || fPaused)
         return vThrowError(VE_DBZQ_NO_TRANSACTION);
     fPaused = true;
-    return VE_OK;
+    return _ReloadRecords(inRecords);
 }
 
 VError VDBZqBaseContextImpl::ResumeTransaction(const std::vector<CDBZqRecord*>& inRecords, sLONG inOptions)
@@ -91,7 +165,29 @@ VError VDBZqBaseContextImpl::ResumeTransaction(const std::vector<CDBZqRecord*>& 
     if (fLevels.empty() || !fPaused)
         return vThrowError(VE_DBZQ_NO_TRANSACTION);
     fPaused = false;
-    return VE_OK;
+    return _ReloadRecords(inRecords);
+}
+
+VError VDBZqBaseContextImpl::_ReloadRecords(const std::vector<CDBZqRecord*>& inRecords)
+{
+    // The caller's current records take the values seen on the side just entered: committed values
+    // while paused, the transaction's again on resuming. Records with unsaved changes keep them, and
+    // records that do not exist on that side (created in the transaction) stay as they are.
+    VError result = VE_OK;
+    for (CDBZqRecord* record : inRecords) {
+        VDBZqRecordImpl* impl = record ? AsRecord(record) : nullptr;
+        if (impl == nullptr || impl->GetContext() != this || impl->IsNew() || impl->IsModified())
+            continue;
+        RowValues row;
+        sLONG8 stamp = 0;
+        bool found = false;
+        VError err = fBase->ReadRow(this, impl->GetTableImpl()->GetDef(), impl->GetID(), row, stamp, found);
+        if (err != VE_OK)
+            result = err;
+        else if (found)
+            impl->SetLoaded(std::move(row), stamp);
+    }
+    return result;
 }
 
 const PendingRow* VDBZqBaseContextImpl::FindPending(sLONG inTable, sLONG8 inID) const
@@ -100,11 +196,9 @@ const PendingRow* VDBZqBaseContextImpl::FindPending(sLONG inTable, sLONG8 inID) 
         return nullptr;
     for (auto level = fLevels.rbegin(); level != fLevels.rend(); ++level) {
         auto t = level->fRows.find(inTable);
-        if (t != level->fRows.end()) {
-            auto r = t->second.find(inID);
-            if (r != t->second.end())
-                return &r->second;
-        }
+        if (t != level->fRows.end())
+            if (const PendingRow* row = t->second.Find(inID))
+                return row;
         if (level->fTruncated)
             break;
     }
@@ -123,15 +217,16 @@ bool VDBZqBaseContextImpl::HasPending(sLONG inTable) const
 
 void VDBZqBaseContextImpl::KeepLockUntilEnd(sLONG inTable, sLONG8 inID)
 {
-    if (fKeptLocks.insert({inTable, inID}).second)
-        fBase->LockRecord(inTable, inID, this);
+    if (fBase->KeepLock(inTable, inID, this))
+        fKeptLocks.emplace_back(inTable, inID);
 }
 
 void VDBZqBaseContextImpl::_ReleaseKeptLocks()
 {
     for (const auto& [table, id] : fKeptLocks)
-        fBase->UnlockRecord(table, id, this);
+        fBase->ReleaseKeptLock(table, id, this);
     fKeptLocks.clear();
+    fKeptLocks.shrink_to_fit();
 }
 
 DBZq_Rel_AutoLoadState VDBZqBaseContextImpl::GetRelationAutoLoadNto1(const CDBZqRelation* inRelation) const

@@ -569,7 +569,7 @@ VError VDBZqBaseImpl::WriteRow(VDBZqBaseContextImpl* inContext, const TableDef& 
     if (inContext && inContext->InTransaction()) {
         const PendingRow* previous = inContext->FindPending(inTable.fNum, inID);
         bool existed = previous ? previous->fExisted : !inIsNew;
-        PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum][inID];
+        PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum].Get(inID);
         row.fDeleted = false;
         row.fExisted = existed;
         CopyRow(inRow, row.fValues);
@@ -603,7 +603,7 @@ VError VDBZqBaseImpl::RemoveRow(VDBZqBaseContextImpl* inContext, const TableDef&
     if (inContext && inContext->InTransaction()) {
         const PendingRow* previous = inContext->FindPending(inTable.fNum, inID);
         bool existed = previous ? previous->fExisted : true;
-        PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum][inID];
+        PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum].Get(inID);
         row.fDeleted = true;
         row.fExisted = existed;
         row.fValues.clear();
@@ -671,7 +671,7 @@ static void BasePendingEffects(const VDBZqBaseContextImpl* inContext, sLONG inTa
         auto t = level.fRows.find(inTable);
         if (t == level.fRows.end())
             continue;
-        for (const auto& [id, row] : t->second)
+        for (const auto& [id, row] : t->second.Entries())
             outEffects[id] = {!row.fDeleted, row.fExisted};
     }
 }
@@ -856,8 +856,10 @@ VError VDBZqBaseImpl::CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLe
         const TableDef* table = fStructure.GetTable(tableNum);
         if (table == nullptr)
             continue;
-        for (auto& [id, row] : rows) {
-            err = _StoreWrite(*table, id, row, true);
+        // In record-number order: the store appends rather than inserts in the middle.
+        for (uint32_t position : rows.SortedPositions()) {
+            const PendingRows::Entry& entry = rows.Entries()[position];
+            err = _StoreWrite(*table, entry.first, entry.second, true);
             if (err != VE_OK)
                 break;
         }
@@ -927,6 +929,29 @@ void VDBZqBaseImpl::UnlockRecord(sLONG inTable, sLONG8 inID, VDBZqBaseContextImp
     auto it = fLocks.find({inTable, inID});
     if (it == fLocks.end() || it->second.fHolder != inContext)
         return;
+    if (--it->second.fCount <= 0)
+        fLocks.erase(it);
+}
+
+bool VDBZqBaseImpl::KeepLock(sLONG inTable, sLONG8 inID, VDBZqBaseContextImpl* inContext)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    LockEntry& entry = fLocks[{inTable, inID}];
+    if ((entry.fHolder != nullptr && entry.fHolder != inContext) || entry.fKept)
+        return false;
+    entry.fHolder = inContext;
+    entry.fKept = true;
+    ++entry.fCount;
+    return true;
+}
+
+void VDBZqBaseImpl::ReleaseKeptLock(sLONG inTable, sLONG8 inID, VDBZqBaseContextImpl* inContext)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    auto it = fLocks.find({inTable, inID});
+    if (it == fLocks.end() || it->second.fHolder != inContext || !it->second.fKept)
+        return;
+    it->second.fKept = false;
     if (--it->second.fCount <= 0)
         fLocks.erase(it);
 }

@@ -1,11 +1,13 @@
 // The engine's implementation classes behind the CDBZq… interfaces.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/dbzq/CDBZqManager.h"
@@ -91,8 +93,36 @@ struct PendingRow {
     RowValues fValues;
     qov::sLONG8 fStamp = 0;
 };
+// The rows of one table written at one transaction level, by record number. They are kept in
+// arrival order with an open-addressing index: a bulk load adds a million rows, and a tree would
+// pay an allocation and a rebalancing for each. Rows are never removed one by one (a deletion is a
+// row marked deleted), only all at once.
+class PendingRows {
+public:
+    using Entry = std::pair<qov::sLONG8, PendingRow>;
+
+    PendingRow* Find(qov::sLONG8 inID);
+    const PendingRow* Find(qov::sLONG8 inID) const;
+    PendingRow& Get(qov::sLONG8 inID);   // adds an empty row when missing
+    bool empty() const { return fEntries.empty(); }
+    size_t size() const { return fEntries.size(); }
+    void clear();
+    // The entries in arrival order.
+    std::vector<Entry>& Entries() { return fEntries; }
+    const std::vector<Entry>& Entries() const { return fEntries; }
+    // Positions in Entries() in record-number order.
+    std::vector<uint32_t> SortedPositions() const;
+
+private:
+    size_t _Slot(qov::sLONG8 inID) const;
+    void _Rehash(size_t inCapacity);
+
+    std::vector<Entry> fEntries;
+    std::vector<uint32_t> fSlots;   // position + 1 in fEntries; 0 marks a free slot
+};
+
 struct TransactionLevel {
-    std::map<qov::sLONG, std::map<qov::sLONG8, PendingRow>> fRows;
+    std::map<qov::sLONG, PendingRows> fRows;
     bool fTruncated = false;
 };
 
@@ -134,12 +164,13 @@ protected:
 
 private:
     void _ReleaseKeptLocks();
+    qov::VError _ReloadRecords(const std::vector<CDBZqRecord*>& inRecords);
 
     VDBZqContextImpl* fContext;   // one reference
     VDBZqBaseImpl* fBase;         // one reference
     std::vector<TransactionLevel> fLevels;
     bool fPaused = false;
-    std::set<std::pair<qov::sLONG, qov::sLONG8>> fKeptLocks;
+    std::vector<std::pair<qov::sLONG, qov::sLONG8>> fKeptLocks;   // each once: the lock table marks them
     std::map<const CDBZqRelation*, DBZq_Rel_AutoLoadState> fNto1States, f1toNStates;
     bool fAllNto1 = false, fAll1toN = false;
 };
@@ -235,6 +266,10 @@ public:
     void UnlockRecord(qov::sLONG inTable, qov::sLONG8 inID, VDBZqBaseContextImpl* inContext);
     VDBZqBaseContextImpl* GetLockHolder(qov::sLONG inTable, qov::sLONG8 inID) const;
     void ReleaseAllLocks(VDBZqBaseContextImpl* inContext);
+    // The transaction's share of a lock: taken once per record, whatever the number of saves.
+    // False when the context already keeps it or another context holds the record.
+    bool KeepLock(qov::sLONG inTable, qov::sLONG8 inID, VDBZqBaseContextImpl* inContext);
+    void ReleaseKeptLock(qov::sLONG inTable, qov::sLONG8 inID, VDBZqBaseContextImpl* inContext);
 
 protected:
     ~VDBZqBaseImpl() override;
@@ -261,8 +296,15 @@ private:
     struct LockEntry {
         VDBZqBaseContextImpl* fHolder = nullptr;
         qov::sLONG fCount = 0;
+        bool fKept = false;   // one of the counts is the holder's transaction's
     };
-    std::map<std::pair<qov::sLONG, qov::sLONG8>, LockEntry> fLocks;
+    struct LockKeyHash {
+        size_t operator()(const std::pair<qov::sLONG, qov::sLONG8>& inKey) const
+        {
+            return size_t((uint64_t(inKey.second) * 0x9E3779B97F4A7C15ull) ^ uint64_t(inKey.first));
+        }
+    };
+    std::unordered_map<std::pair<qov::sLONG, qov::sLONG8>, LockEntry, LockKeyHash> fLocks;
     DBZqTriggerManager* fTriggerManager = nullptr;
     std::unique_ptr<VDBZqJournal> fJournal;
     qov::VString fNextJournalPath;

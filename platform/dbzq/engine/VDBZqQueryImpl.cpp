@@ -2,7 +2,10 @@
 // their options and results, sorting criteria with the stable sort, and column formulas.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 #include <unordered_map>
 
 #include <nlohmann/json.hpp>
@@ -797,9 +800,14 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
     // 1. The key values of every record, one column per criterion.
     // 2. Texts get collation sort keys so that the sort compares bytes, not ICU calls.
     // 3. A stable sort of positions: equal keys keep the selection's order.
+    // Text keys are packed in one buffer, and their first 16 bytes are kept as two big-endian
+    // integers: most comparisons end there without touching the buffer.
     struct Column {
         std::vector<std::unique_ptr<VValueSingle>> fValues;
-        std::vector<std::string> fTextKeys;
+        std::string fKeyBytes;
+        std::vector<size_t> fKeyOffsets;                 // n + 1 offsets into fKeyBytes
+        std::vector<std::pair<uint64_t, uint64_t>> fKeyPrefixes;
+        std::vector<bool> fNull;
         bool fUseTextKeys = false;
         bool fAscending = true;
     };
@@ -841,30 +849,62 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
                                    [](const auto& v) { return v->IsNull() || v->GetValueKind() == VK_STRING; });
         if (allText && n > 64) {
             column.fUseTextKeys = true;
-            column.fTextKeys.resize(n);
-            for (size_t i = 0; i < n; ++i)
-                if (!column.fValues[i]->IsNull())
-                    cmp.GetTextSortKey(*static_cast<const VString*>(column.fValues[i].get()), false, column.fTextKeys[i]);
+            column.fKeyOffsets.resize(n + 1);
+            column.fKeyPrefixes.resize(n);
+            column.fNull.resize(n);
+            column.fKeyBytes.reserve(n * 24);
+            std::string key;
+            for (size_t i = 0; i < n; ++i) {
+                column.fKeyOffsets[i] = column.fKeyBytes.size();
+                column.fNull[i] = column.fValues[i]->IsNull();
+                key.clear();
+                if (!column.fNull[i])
+                    cmp.GetTextSortKey(*static_cast<const VString*>(column.fValues[i].get()), false, key);
+                unsigned char head[16] = {};
+                std::memcpy(head, key.data(), std::min<size_t>(key.size(), 16));
+                uint64_t hi = 0, lo = 0;
+                for (int b = 0; b < 8; ++b) {
+                    hi = (hi << 8) | head[b];
+                    lo = (lo << 8) | head[8 + b];
+                }
+                column.fKeyPrefixes[i] = {hi, lo};
+                column.fKeyBytes += key;
+            }
+            column.fKeyOffsets[n] = column.fKeyBytes.size();
+            // The values themselves are no longer needed: the keys order them.
+            column.fValues.clear();
+            column.fValues.shrink_to_fit();
         }
     }
     if (err != VE_OK)
         return err;
     std::vector<uLONG> order(n);
     std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(), [&](uLONG a, uLONG b) {
+    // Ties are broken by the position in the selection, which makes the order total and the sort
+    // stable without the cost of a stable sort.
+    std::sort(order.begin(), order.end(), [&](uLONG a, uLONG b) {
         for (const Column& column : columns) {
             int r;
             if (column.fUseTextKeys) {
-                bool nullA = column.fValues[a]->IsNull(), nullB = column.fValues[b]->IsNull();
-                r = (nullA || nullB) ? (nullA == nullB ? 0 : (nullA ? -1 : 1))
-                                     : column.fTextKeys[a].compare(column.fTextKeys[b]);
+                bool nullA = column.fNull[a], nullB = column.fNull[b];
+                if (nullA || nullB) {
+                    r = nullA == nullB ? 0 : (nullA ? -1 : 1);
+                } else if (column.fKeyPrefixes[a] != column.fKeyPrefixes[b]) {
+                    r = column.fKeyPrefixes[a] < column.fKeyPrefixes[b] ? -1 : 1;
+                } else {
+                    std::string_view keyA(column.fKeyBytes.data() + column.fKeyOffsets[a],
+                                          column.fKeyOffsets[a + 1] - column.fKeyOffsets[a]);
+                    std::string_view keyB(column.fKeyBytes.data() + column.fKeyOffsets[b],
+                                          column.fKeyOffsets[b + 1] - column.fKeyOffsets[b]);
+                    r = keyA.compare(keyB);
+                }
             } else {
                 r = cmp.Compare(column.fValues[a].get(), column.fValues[b].get());
             }
             if (r != 0)
                 return column.fAscending ? r < 0 : r > 0;
         }
-        return false;
+        return a < b;
     });
     std::vector<sLONG8> sorted(n);
     for (size_t i = 0; i < n; ++i)

@@ -1,6 +1,8 @@
 // Sets of record numbers as compressed bitmaps.
 #include <roaring/roaring.h>
 
+#include <algorithm>
+
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
 #include "platform/fundo/errors/VErrorBase.h"
@@ -64,9 +66,12 @@ public:
     {
         if (inMaxID < 0 || inMaxID > sLONG8(UINT32_MAX))
             return vThrowError(VE_INVALID_PARAMETER);
+        // Record numbers start at 1: 0 is never a record, so the complement never holds it.
         // Numbers at or above the bound are not records of the table: drop them.
-        roaring_bitmap_flip_inplace(fBits, 0, uint64_t(inMaxID));
-        roaring_bitmap_remove_range(fBits, uint64_t(inMaxID), uint64_t(UINT32_MAX) + 1);
+        roaring_bitmap_remove(fBits, 0);
+        if (inMaxID > 1)
+            roaring_bitmap_flip_inplace(fBits, 1, uint64_t(inMaxID));
+        roaring_bitmap_remove_range(fBits, uint64_t(std::max<sLONG8>(inMaxID, 1)), uint64_t(UINT32_MAX) + 1);
         return VE_OK;
     }
     CDBZqSet* Clone() const override

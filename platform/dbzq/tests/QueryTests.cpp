@@ -263,8 +263,9 @@ TEST_F(QueryTest, SetOperationsMatchAReference)
         Ref<CDBZqSet> s(sa->Clone());
         s->Set(25000, true);   // beyond the bound: dropped by the complement
         ASSERT_EQ(VE_OK, s->Invert(20000));
+        EXPECT_FALSE(s->IsOn(0));   // never a record number
         expected.clear();
-        for (qov::sLONG8 i = 0; i < 20000; ++i)
+        for (qov::sLONG8 i = 1; i < 20000; ++i)
             if (!a.count(i))
                 expected.push_back(i);
         EXPECT_EQ(expected, ids(s.get()));
@@ -291,6 +292,135 @@ TEST_F(QueryTest, SetOperationsMatchAReference)
     // Sets of other tables do not mix.
     Ref<CDBZqSet> city(Table("City")->NewSet());
     EXPECT_EQ(VE_DBZQ_NOT_SAME_TABLE, sa->Or(city.get()));
+}
+
+// Program-side objects as the language gives them to the engine: reference counted, called back
+// per record. The expression reads the age field of the record it is handed.
+class AgeExpression : public DBZqLanguageExpression {
+public:
+    explicit AgeExpression(qov::sLONG inThreshold, bool inFail = false) : fThreshold(inThreshold), fFail(inFail) {}
+    qov::sLONG Retain(const char*) const override { return ++fRefs; }
+    qov::sLONG Release(const char*) const override { return --fRefs; }
+    VValueSingle* Execute(CDBZqBaseContext*, void*&, CDBZqRecord* inRecord, VError& outErr,
+                          std::vector<CachedRelatedRecord>*) override
+    {
+        ++fCalls;
+        outErr = VE_OK;
+        VValueSingle* age = inRecord->GetFieldValue(3);
+        // Sorts by age, oldest first through the negation; no age sorts last.
+        return new VLong(age->IsNull() ? 1000 : -age->GetLong());
+    }
+    bool ExecuteForQuery(CDBZqBaseContext*, void*&, CDBZqRecord* inRecord, VError& outErr) override
+    {
+        ++fCalls;
+        if (fFail) {
+            outErr = qov::MAKE_VERROR('test', 7);
+            return false;
+        }
+        outErr = VE_OK;
+        VValueSingle* age = inRecord->GetFieldValue(3);
+        return !age->IsNull() && age->GetLong() > fThreshold;
+    }
+    VError GetDescription(VString& outText) override
+    {
+        outText = VString("age test");
+        return VE_OK;
+    }
+    VError PutInto(VStream&) override { return qov::MAKE_VERROR('dbmg', 1091); }
+    void ResetSelectionsAndRecords(CDBZqBaseContext*, void*&, qov::sLONG, VError& outErr,
+                                   std::vector<CachedRelatedRecord>*) override
+    {
+        outErr = VE_OK;
+    }
+
+    mutable qov::sLONG fRefs = 1;
+    int fCalls = 0;
+    qov::sLONG fThreshold;
+    bool fFail;
+};
+
+class TextArray : public DBZqArrayOfValues {
+public:
+    explicit TextArray(std::vector<const char*> inTexts)
+    {
+        for (const char* t : inTexts)
+            fTexts.emplace_back(t);
+    }
+    qov::sLONG Retain(const char*) const override { return ++fRefs; }
+    qov::sLONG Release(const char*) const override { return --fRefs; }
+    bool Find(VValueSingle& inValue, const qov::VCompareOptions&) override
+    {
+        VString text;
+        inValue.GetString(text);
+        for (const VString& t : fTexts)
+            if (t.EqualToString(text, true))
+                return true;
+        return false;
+    }
+    bool FindWithDataPtr(void*, const qov::VCompareOptions&) override { return false; }
+    const void* GetFirstPtr() override { return fTexts.empty() ? nullptr : &fTexts.front(); }
+    qov::sLONG Count() override { return qov::sLONG(fTexts.size()); }
+    VError PutInto(VStream&) override { return qov::MAKE_VERROR('dbmg', 1091); }
+    qov::OsType GetSignature() override { return 'text'; }
+    bool IsAllNull() override { return false; }
+    bool AtLeastOneNull() override { return false; }
+    bool CanBeUsedWithIndex(qov::VIntlMgr*) override { return false; }
+    void SetIntlManager(qov::VIntlMgr*) override {}
+
+    mutable qov::sLONG fRefs = 1;
+    std::vector<VString> fTexts;
+};
+
+TEST_F(QueryTest, ProgramExpressionsAndArraysAreCalledBackPerRecord)
+{
+    AgeExpression olderThan30(30);
+    {
+        // An expression alone, then combined with a criterion the store could run by itself.
+        Ref<CDBZqQuery> q(fPerson->NewQuery());
+        ASSERT_TRUE(q->AddExpression(&olderThan30));
+        EXPECT_EQ((std::vector<qov::sLONG8>{2, 5, 6, 7}), Run(q.get()));
+        EXPECT_EQ(7, olderThan30.fCalls);
+        ASSERT_TRUE(q->AddConjunction(DBZq_And));
+        ASSERT_TRUE(q->AddCriterion(Field(4), DBZq_Equal, VString("rome")));
+        EXPECT_EQ((std::vector<qov::sLONG8>{5}), Run(q.get()));
+        EXPECT_GT(olderThan30.fRefs, 1);   // the query holds the expression
+    }
+    EXPECT_EQ(1, olderThan30.fRefs);   // and gives it back
+
+    {
+        // The error the expression reports ends the query with that error.
+        AgeExpression failing(0, true);
+        Ref<CDBZqQuery> q(fPerson->NewQuery());
+        ASSERT_TRUE(q->AddExpression(&failing));
+        VError err = VE_OK;
+        StErrorCatcher catcher;
+        Ref<CDBZqQueryResult> result(fPerson->ExecuteQuery(q.get(), fBC.get(), nullptr, nullptr, &err));
+        EXPECT_EQ(qov::MAKE_VERROR('test', 7), err);
+    }
+
+    {
+        // Sorting by an expression: the values it returns order the records, ties keep their order.
+        AgeExpression byAge(0);
+        VError err;
+        Ref<CDBZqSelection> all(fPerson->SelectAllRecords(fBC.get(), &err));
+        Ref<CDBZqSortingCriteria> criteria(fPerson->NewSortingCriteria());
+        ASSERT_TRUE(criteria->AddExpressionCriterion(&byAge, nullptr, true));
+        ASSERT_EQ(VE_OK, all->SortSelection(criteria.get(), fBC.get()));
+        std::vector<qov::sLONG8> ids;
+        all->GetRecordIDs(ids);
+        EXPECT_EQ((std::vector<qov::sLONG8>{7, 2, 5, 6, 3, 1, 4}), ids);
+    }
+
+    for (auto [comparison, expected] : std::vector<std::pair<DBZq_Comparison, std::vector<qov::sLONG8>>>{
+             {DBZq_Equal, {3, 4, 5, 7}}, {DBZq_NotEqual, {1, 6}}}) {
+        TextArray cities({"Rome", "Oslo"});
+        {
+            Ref<CDBZqQuery> q(fPerson->NewQuery());
+            ASSERT_TRUE(q->AddCriterionWithArray(Field(4), comparison, &cities));
+            EXPECT_EQ(expected, Run(q.get())) << "comparison " << comparison;
+        }
+        EXPECT_EQ(1, cities.fRefs);
+    }
 }
 
 TEST_F(QueryTest, SelectionsFormulasAndDistinctValues)

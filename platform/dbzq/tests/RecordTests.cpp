@@ -199,4 +199,43 @@ TEST_F(RecordTest, NestedTransactionsCommitAndRollBackLevelByLevel)
     EXPECT_EQ(VE_DBZQ_NO_TRANSACTION, fBC->CommitTransaction());
 }
 
+TEST_F(RecordTest, PauseShowsTheCommittedValuesInTheGivenRecordsAndResumeTheTransactions)
+{
+    OpenFromXML("people.xml");
+    CDBZqTable* person = Table("Person");
+    qov::sLONG age = 1;
+    qov::sLONG8 id = AddPerson(person, "Paused", &age);
+    qov::sLONG8 otherID = AddPerson(person, "Edited", &age);
+    VError err;
+
+    ASSERT_EQ(VE_OK, fBC->StartTransaction());
+    Ref<CDBZqRecord> current(person->LoadRecord(id, true, fBC.get(), &err));
+    ASSERT_TRUE(current);
+    current->SetFieldValue(3, VLong(50));
+    ASSERT_EQ(VE_OK, current->Save());
+    qov::sLONG8 created = AddPerson(person, "Created in the transaction", &age);
+    Ref<CDBZqRecord> edited(person->LoadRecord(otherID, true, fBC.get(), &err));
+    edited->SetFieldValue(3, VLong(77));   // not saved: the change must survive the pause
+
+    ASSERT_EQ(VE_OK, fBC->PauseTransaction({current.get(), edited.get(), nullptr}));
+    EXPECT_FALSE(fBC->CurrentTransactionActive());
+    EXPECT_EQ(1, current->GetFieldValue(3)->GetLong());
+    EXPECT_EQ(77, edited->GetFieldValue(3)->GetLong());
+    EXPECT_EQ(2, person->CountRecords(fBC.get()));
+    {
+        StErrorCatcher catcher;
+        EXPECT_EQ(nullptr, person->LoadRecord(created, false, fBC.get(), &err));
+        EXPECT_NE(VE_OK, fBC->PauseTransaction({}));
+    }
+
+    ASSERT_EQ(VE_OK, fBC->ResumeTransaction({current.get(), edited.get()}));
+    EXPECT_TRUE(fBC->CurrentTransactionActive());
+    EXPECT_EQ(50, current->GetFieldValue(3)->GetLong());
+    EXPECT_EQ(77, edited->GetFieldValue(3)->GetLong());
+    EXPECT_EQ(3, person->CountRecords(fBC.get()));
+    ASSERT_EQ(VE_OK, fBC->RollBackTransaction());
+    Ref<CDBZqRecord> after(person->LoadRecord(id, false, fBC.get(), &err));
+    EXPECT_EQ(1, after->GetFieldValue(3)->GetLong());
+}
+
 }  // namespace dbzqtest

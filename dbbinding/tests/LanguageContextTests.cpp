@@ -1,0 +1,99 @@
+// The language context: variables by scope, the pending error, the error stack and the stack guard.
+#include <gtest/gtest.h>
+
+#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/VDBLanguageRoot.h"
+#include "language/Interpreter.h"
+#include "language/LanguageValue.h"
+#include "language/VZqFormulaBuilder.h"
+#include "language/ZqErrors.h"
+#include "platform/fundo/errors/VErrorContext.h"
+
+namespace {
+
+const uint8_t kNameA[] = {1, 'a'};
+
+champvar ContextTestLong(int32_t n)
+{
+    champvar v;
+    v.typ = kCV_LongInt;
+    v.flags = 0;
+    v.longint = n;
+    return v;
+}
+
+TEST(LanguageContext, VariablesLiveInTheirScope)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot(true);
+    VDBLanguageContext* process1 = new VDBLanguageContext(root);
+    VDBLanguageContext* process2 = new VDBLanguageContext(root);
+    VDBLanguageContext* preemptive = new VDBLanguageContext(root, nullptr, true);
+
+    champvar v = ContextTestLong(7);
+    EXPECT_EQ(process1->SetVariable(1, kNameA, 0, &v, 0), 0);
+    v = ContextTestLong(9);
+    EXPECT_EQ(process1->SetVariable(2, kNameA, 0, &v, 0), 0);
+
+    champvar read;
+    ASSERT_TRUE(process1->GetVariable(1, kNameA, 0, read));
+    EXPECT_EQ(read.longint, 7);
+    EXPECT_FALSE(process2->GetVariable(1, kNameA, 0, read));  // process variables are per process
+    EXPECT_EQ(read.typ, kCV_Undefined);
+    ASSERT_TRUE(process2->GetVariable(2, kNameA, 0, read));   // inter-process ones are shared
+    EXPECT_EQ(read.longint, 9);
+    // A preemptive process has no inter-process table; without a running method, no local one.
+    EXPECT_EQ(preemptive->SetVariable(2, kNameA, 0, &v, 0), -1);
+    EXPECT_EQ(process1->SetVariable(0, kNameA, 0, &v, 0), -1);
+
+    preemptive->Release();
+    process2->Release();
+    process1->Release();
+    root->Release();
+}
+
+TEST(LanguageContext, CheckErrorStackMakesThePendingError)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot(true);
+    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VDBLanguageContext* component = new VDBLanguageContext(root, context);
+
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+
+    calcblock block(component, -1, nullptr);
+    ThrowErrorZq(&block, 53);
+    EXPECT_EQ(component->CheckErrorStack(false), 53);
+    EXPECT_EQ(context->GetError(), 53);  // kept on the top context
+    EXPECT_TRUE(qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty());
+    champvar error;
+    ASSERT_TRUE(context->GetVariable(1, reinterpret_cast<const uint8_t*>("\x05" "Error"), 0, error));
+    EXPECT_EQ(error.longint, 53);
+
+    context->SetError(0);
+    EXPECT_EQ(component->GetError(), 0);
+    component->Release();
+    context->Release();
+    root->Release();
+}
+
+// A method that calls itself without end stops on the stack guard with -9996, never a crash.
+TEST(LanguageContext, EndlessRecursionStopsOnTheStackGuard)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot(true);
+    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VZqFormulaBuilder builder;
+    champoper call{};
+    call.kind = xproc;
+    const uint8_t name[] = {4, 'l', 'o', 'o', 'p'};
+    std::memcpy(call.Bytes() + 2, name, sizeof name);
+    builder.Put(call);
+    root->AddProjectMethod(qov::VString("loop"), {builder.Create()});
+
+    const int16_t code = context->ExecuteProjectMethod(qov::VString("loop"), -1, nullptr);
+    EXPECT_EQ(code, -9996);
+    EXPECT_EQ(context->GetCallDepth(), 0);
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    context->Release();
+    root->Release();
+}
+
+}  // namespace

@@ -1,0 +1,168 @@
+// Constants: loading XLIFF groups and legacy resources, values by type letter, lookups by name and
+// token through the manager.
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "language/LegacyInterface.h"
+#include "language/VZqConstant.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/values/VValueSingle.h"
+
+using qov::VString;
+
+namespace {
+
+class ConstantsTestLocalizer : public IZqStringLocalizer {
+public:
+    bool GetListString(int32_t, int32_t, VString&) override { return false; }
+    bool LocalizeKey(const VString& key, VString& out) override
+    {
+        if (key.ToUTF8() == "themeKey") {
+            out = "Localized Theme";
+            return true;
+        }
+        if (key.ToUTF8() == "valueKey") {
+            out = "7:L";
+            return true;
+        }
+        return false;
+    }
+};
+
+struct ConstantsUnit {
+    const char* target;
+    const char* attribute;  // "qz:value", "qz:valueName" or null
+    const char* value;
+};
+
+qov::VRefPtr<qov::VValueBag> ConstantsGroup(const char* groupName, int groupID, std::initializer_list<ConstantsUnit> units)
+{
+    qov::VRefPtr<qov::VValueBag> group(new qov::VValueBag(), qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+    if (groupName != nullptr)
+        group->SetString("qz:groupName", VString(groupName));
+    if (groupID != 0)
+        group->SetLong("qz:groupID", groupID);
+    for (const ConstantsUnit& u : units) {
+        auto* unit = new qov::VValueBag();
+        auto* target = new qov::VValueBag();
+        target->SetCData(VString(u.target));
+        unit->AddElement("target", target);
+        target->Release();
+        if (u.attribute != nullptr)
+            unit->SetString(qov::VValueBag::StKey(u.attribute), VString(u.value));
+        group->AddElement("trans-unit", unit);
+        unit->Release();
+    }
+    return group;
+}
+
+ZqConstantResource ConstantsResource(const char* name, int16_t id, std::initializer_list<const char*> strings)
+{
+    ZqConstantResource resource;
+    resource.name = name;
+    resource.id = id;
+    resource.data = {0, uint8_t(strings.size())};
+    for (const char* s : strings) {
+        resource.data.push_back(uint8_t(std::strlen(s)));
+        resource.data.insert(resource.data.end(), s, s + std::strlen(s));
+    }
+    return resource;
+}
+
+class ConstantsTest : public ::testing::Test {
+protected:
+    void TearDown() override { VZqConstantsManager::UnloadConstants(); }
+    ConstantsTestLocalizer fLocalizer;
+};
+
+TEST_F(ConstantsTest, LoadsXliffGroupsAndResources)
+{
+    auto coded = ConstantsGroup(nullptr, 26, {{"Theme Title", nullptr, nullptr},
+                                              {"Time Text", "qz:value", "12:30"},
+                                              {"", nullptr, nullptr},  // an empty target keeps its index
+                                              {"Seven", "qz:valueName", "valueKey"},
+                                              {"Half", "qz:value", "0.5"},
+                                              {"Bad Type", "qz:value", "1:Q"}});
+    auto named = ConstantsGroup("themeKey", 0, {{"Named A", "qz:value", "hello:S"}, {"Named B", "qz:value", "2:L"},
+                                                {"Named A", "qz:value", "3:L"}});
+    std::vector<const qov::VValueBag*> groups{coded.Get(), named.Get()};
+    std::vector<ZqConstantResource> resources{ConstantsResource("Old", 5, {"x:3,5:R", "skipped", "y:12"})};
+    qov::VRefPtr<VZqConstantList> list(VZqConstantList::Create(&fLocalizer, &groups, &resources),
+                                       qov::VRefPtr<VZqConstantList>::AdoptTag{});
+    ASSERT_NE(list.Get(), nullptr);
+    VZqConstantsManager::Get()->Register(list.Get());
+    VZqConstantsManager* manager = VZqConstantsManager::Get();
+
+    const qov::VValueSingle* time = manager->GetValue(VString("Time Text"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->GetValueKind(), qov::VK_STRING);
+    VString text;
+    time->GetString(text);
+    EXPECT_EQ(text.ToUTF8(), "12:30");
+    ASSERT_NE(manager->GetValue(VString("x")), nullptr);
+    EXPECT_EQ(manager->GetValue(VString("x"))->GetReal(), 3.5);
+    EXPECT_EQ(manager->GetValue(VString("y"))->GetLong(), 12);
+    EXPECT_EQ(manager->GetValue(VString("Seven"))->GetLong(), 7);
+    EXPECT_EQ(manager->GetValue(VString("Half"))->GetReal(), 0.5);
+    EXPECT_EQ(manager->GetValue(VString("Bad Type")), nullptr);
+    EXPECT_EQ(manager->GetValue(VString("Named A"))->GetValueKind(), qov::VK_STRING);  // the first wins
+
+    // Coded tokens by group and index: the title takes no index, the empty target does.
+    uint8_t token[256];
+    ASSERT_TRUE(manager->BuildTokenFromName(VString("Seven"), token));
+    int16_t group = 0, index = 0;
+    ASSERT_TRUE(VZqConstant::ReadCodedToken(token, group, index));
+    EXPECT_EQ(group, 26);
+    EXPECT_EQ(index, 3);
+    VString name;
+    EXPECT_TRUE(manager->GetName(26, 3, name));
+    EXPECT_EQ(name.ToUTF8(), "Seven");
+    EXPECT_TRUE(manager->GetName(5, 3, name));
+    EXPECT_EQ(name.ToUTF8(), "y");
+    EXPECT_FALSE(manager->GetName(5, 2, name));  // the string without ":" was skipped
+    EXPECT_EQ(name.ToUTF8(), "\xE2\x80\x98k5;2\xE2\x80\x98");
+    ASSERT_TRUE(manager->BuildTokenFromName(VString("Named B"), token));
+    EXPECT_FALSE(VZqConstant::ReadCodedToken(token, group, index));
+    champvar value;
+    ASSERT_TRUE(manager->GetValue(token, value));
+    EXPECT_EQ(value.typ, kCV_LongInt);
+    EXPECT_EQ(value.longint, 2);
+    EXPECT_TRUE(manager->GetNameFromValue(26, 7, name));
+    EXPECT_EQ(name.ToUTF8(), "Seven");
+
+    std::vector<VString> names;
+    manager->GetGroupNames(names);
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_EQ(names[0].ToUTF8(), "Localized Theme");
+    EXPECT_EQ(names[1].ToUTF8(), "Old");
+    EXPECT_EQ(names[2].ToUTF8(), "Theme Title");
+    names.clear();
+    manager->FindBeginsWith(VString("named"), names, true);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_EQ(names[1].ToUTF8(), "Named B");
+    ASSERT_NE(manager->GetFirstGroupContentsByResourceID(26), nullptr);
+    EXPECT_EQ(manager->GetFirstGroupContentsByResourceID(26)->size(), 3u);
+
+    VZqConstantsManager::Get()->Unregister(list.Get());
+    EXPECT_EQ(manager->GetValue(VString("x")), nullptr);
+}
+
+TEST_F(ConstantsTest, UnknownAndEmptySources)
+{
+    EXPECT_EQ(VZqConstantList::Create(nullptr, nullptr, nullptr), nullptr);
+    VString name;
+    EXPECT_FALSE(VZqConstantsManager::Get()->GetName(5, 3, name));
+    EXPECT_EQ(name.ToUTF8(), "\xE2\x80\x98k5;3\xE2\x80\x98");
+    // A group name key that is not localized.
+    auto group = ConstantsGroup("missingKey", 0, {{"A", "qz:value", "1:L"}});
+    std::vector<const qov::VValueBag*> groups{group.Get()};
+    qov::VRefPtr<VZqConstantList> list(VZqConstantList::Create(&fLocalizer, &groups, nullptr),
+                                       qov::VRefPtr<VZqConstantList>::AdoptTag{});
+    std::vector<VString> names;
+    list->GetGroupNames(names);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].ToUTF8(), "!! resname 'missingKey' not found !!");
+}
+
+}  // namespace
