@@ -6,6 +6,7 @@ class CComponent;
 class VComponentManager;
 class VCommandLineParser;
 class VEnvironmentVariables;
+class VProcessIPC;
 class VProcessLauncher;
 class VProcessSignals;
 }  // namespace qov

@@ -47,6 +47,21 @@ private:
     bool fOpened = false;
 };
 
+// Before each step of zlib: hands it the next slice of input once it used the last one (zlib
+// counts in 32 bits, so large blocks go in slices), and the whole chunk for its output.
+void ZipFeed(z_stream& ioStream, const Bytef*& ioNext, VSize& ioLeft, std::vector<Bytef>& ioChunk)
+{
+    if (ioStream.avail_in == 0 && ioLeft > 0) {
+        VSize slice = std::min(ioLeft, kZipMaxSlice);
+        ioStream.next_in = const_cast<Bytef*>(ioNext);
+        ioStream.avail_in = uInt(slice);
+        ioNext += slice;
+        ioLeft -= slice;
+    }
+    ioStream.next_out = ioChunk.data();
+    ioStream.avail_out = uInt(ioChunk.size());
+}
+
 bool ZipIsGZipHeader(const Bytef* inData, VSize inSize)
 {
     return inSize >= 2 && inData[0] == 0x1F && inData[1] == 0x8B;
@@ -95,15 +110,7 @@ VError VZipComponent::CompressMemoryBlock(const void* inData, VSize inSize, sLON
     VError error = VE_OK;
     int status = Z_OK;
     while (error == VE_OK && status != Z_STREAM_END) {
-        if (zs.avail_in == 0 && left > 0) {
-            VSize slice = std::min(left, kZipMaxSlice);
-            zs.next_in = const_cast<Bytef*>(next);
-            zs.avail_in = uInt(slice);
-            next += slice;
-            left -= slice;
-        }
-        zs.next_out = chunk.data();
-        zs.avail_out = uInt(chunk.size());
+        ZipFeed(zs, next, left, chunk);
         status = deflate(&zs, left == 0 ? Z_FINISH : Z_NO_FLUSH);
         if (status == Z_STREAM_ERROR) {
             error = vThrowError(VE_ZIP_COMPRESSION_FAILED);
@@ -138,15 +145,7 @@ VError VZipComponent::ExpandMemoryBlock(const void* inData, VSize inSize, VStrea
     VSize left = inSize;
     VError error = VE_OK;
     for (;;) {
-        if (zs.avail_in == 0 && left > 0) {
-            VSize slice = std::min(left, kZipMaxSlice);
-            zs.next_in = const_cast<Bytef*>(next);
-            zs.avail_in = uInt(slice);
-            next += slice;
-            left -= slice;
-        }
-        zs.next_out = chunk.data();
-        zs.avail_out = uInt(chunk.size());
+        ZipFeed(zs, next, left, chunk);
         int status = inflate(&zs, Z_NO_FLUSH);
         VSize produced = chunk.size() - zs.avail_out;
         if (produced > 0 && (error = outStream->PutData(chunk.data(), produced)) != VE_OK)

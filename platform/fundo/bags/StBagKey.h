@@ -55,6 +55,26 @@ bool Equal(const T& a, const T& b)
     }
 }
 
+// Reads a bag's attribute as T; false, leaving outValue untouched, when there is none (or no bag).
+template <class T>
+bool ReadAttribute(const VValueBag* inBag, const StPackedDictionaryKey& inKey, T& outValue)
+{
+    const VValueSingle* value = inBag ? inBag->GetAttribute(inKey) : nullptr;
+    if (value == nullptr)
+        return false;
+    ReadAs(*value, outValue);
+    return true;
+}
+
+// Stores a T as the value class VT in a bag's attribute.
+template <class T, class VT>
+void WriteAttribute(VValueBag& ioBag, const StPackedDictionaryKey& inKey, const T& inValue)
+{
+    VT value;
+    WriteAs(inValue, value);
+    ioBag.SetAttribute(inKey, value);
+}
+
 }  // namespace BagKeyDetail
 
 // An attribute key that reads as T, stored as the value class VT, with no default: Get tells whether
@@ -64,23 +84,13 @@ class StBagKeyNoDefault : public StPackedDictionaryKey {
 public:
     explicit StBagKeyNoDefault(const char* inName) : StPackedDictionaryKey(inName) {}
 
-    bool Get(const VValueBag* inBag, T& outValue) const
-    {
-        const VValueSingle* value = inBag ? inBag->GetAttribute(*this) : nullptr;
-        if (value == nullptr)
-            return false;
-        BagKeyDetail::ReadAs(*value, outValue);
-        return true;
-    }
+    bool Get(const VValueBag* inBag, T& outValue) const { return BagKeyDetail::ReadAttribute(inBag, *this, outValue); }
     bool Get(const VValueBag& inBag, T& outValue) const { return Get(&inBag, outValue); }
 
     void Set(VValueBag* ioBag, const T& inValue) const
     {
-        if (ioBag == nullptr)
-            return;
-        VT value;
-        BagKeyDetail::WriteAs(inValue, value);
-        ioBag->SetAttribute(*this, value);
+        if (ioBag != nullptr)
+            BagKeyDetail::WriteAttribute<T, VT>(*ioBag, *this, inValue);
     }
     void Set(VValueBag& ioBag, const T& inValue) const { Set(&ioBag, inValue); }
 };
@@ -114,13 +124,10 @@ public:
     // Fills outValue with the attribute, or the default; answers whether the attribute was there.
     bool Get(const VValueBag* inBag, T& outValue) const
     {
-        const VValueSingle* value = inBag ? inBag->GetAttribute(*this) : nullptr;
-        if (value == nullptr) {
-            outValue = fDefault;
-            return false;
-        }
-        BagKeyDetail::ReadAs(*value, outValue);
-        return true;
+        if (BagKeyDetail::ReadAttribute(inBag, *this, outValue))
+            return true;
+        outValue = fDefault;
+        return false;
     }
     bool Get(const VValueBag& inBag, T& outValue) const { return Get(&inBag, outValue); }
 
@@ -132,9 +139,7 @@ public:
             ioBag->RemoveAttribute(*this);
             return;
         }
-        VT value;
-        BagKeyDetail::WriteAs(inValue, value);
-        ioBag->SetAttribute(*this, value);
+        BagKeyDetail::WriteAttribute<T, VT>(*ioBag, *this, inValue);
     }
     void Set(VValueBag& ioBag, const T& inValue) const { Set(&ioBag, inValue); }
 

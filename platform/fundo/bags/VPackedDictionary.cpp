@@ -335,18 +335,9 @@ VError VPackedDictionary_with_backstore<VALUE>::ReadFromStream(VStream* ioStream
     if (ioStream == nullptr)
         return VE_INVALID_PARAMETER;
     ValueStreamCodec::StLittleEndian byteOrder(ioStream);
-    uLONG magic = uLONG(ioStream->GetLong());
-    if (ioStream->GetError() != VE_OK)
-        return ioStream->GetError();
-    if (magic != kPackedDictMagic) {
-        if (ValueStreamCodec::Swap32(magic) != kPackedDictMagic)
-            return ioStream->SetError(VE_PACKED_DICTIONARY_BAD_DATA);
-        ioStream->SetNeedSwap(!ioStream->NeedSwap());
-    }
-    uWORD version = uWORD(ioStream->GetWord());
-    uWORD flags = uWORD(ioStream->GetWord());
-    if (ioStream->GetError() != VE_OK)
-        return ioStream->GetError();
+    uWORD version = 0, flags = 0;
+    if (VError headError = ValueStreamCodec::ReadHead(ioStream, kPackedDictMagic, VE_PACKED_DICTIONARY_BAD_DATA, version, flags))
+        return headError;
     if (version != kPackedDictVersion)
         return ioStream->SetError(VE_PACKED_DICTIONARY_BAD_VERSION);
     if ((flags & ~kPackedDictFlagHashTable) != 0)

@@ -437,17 +437,8 @@ VError VValueBag::ReadFromStream(VStream* ioStream, sLONG inParam)
     if (ioStream == nullptr)
         return VE_INVALID_PARAMETER;
     ValueStreamCodec::StLittleEndian byteOrder(ioStream);
-    uLONG magic = uLONG(ioStream->GetLong());
-    if (ioStream->GetError() != VE_OK)
-        return ioStream->GetError();
-    if (magic != kValueBagMagic) {
-        if (ValueStreamCodec::Swap32(magic) != kValueBagMagic)
-            return ioStream->SetError(VE_VALUE_BAG_BAD_DATA);
-        ioStream->SetNeedSwap(!ioStream->NeedSwap());   // written big-endian
-    }
-    uWORD version = uWORD(ioStream->GetWord());
-    uWORD flags = uWORD(ioStream->GetWord());
-    VError err = ioStream->GetError();
+    uWORD version = 0, flags = 0;
+    VError err = ValueStreamCodec::ReadHead(ioStream, kValueBagMagic, VE_VALUE_BAG_BAD_DATA, version, flags);
     if (err == VE_OK && version != kValueBagVersion)
         err = ioStream->SetError(VE_VALUE_BAG_BAD_VERSION);
     if (err == VE_OK && flags != 0)

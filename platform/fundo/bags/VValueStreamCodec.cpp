@@ -170,5 +170,21 @@ VError ReadValue(VStream* ioStream, std::unique_ptr<VValueSingle>& outValue)
     return VE_OK;
 }
 
+VError ReadHead(VStream* ioStream, uLONG inMagic, VError inBadData, uWORD& outVersion, uWORD& outFlags)
+{
+    outVersion = outFlags = 0;
+    uLONG magic = uLONG(ioStream->GetLong());
+    if (ioStream->GetError() != VE_OK)
+        return ioStream->GetError();
+    if (magic != inMagic) {
+        if (Swap32(magic) != inMagic)
+            return ioStream->SetError(inBadData);
+        ioStream->SetNeedSwap(!ioStream->NeedSwap());   // written big-endian
+    }
+    outVersion = uWORD(ioStream->GetWord());
+    outFlags = uWORD(ioStream->GetWord());
+    return ioStream->GetError();
+}
+
 }  // namespace ValueStreamCodec
 }  // namespace qov

@@ -37,6 +37,11 @@ constexpr uLONG Swap32(uLONG inValue)
     return (inValue >> 24) | ((inValue >> 8) & 0xFF00u) | ((inValue << 8) & 0xFF0000u) | (inValue << 24);
 }
 
+// Reads the head of a stored form: its magic number, which also tells the byte order it was
+// written in (the stream follows it), then the u16 version and the u16 flags. A foreign magic
+// number fails with inBadData.
+VError ReadHead(VStream* ioStream, uLONG inMagic, VError inBadData, uWORD& outVersion, uWORD& outFlags);
+
 // u16 kind, u8 flags (bit 0 null), payload by kind. Fails with VE_VALUE_KIND_MISMATCH for kinds
 // without a stored form.
 VError WriteValue(VStream* ioStream, const VValueSingle& inValue);

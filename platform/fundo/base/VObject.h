@@ -41,8 +41,10 @@ public:
 
 protected:
     virtual ~IRefCountable() = default;
-    // Called when the count drops to zero; deletes the object unless a subclass recycles it.
-    virtual void DoOnRefCountZero() { delete this; }
+    // Called when the count drops to zero; deletes the object unless a subclass recycles it. Kept
+    // out of line: inlined after a "new" of a class with another first base, the compiler takes
+    // the deletion through this base for a deletion of a pointer it did not allocate.
+    virtual void DoOnRefCountZero();
 
 private:
     mutable std::atomic<sLONG> fRefCount{1};

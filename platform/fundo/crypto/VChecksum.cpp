@@ -81,24 +81,31 @@ VError VChecksum::GetChecksum(EChecksumAlgorithm inAlgorithm, const void* inData
     return checksum.Finish(outDigest);
 }
 
-VError VChecksum::GetChecksumAsHexa(EChecksumAlgorithm inAlgorithm, const void* inData, VSize inSize, VString& outText)
+namespace {
+
+using ChecksumEncoder = void (*)(const void* inDigest, VSize inSize, VString& outText);
+
+VError ChecksumAsText(EChecksumAlgorithm inAlgorithm, const void* inData, VSize inSize, ChecksumEncoder inEncoder,
+                      VString& outText)
 {
     uBYTE digest[64];
     outText.Clear();
-    VError err = GetChecksum(inAlgorithm, inData, inSize, digest);
+    VError err = VChecksum::GetChecksum(inAlgorithm, inData, inSize, digest);
     if (err == VE_OK)
-        EncodeChecksumHexa(digest, GetDigestSize(inAlgorithm), outText);
+        inEncoder(digest, VChecksum::GetDigestSize(inAlgorithm), outText);
     return err;
+}
+
+}  // namespace
+
+VError VChecksum::GetChecksumAsHexa(EChecksumAlgorithm inAlgorithm, const void* inData, VSize inSize, VString& outText)
+{
+    return ChecksumAsText(inAlgorithm, inData, inSize, &EncodeChecksumHexa, outText);
 }
 
 VError VChecksum::GetChecksumAsBase64(EChecksumAlgorithm inAlgorithm, const void* inData, VSize inSize, VString& outText)
 {
-    uBYTE digest[64];
-    outText.Clear();
-    VError err = GetChecksum(inAlgorithm, inData, inSize, digest);
-    if (err == VE_OK)
-        EncodeChecksumBase64(digest, GetDigestSize(inAlgorithm), outText);
-    return err;
+    return ChecksumAsText(inAlgorithm, inData, inSize, &EncodeChecksumBase64, outText);
 }
 
 void VChecksum::EncodeChecksumHexa(const void* inDigest, VSize inSize, VString& outText)

@@ -7,6 +7,8 @@
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/ILocalizer.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/json/VJSONErrors.h"
+#include "platform/fundo/process/VProcess.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace qov {
@@ -69,6 +71,14 @@ const char* ErrorBaseBuiltInText(VError inError)
         case VE_DISK_FULL: return "The disk is full.";
         case VE_ACCESS_DENIED: return "Access to \"{path}\" is denied.";
         case VE_CRYPTO_FAILED: return "The cryptographic operation failed.";
+        case VE_JSON_PARSE_ERROR: return "The JSON text is not valid at line {line}, column {column}: {message}.";
+        case VE_JSON_TOO_DEEP: return "The JSON objects and arrays are nested too deep.";
+        case VE_JSON_CYCLE: return "The JSON object or array contains itself.";
+        case VE_JSON_BINARY_BAD_DATA: return "The binary JSON data is damaged or of an unknown version.";
+        case VE_JSON_BINARY_UNKNOWN_SIGNATURE: return "The binary JSON data holds an object of an unknown kind.";
+        case VE_JSON_BINARY_CANNOT_WRITE: return "An object cannot be written in binary JSON form.";
+        case VE_JSON_CUSTOM_OBJECT_FAILED: return "The object refused the operation or failed while doing it.";
+        case VE_JSON_CANNOT_READ_FILE: return "The JSON file \"{path}\" cannot be read.";
         default: return nullptr;
     }
 }
@@ -161,8 +171,17 @@ void VErrorBase::GetErrorDescription(VString& outText) const
 {
     outText.Clear();
     bool found = false;
-    if (ILocalizer* localizer = GetLocalizer(GetComponent()))
-        found = localizer->LocalizeErrorMessage(fError, outText);
+    // The component's own localizer, else the program's, else the built-in English text.
+    ILocalizer* own = GetLocalizer(GetComponent());
+    if (own != nullptr)
+        found = own->LocalizeErrorMessage(fError, outText);
+    if (!found) {
+        ILocalizer* program = VProcess::Get()->GetLocalizer();
+        if (program != nullptr && program != own) {
+            outText.Clear();
+            found = program->LocalizeErrorMessage(fError, outText);
+        }
+    }
     if (!found) {
         outText.Clear();
         if (GetComponent() == kCOMPONENT_TOOLBOX) {

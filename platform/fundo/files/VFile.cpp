@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <limits>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/values/VTime.h"
 
 namespace qov {
 
@@ -28,6 +30,18 @@ VError FileThrowCode(const VFilePath& inPath, VError inError)
     VString path;
     inPath.GetPosixPath(path);
     return vThrowErrorWithPath(inError, path);
+}
+
+// The status of the file at a path; a folder there is an error, as a file was expected.
+VError FileStat(const VFilePath& inPath, struct stat& outStatus)
+{
+    if (!inPath.IsFile())
+        return FileThrowCode(inPath, VE_FILE_BAD_NAME);
+    if (::stat(inPath.GetPosixUTF8().c_str(), &outStatus) != 0)
+        return FileThrow(inPath, VE_FILE_CANNOT_GET_ATTRIBUTES, errno);
+    if (S_ISDIR(outStatus.st_mode))
+        return FileThrowCode(inPath, VE_FOLDER_ALREADY_EXISTS);
+    return VE_OK;
 }
 
 // Copies the bytes of one open file into another.
@@ -86,14 +100,36 @@ bool VFile::Exists() const
 VError VFile::GetSize(sLONG8* outSize) const
 {
     *outSize = 0;
-    if (!IsValid())
-        return FileThrowCode(fPath, VE_FILE_BAD_NAME);
     struct stat st;
-    if (::stat(fPath.GetPosixUTF8().c_str(), &st) != 0)
-        return FileThrow(fPath, VE_FILE_CANNOT_GET_ATTRIBUTES, errno);
-    if (S_ISDIR(st.st_mode))
-        return FileThrowCode(fPath, VE_FOLDER_ALREADY_EXISTS);
-    *outSize = sLONG8(st.st_size);
+    VError error = FileStat(fPath, st);
+    if (error == VE_OK)
+        *outSize = sLONG8(st.st_size);
+    return error;
+}
+
+VError VFile::GetModificationTime(VTime* outTime, sLONG8* outNanoseconds) const
+{
+    if (outNanoseconds != nullptr)
+        *outNanoseconds = 0;
+    struct stat st;
+    VError error = FileStat(fPath, st);
+    if (error != VE_OK)
+        return error;
+    const sLONG8 seconds = sLONG8(st.st_mtim.tv_sec);
+    const sLONG8 nanoseconds = sLONG8(st.st_mtim.tv_nsec);
+    // The nanoseconds are never negative, so times before 1970 round down like the others. Times
+    // a 64-bit count cannot hold (the file system allows them) stop at its ends.
+    auto scaled = [seconds, nanoseconds](sLONG8 inPerSecond, sLONG8 inNanosecondsPerUnit) {
+        sLONG8 result;
+        if (__builtin_mul_overflow(seconds, inPerSecond, &result) ||
+            __builtin_add_overflow(result, nanoseconds / inNanosecondsPerUnit, &result))
+            return seconds < 0 ? std::numeric_limits<sLONG8>::min() : std::numeric_limits<sLONG8>::max();
+        return result;
+    };
+    if (outTime != nullptr)
+        outTime->FromMilliseconds(scaled(1000, 1000000));
+    if (outNanoseconds != nullptr)
+        *outNanoseconds = scaled(1000000000LL, 1);
     return VE_OK;
 }
 

@@ -11,6 +11,7 @@ namespace qov {
 class VFolder;
 class VURL;
 class VString;
+class VTime;
 
 // Reference counted: Retain… functions hand out a reference the caller releases. A VFile only
 // names a file; nothing is read or created until asked. OS failures become toolbox errors pushed
@@ -37,6 +38,10 @@ public:
     // True when a file (not a folder) is at the path.
     bool Exists() const;
     VError GetSize(sLONG8* outSize) const;
+    // When the content last changed: as a time (to the millisecond) and as nanoseconds since
+    // 1970-01-01 UTC, for change stamps that must tell apart two writes within one millisecond.
+    // Either may be null.
+    VError GetModificationTime(VTime* outTime, sLONG8* outNanoseconds = nullptr) const;
     // Makes an empty file; an existing file is VE_FILE_ALREADY_EXISTS unless inOverwrite, which empties it.
     VError Create(bool inOverwrite = false) const;
     VError Delete() const;

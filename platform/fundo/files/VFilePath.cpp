@@ -63,6 +63,26 @@ std::string FilePathLastName(const std::string& inPosix)
     return inPosix.substr(start, end - start);
 }
 
+// Where a name's extension begins (its last dot), npos when it has none: a leading dot starts a
+// hidden name, not an extension.
+size_t FilePathExtensionDot(const std::string& inName)
+{
+    size_t dot = inName.rfind('.');
+    return dot == 0 ? std::string::npos : dot;
+}
+
+// The last name of a path (empty for an empty path), with or without its extension.
+void FilePathNameOf(const std::string& inPosix, bool inWithExtension, VString& outName)
+{
+    std::string name = FilePathLastName(inPosix);
+    if (!inWithExtension) {
+        size_t dot = FilePathExtensionDot(name);
+        if (dot != std::string::npos)
+            name.erase(dot);
+    }
+    outName.FromUTF8(name);
+}
+
 }  // namespace
 
 VFilePath::VFilePath(const VString& inFullPath, FilePathStyle inStyle)
@@ -173,39 +193,19 @@ void VFilePath::GetName(VString& outName) const
 
 void VFilePath::GetFileName(VString& outName, bool inWithExtension) const
 {
-    if (!IsFile()) {
-        outName.Clear();
-        return;
-    }
-    std::string name = FilePathLastName(fPosix);
-    if (!inWithExtension) {
-        size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0)
-            name.erase(dot);
-    }
-    outName.FromUTF8(name);
+    FilePathNameOf(IsFile() ? fPosix : std::string(), inWithExtension, outName);
 }
 
 void VFilePath::GetFolderName(VString& outName, bool inWithExtension) const
 {
-    if (!IsFolder()) {
-        outName.Clear();
-        return;
-    }
-    std::string name = FilePathLastName(fPosix);
-    if (!inWithExtension) {
-        size_t dot = name.rfind('.');
-        if (dot != std::string::npos && dot > 0)
-            name.erase(dot);
-    }
-    outName.FromUTF8(name);
+    FilePathNameOf(IsFolder() ? fPosix : std::string(), inWithExtension, outName);
 }
 
 void VFilePath::GetExtension(VString& outExtension) const
 {
     std::string name = FilePathLastName(fPosix);
-    size_t dot = name.rfind('.');
-    if (dot == std::string::npos || dot == 0)
+    size_t dot = FilePathExtensionDot(name);
+    if (dot == std::string::npos)
         outExtension.Clear();
     else
         outExtension.FromUTF8(name.substr(dot + 1));
@@ -234,8 +234,8 @@ VFilePath& VFilePath::SetExtension(const VString& inExtension)
     bool folder = IsFolder();
     std::string name = FilePathLastName(fPosix);
     std::string parent = fPosix.substr(0, fPosix.size() - name.size() - (folder ? 1 : 0));
-    size_t dot = name.rfind('.');
-    if (dot != std::string::npos && dot > 0)
+    size_t dot = FilePathExtensionDot(name);
+    if (dot != std::string::npos)
         name.erase(dot);
     std::string extension = inExtension.ToUTF8();
     if (!extension.empty() && extension.front() == '.')
@@ -258,8 +258,10 @@ bool VFilePath::SetFileName(const VString& inName, bool inWithExtension)
     if (!inWithExtension) {
         VString extension;
         GetExtension(extension);
-        if (!extension.IsEmpty())
-            name += "." + extension.ToUTF8();
+        if (!extension.IsEmpty()) {
+            name.push_back('.');
+            name += extension.ToUTF8();
+        }
     }
     if (FilePathIsBadName(name))
         return false;

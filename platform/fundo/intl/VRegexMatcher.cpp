@@ -20,6 +20,36 @@ public:
     VString fPattern;
     VString fText;  // the searched text: ICU keeps a pointer to it until the next search
     std::vector<std::pair<VIndex, VIndex>> fGroups;  // start (1-based, 0 when absent), length
+
+    // Gives the text to the expression (kept in fText for as long as ICU points into it).
+    UErrorCode BeginSearch(const VString& inText)
+    {
+        fText = inText;
+        UErrorCode status = U_ZERO_ERROR;
+        uregex_setText(fRegex, fText.GetCPointer(), fText.GetLength(), &status);
+        return status;
+    }
+
+    // After a search: a failure is raised; a match has its groups recorded.
+    bool EndSearch(bool inFound, UErrorCode inStatus, VError* outError)
+    {
+        if (U_FAILURE(inStatus)) {
+            if (outError)
+                *outError = VE_REGEX_FAILED;
+            vThrowError(VE_REGEX_FAILED);
+            return false;
+        }
+        if (inFound) {
+            UErrorCode status = U_ZERO_ERROR;
+            int32_t groups = uregex_groupCount(fRegex, &status);
+            for (int32_t g = 0; g <= groups && U_SUCCESS(status); ++g) {
+                int32_t s = uregex_start(fRegex, g, &status);
+                int32_t e = uregex_end(fRegex, g, &status);
+                fGroups.emplace_back(s < 0 ? 0 : s + 1, s < 0 ? 0 : e - s);
+            }
+        }
+        return inFound;
+    }
 };
 
 VRegexMatcher::VRegexMatcher() : fImpl(std::make_unique<VRegexMatcherImpl>()) {}
@@ -74,9 +104,7 @@ bool VRegexMatcher::Find(const VString& text, VIndex start, bool continueSearch,
             *outError = VE_REGEX_FAILED;
         return false;
     }
-    fImpl->fText = text;
-    UErrorCode status = U_ZERO_ERROR;
-    uregex_setText(fImpl->fRegex, fImpl->fText.GetCPointer(), fImpl->fText.GetLength(), &status);
+    UErrorCode status = fImpl->BeginSearch(text);
     bool found = false;
     if (U_SUCCESS(status)) {
         if (continueSearch) {
@@ -87,21 +115,7 @@ bool VRegexMatcher::Find(const VString& text, VIndex start, bool continueSearch,
             found = U_SUCCESS(status) && uregex_lookingAt(fImpl->fRegex, -1, &status) != 0;
         }
     }
-    if (U_FAILURE(status)) {
-        if (outError)
-            *outError = VE_REGEX_FAILED;
-        vThrowError(VE_REGEX_FAILED);
-        return false;
-    }
-    if (found) {
-        int32_t groups = uregex_groupCount(fImpl->fRegex, &status);
-        for (int32_t g = 0; g <= groups && U_SUCCESS(status); ++g) {
-            int32_t s = uregex_start(fImpl->fRegex, g, &status);
-            int32_t e = uregex_end(fImpl->fRegex, g, &status);
-            fImpl->fGroups.emplace_back(s < 0 ? 0 : s + 1, s < 0 ? 0 : e - s);
-        }
-    }
-    return found;
+    return fImpl->EndSearch(found, status, outError);
 }
 
 bool VRegexMatcher::Matches(const VString& text, VError* outError)
@@ -109,25 +123,9 @@ bool VRegexMatcher::Matches(const VString& text, VError* outError)
     fImpl->fGroups.clear();
     if (outError)
         *outError = VE_OK;
-    fImpl->fText = text;
-    UErrorCode status = U_ZERO_ERROR;
-    uregex_setText(fImpl->fRegex, fImpl->fText.GetCPointer(), fImpl->fText.GetLength(), &status);
+    UErrorCode status = fImpl->BeginSearch(text);
     bool found = U_SUCCESS(status) && uregex_matches(fImpl->fRegex, 0, &status) != 0;
-    if (U_FAILURE(status)) {
-        if (outError)
-            *outError = VE_REGEX_FAILED;
-        vThrowError(VE_REGEX_FAILED);
-        return false;
-    }
-    if (found) {
-        int32_t groups = uregex_groupCount(fImpl->fRegex, &status);
-        for (int32_t g = 0; g <= groups && U_SUCCESS(status); ++g) {
-            int32_t s = uregex_start(fImpl->fRegex, g, &status);
-            int32_t e = uregex_end(fImpl->fRegex, g, &status);
-            fImpl->fGroups.emplace_back(s < 0 ? 0 : s + 1, s < 0 ? 0 : e - s);
-        }
-    }
-    return found;
+    return fImpl->EndSearch(found, status, outError);
 }
 
 VIndex VRegexMatcher::GetGroupCount() const

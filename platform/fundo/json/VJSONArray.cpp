@@ -1,6 +1,7 @@
 // JSON arrays.
 #include "platform/fundo/json/VJSONArray.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -19,6 +20,21 @@ const VJSONValue& JSONArrayUndefined()
 {
     static const VJSONValue sUndefined;
     return sUndefined;
+}
+
+// Runs a change that grows the array: running out of memory, or past the largest size, is raised
+// and answered false.
+template <class Change>
+bool JSONArrayGrow(Change&& inChange)
+{
+    try {
+        inChange();
+        return true;
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
+    vThrowError(VE_MEMORY_FULL);
+    return false;
 }
 
 }  // namespace
@@ -57,11 +73,11 @@ const VJSONValue& VJSONArray::GetAt(size_t inIndex) const
 
 bool VJSONArray::SetAt(size_t inIndex, const VJSONValue& inValue)
 {
-    try {
-        if (inIndex >= fValues.max_size()) {
-            vThrowError(VE_MEMORY_FULL);
-            return false;
-        }
+    if (inIndex >= fValues.max_size()) {
+        vThrowError(VE_MEMORY_FULL);
+        return false;
+    }
+    return JSONArrayGrow([&] {
         if (inIndex >= fValues.size()) {
             VJSONValue copy(inValue);   // inValue may be an element that the growth moves
             fValues.resize(inIndex + 1, VJSONValue(JSON_null));
@@ -69,14 +85,7 @@ bool VJSONArray::SetAt(size_t inIndex, const VJSONValue& inValue)
         } else {
             fValues[inIndex] = inValue;
         }
-    } catch (const std::bad_alloc&) {
-        vThrowError(VE_MEMORY_FULL);
-        return false;
-    } catch (const std::length_error&) {
-        vThrowError(VE_MEMORY_FULL);
-        return false;
-    }
-    return true;
+    });
 }
 
 bool VJSONArray::Push(const VJSONValue& inValue)
@@ -86,19 +95,10 @@ bool VJSONArray::Push(const VJSONValue& inValue)
 
 bool VJSONArray::InsertAt(size_t inIndex, const VJSONValue& inValue)
 {
-    try {
+    return JSONArrayGrow([&] {
         VJSONValue copy(inValue);
-        if (inIndex > fValues.size())
-            inIndex = fValues.size();
-        fValues.insert(fValues.begin() + std::ptrdiff_t(inIndex), std::move(copy));
-    } catch (const std::bad_alloc&) {
-        vThrowError(VE_MEMORY_FULL);
-        return false;
-    } catch (const std::length_error&) {
-        vThrowError(VE_MEMORY_FULL);
-        return false;
-    }
-    return true;
+        fValues.insert(fValues.begin() + std::ptrdiff_t(std::min(inIndex, fValues.size())), std::move(copy));
+    });
 }
 
 void VJSONArray::RemoveAt(size_t inIndex, size_t inCount)
@@ -124,16 +124,7 @@ bool VJSONArray::Resize(size_t inCount)
         RemoveAt(inCount, fValues.size() - inCount);
         return true;
     }
-    try {
-        fValues.resize(inCount, VJSONValue(JSON_null));
-    } catch (const std::bad_alloc&) {
-        vThrowError(VE_MEMORY_FULL);
-        return false;
-    } catch (const std::length_error&) {
-        vThrowError(VE_MEMORY_FULL);
-        return false;
-    }
-    return true;
+    return JSONArrayGrow([&] { fValues.resize(inCount, VJSONValue(JSON_null)); });
 }
 
 void VJSONArray::SetStorageLocker(VStorageLocker* inLocker)

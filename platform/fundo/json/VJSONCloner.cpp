@@ -8,6 +8,7 @@
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONErrors.h"
 #include "platform/fundo/json/VJSONObject.h"
+#include "platform/fundo/json/VJSONText.h"
 
 namespace qov {
 
@@ -57,12 +58,7 @@ VError VJSONCloner::CloneArray(const VJSONArray* inArray, VJSONValue& outValue)
 
 VError VJSONCloner::_Enter(const void* inContainer)
 {
-    if (fOpen.size() >= size_t(kJSONMaxDepth))
-        return vThrowError(VE_JSON_TOO_DEEP);
-    if (std::find(fOpen.begin(), fOpen.end(), inContainer) != fOpen.end())
-        return vThrowError(VE_JSON_CYCLE);
-    fOpen.push_back(inContainer);
-    return VE_OK;
+    return JSONEnterContainer(fOpen, inContainer);
 }
 
 VError VJSONCloner::_Clone(const VJSONValue& inValue, VJSONValue& outValue)

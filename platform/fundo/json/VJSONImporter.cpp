@@ -342,8 +342,11 @@ VError VJSONImporter::ParseFile(const VFile& inFile, VJSONValue& outValue, uLONG
         return error;
     std::unique_ptr<VFileDesc> closer(desc);
     sLONG8 size = desc->GetSize();
-    if (size < 0)
-        return vThrowError(VE_JSON_CANNOT_READ_FILE);
+    if (size < 0) {
+        VString path;
+        inFile.GetPath(path);
+        return vThrowErrorWithPath(VE_JSON_CANNOT_READ_FILE, path);
+    }
     std::string bytes;
     try {
         bytes.resize(size_t(size));

@@ -1,8 +1,11 @@
 // Text helpers shared by the JSON reader and writers.
 #include "platform/fundo/json/VJSONText.h"
 
+#include <algorithm>
 #include <ctime>
 
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/json/VJSONErrors.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VTime.h"
 
@@ -226,6 +229,16 @@ bool JSONParseDate(std::u16string_view inText, sLONG8& outMilliseconds)
         return false;
     outMilliseconds = time.GetMilliseconds() - sLONG8(offset) * 1000;
     return true;
+}
+
+VError JSONEnterContainer(std::vector<const void*>& ioOpen, const void* inContainer)
+{
+    if (ioOpen.size() >= size_t(kJSONMaxDepth))
+        return vThrowError(VE_JSON_TOO_DEEP);
+    if (std::find(ioOpen.begin(), ioOpen.end(), inContainer) != ioOpen.end())
+        return vThrowError(VE_JSON_CYCLE);
+    ioOpen.push_back(inContainer);
+    return VE_OK;
 }
 
 }  // namespace qov

@@ -3,8 +3,10 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/fundo/base/Types.h"
+#include "platform/fundo/base/VError.h"
 
 namespace qov {
 
@@ -21,5 +23,10 @@ void JSONAppendDate(sLONG8 inMilliseconds, bool inLocalTime, bool inDateOnly, VS
 // Reads the date forms above (date alone at midnight UTC, or a date-time with "Z" or an offset).
 // False for any other text, including date-times without a zone.
 bool JSONParseDate(std::u16string_view inText, sLONG8& outMilliseconds);
+
+// Entering an object or array while walking a value: the walk keeps the containers it is inside,
+// outermost first. Past kJSONMaxDepth, or entering one of those again (a value that contains
+// itself), raises the error and answers it; otherwise the container is added.
+VError JSONEnterContainer(std::vector<const void*>& ioOpen, const void* inContainer);
 
 }  // namespace qov

@@ -187,12 +187,7 @@ void VJSONWriter::AppendDate(sLONG8 inMilliseconds, uLONG inOptions, VString& io
 
 VError VJSONWriter::_Enter(const void* inContainer)
 {
-    if (fOpen.size() >= size_t(kJSONMaxDepth))
-        return vThrowError(VE_JSON_TOO_DEEP);
-    if (std::find(fOpen.begin(), fOpen.end(), inContainer) != fOpen.end())
-        return vThrowError(VE_JSON_CYCLE);
-    fOpen.push_back(inContainer);
-    return VE_OK;
+    return JSONEnterContainer(fOpen, inContainer);
 }
 
 void VJSONWriter::_Leave()

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/fundo/base/VTaskLocal.h"
+#include "platform/fundo/sync/VInterlocked.h"
 
 namespace qov {
 
@@ -35,14 +36,15 @@ void VStorageLocker::Use()
     const void* task = StorageLockerCurrentTask();
     std::unique_lock<std::mutex> lock(fMutex);
     while (fOwner != nullptr && fOwner != task) {
+        // The stamp is read under the mutex: a release after it moves the stamp, so the park below
+        // cannot miss it.
+        const sLONG seen = VInterlocked::AtomicGet(&fReleaseStamp);
         YieldFunction yield = sStorageLockerYield.load(std::memory_order_acquire);
-        if (yield != nullptr) {
-            lock.unlock();
-            yield();
-            lock.lock();
-        } else {
-            fFreed.wait(lock);
-        }
+        lock.unlock();
+        const bool parked = yield != nullptr && yield(&fReleaseStamp, seen);
+        lock.lock();
+        if (!parked)
+            fFreed.wait(lock, [&] { return fOwner == nullptr || fOwner == task; });
     }
     fOwner = task;
     ++fUseCount;
@@ -67,6 +69,7 @@ bool VStorageLocker::EndUse()
         return false;
     if (--fUseCount == 0) {
         fOwner = nullptr;
+        VInterlocked::Increment(&fReleaseStamp);
         lock.unlock();
         fFreed.notify_all();
     }

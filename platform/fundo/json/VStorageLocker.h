@@ -35,9 +35,13 @@ public:
     bool IsUsedByCurrentTask() const;
 
     // While another task holds the storage, a waiting task must not block a thread that other
-    // cooperative tasks run on: the task manager installs a function that lets the others run
-    // for a moment. Without one, the waiting thread sleeps until the holder ends its use.
-    using YieldFunction = void (*)();
+    // cooperative tasks run on, or the holder, a fiber of the same thread, never gets to end its
+    // use. The task manager installs a function that parks the running cooperative task until the
+    // release stamp moves from the value seen (or a short while passes), letting the other tasks
+    // of its thread run; it answers false, without waiting, when the running task is a thread of
+    // its own, which then sleeps until the holder ends its use. Without a function every waiter
+    // sleeps that way.
+    using YieldFunction = bool (*)(const sLONG* inReleaseStamp, sLONG inSeenStamp);
     static void SetYieldFunction(YieldFunction inFunction);
 
 private:
@@ -48,6 +52,7 @@ private:
     std::condition_variable fFreed;
     const void* fOwner = nullptr;   // the holder's task storage, null when free
     sLONG fUseCount = 0;
+    sLONG fReleaseStamp = 0;        // moves at each release; read by parked fibers without the mutex
 };
 
 // Uses a locker for the scope of the object; a null locker does nothing.

@@ -194,6 +194,16 @@ VProcessLogger* VProcess::GetLogger()
     return VProcessLogger::Get();
 }
 
+void VProcess::SetLocalizer(ILocalizer* inLocalizer)
+{
+    fLocalizer.store(inLocalizer);
+}
+
+ILocalizer* VProcess::GetLocalizer() const
+{
+    return fLocalizer.load();
+}
+
 sLONG VProcess::GetSystemID() const
 {
     return sLONG(::getpid());

@@ -1,12 +1,15 @@
 // The process object: the one instance that stands for the running program.
 #pragma once
 
+#include <atomic>
+
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace qov {
 
+class ILocalizer;
 class VFile;
 class VFolder;
 class VProcessLogger;
@@ -74,6 +77,12 @@ public:
 
     // --- Services
     static VProcessLogger* GetLogger();
+    // The program's localizer (its localization manager), null until the program installs one.
+    // Error texts of components that registered no localizer of their own are looked up in it
+    // before the toolbox's built-in texts. The process keeps no reference: the program clears it
+    // (SetLocalizer(nullptr)) before destroying it.
+    void SetLocalizer(ILocalizer* inLocalizer);
+    ILocalizer* GetLocalizer() const;
     // The operating system's process id.
     sLONG GetSystemID() const;
 
@@ -90,6 +99,7 @@ protected:
 private:
     VFilePath fExecutablePath;
     VString fProductName;
+    std::atomic<ILocalizer*> fLocalizer{nullptr};
     uLONG fInitOptions = 0;
     sLONG fExitStatus = 1;
     bool fInitialized = false;

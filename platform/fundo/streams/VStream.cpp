@@ -23,6 +23,15 @@ void VStreamSwapUnits(void* ioData, VSize inUnitSize, VIndex inCount)
     }
 }
 
+// The value-returning reads: a value that cannot be read is 0, the error stays on the stream.
+template <class T>
+T StreamReadValue(VStream& ioStream, VError (VStream::*inGet)(T&))
+{
+    T value = 0;
+    (ioStream.*inGet)(value);
+    return value;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -267,6 +276,12 @@ VError VStream::_GetSwapped(void* outData, VSize inUnitSize, VIndex* ioCount)
     return fError;
 }
 
+VError VStream::_GetOneSwapped(void* outValue, VSize inSize)
+{
+    VIndex n = 1;
+    return _GetSwapped(outValue, inSize, &n);
+}
+
 VError VStream::PutWord(sWORD inValue) { return _PutSwapped(&inValue, sizeof(inValue), 1); }
 VError VStream::PutLong(sLONG inValue) { return _PutSwapped(&inValue, sizeof(inValue), 1); }
 VError VStream::PutLong8(sLONG8 inValue) { return _PutSwapped(&inValue, sizeof(inValue), 1); }
@@ -278,70 +293,28 @@ VError VStream::PutLong8s(const sLONG8* inValues, VIndex inCount) { return _PutS
 
 VError VStream::GetByte(uBYTE& outValue) { return GetData(&outValue, VSize(1)); }
 
-VError VStream::GetWord(sWORD& outValue)
-{
-    VIndex n = 1;
-    return _GetSwapped(&outValue, sizeof(outValue), &n);
-}
+VError VStream::GetWord(sWORD& outValue) { return _GetOneSwapped(&outValue, sizeof(outValue)); }
 
-VError VStream::GetLong(sLONG& outValue)
-{
-    VIndex n = 1;
-    return _GetSwapped(&outValue, sizeof(outValue), &n);
-}
+VError VStream::GetLong(sLONG& outValue) { return _GetOneSwapped(&outValue, sizeof(outValue)); }
 
-VError VStream::GetLong8(sLONG8& outValue)
-{
-    VIndex n = 1;
-    return _GetSwapped(&outValue, sizeof(outValue), &n);
-}
+VError VStream::GetLong8(sLONG8& outValue) { return _GetOneSwapped(&outValue, sizeof(outValue)); }
 
-VError VStream::GetReal(Real& outValue)
-{
-    VIndex n = 1;
-    return _GetSwapped(&outValue, sizeof(outValue), &n);
-}
+VError VStream::GetReal(Real& outValue) { return _GetOneSwapped(&outValue, sizeof(outValue)); }
 
-uBYTE VStream::GetByte()
-{
-    uBYTE v = 0;
-    GetByte(v);
-    return v;
-}
+uBYTE VStream::GetByte() { return StreamReadValue(*this, &VStream::GetByte); }
 
-sWORD VStream::GetWord()
-{
-    sWORD v = 0;
-    GetWord(v);
-    return v;
-}
+sWORD VStream::GetWord() { return StreamReadValue(*this, &VStream::GetWord); }
 
-sLONG VStream::GetLong()
-{
-    sLONG v = 0;
-    GetLong(v);
-    return v;
-}
+sLONG VStream::GetLong() { return StreamReadValue(*this, &VStream::GetLong); }
 
-sLONG8 VStream::GetLong8()
-{
-    sLONG8 v = 0;
-    GetLong8(v);
-    return v;
-}
+sLONG8 VStream::GetLong8() { return StreamReadValue(*this, &VStream::GetLong8); }
 
-Real VStream::GetReal()
-{
-    Real v = 0;
-    GetReal(v);
-    return v;
-}
+Real VStream::GetReal() { return StreamReadValue(*this, &VStream::GetReal); }
 
 SmallReal VStream::GetSmallReal()
 {
     SmallReal v = 0;
-    VIndex n = 1;
-    _GetSwapped(&v, sizeof(v), &n);
+    _GetOneSwapped(&v, sizeof(v));
     return v;
 }
 

@@ -133,6 +133,7 @@ private:
     sLONG8 fEndWritten = 0;   // furthest position written since OpenWriting
     VError _PutSwapped(const void* inData, VSize inUnitSize, VIndex inCount);
     VError _GetSwapped(void* outData, VSize inUnitSize, VIndex* ioCount);
+    VError _GetOneSwapped(void* outValue, VSize inSize);
 
     VError fError = VE_OK;
     bool fNeedSwap = false;

@@ -670,6 +670,20 @@ VString& VString::AppendChar(char c)
     return AppendUniChar(UniChar(uBYTE(c)));
 }
 
+namespace {
+
+// Appends the text of a number (ASCII, at most 40 characters), widened.
+VString& StringAppendNumberText(VString& ioString, const char* inBegin, const char* inEnd)
+{
+    UniChar units[40];
+    VIndex n = 0;
+    for (const char* p = inBegin; p < inEnd && n < VIndex(std::size(units)); ++p)
+        units[n++] = UniChar(*p);
+    return ioString.AppendUniChars(units, n);
+}
+
+}  // namespace
+
 VString& VString::AppendLong(sLONG value)
 {
     return AppendLong8(value);
@@ -679,22 +693,14 @@ VString& VString::AppendLong8(sLONG8 value)
 {
     char text[24];
     auto result = std::to_chars(text, text + sizeof(text), value);
-    UniChar units[24];
-    VIndex n = 0;
-    for (const char* p = text; p < result.ptr; ++p)
-        units[n++] = UniChar(*p);
-    return AppendUniChars(units, n);
+    return StringAppendNumberText(*this, text, result.ptr);
 }
 
 VString& VString::AppendULong8(uLONG8 value)
 {
     char text[24];
     auto result = std::to_chars(text, text + sizeof(text), value);
-    UniChar units[24];
-    VIndex n = 0;
-    for (const char* p = text; p < result.ptr; ++p)
-        units[n++] = UniChar(*p);
-    return AppendUniChars(units, n);
+    return StringAppendNumberText(*this, text, result.ptr);
 }
 
 VString& VString::AppendReal(Real value)
@@ -711,11 +717,7 @@ VString& VString::AppendReal(Real value)
             value = 0;  // no "-0"
         end = std::to_chars(text, text + sizeof(text), value).ptr;
     }
-    UniChar units[40];
-    VIndex n = 0;
-    for (const char* p = text; p < end; ++p)
-        units[n++] = UniChar(*p);
-    return AppendUniChars(units, n);
+    return StringAppendNumberText(*this, text, end);
 }
 
 bool VString::AppendBlock(const void* bytes, VSize byteCount, CharSet charSet)

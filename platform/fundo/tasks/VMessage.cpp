@@ -28,6 +28,15 @@ bool VMessage::_Prepare(VTask* inTarget)
     return true;
 }
 
+bool VMessage::_Post(VTask* inTarget)
+{
+    if (inTarget->GetMessageQueue()->Post(this))
+        return true;
+    _Abandon();
+    vThrowError(VE_TASK_IS_DEAD);
+    return false;
+}
+
 bool VMessage::PostTo(VTask* inTarget, bool inWait, sLONG inTimeoutMs)
 {
     if (inTarget == nullptr || !_Prepare(inTarget))
@@ -37,11 +46,8 @@ bool VMessage::PostTo(VTask* inTarget, bool inWait, sLONG inTimeoutMs)
         Execute();
         return true;
     }
-    if (!inTarget->GetMessageQueue()->Post(this)) {
-        _Abandon();
-        vThrowError(VE_TASK_IS_DEAD);
+    if (!_Post(inTarget))
         return false;
-    }
     if (!inWait)
         return true;
     return WaitForExecution(inTimeoutMs);
@@ -61,11 +67,8 @@ bool VMessage::PostToAndWaitExecutingMessages(VTask* inTarget, sLONG inTimeoutMs
         Execute();
         return true;
     }
-    if (!inTarget->GetMessageQueue()->Post(this)) {
-        _Abandon();
-        vThrowError(VE_TASK_IS_DEAD);
+    if (!_Post(inTarget))
         return false;
-    }
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline =
         inTimeoutMs < 0 ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(inTimeoutMs);

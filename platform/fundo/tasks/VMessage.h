@@ -57,6 +57,7 @@ private:
     enum EStatus : sLONG { eIdle = 0, ePending, eExecuting, eExecuted, eAbandoned };
 
     bool _Prepare(VTask* inTarget);     // false when the message is still pending elsewhere
+    bool _Post(VTask* inTarget);        // queues it; a target that ended raises VE_TASK_IS_DEAD
     void _Abandon();                    // the target ended before running it
 
     mutable std::mutex fMutex;

@@ -35,16 +35,6 @@ sLONG VTaskGetThreadSystemID()
     return sLONG(::syscall(SYS_gettid));
 }
 
-bool VTaskReadOwnThreadTimes(Real& outUser, Real& outSystem)
-{
-    struct rusage usage;
-    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
-        return false;
-    outUser = Real(usage.ru_utime.tv_sec) + Real(usage.ru_utime.tv_usec) / 1e6;
-    outSystem = Real(usage.ru_stime.tv_sec) + Real(usage.ru_stime.tv_usec) / 1e6;
-    return true;
-}
-
 // Another thread's times, from its stat line: utime and stime are the 14th and 15th fields, counted
 // in clock ticks. The command name (field 2) may hold blanks and parentheses, so fields are counted
 // from the last ')'.
@@ -265,7 +255,7 @@ void VTask::_Finish()
 {
     if (IsPreemptive() && VTaskMgrCore::CurrentOrNull() == this) {
         Real user = 0, system = 0;
-        if (VTaskReadOwnThreadTimes(user, system)) {
+        if (VTaskMgrCore::ReadCurrentThreadTimes(user, system)) {
             fFiberUserTime = user;
             fFiberSystemTime = system;
             fFinalCPUKnown = true;
@@ -500,7 +490,7 @@ bool VTask::GetCPUTimes(Real& outUserSeconds, Real& outSystemSeconds) const
             return true;
         }
         if (VTaskMgrCore::CurrentOrNull() == this)
-            return VTaskReadOwnThreadTimes(outUserSeconds, outSystemSeconds);
+            return VTaskMgrCore::ReadCurrentThreadTimes(outUserSeconds, outSystemSeconds);
         if (IsDead() || VInterlocked::AtomicGet(&fSystemID) == 0)
             return false;
         return VTaskReadOtherThreadTimes(VInterlocked::AtomicGet(&fSystemID), outUserSeconds, outSystemSeconds);

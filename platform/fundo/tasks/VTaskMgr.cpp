@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/json/VStorageLocker.h"
 #include "platform/fundo/sync/VInterlocked.h"
 #include "platform/fundo/sync/VSyncEvent.h"
 #include "platform/fundo/tasks/IFiberScheduler.h"
@@ -51,13 +52,18 @@ void VTaskMgrErrorTaskInfo(sLONG& outID, VString* outName)
         task->GetName(*outName);
 }
 
-bool VTaskMgrReadThreadTimes(Real& outUser, Real& outSystem)
+// How a cooperative task waits for a storage locker that another task holds: parked until the
+// locker's release stamp moves, so that the holder, maybe a fiber of the same thread, can run and
+// end its use. The wait is bounded because a release by another thread does not wake the round
+// robin by itself. A thread answers false and blocks in the locker instead. A dying task still
+// waits: it cannot go on without the storage, and it gets it as soon as the holder lets go.
+bool VTaskMgrStorageLockerWait(const sLONG* inReleaseStamp, sLONG inSeenStamp)
 {
-    struct rusage usage;
-    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
+    VTask* current = VTaskMgrCore::CurrentOrNull();
+    if (current == nullptr || !current->IsCooperative() || !VTaskMgrCore::IsMainThread())
         return false;
-    outUser = Real(usage.ru_utime.tv_sec) + Real(usage.ru_utime.tv_usec) / 1e6;
-    outSystem = Real(usage.ru_stime.tv_sec) + Real(usage.ru_stime.tv_usec) / 1e6;
+    VTaskMgrCore::Get().ParkFiber(current, inReleaseStamp, inSeenStamp,
+                                  VTaskMgrCore::Clock::now() + kTaskMgrForeignFlagPoll, false);
     return true;
 }
 
@@ -89,9 +95,20 @@ VTaskMgrCore::VTaskMgrCore()
     fTasks.emplace_back(fMain, VRefPtr<VTask>::AdoptTag{});
     fRing.push_back(fMain);
     tTaskMgrCurrent = fMain;
-    VTaskMgrReadThreadTimes(fLastUserTime, fLastSystemTime);
+    VTaskMgrCore::ReadCurrentThreadTimes(fLastUserTime, fLastSystemTime);
     fLastCPUSample = Clock::now();
     VErrorBase::SetTaskInfoProvider(&VTaskMgrErrorTaskInfo);
+    VStorageLocker::SetYieldFunction(&VTaskMgrStorageLockerWait);
+}
+
+bool VTaskMgrCore::ReadCurrentThreadTimes(Real& outUser, Real& outSystem)
+{
+    struct rusage usage;
+    if (::getrusage(RUSAGE_THREAD, &usage) != 0)
+        return false;
+    outUser = Real(usage.ru_utime.tv_sec) + Real(usage.ru_utime.tv_usec) / 1e6;
+    outSystem = Real(usage.ru_stime.tv_sec) + Real(usage.ru_stime.tv_usec) / 1e6;
+    return true;
 }
 
 VTaskMgrCore& VTaskMgrCore::Get()
@@ -280,7 +297,7 @@ void VTaskMgrCore::AccountCPU(VTask* inOutgoing)
         return;
     fLastCPUSample = now;
     Real user = 0, system = 0;
-    if (!VTaskMgrReadThreadTimes(user, system))
+    if (!VTaskMgrCore::ReadCurrentThreadTimes(user, system))
         return;
     if (inOutgoing != nullptr) {
         inOutgoing->fFiberUserTime += user - fLastUserTime;
@@ -293,7 +310,7 @@ void VTaskMgrCore::AccountCPU(VTask* inOutgoing)
 bool VTaskMgrCore::GetLiveFiberCPU(Real& outUser, Real& outSystem)
 {
     Real user = 0, system = 0;
-    if (!VTaskMgrReadThreadTimes(user, system))
+    if (!VTaskMgrCore::ReadCurrentThreadTimes(user, system))
         return false;
     outUser = user - fLastUserTime;
     outSystem = system - fLastSystemTime;
@@ -456,6 +473,24 @@ void VTaskMgrCore::DefaultWait(VTask* inCurrent, const sLONG* inFlag, sLONG inVa
     inCurrent->fWaitFlag = nullptr;
 }
 
+void VTaskMgrCore::YieldPoint(VTask* inCurrent, bool inNow)
+{
+    if (IFiberScheduler* scheduler = RetainSchedulerFor(inCurrent)) {
+        ++inCurrent->fSchedulerCallDepth;
+        if (inNow)
+            scheduler->YieldNow();
+        else
+            scheduler->Yield();
+        --inCurrent->fSchedulerCallDepth;
+        scheduler->Release();
+        return;
+    }
+    if (inNow)
+        DefaultYieldNow(inCurrent);
+    else
+        DefaultYield(inCurrent);
+}
+
 void VTaskMgrCore::ParkFiber(VTask* inCurrent, const sLONG* inFlag, sLONG inValue, Clock::time_point inDeadline,
                              bool inEndWhenDying)
 {
@@ -477,6 +512,42 @@ void VTaskMgrCore::ParkFiber(VTask* inCurrent, const sLONG* inFlag, sLONG inValu
 
 // ---------------------------------------------------------------------------------------------
 // VTaskMgr
+
+namespace {
+
+// Calls the installed scheduler and answers true; false when none is installed.
+template <class Call>
+bool VTaskMgrForward(Call&& inCall)
+{
+    IFiberScheduler* scheduler = VTaskMgrCore::Get().RetainScheduler();
+    if (scheduler == nullptr)
+        return false;
+    inCall(*scheduler);
+    scheduler->Release();
+    return true;
+}
+
+// The counts kept while no scheduler is installed go one up or one down.
+void VTaskMgrStepCount(sLONG* ioCount, bool inUp)
+{
+    if (inUp)
+        VInterlocked::Increment(ioCount);
+    else
+        VInterlocked::Decrement(ioCount);
+}
+
+// A yield point: a thread lets the others run; a fiber goes to its scheduler or the round robin.
+void VTaskMgrYieldPoint(bool inNow)
+{
+    VTask* current = VTask::GetCurrent();
+    if (current == nullptr || !current->IsCooperative()) {
+        std::this_thread::yield();
+        return;
+    }
+    VTaskMgrCore::Get().YieldPoint(current, inNow);
+}
+
+}  // namespace
 
 VTask* VTaskMgr::GetMainTask()
 {
@@ -601,38 +672,12 @@ void VTaskMgr::YieldToAnyThread()
 
 void VTaskMgr::Yield()
 {
-    VTask* current = VTask::GetCurrent();
-    if (current == nullptr || !current->IsCooperative()) {
-        std::this_thread::yield();
-        return;
-    }
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainSchedulerFor(current)) {
-        ++current->fSchedulerCallDepth;
-        scheduler->Yield();
-        --current->fSchedulerCallDepth;
-        scheduler->Release();
-        return;
-    }
-    core.DefaultYield(current);
+    VTaskMgrYieldPoint(false);
 }
 
 void VTaskMgr::YieldNow()
 {
-    VTask* current = VTask::GetCurrent();
-    if (current == nullptr || !current->IsCooperative()) {
-        std::this_thread::yield();
-        return;
-    }
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainSchedulerFor(current)) {
-        ++current->fSchedulerCallDepth;
-        scheduler->YieldNow();
-        --current->fSchedulerCallDepth;
-        scheduler->Release();
-        return;
-    }
-    core.DefaultYieldNow(current);
+    VTaskMgrYieldPoint(true);
 }
 
 void VTaskMgr::WaitFlag(const sLONG* inFlag, sLONG inValue)
@@ -659,104 +704,59 @@ void VTaskMgr::WaitFlagWithTimeout(const sLONG* inFlag, sLONG inValue, sLONG inT
 
 void VTaskMgr::SetSystemEventPolling(bool inPolling)
 {
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainScheduler()) {
-        scheduler->SetSystemEventPolling(inPolling);
-        scheduler->Release();
-        return;
-    }
-    if (inPolling)
-        VInterlocked::Decrement(&core.fPollingOffCount);
-    else
-        VInterlocked::Increment(&core.fPollingOffCount);
+    if (!VTaskMgrForward([inPolling](IFiberScheduler& s) { s.SetSystemEventPolling(inPolling); }))
+        VTaskMgrStepCount(&VTaskMgrCore::Get().fPollingOffCount, !inPolling);
 }
 
 bool VTaskMgr::WithSystemEventPolling()
 {
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainScheduler()) {
-        bool result = scheduler->WithSystemEventPolling();
-        scheduler->Release();
+    bool result = false;
+    if (VTaskMgrForward([&result](IFiberScheduler& s) { result = s.WithSystemEventPolling(); }))
         return result;
-    }
-    return VInterlocked::AtomicGet(&core.fPollingOffCount) <= 0;
+    return VInterlocked::AtomicGet(&VTaskMgrCore::Get().fPollingOffCount) <= 0;
 }
 
 void VTaskMgr::PollAndExecuteUpdateEvent()
 {
     // Update events come from the window system, which only the installed scheduler knows.
-    if (IFiberScheduler* scheduler = VTaskMgrCore::Get().RetainScheduler()) {
-        scheduler->PollAndExecuteUpdateEvent();
-        scheduler->Release();
-    }
+    VTaskMgrForward([](IFiberScheduler& s) { s.PollAndExecuteUpdateEvent(); });
 }
 
 void VTaskMgr::SetDirectUpdate(bool inAllow)
 {
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainScheduler()) {
-        scheduler->SetDirectUpdate(inAllow);
-        scheduler->Release();
-        return;
-    }
-    if (inAllow)
-        VInterlocked::Decrement(&core.fDirectUpdateOffCount);
-    else
-        VInterlocked::Increment(&core.fDirectUpdateOffCount);
+    if (!VTaskMgrForward([inAllow](IFiberScheduler& s) { s.SetDirectUpdate(inAllow); }))
+        VTaskMgrStepCount(&VTaskMgrCore::Get().fDirectUpdateOffCount, !inAllow);
 }
 
 void VTaskMgr::WakeUpSystemEventPolling()
 {
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainScheduler()) {
-        scheduler->WakeUpSystemEventPolling();
-        scheduler->Release();
-    }
-    core.NotifyMainThread();
+    VTaskMgrForward([](IFiberScheduler& s) { s.WakeUpSystemEventPolling(); });
+    VTaskMgrCore::Get().NotifyMainThread();
 }
 
 void VTaskMgr::RequiresSystemEventPolling()
 {
-    if (IFiberScheduler* scheduler = VTaskMgrCore::Get().RetainScheduler()) {
-        scheduler->RequiresSystemEventPolling();
-        scheduler->Release();
-    }
+    VTaskMgrForward([](IFiberScheduler& s) { s.RequiresSystemEventPolling(); });
 }
 
 void VTaskMgr::SetSystemCallCFRunloop(bool inCall)
 {
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainScheduler()) {
-        scheduler->SetSystemCallCFRunloop(inCall);
-        scheduler->Release();
-        return;
-    }
-    core.fCallRunLoop = inCall;
+    if (!VTaskMgrForward([inCall](IFiberScheduler& s) { s.SetSystemCallCFRunloop(inCall); }))
+        VTaskMgrCore::Get().fCallRunLoop = inCall;
 }
 
 bool VTaskMgr::ExecuteInProcess0()
 {
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainScheduler()) {
-        bool result = scheduler->ExecuteInProcess0();
-        scheduler->Release();
+    bool result = false;
+    if (VTaskMgrForward([&result](IFiberScheduler& s) { result = s.ExecuteInProcess0(); }))
         return result;
-    }
-    return VTask::GetCurrent() != core.GetMain();
+    return VTask::GetCurrent() != VTaskMgrCore::Get().GetMain();
 }
 
 void VTaskMgr::SetDirectUpdateAllowedEvenIfWaitingForFlag(bool inAllow)
 {
-    VTaskMgrCore& core = VTaskMgrCore::Get();
-    if (IFiberScheduler* scheduler = core.RetainScheduler()) {
-        scheduler->SetDirectUpdateAllowedEvenIfWaitingForFlag(inAllow);
-        scheduler->Release();
-        return;
-    }
-    if (inAllow)
-        VInterlocked::Increment(&core.fDirectWhileFlagCount);
-    else
-        VInterlocked::Decrement(&core.fDirectWhileFlagCount);
+    if (!VTaskMgrForward([inAllow](IFiberScheduler& s) { s.SetDirectUpdateAllowedEvenIfWaitingForFlag(inAllow); }))
+        VTaskMgrStepCount(&VTaskMgrCore::Get().fDirectWhileFlagCount, inAllow);
 }
 
 }  // namespace qov

@@ -31,6 +31,8 @@ public:
     // Makes the calling thread a task: the main task when the task manager does not exist yet,
     // otherwise a preemptive task that ends with the thread. Null while the thread is ending.
     static VTask* AdoptCurrentThread();
+    // Processor time the calling thread has spent, in seconds.
+    static bool ReadCurrentThreadTimes(Real& outUser, Real& outSystem);
     // The whole life of a preemptive task on its own thread; the thread's reference is released at the end.
     static void RunThreadTask(VTask* inTask);
     // The end of a thread adopted by AdoptCurrentThread (from the thread's local destructor).
@@ -59,6 +61,9 @@ public:
     void SwitchTo(VTask* inTarget);
     void DefaultYieldNow(VTask* inCurrent);
     void DefaultYield(VTask* inCurrent);
+    // Yield (or, with inNow, YieldNow) of a fiber of the main thread: through the scheduler that runs
+    // it, or the round robin.
+    void YieldPoint(VTask* inCurrent, bool inNow);
     // Parks the current fiber while *inFlag == inValue, until inDeadline, or (inEndWhenDying) until
     // it is killed.
     void DefaultWait(VTask* inCurrent, const sLONG* inFlag, sLONG inValue, Clock::time_point inDeadline,

@@ -6,6 +6,7 @@
 #include "platform/fundo/errors/ILocalizer.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/json/VJSONErrors.h"
 #include "platform/fundo/strings/VString.h"
 
 using namespace qov;
@@ -118,6 +119,18 @@ TEST_F(ErrorsTest, ErrorObjectCarriesParametersNativeCodeAndCopies)
     VErrorTaskContext::GetCurrent().FlushLastContext();
     EXPECT_EQ(copy->GetLastError(), VE_FILE_NOT_FOUND);   // the copy outlives the flush
     EXPECT_EQ(vGetLastError(), VE_OK);
+}
+
+TEST_F(ErrorsTest, JSONCodesHaveEnglishTexts)
+{
+    for (VError code : {VE_JSON_PARSE_ERROR, VE_JSON_TOO_DEEP, VE_JSON_CYCLE, VE_JSON_BINARY_BAD_DATA,
+                        VE_JSON_BINARY_UNKNOWN_SIGNATURE, VE_JSON_BINARY_CANNOT_WRITE, VE_JSON_CUSTOM_OBJECT_FAILED,
+                        VE_JSON_CANNOT_READ_FILE}) {
+        VRefPtr<VErrorBase> error(new VErrorBase(code), VRefPtr<VErrorBase>::AdoptTag{});
+        VString text;
+        error->GetErrorDescription(text);
+        EXPECT_FALSE(text.IsEmpty()) << ERRCODE_FROM_VERROR(code);
+    }
 }
 
 TEST_F(ErrorsTest, LocalizerByComponentFormatsWithTheBag)

@@ -3,6 +3,8 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/fundo/errors/VErrorContext.h"
@@ -12,6 +14,7 @@
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundo/process/VProcess.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/values/VTime.h"
 
 using namespace qov;
 
@@ -227,6 +230,38 @@ TEST(FilesTest, FilesFoldersAndDescriptors)
     sLONG8 freeBytes = 0, total = 0;
     EXPECT_EQ(root->GetVolumeFreeSpace(&freeBytes, &total), VE_OK);
     EXPECT_GT(total, 0);
+}
+
+TEST(FilesTest, ModificationTimeToTheNanosecond)
+{
+    StErrorContextInstaller errors(false);
+    FilesTempFolder temp;
+    ASSERT_FALSE(temp.fPosix.empty());
+    VRefPtr<VFile> file(new VFile(VFilePath(temp.Path()).ToSubFile(VString("t.txt"))), VRefPtr<VFile>::AdoptTag{});
+    VTime time(77);
+    sLONG8 nanoseconds = 77;
+    EXPECT_EQ(file->GetModificationTime(&time, &nanoseconds), VE_FILE_NOT_FOUND);
+    EXPECT_EQ(nanoseconds, 0);
+    ASSERT_EQ(file->Create(), VE_OK);
+
+    const struct {
+        time_t seconds;
+        long nanoseconds;
+        sLONG8 ms;
+    } rows[] = {
+        {1700000000, 123456789, 1700000000123LL},
+        {-1, 500000000, -500},   // before 1970: the millisecond below
+        {0, 999999, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.seconds);
+        struct timespec times[2] = {{0, UTIME_OMIT}, {row.seconds, row.nanoseconds}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, (temp.fPosix + "t.txt").c_str(), times, 0), 0);
+        ASSERT_EQ(file->GetModificationTime(&time, &nanoseconds), VE_OK);
+        EXPECT_EQ(time.GetMilliseconds(), row.ms);
+        EXPECT_EQ(nanoseconds, sLONG8(row.seconds) * 1000000000LL + row.nanoseconds);
+        EXPECT_EQ(file->GetModificationTime(nullptr), VE_OK);
+    }
 }
 
 TEST(FilesTest, ExecutableFolderHoldsTheTestProgram)

@@ -237,6 +237,14 @@ TEST(JsonText, ParseErrorsTellWhere)
         EXPECT_EQ(JsonTextParameter(errors.GetContext(), "line"), row.line) << row.text;
         EXPECT_EQ(JsonTextParameter(errors.GetContext(), "column"), row.column) << row.text;
         EXPECT_FALSE(JsonTextParameter(errors.GetContext(), "message").empty());
+        // The toolbox's English text names the place.
+        VString description;
+        errors.GetContext()->GetLast()->GetErrorDescription(description);
+        EXPECT_EQ(description.ToUTF8().rfind(std::string("The JSON text is not valid at line ") + row.line + ", column " +
+                                                 row.column + ": ",
+                                             0),
+                  0u)
+            << description.ToUTF8();
     }
     VJSONValue value;
     EXPECT_EQ(value.ParseFromString(VString("/* c */ [1, // c\n 2]"), JSON_AllowComments), VE_OK);

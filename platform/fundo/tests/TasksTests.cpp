@@ -11,6 +11,7 @@
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/intl/VIntlMgr.h"
+#include "platform/fundo/json/VStorageLocker.h"
 #include "platform/fundo/sync/VCriticalSection.h"
 #include "platform/fundo/sync/VInterlocked.h"
 #include "platform/fundo/sync/VSyncEvent.h"
@@ -336,6 +337,50 @@ TEST(TasksTest, ACriticalSectionExcludesOtherFibersOfTheSameThread)
     ExpectDies(other.Get());
     EXPECT_EQ(log, (std::vector<std::string>{"A in", "A out", "B in"}));
     EXPECT_EQ(section.GetOwner(), nullptr);
+}
+
+TEST(TasksTest, AFiberWaitingForAStorageLockerHeldByAnotherFiberYieldsToIt)
+{
+    // Both fibers run on the main thread: a waiter that blocked the thread would never let the
+    // holder end its use.
+    auto locker = VRefPtr<VStorageLocker>::AdoptRef(new VStorageLocker());
+    std::vector<std::string> log;
+    bool holding = false;
+    auto hold = [&](TestTask*) {
+        StStorageLockerUse use(locker.Get());
+        holding = true;
+        log.push_back("A in");
+        for (int i = 0; i < 20; ++i)
+            VTaskMgr::YieldNow();   // the waiter runs meanwhile and must not get in
+        log.push_back("A out");
+    };
+    auto holder = MakeTask(eTaskStyleCooperative, hold);
+    auto waiter = MakeTask(eTaskStyleCooperative, [&](TestTask*) {
+        EXPECT_FALSE(locker->TryToUse());
+        StStorageLockerUse use(locker.Get());
+        EXPECT_TRUE(locker->IsUsedByCurrentTask());
+        log.push_back("B in");
+    });
+    ASSERT_TRUE(holder->Run());
+    YieldUntil([&] { return holding; });
+    ASSERT_TRUE(waiter->Run());
+    ExpectDies(holder.Get());
+    ExpectDies(waiter.Get());
+    EXPECT_EQ(log, (std::vector<std::string>{"A in", "A out", "B in"}));
+    EXPECT_FALSE(locker->IsInUse());
+
+    // The main fiber waits the same way for a fiber that holds the storage.
+    holding = false;
+    log.clear();
+    auto second = MakeTask(eTaskStyleCooperative, hold);
+    ASSERT_TRUE(second->Run());
+    YieldUntil([&] { return holding; });
+    {
+        StStorageLockerUse use(locker.Get());
+        log.push_back("main in");
+    }
+    ExpectDies(second.Get());
+    EXPECT_EQ(log, (std::vector<std::string>{"A in", "A out", "main in"}));
 }
 
 TEST(TasksTest, TwoThreadsWaitingForEachOtherWhileExecutingMessagesDoNotDeadlock)

@@ -239,6 +239,60 @@ TEST(ValuesTime, CalendarPartsRoundTrip)
     EXPECT_EQ(rolled.GetDay(), 31);
 }
 
+TEST(ValuesTime, ExtremeCountsStayDefined)
+{
+    // Run under the sanitizer build too: none of these may overflow.
+    constexpr sLONG8 kMax = std::numeric_limits<sLONG8>::max();
+    constexpr sLONG8 kMin = std::numeric_limits<sLONG8>::min();
+    struct Case {
+        sLONG8 ms;
+        sWORD y, m, d, h, mi, s, milli;
+    } cases[] = {
+        {kMax, 32767, 12, 31, 23, 59, 59, 999},   // past the 16-bit year: the last instant that fits
+        {kMin, -32768, 1, 1, 0, 0, 0, 0},
+        {kMax - 1, 32767, 12, 31, 23, 59, 59, 999},
+        {kMin + 1, -32768, 1, 1, 0, 0, 0, 0},
+        {-86400000, 1969, 12, 31, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ms);
+        VTime t(c.ms);
+        sWORD y, m, d, h, mi, s, milli;
+        t.GetUTCTime(y, m, d, h, mi, s, milli);
+        EXPECT_EQ((std::vector<int>{y, m, d, h, mi, s, milli}), (std::vector<int>{c.y, c.m, c.d, c.h, c.mi, c.s, c.milli}));
+        VString text;
+        t.GetXMLString(text);   // formats whatever the parts are
+        EXPECT_FALSE(text.IsEmpty());
+    }
+    // The 16-bit parts themselves cannot overflow the count, whatever their roll-over.
+    VTime far;
+    far.FromUTCTime(32767, 32767, 32767, 32767, 32767, 32767, 32767);
+    EXPECT_GT(far.GetMilliseconds(), 0);
+    far.FromUTCTime(-32768, -32768, -32768, -32768, -32768, -32768, -32768);
+    EXPECT_LT(far.GetMilliseconds(), 0);
+
+    // Arithmetic stops at the ends of the range.
+    VTime t(kMax - 5);
+    t.AddMilliseconds(10);
+    EXPECT_EQ(t.GetMilliseconds(), kMax);
+    t.AddDays(-2147483647 - 1);
+    EXPECT_EQ(t.GetMilliseconds(), kMax - 86400000LL * 2147483648LL);
+    VTime low(kMin + 5);
+    low.AddDays(-1);
+    EXPECT_EQ(low.GetMilliseconds(), kMin);
+    VDuration difference;
+    VTime(kMax).Substract(VTime(-1), difference);
+    EXPECT_EQ(difference.ConvertToMilliseconds(), kMax);
+    VTime(kMin).Substract(VTime(1), difference);
+    EXPECT_EQ(difference.ConvertToMilliseconds(), kMin);
+    difference.FromNbSeconds(kMax / 10);
+    EXPECT_EQ(difference.ConvertToMilliseconds(), kMax);
+    difference.FromNbSeconds(kMin / 10);
+    EXPECT_EQ(difference.ConvertToMilliseconds(), kMin);
+    difference.AddMilliseconds(-1);
+    EXPECT_EQ(difference.ConvertToMilliseconds(), kMin);
+}
+
 TEST(ValuesTime, XMLAndJSONForms)
 {
     VTime t;
@@ -344,6 +398,9 @@ TEST(ValuesBlob, DataAccessAndXMLForm)
     EXPECT_TRUE(back.EqualToSameKind(blob));
     EXPECT_FALSE(back.FromXMLString(VString("AA=B")));
     EXPECT_FALSE(back.FromXMLString(VString("A*")));
+    EXPECT_FALSE(back.FromXMLString(VString("AABoZ")));   // a lone digit left over is no byte
+    ASSERT_TRUE(back.FromXMLString(VString(" AABo\nZWxsbw ")));   // blanks, and the padding left out
+    EXPECT_TRUE(back.EqualToSameKind(blob));
 }
 
 TEST(ValuesArray, ElementsPositionsAndConversion)

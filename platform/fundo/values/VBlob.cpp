@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/fundo/crypto/VChecksum.h"
+#include "platform/fundo/streams/VMemoryBuffer.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VXMLNumbers.h"
@@ -13,52 +15,22 @@ namespace qov {
 
 namespace {
 
-const char kBlobBase64Digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-
-std::string BlobToBase64(const uBYTE* inData, VSize inSize)
+// The XML form is Base64 with "=" padding; a text written without its padding still reads, the
+// padding being restored before decoding.
+bool BlobFromBase64(const VString& inText, VMemoryBuffer& outData)
 {
-    std::string out;
-    out.reserve((inSize + 2) / 3 * 4);
-    for (VSize i = 0; i < inSize; i += 3) {
-        uLONG chunk = uLONG(inData[i]) << 16;
-        if (i + 1 < inSize)
-            chunk |= uLONG(inData[i + 1]) << 8;
-        if (i + 2 < inSize)
-            chunk |= inData[i + 2];
-        out += kBlobBase64Digits[(chunk >> 18) & 63];
-        out += kBlobBase64Digits[(chunk >> 12) & 63];
-        out += i + 1 < inSize ? kBlobBase64Digits[(chunk >> 6) & 63] : '=';
-        out += i + 2 < inSize ? kBlobBase64Digits[chunk & 63] : '=';
+    std::string text = inText.ToUTF8();
+    size_t digits = 0;
+    bool padded = false;
+    for (char c : text) {
+        if (c == '=')
+            padded = true;
+        else if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            ++digits;
     }
-    return out;
-}
-
-bool BlobFromBase64(std::string_view inText, std::vector<uBYTE>& outData)
-{
-    outData.clear();
-    uLONG chunk = 0;
-    int bits = 0;
-    size_t padding = 0;
-    for (char c : inText) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
-            continue;
-        if (c == '=') {
-            ++padding;
-            continue;
-        }
-        if (padding > 0)
-            return false;   // data after padding
-        const char* p = std::strchr(kBlobBase64Digits, c);
-        if (p == nullptr || c == 0)
-            return false;
-        chunk = (chunk << 6) | uLONG(p - kBlobBase64Digits);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            outData.push_back(uBYTE((chunk >> bits) & 0xFF));
-        }
-    }
-    return padding <= 2;
+    if (!padded && digits % 4 != 0)
+        text.append(4 - digits % 4, '=');
+    return VBase64::Decode(text.data(), text.size(), outData);
 }
 
 }  // namespace
@@ -94,15 +66,15 @@ void VBlob::GetXMLString(VString& outString, XMLStringOptions inOptions) const
     std::vector<uBYTE> bytes(GetSize());
     if (!bytes.empty())
         GetData(bytes.data(), bytes.size());
-    outString.FromUTF8(BlobToBase64(bytes.data(), bytes.size()));
+    VBase64::Encode(bytes.data(), bytes.size(), outString);
 }
 
 bool VBlob::FromXMLString(const VString& inString)
 {
-    std::vector<uBYTE> bytes;
-    if (!BlobFromBase64(inString.ToUTF8(), bytes))
+    VMemoryBuffer bytes;
+    if (!BlobFromBase64(inString, bytes))
         return false;
-    SetData(bytes.data(), bytes.size());
+    SetData(bytes.GetDataPtr(), bytes.GetDataSize());
     _SetNullFlag(false);
     return true;
 }

@@ -1,5 +1,6 @@
 #include "platform/fundo/values/VTime.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -18,7 +19,7 @@ constexpr sLONG8 kTimeMsPerDay = 86400000LL;
 
 // Days since 1970-01-01 of a proleptic Gregorian date, and back (after H. Hinnant's civil calendar
 // algorithms: exact for every year, negative ones included).
-sLONG8 TimeDaysFromCivil(sLONG8 y, sLONG8 m, sLONG8 d)
+constexpr sLONG8 TimeDaysFromCivil(sLONG8 y, sLONG8 m, sLONG8 d)
 {
     y -= m <= 2;
     sLONG8 era = (y >= 0 ? y : y - 399) / 400;
@@ -48,6 +49,80 @@ sLONG8 TimeFloorDiv(sLONG8 a, sLONG8 b)
     return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
 
+// The instants whose calendar parts fit the 16-bit year of GetUTCTime.
+constexpr sLONG8 kTimeFirstMs = TimeDaysFromCivil(-32768, 1, 1) * kTimeMsPerDay;
+constexpr sLONG8 kTimeLastMs = TimeDaysFromCivil(32768, 1, 1) * kTimeMsPerDay - 1;
+
+// Millisecond arithmetic that stops at the ends of the 64-bit range instead of wrapping.
+sLONG8 TimeSaturatedAdd(sLONG8 a, sLONG8 b)
+{
+    sLONG8 sum;
+    if (__builtin_add_overflow(a, b, &sum))
+        return b > 0 ? std::numeric_limits<sLONG8>::max() : std::numeric_limits<sLONG8>::min();
+    return sum;
+}
+
+sLONG8 TimeSaturatedSub(sLONG8 a, sLONG8 b)
+{
+    sLONG8 difference;
+    if (__builtin_sub_overflow(a, b, &difference))
+        return b < 0 ? std::numeric_limits<sLONG8>::max() : std::numeric_limits<sLONG8>::min();
+    return difference;
+}
+
+sLONG8 TimeSaturatedMul(sLONG8 a, sLONG8 b)
+{
+    sLONG8 product;
+    if (__builtin_mul_overflow(a, b, &product))
+        return (a < 0) != (b < 0) ? std::numeric_limits<sLONG8>::min() : std::numeric_limits<sLONG8>::max();
+    return product;
+}
+
+// Durations and times are both a count of milliseconds: they take other values, compare and read
+// from streams alike. A null value gives null, a text is parsed, a real rounded, and any other
+// kind (the same kind included) gives its 64-bit number.
+void TimeCountFromValue(VValueSingle& ioTarget, const VValueSingle& inValue)
+{
+    if (&inValue == &ioTarget)
+        return;
+    if (inValue.IsNull()) {
+        ioTarget.SetNull(true);
+        return;
+    }
+    switch (inValue.GetValueKind()) {
+        case VK_STRING:
+            ioTarget.FromString(static_cast<const VString&>(inValue));
+            break;
+        case VK_REAL:
+        case VK_FLOAT:
+            ioTarget.FromReal(inValue.GetReal());
+            break;
+        default:
+            ioTarget.FromLong8(inValue.GetLong8());
+            break;
+    }
+}
+
+// As a 32-bit number: counts beyond its range stop at its ends.
+sLONG TimeCountToLong(sLONG8 inCount)
+{
+    return sLONG(std::clamp<sLONG8>(inCount, -sLONG8(MaxLongInt) - 1, MaxLongInt));
+}
+
+CompareResult TimeCompareCounts(sLONG8 inA, sLONG8 inB)
+{
+    return inA < inB ? CR_SMALLER : (inA > inB ? CR_BIGGER : CR_EQUAL);
+}
+
+VError TimeReadCount(VValueSingle& ioTarget, VStream* ioStream)
+{
+    sLONG8 value = ioStream->GetLong8();
+    VError err = ioStream->GetError();
+    if (err == VE_OK)
+        ioTarget.FromLong8(value);
+    return err;
+}
+
 bool TimeReadDigits(std::string_view text, size_t& pos, size_t count, sLONG8& out)
 {
     if (pos + count > text.size())
@@ -71,7 +146,17 @@ bool TimeReadDigits(std::string_view text, size_t& pos, size_t count, sLONG8& ou
 
 sLONG VDuration::GetLong() const
 {
-    return sLONG(std::max<sLONG8>(std::min<sLONG8>(fMilliseconds, MaxLongInt), -MaxLongInt - 1));
+    return TimeCountToLong(fMilliseconds);
+}
+
+void VDuration::FromNbSeconds(sLONG8 inSeconds)
+{
+    FromNbMilliseconds(TimeSaturatedMul(inSeconds, 1000));
+}
+
+void VDuration::AddMilliseconds(sLONG8 inMilliseconds)
+{
+    FromNbMilliseconds(TimeSaturatedAdd(fMilliseconds, inMilliseconds));
 }
 
 void VDuration::GetString(VString& outString) const
@@ -188,33 +273,12 @@ void VDuration::FromString(const VString& inString)
 
 void VDuration::FromValue(const VValueSingle& inValue)
 {
-    if (&inValue == this)
-        return;
-    if (inValue.IsNull()) {
-        SetNull(true);
-        return;
-    }
-    switch (inValue.GetValueKind()) {
-        case VK_DURATION:
-            FromNbMilliseconds(static_cast<const VDuration&>(inValue).fMilliseconds);
-            break;
-        case VK_STRING:
-            FromString(static_cast<const VString&>(inValue));
-            break;
-        case VK_REAL:
-        case VK_FLOAT:
-            FromReal(inValue.GetReal());
-            break;
-        default:
-            FromNbMilliseconds(inValue.GetLong8());
-            break;
-    }
+    TimeCountFromValue(*this, inValue);
 }
 
 CompareResult VDuration::CompareToSameKind(const VValueSingle& inValue, bool inDiacritical) const
 {
-    sLONG8 other = static_cast<const VDuration&>(inValue).fMilliseconds;
-    return fMilliseconds < other ? CR_SMALLER : (fMilliseconds > other ? CR_BIGGER : CR_EQUAL);
+    return TimeCompareCounts(fMilliseconds, static_cast<const VDuration&>(inValue).fMilliseconds);
 }
 
 VError VDuration::WriteToStream(VStream* ioStream, sLONG inParam) const
@@ -224,11 +288,7 @@ VError VDuration::WriteToStream(VStream* ioStream, sLONG inParam) const
 
 VError VDuration::ReadFromStream(VStream* ioStream, sLONG inParam)
 {
-    sLONG8 value = ioStream->GetLong8();
-    VError err = ioStream->GetError();
-    if (err == VE_OK)
-        FromNbMilliseconds(value);
-    return err;
+    return TimeReadCount(*this, ioStream);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -249,8 +309,9 @@ void VTime::FromUTCTime(sWORD inYear, sWORD inMonth, sWORD inDay, sWORD inHour, 
 void VTime::GetUTCTime(sWORD& outYear, sWORD& outMonth, sWORD& outDay, sWORD& outHour, sWORD& outMinute,
                        sWORD& outSecond, sWORD& outMillisecond) const
 {
-    sLONG8 days = TimeFloorDiv(fMilliseconds, kTimeMsPerDay);
-    sLONG8 ms = fMilliseconds - days * kTimeMsPerDay;
+    const sLONG8 clamped = std::clamp(fMilliseconds, kTimeFirstMs, kTimeLastMs);
+    sLONG8 days = TimeFloorDiv(clamped, kTimeMsPerDay);
+    sLONG8 ms = clamped - days * kTimeMsPerDay;
     sLONG8 y, m, d;
     TimeCivilFromDays(days, y, m, d);
     outYear = sWORD(y);
@@ -291,6 +352,21 @@ sWORD VTime::GetWeekDay() const
     return sWORD(wd < 0 ? wd + 7 : wd);
 }
 
+void VTime::AddDays(sLONG inDays)
+{
+    FromMilliseconds(TimeSaturatedAdd(fMilliseconds, sLONG8(inDays) * kTimeMsPerDay));
+}
+
+void VTime::AddMilliseconds(sLONG8 inMilliseconds)
+{
+    FromMilliseconds(TimeSaturatedAdd(fMilliseconds, inMilliseconds));
+}
+
+void VTime::Substract(const VTime& inOther, VDuration& outDuration) const
+{
+    outDuration.FromNbMilliseconds(TimeSaturatedSub(fMilliseconds, inOther.fMilliseconds));
+}
+
 void VTime::FromSystemTime()
 {
     FromMilliseconds(std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -328,7 +404,7 @@ bool VTime::FromXMLString(const VString& inString)
     std::string utf8 = inString.ToUTF8();
     std::string_view text = XMLNumbers::TrimBlanks(utf8);
     size_t pos = 0;
-    sLONG8 year, month, day, hour = 0, minute = 0, second = 0, millis = 0, offset = 0;
+    sLONG8 year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0, millis = 0, offset = 0;
     if (!TimeReadDigits(text, pos, 4, year) || pos >= text.size() || text[pos++] != '-' ||
         !TimeReadDigits(text, pos, 2, month) || pos >= text.size() || text[pos++] != '-' ||
         !TimeReadDigits(text, pos, 2, day))
@@ -383,7 +459,7 @@ bool VTime::FromXMLString(const VString& inString)
 
 sLONG VTime::GetLong() const
 {
-    return sLONG(std::max<sLONG8>(std::min<sLONG8>(fMilliseconds, MaxLongInt), -MaxLongInt - 1));
+    return TimeCountToLong(fMilliseconds);
 }
 
 void VTime::FromReal(Real inValue)
@@ -399,33 +475,12 @@ void VTime::FromString(const VString& inString)
 
 void VTime::FromValue(const VValueSingle& inValue)
 {
-    if (&inValue == this)
-        return;
-    if (inValue.IsNull()) {
-        SetNull(true);
-        return;
-    }
-    switch (inValue.GetValueKind()) {
-        case VK_TIME:
-            FromMilliseconds(static_cast<const VTime&>(inValue).fMilliseconds);
-            break;
-        case VK_STRING:
-            FromString(static_cast<const VString&>(inValue));
-            break;
-        case VK_REAL:
-        case VK_FLOAT:
-            FromReal(inValue.GetReal());
-            break;
-        default:
-            FromMilliseconds(inValue.GetLong8());
-            break;
-    }
+    TimeCountFromValue(*this, inValue);
 }
 
 CompareResult VTime::CompareToSameKind(const VValueSingle& inValue, bool inDiacritical) const
 {
-    sLONG8 other = static_cast<const VTime&>(inValue).fMilliseconds;
-    return fMilliseconds < other ? CR_SMALLER : (fMilliseconds > other ? CR_BIGGER : CR_EQUAL);
+    return TimeCompareCounts(fMilliseconds, static_cast<const VTime&>(inValue).fMilliseconds);
 }
 
 VError VTime::WriteToStream(VStream* ioStream, sLONG inParam) const
@@ -435,11 +490,7 @@ VError VTime::WriteToStream(VStream* ioStream, sLONG inParam) const
 
 VError VTime::ReadFromStream(VStream* ioStream, sLONG inParam)
 {
-    sLONG8 value = ioStream->GetLong8();
-    VError err = ioStream->GetError();
-    if (err == VE_OK)
-        FromMilliseconds(value);
-    return err;
+    return TimeReadCount(*this, ioStream);
 }
 
 }  // namespace qov

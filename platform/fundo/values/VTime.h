@@ -18,8 +18,9 @@ public:
     // Whole seconds, truncated toward zero.
     sLONG8 ConvertToSeconds() const { return fMilliseconds / 1000; }
     void FromNbMilliseconds(sLONG8 inMilliseconds) { fMilliseconds = inMilliseconds; _SetNullFlag(false); }
-    void FromNbSeconds(sLONG8 inSeconds) { FromNbMilliseconds(inSeconds * 1000); }
-    void AddMilliseconds(sLONG8 inMilliseconds) { FromNbMilliseconds(fMilliseconds + inMilliseconds); }
+    // Counts past the 64-bit range stop at its ends.
+    void FromNbSeconds(sLONG8 inSeconds);
+    void AddMilliseconds(sLONG8 inMilliseconds);
 
     // Numbers read and write milliseconds.
     bool GetBoolean() const override { return fMilliseconds != 0; }
@@ -67,6 +68,8 @@ public:
     void FromMilliseconds(sLONG8 inMilliseconds) { fMilliseconds = inMilliseconds; _SetNullFlag(false); }
 
     // Calendar parts in UTC. Month 1-12, day 1-31; out-of-range parts roll over (month 13 is next January).
+    // The parts of an instant whose year a 16-bit number cannot hold are those of the nearest
+    // instant that it can (-32768-01-01T00:00:00.000 or 32767-12-31T23:59:59.999).
     void FromUTCTime(sWORD inYear, sWORD inMonth, sWORD inDay, sWORD inHour = 0, sWORD inMinute = 0,
                      sWORD inSecond = 0, sWORD inMillisecond = 0);
     void GetUTCTime(sWORD& outYear, sWORD& outMonth, sWORD& outDay, sWORD& outHour, sWORD& outMinute,
@@ -79,13 +82,11 @@ public:
 
     void FromSystemTime();             // now
     static VTime Now();
-    void AddDays(sLONG inDays) { FromMilliseconds(fMilliseconds + sLONG8(inDays) * 86400000LL); }
-    void AddMilliseconds(sLONG8 inMilliseconds) { FromMilliseconds(fMilliseconds + inMilliseconds); }
+    // Arithmetic past the 64-bit range of milliseconds stops at its ends.
+    void AddDays(sLONG inDays);
+    void AddMilliseconds(sLONG8 inMilliseconds);
     void Add(const VDuration& inDuration) { AddMilliseconds(inDuration.ConvertToMilliseconds()); }
-    void Substract(const VTime& inOther, VDuration& outDuration) const
-    {
-        outDuration.FromNbMilliseconds(fMilliseconds - inOther.fMilliseconds);
-    }
+    void Substract(const VTime& inOther, VDuration& outDuration) const;
 
     // XML (xs:dateTime) form: "2024-03-01T10:20:30.000Z" in UTC, options trimming it. Reading
     // accepts a date alone, seconds with or without a fraction, and "Z" or a "+hh:mm" offset

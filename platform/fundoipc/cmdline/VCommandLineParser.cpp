@@ -72,63 +72,46 @@ VCommandLineParser::VCommandLineParser(const VectorOfVString& inArguments, const
 
 VCommandLineParser::~VCommandLineParser() = default;
 
-void VCommandLineParser::AddDescription(const VString& inText)
+VCommandLineParser::Entry& VCommandLineParser::_AddEntry(int inKind, const VString& inLongName, char inShortName,
+                                                        const VString& inValueName, const VString& inHelp, uLONG inFlags)
 {
     auto entry = std::make_unique<Entry>();
-    entry->fKind = Entry::eDescription;
-    entry->fLongName = inText;
+    entry->fKind = Entry::Kind(inKind);
+    entry->fLongName = inLongName;
+    entry->fShortName = inShortName;
+    entry->fValueName = inValueName;
+    entry->fHelp = inHelp;
+    entry->fFlags = inFlags;
     fEntries.push_back(std::move(entry));
+    return *fEntries.back();
+}
+
+void VCommandLineParser::AddDescription(const VString& inText)
+{
+    _AddEntry(Entry::eDescription, inText, 0, VString(), VString(), eCLOption_None);
 }
 
 void VCommandLineParser::AddOption(VString& outValue, const VString& inLongName, char inShortName,
                                    const VString& inValueName, const VString& inHelp, uLONG inFlags)
 {
-    auto entry = std::make_unique<Entry>();
-    entry->fKind = Entry::eText;
-    entry->fLongName = inLongName;
-    entry->fShortName = inShortName;
-    entry->fValueName = inValueName;
-    entry->fHelp = inHelp;
-    entry->fFlags = inFlags;
-    entry->fText = &outValue;
-    fEntries.push_back(std::move(entry));
+    _AddEntry(Entry::eText, inLongName, inShortName, inValueName, inHelp, inFlags).fText = &outValue;
 }
 
 void VCommandLineParser::AddOption(sLONG& outValue, const VString& inLongName, char inShortName,
                                    const VString& inValueName, const VString& inHelp, uLONG inFlags)
 {
-    auto entry = std::make_unique<Entry>();
-    entry->fKind = Entry::eNumber;
-    entry->fLongName = inLongName;
-    entry->fShortName = inShortName;
-    entry->fValueName = inValueName;
-    entry->fHelp = inHelp;
-    entry->fFlags = inFlags;
-    entry->fNumber = &outValue;
-    fEntries.push_back(std::move(entry));
+    _AddEntry(Entry::eNumber, inLongName, inShortName, inValueName, inHelp, inFlags).fNumber = &outValue;
 }
 
 void VCommandLineParser::AddFlag(bool& outValue, const VString& inLongName, char inShortName, const VString& inHelp,
                                  uLONG inFlags)
 {
-    auto entry = std::make_unique<Entry>();
-    entry->fKind = Entry::eFlag;
-    entry->fLongName = inLongName;
-    entry->fShortName = inShortName;
-    entry->fHelp = inHelp;
-    entry->fFlags = inFlags;
-    entry->fFlag = &outValue;
-    fEntries.push_back(std::move(entry));
+    _AddEntry(Entry::eFlag, inLongName, inShortName, VString(), inHelp, inFlags).fFlag = &outValue;
 }
 
 void VCommandLineParser::AddPositionals(VectorOfVString& outValues, const VString& inValueName, const VString& inHelp)
 {
-    auto entry = std::make_unique<Entry>();
-    entry->fKind = Entry::ePositionals;
-    entry->fValueName = inValueName;
-    entry->fHelp = inHelp;
-    entry->fPositionals = &outValues;
-    fEntries.push_back(std::move(entry));
+    _AddEntry(Entry::ePositionals, VString(), 0, inValueName, inHelp, eCLOption_None).fPositionals = &outValues;
 }
 
 bool VCommandLineParser::AddOptionFlags(const VString& inLongName, uLONG inFlags)
@@ -199,17 +182,28 @@ ECommandLineResult VCommandLineParser::Parse()
             positionals = entry->fPositionals;
     }
 
-    auto missingValue = [this](const VString& shownName) {
-        VString message("missing value for option ");
-        message.AppendString(shownName).AppendChar('\n');
-        PrintArgumentError(message);
-        return eCommandLine_Error;
-    };
-
     bool optionsEnded = false;
     for (size_t i = 0; i < fArguments.size(); ++i) {
         const VString& argument = fArguments[i];
         std::u16string_view text = argument.View();
+
+        auto unknownOption = [this](const VString& inShown) {
+            PrintArgumentError(VString("unknown option ").AppendString(inShown).AppendChar('\n'));
+            return eCommandLine_Error;
+        };
+        // Gives an option its value: written in the same argument (inInline), else the next one.
+        auto assignValue = [&](Entry& inEntry, bool inInline, std::u16string_view inInlineValue, const VString& inShown) {
+            VString value;
+            if (inInline) {
+                value = VString(inInlineValue);
+            } else if (i + 1 < fArguments.size()) {
+                value = fArguments[++i];
+            } else {
+                PrintArgumentError(VString("missing value for option ").AppendString(inShown).AppendChar('\n'));
+                return eCommandLine_Error;
+            }
+            return _Assign(inEntry, value, inShown) ? eCommandLine_Continue : eCommandLine_Error;
+        };
 
         bool isOption = !optionsEnded && text.size() >= 2 && text[0] == u'-';
         if (!isOption) {
@@ -239,10 +233,8 @@ ECommandLineResult VCommandLineParser::Parse()
             VString shown("--");
             shown.AppendString(name);
             Entry* entry = _FindLong(name);
-            if (entry == nullptr) {
-                PrintArgumentError(VString("unknown option ").AppendString(shown).AppendChar('\n'));
-                return eCommandLine_Error;
-            }
+            if (entry == nullptr)
+                return unknownOption(shown);
             if (entry->fKind == Entry::eFlag) {
                 if (equal != std::u16string_view::npos) {
                     PrintArgumentError(VString("option ").AppendString(shown).AppendCString(" takes no value\n"));
@@ -252,16 +244,11 @@ ECommandLineResult VCommandLineParser::Parse()
                 entry->fGiven = true;
                 continue;
             }
-            VString value;
-            if (equal != std::u16string_view::npos) {
-                value = VString(body.substr(equal + 1));
-            } else {
-                if (i + 1 >= fArguments.size())
-                    return missingValue(shown);
-                value = fArguments[++i];
-            }
-            if (!_Assign(*entry, value, shown))
-                return eCommandLine_Error;
+            const bool inlineValue = equal != std::u16string_view::npos;
+            ECommandLineResult result =
+                assignValue(*entry, inlineValue, inlineValue ? body.substr(equal + 1) : std::u16string_view(), shown);
+            if (result != eCommandLine_Continue)
+                return result;
             continue;
         }
 
@@ -272,25 +259,18 @@ ECommandLineResult VCommandLineParser::Parse()
             Entry* entry = c < 128 ? _FindShort(char(c)) : nullptr;
             VString shown("-");
             shown.AppendUniChar(c);
-            if (entry == nullptr) {
-                PrintArgumentError(VString("unknown option ").AppendString(shown).AppendChar('\n'));
-                return eCommandLine_Error;
-            }
+            if (entry == nullptr)
+                return unknownOption(shown);
             if (entry->fKind == Entry::eFlag) {
                 *entry->fFlag = true;
                 entry->fGiven = true;
                 continue;
             }
-            VString value;
-            if (pos + 1 < text.size()) {
-                value = VString(text.substr(pos + 1));
-            } else {
-                if (i + 1 >= fArguments.size())
-                    return missingValue(shown);
-                value = fArguments[++i];
-            }
-            if (!_Assign(*entry, value, shown))
-                return eCommandLine_Error;
+            const bool inlineValue = pos + 1 < text.size();
+            ECommandLineResult result =
+                assignValue(*entry, inlineValue, inlineValue ? text.substr(pos + 1) : std::u16string_view(), shown);
+            if (result != eCommandLine_Continue)
+                return result;
             break;
         }
     }

@@ -80,6 +80,9 @@ public:
 private:
     struct Entry;
 
+    // Appends a declaration and answers it, for the caller to set where its value goes.
+    Entry& _AddEntry(int inKind, const VString& inLongName, char inShortName, const VString& inValueName,
+                     const VString& inHelp, uLONG inFlags);
     Entry* _FindLong(const VString& inName) const;
     Entry* _FindShort(char inName) const;
     bool _Assign(Entry& inEntry, const VString& inValue, const VString& inShownName);

@@ -21,14 +21,15 @@ namespace qov {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 // The stamp by which a reload notices a change: size and modification time to the nanosecond.
+// Outside the anonymous namespace: the manager's own Source keeps stamps.
 struct LocalizationFileStamp {
-    uintmax_t fSize = 0;
-    fs::file_time_type fTime{};
+    sLONG8 fSize = 0;
+    sLONG8 fTime = 0;   // nanoseconds
     bool operator==(const LocalizationFileStamp&) const = default;
 };
+
+namespace {
 
 bool LocalizationIsXLIFFName(const fs::path& inPath)
 {
@@ -39,12 +40,10 @@ bool LocalizationIsXLIFFName(const fs::path& inPath)
 
 bool LocalizationStampOf(const fs::path& inPath, LocalizationFileStamp& outStamp)
 {
-    std::error_code ec;
-    outStamp.fSize = fs::file_size(inPath, ec);
-    if (ec)
-        return false;
-    outStamp.fTime = fs::last_write_time(inPath, ec);
-    return !ec;
+    // A file that vanished is a change to notice, not an error to report.
+    StErrorContextInstaller quiet(false, true);
+    VRefPtr<VFile> file(new VFile(VString(inPath.string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    return file->GetSize(&outStamp.fSize) == VE_OK && file->GetModificationTime(nullptr, &outStamp.fTime) == VE_OK;
 }
 
 // The XLIFF files of a folder, sorted by name so that the load order never depends on the disk.
@@ -508,7 +507,8 @@ bool VLocalizationManager::LocalizeErrorMessage(VError inError, VString& outMess
         key.push_back(char((component >> shift) & 0xFF));
     while (!key.empty() && key.back() == ' ')
         key.pop_back();
-    key += "_" + std::to_string(ERRCODE_FROM_VERROR(inError));
+    key.push_back('_');
+    key += std::to_string(ERRCODE_FROM_VERROR(inError));
     return LocalizeStringWithKey(VString(key), outMessage);
 }
 

@@ -1,25 +1,22 @@
 // Preferences objects and the XML file store.
 #include "platform/markon/prefs/VPreferences.h"
 
-#include <filesystem>
-#include <system_error>
-
 #include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/process/VProcess.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
 
 namespace qov {
-
-namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------------------------
 // VFilePreferencesDelegate
 
 struct VFilePreferencesDelegate::Stamp {
     bool fExists = false;
-    uintmax_t fSize = 0;
-    fs::file_time_type fTime{};
+    sLONG8 fSize = 0;
+    sLONG8 fTime = 0;   // nanoseconds
     bool operator==(const Stamp&) const = default;
 };
 
@@ -37,15 +34,11 @@ VFilePreferencesDelegate::Stamp PreferencesReadStamp(const VFile* inFile)
     VFilePreferencesDelegate::Stamp stamp;
     if (inFile == nullptr)
         return stamp;
-    VString path;
-    inFile->GetPath(path, FPS_POSIX);
-    std::error_code ec;
-    fs::path p(path.ToUTF8());
-    stamp.fSize = fs::file_size(p, ec);
-    if (ec)
+    // A missing file is a stamp like any other, not an error.
+    StErrorContextInstaller quiet(false, true);
+    if (inFile->GetSize(&stamp.fSize) != VE_OK || inFile->GetModificationTime(nullptr, &stamp.fTime) != VE_OK)
         return VFilePreferencesDelegate::Stamp();
-    stamp.fTime = fs::last_write_time(p, ec);
-    stamp.fExists = !ec;
+    stamp.fExists = true;
     return stamp;
 }
 
@@ -138,6 +131,16 @@ VPreferences* VPreferences::Create(const VFile* inFile, const VFile* inDefaultsF
     }
     VRefPtr<VFilePreferencesDelegate> delegate(new VFilePreferencesDelegate(inFile), VRefPtr<VFilePreferencesDelegate>::AdoptTag{});
     return Create(delegate.Get(), parent.Get());
+}
+
+VFile* VPreferences::RetainDefaultPreferencesFile(const VString& inExtension)
+{
+    VString extension(inExtension);
+    if (extension.BeginsWith(VString(".")))
+        extension.SubString(2, extension.GetLength() - 1);
+    if (extension.IsEmpty())
+        return nullptr;
+    return VProcess::Get()->RetainFile('RSRC', VString("Default Preferences.") + extension);
 }
 
 void VPreferences::SetParent(VPreferences* inParent)

@@ -35,6 +35,10 @@ public:
     static VPreferences* Create(const VFile* inFile, const VFile* inDefaultsFile = nullptr);
     // Bound to a store, read at once, with an optional parent.
     static VPreferences* Create(IPreferencesDelegate* inDelegate, VPreferences* inParent = nullptr);
+    // The defaults the program ships for its preferences files of an extension ("ZqPreferences"):
+    // the file "Default Preferences.<extension>" of its Resources folder ('RSRC'), retained; null
+    // when the program ships none.
+    static VFile* RetainDefaultPreferencesFile(const VString& inExtension);
 
     VPreferences* GetParent() const { return fParent.Get(); }
     void SetParent(VPreferences* inParent);

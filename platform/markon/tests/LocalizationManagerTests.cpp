@@ -8,9 +8,11 @@
 #include <thread>
 
 #include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/process/VProcess.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/markon/xml/XMLErrors.h"
 
@@ -186,4 +188,34 @@ TEST_F(LocalizationManagerTest, GroupsErrorsAndBadFiles)
     EXPECT_NE(VE_OK, manager->LoadFile(File("missing.xlf").Get(), false));
     EXPECT_NE(VE_OK, manager->ScanAndLoadFolder(Folder("missing").Get(), false));
     EXPECT_EQ("<none>", Lookup(*manager, "anything"));
+}
+
+TEST_F(LocalizationManagerTest, InstalledAsTheProcessLocalizerItGivesErrorTexts)
+{
+    Write("e.xlf", XLIFF("fr", Unit("ERR_qov_600", "Le fichier \"{path}\" est introuvable.") +
+                                   Unit("ERR_xmlc_3", "Erreur d'analyse")));
+    VRefPtr<VLocalizationManager> manager = Manager(1036);
+    ASSERT_EQ(VE_OK, manager->LoadFile(File("e.xlf").Get(), false));
+
+    auto describe = [](VError inError) {
+        VRefPtr<VErrorBase> error(new VErrorBase(inError), VRefPtr<VErrorBase>::AdoptTag{});
+        error->SetParameter("path", VString("/tmp/x"));
+        VString text;
+        error->GetErrorDescription(text);
+        return text.ToUTF8();
+    };
+    VProcess* process = VProcess::Get();
+    ASSERT_EQ(nullptr, process->GetLocalizer());
+    EXPECT_EQ("The file \"/tmp/x\" cannot be found.", describe(VE_FILE_NOT_FOUND));   // built-in text
+    EXPECT_EQ("", describe(VE_XML_PARSE_ERROR));
+
+    process->SetLocalizer(manager.Get());
+    EXPECT_EQ(static_cast<ILocalizer*>(manager.Get()), process->GetLocalizer());
+    EXPECT_EQ("Le fichier \"/tmp/x\" est introuvable.", describe(VE_FILE_NOT_FOUND));
+    EXPECT_EQ("Erreur d'analyse", describe(VE_XML_PARSE_ERROR));
+    // A code the localizer does not know keeps its built-in text.
+    EXPECT_EQ("Access to \"/tmp/x\" is denied.", describe(VE_ACCESS_DENIED));
+
+    process->SetLocalizer(nullptr);
+    EXPECT_EQ("The file \"/tmp/x\" cannot be found.", describe(VE_FILE_NOT_FOUND));
 }

@@ -11,6 +11,8 @@
 
 #include "platform/fundo/bags/StBagKey.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/process/VProcess.h"
 #include "platform/fundo/values/VValueSingle.h"
 #include "platform/markon/prefs/VPreferences.h"
 
@@ -157,6 +159,36 @@ TEST_F(PreferencesFileTest, DefaultsFileIsTheParentAndIsNeverWritten)
     EXPECT_EQ(VE_OK, preferences->Flush(true));
     EXPECT_EQ(9000, preferences->GetValue(kPortNumber));
     EXPECT_EQ(defaultsTime, fs::last_write_time(defaultsPath));
+}
+
+TEST(Preferences, TheDefaultPreferencesFileIsFoundInTheProgramResources)
+{
+    // The test program's own Resources folder, made for the test and removed after it.
+    VRefPtr<VFolder> resources(VProcess::Get()->RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
+    ASSERT_TRUE(resources);
+    VString resourcesPath;
+    resources->GetPath(resourcesPath, FPS_POSIX);
+    fs::path bundle = fs::path(resourcesPath.ToUTF8()).parent_path().parent_path().parent_path();
+    ASSERT_EQ(".bundle", bundle.extension().string());
+    ASSERT_FALSE(fs::exists(bundle));
+    struct Cleanup {
+        fs::path fPath;
+        ~Cleanup() { fs::remove_all(fPath); }
+    } cleanup{bundle};
+
+    EXPECT_EQ(nullptr, VPreferences::RetainDefaultPreferencesFile(VString("ZqPreferences")));   // ships none
+    fs::create_directories(resourcesPath.ToUTF8());
+    std::ofstream(resourcesPath.ToUTF8() + "Default Preferences.ZqPreferences")
+        << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><com.zq><web><standalone_server>"
+           "<configuration port_number=\"8080\"/></standalone_server></web></com.zq></preferences>\n";
+    for (const char* extension : {"ZqPreferences", ".ZqPreferences"}) {
+        SCOPED_TRACE(extension);
+        VRefPtr<VFile> defaults(VPreferences::RetainDefaultPreferencesFile(VString(extension)), VRefPtr<VFile>::AdoptTag{});
+        ASSERT_TRUE(defaults);
+        VRefPtr<VPreferences> preferences = Adopt(VPreferences::Create(nullptr, defaults.Get()));
+        EXPECT_EQ(8080, preferences->GetValue(kPortNumber));
+    }
+    EXPECT_EQ(nullptr, VPreferences::RetainDefaultPreferencesFile(VString("other")));
 }
 
 TEST_F(PreferencesFileTest, UpdateFollowsTheFileAndSignalsListeners)

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <string>
 
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/markon/xml/IXMLHandler.h"
@@ -22,7 +24,7 @@ public:
 
     IXMLHandler* StartElement(const VString& inName) override
     {
-        *fLog += "<" + inName.ToUTF8();
+        Log({"<", inName.ToUTF8()});
         if (inName.EqualToStringRaw(VString("skip"))) {
             *fLog += "!>";
             return nullptr;
@@ -30,24 +32,30 @@ public:
         *fLog += ">";
         return new TranscriptHandler(fLog);
     }
-    void EndElement(const VString& inName) override { *fLog += "</" + inName.ToUTF8() + ">"; }
+    void EndElement(const VString& inName) override { Log({"</", inName.ToUTF8(), ">"}); }
     void SetAttribute(const VString& inName, const VString& inValue) override
     {
-        *fLog += "@" + inName.ToUTF8() + "=" + inValue.ToUTF8() + ";";
+        Log({"@", inName.ToUTF8(), "=", inValue.ToUTF8(), ";"});
     }
-    void SetText(const VString& inText) override { *fLog += "[" + inText.ToUTF8() + "]"; }
+    void SetText(const VString& inText) override { Log({"[", inText.ToUTF8(), "]"}); }
     void processingInstruction(const VString& inTarget, const VString& inData) override
     {
-        *fLog += "?" + inTarget.ToUTF8() + " " + inData.ToUTF8() + "?";
+        Log({"?", inTarget.ToUTF8(), " ", inData.ToUTF8(), "?"});
     }
     void StartStyleSheet() override { *fLog += "{css"; }
     void SetStyleSheetAttribute(const VString& inName, const VString& inValue) override
     {
-        *fLog += " " + inName.ToUTF8() + ":" + inValue.ToUTF8();
+        Log({" ", inName.ToUTF8(), ":", inValue.ToUTF8()});
     }
     void EndStyleSheet() override { *fLog += "}"; }
 
 private:
+    void Log(std::initializer_list<std::string> inPieces)
+    {
+        for (const std::string& piece : inPieces)
+            *fLog += piece;
+    }
+
     std::string* fLog;
 };
 

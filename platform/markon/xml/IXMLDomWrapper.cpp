@@ -44,12 +44,7 @@ private:
         if (fFailed)
             return;
         fFailed = true;
-        fMessage = ToVString(inError.getMessage());
-        fMessage.AppendCString(" [line: ");
-        fMessage.AppendLong8(sLONG8(inError.getLineNumber()));
-        fMessage.AppendCString(", column ");
-        fMessage.AppendLong8(sLONG8(inError.getColumnNumber()));
-        fMessage.AppendCString("]");
+        fMessage = DescribeParseError(inError);
     }
 };
 

@@ -86,6 +86,17 @@ bool VXMLParser::IsInitialized()
 
 namespace markon_internal {
 
+VString DescribeParseError(const xercesc::SAXParseException& inError)
+{
+    VString message = ToVString(inError.getMessage());
+    message.AppendCString(" [line: ");
+    message.AppendLong8(sLONG8(inError.getLineNumber()));
+    message.AppendCString(", column ");
+    message.AppendLong8(sLONG8(inError.getColumnNumber()));
+    message.AppendCString("]");
+    return message;
+}
+
 bool IsEntityExpansionMessage(const VString& inMessage)
 {
     return inMessage.FindRawString(VString("entity expansions")) > 0;
@@ -230,12 +241,7 @@ private:
         if (fHasError)
             return;
         fHasError = true;
-        fMessage = ToVString(inError.getMessage());
-        fMessage.AppendCString(" [line: ");
-        fMessage.AppendLong8(sLONG8(inError.getLineNumber()));
-        fMessage.AppendCString(", column ");
-        fMessage.AppendLong8(sLONG8(inError.getColumnNumber()));
-        fMessage.AppendCString("]");
+        fMessage = DescribeParseError(inError);
     }
 
     void _FlushText()

@@ -3,6 +3,7 @@
 
 #include <xercesc/framework/MemBufInputSource.hpp>
 #include <xercesc/sax/InputSource.hpp>
+#include <xercesc/sax/SAXParseException.hpp>
 #include <xercesc/util/SecurityManager.hpp>
 #include <xercesc/util/XMLEntityResolver.hpp>
 #include <xercesc/util/XMLResourceIdentifier.hpp>
@@ -89,6 +90,9 @@ void ConfigureSafeParser(Parser& ioParser, xercesc::SecurityManager& ioSecurity,
 
 // True when a fatal error message tells that the expansion cap stopped the parse.
 bool IsEntityExpansionMessage(const VString& inMessage);
+
+// The message of a parse error with its place: "<message> [line: 3, column 7]".
+VString DescribeParseError(const xercesc::SAXParseException& inError);
 
 }  // namespace markon_internal
 }  // namespace qov
