@@ -4,4 +4,4 @@
 set -euo pipefail
 build=${1:-build}
 echo "Zq: the build in '$build' is complete."
-echo "Zq: the program cannot run the example in examples/ yet: the language and the database are not built (see README, 'Not built yet')."
+echo "Zq: the program cannot open a database or run a method file yet, so there is no example to start (see README, 'Not built yet')."
