@@ -538,11 +538,6 @@ TEST_F(Interpreter, BeginSQLJoinsItsLines)
 }
 
 // Argument helpers on a record built by hand.
-void ArgumentProbe(runtimezqLink& link)
-{
-    GetShortParam(link, 1);
-}
-
 TEST_F(Interpreter, ArgumentHelpers)
 {
     calcblock block(fContext, -1, nullptr);

@@ -75,8 +75,9 @@ TEST(LexTests, OperatorsAndFolding)
     for (const Case& c : cases) {
         const LexParsed parsed = LexParse(c.text);
         EXPECT_EQ(parsed.kinds, c.kinds) << std::string(c.text, c.text + std::char_traits<char16_t>::length(c.text)).size();
-        if (c.op >= 0 && parsed.tokens.size() > 1)
+        if (c.op >= 0 && parsed.tokens.size() > 1) {
             EXPECT_EQ(parsed.tokens[1].At(2), c.op);
+        }
     }
     // "<>" folds into the interprocess prefix; the name is read without it.
     const LexParsed inter = LexParse(u"a<<>b");
