@@ -220,6 +220,11 @@ public:
                                        CDBZqBaseContext* inContext, qov::VError* outErr) override;
     CDBZqSelection* RelateManySelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
                                         CDBZqBaseContext* inContext, qov::VError* outErr) override;
+    // Follows a relation from a selection of one side to the records of the other: the key
+    // field of each selected record is looked up in the other side's key field, and the
+    // records found are kept once each, in the order they are first reached.
+    CDBZqSelection* _SelectThroughRelation(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
+                                           bool inToDestination, CDBZqBaseContext* inContext, qov::VError* outErr);
     CDBZqSelection* ReadSelectionFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,
                                             qov::VError* outErr) override;
     CDBZqRecord* ReadRecordFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,

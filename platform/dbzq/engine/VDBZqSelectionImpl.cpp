@@ -324,66 +324,50 @@ CDBZqRecord* VDBZqBaseImpl::ReadRecordFromStream(VStream& ioStream, CDBZqBaseCon
 CDBZqSelection* VDBZqBaseImpl::RelateOneSelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
                                                   CDBZqBaseContext* inContext, VError* outErr)
 {
-    auto* relation = dynamic_cast<VDBZqRelationImpl*>(inRelation);
-    VError err = VE_OK;
-    if (inSelection == nullptr || relation == nullptr || inSelection->GetTableNum() != relation->GetDef().fSourceTable)
-        err = vThrowError(VE_INVALID_PARAMETER);
-    std::vector<sLONG8> result;
-    VDBZqTableImpl* dest = relation ? GetTableImpl(relation->GetDef().fDestTable) : nullptr;
-    if (err == VE_OK && dest) {
-        // The "one" records in the order their first "many" record comes, each once.
-        std::vector<sLONG8> ids;
-        inSelection->GetRecordIDs(ids);
-        VDBZqTableImpl* source = GetTableImpl(relation->GetDef().fSourceTable);
-        const FieldDef& sourceField = *source->GetDef().GetField(relation->GetDef().fSourceField);
-        const FieldDef& destField = *dest->GetDef().GetField(relation->GetDef().fDestField);
-        std::vector<std::unique_ptr<VValueSingle>> keys;
-        err = ReadColumn(AsBaseContext(inContext), source->GetDef(), sourceField, ids, keys);
-        std::set<sLONG8> seen;
-        std::unique_ptr<VValueSingle> key(NewFieldValue(destField));
-        for (size_t i = 0; i < keys.size() && err == VE_OK; ++i) {
-            if (keys[i]->IsNull())
-                continue;
-            key->FromValue(*keys[i]);
-            key->SetNull(false);
-            std::vector<sLONG8> found;
-            err = FindIDs(AsBaseContext(inContext), dest->GetDef(), destField, *key, found);
-            for (sLONG8 id : found)
-                if (seen.insert(id).second)
-                    result.push_back(id);
-        }
-    }
-    if (outErr)
-        *outErr = err;
-    return err == VE_OK && dest ? new VDBZqSelectionImpl(dest, std::move(result)) : nullptr;
+    return _SelectThroughRelation(inSelection, inRelation, true, inContext, outErr);
 }
 
 CDBZqSelection* VDBZqBaseImpl::RelateManySelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
                                                    CDBZqBaseContext* inContext, VError* outErr)
 {
+    return _SelectThroughRelation(inSelection, inRelation, false, inContext, outErr);
+}
+
+CDBZqSelection* VDBZqBaseImpl::_SelectThroughRelation(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
+                                                      bool inToDestination, CDBZqBaseContext* inContext,
+                                                      VError* outErr)
+{
     auto* relation = dynamic_cast<VDBZqRelationImpl*>(inRelation);
     VError err = VE_OK;
-    if (inSelection == nullptr || relation == nullptr || inSelection->GetTableNum() != relation->GetDef().fDestTable)
+    sLONG fromTableNum = 0, toTableNum = 0, fromFieldNum = 0, toFieldNum = 0;
+    if (relation) {
+        const auto& def = relation->GetDef();
+        fromTableNum = inToDestination ? def.fSourceTable : def.fDestTable;
+        toTableNum = inToDestination ? def.fDestTable : def.fSourceTable;
+        fromFieldNum = inToDestination ? def.fSourceField : def.fDestField;
+        toFieldNum = inToDestination ? def.fDestField : def.fSourceField;
+    }
+    if (inSelection == nullptr || relation == nullptr || inSelection->GetTableNum() != fromTableNum)
         err = vThrowError(VE_INVALID_PARAMETER);
     std::vector<sLONG8> result;
-    VDBZqTableImpl* source = relation ? GetTableImpl(relation->GetDef().fSourceTable) : nullptr;
-    if (err == VE_OK && source) {
+    VDBZqTableImpl* to = relation ? GetTableImpl(toTableNum) : nullptr;
+    if (err == VE_OK && to) {
         std::vector<sLONG8> ids;
         inSelection->GetRecordIDs(ids);
-        VDBZqTableImpl* dest = GetTableImpl(relation->GetDef().fDestTable);
-        const FieldDef& sourceField = *source->GetDef().GetField(relation->GetDef().fSourceField);
-        const FieldDef& destField = *dest->GetDef().GetField(relation->GetDef().fDestField);
+        VDBZqTableImpl* from = GetTableImpl(fromTableNum);
+        const FieldDef& fromField = *from->GetDef().GetField(fromFieldNum);
+        const FieldDef& toField = *to->GetDef().GetField(toFieldNum);
         std::vector<std::unique_ptr<VValueSingle>> keys;
-        err = ReadColumn(AsBaseContext(inContext), dest->GetDef(), destField, ids, keys);
+        err = ReadColumn(AsBaseContext(inContext), from->GetDef(), fromField, ids, keys);
         std::set<sLONG8> seen;
-        std::unique_ptr<VValueSingle> key(NewFieldValue(sourceField));
+        std::unique_ptr<VValueSingle> key(NewFieldValue(toField));
         for (size_t i = 0; i < keys.size() && err == VE_OK; ++i) {
             if (keys[i]->IsNull())
                 continue;
             key->FromValue(*keys[i]);
             key->SetNull(false);
             std::vector<sLONG8> found;
-            err = FindIDs(AsBaseContext(inContext), source->GetDef(), sourceField, *key, found);
+            err = FindIDs(AsBaseContext(inContext), to->GetDef(), toField, *key, found);
             for (sLONG8 id : found)
                 if (seen.insert(id).second)
                     result.push_back(id);
@@ -391,7 +375,7 @@ CDBZqSelection* VDBZqBaseImpl::RelateManySelection(CDBZqSelection* inSelection, 
     }
     if (outErr)
         *outErr = err;
-    return err == VE_OK && source ? new VDBZqSelectionImpl(source, std::move(result)) : nullptr;
+    return err == VE_OK && to ? new VDBZqSelectionImpl(to, std::move(result)) : nullptr;
 }
 
 }  // namespace dbzq

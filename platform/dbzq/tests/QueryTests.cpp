@@ -497,6 +497,18 @@ TEST_F(QueryTest, IndexLookupsAndRelations)
     std::vector<qov::sLONG8> ids;
     people->GetRecordIDs(ids);
     EXPECT_EQ((std::vector<qov::sLONG8>{1, 6}), ids);
+    // Whole selections follow the relation both ways.
+    Ref<CDBZqSelection> cities(fBase->RelateOneSelection(people.get(), rel.get(), fBC.get(), &err));
+    ASSERT_TRUE(cities);
+    ids.clear();
+    cities->GetRecordIDs(ids);
+    EXPECT_EQ((std::vector<qov::sLONG8>{paris->GetID()}), ids);
+    Ref<CDBZqSelection> back(fBase->RelateManySelection(cities.get(), rel.get(), fBC.get(), &err));
+    ASSERT_TRUE(back);
+    ids.clear();
+    back->GetRecordIDs(ids);
+    EXPECT_EQ((std::vector<qov::sLONG8>{1, 6}), ids);
+    EXPECT_EQ(nullptr, Ref<CDBZqSelection>(fBase->RelateManySelection(people.get(), rel.get(), fBC.get(), &err)).get());
     Ref<CDBZqRecord> anna(fPerson->LoadRecord(6, false, fBC.get(), &err));
     CDBZqRecord* related = nullptr;
     ASSERT_EQ(VE_OK, rel->LoadRelatedRecord(anna.get(), false, &related, fBC.get()));
