@@ -1,12 +1,26 @@
 // The program's declarations: the implementation of each command number, as the language object
 // takes them at start.
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "language/CommandDeclarationTable.h"
 #include "language/CommandImplementations.h"
 #include "language/VLegacyLanguage.h"
 
 namespace {
+
+struct DeclarationsRegistry {
+    std::mutex mutex;
+    std::map<std::string, ZqCommandProc> procs;
+};
+
+DeclarationsRegistry& DeclarationsGetRegistry()
+{
+    static DeclarationsRegistry registry;
+    return registry;
+}
 
 // The implementations built so far, by name; the other numbers keep their flags and run the
 // missing-command handler until their subsystem binds them.
@@ -24,10 +38,25 @@ ZqCommandProc DeclarationsFindImplementation(const char* name)
     for (const auto& entry : kBuilt)
         if (std::strcmp(entry.name, name) == 0)
             return entry.proc;
-    return nullptr;
+    return ZqFindRegisteredCommandImplementation(name);
 }
 
 }  // namespace
+
+void ZqRegisterCommandImplementation(const char* name, ZqCommandProc proc)
+{
+    DeclarationsRegistry& registry = DeclarationsGetRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    registry.procs[name] = proc;
+}
+
+ZqCommandProc ZqFindRegisteredCommandImplementation(const char* name)
+{
+    DeclarationsRegistry& registry = DeclarationsGetRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    auto found = registry.procs.find(name);
+    return found == registry.procs.end() ? nullptr : found->second;
+}
 
 void DeclareLanguageCommands(VLegacyLanguage& language)
 {

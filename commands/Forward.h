@@ -1,0 +1,4 @@
+// Forward declarations of the commands folder.
+#pragma once
+
+struct runtimezqLink;
