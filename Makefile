@@ -31,8 +31,9 @@ run: build
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-	@cmake --build build-bench -j $(JOBS) --target zq_bench
+	@cmake --build build-bench -j $(JOBS) --target zq_bench zqlang
 	@./build-bench/bench/zq_bench
+	@bash bench/interpreter/run.sh build-bench
 
 clean:
 	rm -rf build build-asan build-bench

@@ -1,5 +1,6 @@
-// Benchmarks of array sorting: a million long integers against std::stable_sort on the same data,
-// and a hundred thousand Unicode texts through the collator.
+// Benchmarks of array sorting: a million long integers against std::stable_sort on the same data
+// (alone, and with a second array carried along), and a hundred thousand Unicode texts through the
+// collator.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -40,6 +41,27 @@ void BM_ArraySortLongs(benchmark::State& state)
     }
 }
 BENCHMARK(BM_ArraySortLongs)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The same keys with a second array carried along: the sort goes through element positions.
+void BM_ArraySortLongsCarried(benchmark::State& state)
+{
+    const std::vector<int32_t> values = ArraySortBenchLongs(size_t(state.range(0)));
+    for (auto _ : state) {
+        state.PauseTiming();
+        champvar arrays[2];
+        for (champvar& array : arrays) {
+            NewArray(array, kCV_LongArray, 0, int32_t(values.size()));
+            std::memcpy(GetArrayElementPtr(array, 1), values.data(), values.size() * sizeof(int32_t));
+        }
+        state.ResumeTiming();
+        SortTwoArrayCV(arrays[0], arrays[1], true, nullptr);
+        state.PauseTiming();
+        effcv(arrays[0]);
+        effcv(arrays[1]);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ArraySortLongsCarried)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_ArraySortLongsStdStableSort(benchmark::State& state)
 {

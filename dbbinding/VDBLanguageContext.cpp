@@ -7,6 +7,8 @@
 #include "language/Interpreter.h"
 #include "language/LanguageValue.h"
 #include "language/VLegacyLanguage.h"
+#include "language/VZqFormulaCache.h"
+#include "language/VZqFormulaTokenizer.h"
 #include "language/VZqVariables.h"
 #include "language/ValueAssign.h"
 #include "language/ZqErrors.h"
@@ -195,11 +197,21 @@ int16_t VDBLanguageContext::ReplaceVariable(uint8_t scope, const uint8_t* name, 
 
 champvar* VDBLanguageContext::GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp)
 {
+    VZqAttributedValue* record = GetVariableRecord(scope, name, stamp);
+    return record != nullptr ? &record->value : nullptr;
+}
+
+VZqAttributedValue* VDBLanguageContext::GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                                          VZqVariables** outTable)
+{
     VZqVariables* table = GetVariables(scope, stamp);
+    if (outTable != nullptr)
+        *outTable = table;
     if (table == nullptr)
         return nullptr;
-    VZqAttributedValue* record = table->GetVariableAttributedValue(GetNamesCollator(), name);
-    return record != nullptr ? &record->value : nullptr;
+    // The exact spelling first: the names collator is only needed when it misses.
+    VZqAttributedValue* record = table->FindIndexed(name);
+    return record != nullptr ? record : table->GetVariableAttributedValue(GetNamesCollator(), name);
 }
 
 void VDBLanguageContext::PushFrame(cctLink* link)
@@ -288,4 +300,24 @@ void VDBLanguageContext::FreeChampvar(champvar* cell)
         fFreeCells.push_back(cell);
     else
         delete cell;
+}
+
+// The cache follows the root's setting at every use: created on first need, resized when the
+// setting changed, dropped when it went back to 0. Formulas handed out stay valid for their holders
+// even when the cache drops them.
+qov::VRefPtr<VZqCachedFormula> VDBLanguageContext::GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
+                                                                    bool restricted)
+{
+    const int32_t size = GetParentOwner()->GetRoot()->GetFormulaCacheSize();
+    if (size <= 0) {
+        fFormulaCache.reset();
+        return qov::VRefPtr<VZqCachedFormula>();
+    }
+    if (fFormulaTokenizer == nullptr)
+        fFormulaTokenizer = std::make_unique<VZqFormulaTokenizer>();
+    if (fFormulaCache == nullptr)
+        fFormulaCache = std::make_unique<VZqFormulaCache>(nullptr, size, 0, fFormulaTokenizer.get());
+    else
+        fFormulaCache->Resize(size);
+    return fFormulaCache->GetFormula(table, text, restricted);
 }

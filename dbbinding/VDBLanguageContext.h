@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "dbbinding/Forward.h"
@@ -16,10 +17,15 @@ using champvar = champvar_template<256>;
 class calcblock;
 class cctLink;
 class VZqVariables;
+struct VZqAttributedValue;
 struct runtimezqLink;
 namespace qov {
 class VCollator;
 }
+class VDBZqTableProxy;
+class VZqCachedFormula;
+class VZqFormulaCache;
+class VZqFormulaTokenizer;
 
 class VDBLanguageContext : public qov::VObject, public qov::IRefCountable {
 public:
@@ -77,6 +83,10 @@ public:
     int16_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value);
     // The stored value of a variable, none when missing.
     champvar* GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp);
+    // The record of a variable (none when missing) and the table that holds it, for callers that
+    // read and then assign the same variable.
+    VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                          VZqVariables** outTable = nullptr);
     const qov::VCollator* GetNamesCollator() const;
 
     // The local frames of the interpreted call stack.
@@ -95,6 +105,11 @@ public:
     int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params);
     // Calls the command of a filled argument record through the process's jump table.
     int16_t ExecuteCommand(runtimezqLink& link);
+
+    // --- Expression texts tokenised once: the formula of a text (held for the caller), none when
+    // the root's formula cache size is 0 or the text does not tokenise. Restricted texts (from
+    // outside, such as web requests) may call no command and only the methods allowed from there.
+    qov::VRefPtr<VZqCachedFormula> GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text, bool restricted);
 
     // --- Value cells for command arguments: at most 20 kept free.
     champvar* AllocateChampvar();
@@ -121,4 +136,6 @@ private:
     std::vector<Frame> fFrames;
     uint32_t fNextStamp = 1;
     std::vector<champvar*> fFreeCells;
+    std::unique_ptr<VZqFormulaTokenizer> fFormulaTokenizer;
+    std::unique_ptr<VZqFormulaCache> fFormulaCache;
 };

@@ -1,6 +1,7 @@
 // The language root.
 #include "dbbinding/VDBLanguageRoot.h"
 
+#include "dbbinding/IDBMethodResolver.h"
 #include "language/Formula.h"
 #include "language/VZqVariables.h"
 
@@ -44,5 +45,7 @@ void VDBLanguageRoot::AddProjectMethod(const qov::VString& name, const std::vect
 const std::vector<Handle>* VDBLanguageRoot::FindProjectMethod(const qov::VString& name) const
 {
     const auto found = fMethods.find(std::u16string(name.View()));
-    return found != fMethods.end() ? &found->second : nullptr;
+    if (found != fMethods.end())
+        return &found->second;
+    return fResolver != nullptr ? fResolver->FindMethod(name) : nullptr;
 }

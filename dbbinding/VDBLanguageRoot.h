@@ -9,6 +9,7 @@
 #include "platform/fundo/strings/VString.h"
 
 class VZqVariables;
+class IDBMethodResolver;
 
 class VDBLanguageRoot : public qov::VObject, public qov::IRefCountable {
 public:
@@ -25,17 +26,27 @@ public:
     // Accepts values from 0 to 0.001; returns false and keeps the tolerance for any other.
     bool SetEpsilon(qov::Real epsilon);
 
+    // How many tokenised expression texts each process may keep (0, the default: none).
+    int32_t GetFormulaCacheSize() const { return fFormulaCacheSize; }
+    void SetFormulaCacheSize(int32_t size) { fFormulaCacheSize = size < 0 ? 0 : size; }
+
     // The inter-process variables of the database.
     VZqVariables* GetInterprocessVariables();
 
     // The project methods of the database: tokenised lines by name (the root owns the lines).
     void AddProjectMethod(const qov::VString& name, const std::vector<Handle>& lines);
+    // The root's own methods first, then the resolver's.
     const std::vector<Handle>* FindProjectMethod(const qov::VString& name) const;
+    // The resolver asked for methods the root does not hold (not owned; none to stop asking).
+    void SetMethodResolver(IDBMethodResolver* resolver) { fResolver = resolver; }
+    IDBMethodResolver* GetMethodResolver() const { return fResolver; }
 
 private:
     uint8_t fUnicode;
     bool fTimesInMilliseconds;
     qov::Real fEpsilon = 1e-6;
+    int32_t fFormulaCacheSize = 0;
     VZqVariables* fInterprocess = nullptr;
     std::map<std::u16string, std::vector<Handle>> fMethods;
+    IDBMethodResolver* fResolver = nullptr;
 };

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "language/LanguageDates.h"
 #include "language/LegacyCodePage.h"
@@ -168,6 +170,118 @@ void ArraySortByPairs(const champvar& array, int32_t n, bool ascending, std::vec
         permutation[size_t(i)] = items[size_t(i)].position;
 }
 
+// Numeric keys of one array sort by radix: each key is first mapped to an unsigned number with the
+// same order (the complement of it for a descending sort), then sorted a byte at a time from the
+// lowest. Every pass is stable, so equal keys keep their positions' order: the result is exactly
+// the merge sort's, in linear time. Bytes that are the same in every key cost no pass.
+//
+// Keys of up to 32 bits are read from the array at each pass; wider keys travel beside their
+// positions.
+struct ArraySortWideItem {
+    uint64_t key;
+    int32_t position;
+};
+
+struct ArraySortWideKey {
+    uint64_t operator()(const ArraySortWideItem& item) const { return item.key; }
+};
+struct ArraySortSelfKey {
+    template <class U>
+    U operator()(U item) const { return item; }
+};
+
+// Sorts items[0 .. n-1] on the low keyBytes bytes of their keys; the result lies in items or in
+// scratch, whichever is returned.
+template <class Item, class KeyOf>
+Item* ArraySortRadixPasses(Item* items, Item* scratch, size_t n, int keyBytes, KeyOf keyOf)
+{
+    std::vector<size_t> counts(size_t(keyBytes) * 256, 0);
+    for (size_t i = 0; i < n; ++i) {
+        const auto key = keyOf(items[i]);
+        for (int b = 0; b < keyBytes; ++b)
+            ++counts[size_t(b) * 256 + ((key >> (8 * b)) & 0xFF)];
+    }
+    Item* from = items;
+    Item* to = scratch;
+    for (int b = 0; b < keyBytes; ++b) {
+        size_t* count = &counts[size_t(b) * 256];
+        bool constant = false;
+        for (int v = 0; v < 256; ++v)
+            if (count[v] != 0) {
+                constant = count[v] == n;
+                break;
+            }
+        if (constant)
+            continue;
+        size_t offset = 0;
+        for (int v = 0; v < 256; ++v) {
+            const size_t c = count[v];
+            count[v] = offset;
+            offset += c;
+        }
+        const int shift = 8 * b;
+        for (size_t i = 0; i < n; ++i)
+            to[count[(keyOf(from[i]) >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+        if (n > 1000)
+            qov::VTaskMgr::Yield();
+    }
+    return from;
+}
+
+// Order-preserving unsigned forms of the signed and real keys.
+inline uint16_t ArraySortUnsigned(int16_t v) { return uint16_t(uint16_t(v) ^ 0x8000u); }
+inline uint32_t ArraySortUnsigned(int32_t v) { return uint32_t(v) ^ 0x80000000u; }
+inline uint64_t ArraySortUnsigned(int64_t v) { return uint64_t(v) ^ 0x8000000000000000ull; }
+inline uint64_t ArraySortUnsigned(double v)
+{
+    // -0 and +0 compare equal and must stay in their order: both take the key of +0.
+    if (v == 0)
+        v = 0;
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    return (bits & 0x8000000000000000ull) != 0 ? ~bits : (bits | 0x8000000000000000ull);
+}
+
+// Keys of up to 32 bits (keyBytes 2 or 4): the positions themselves are sorted, each pass reading
+// its key from the array, so the only new memory is one block of positions.
+template <class Read>
+void ArraySortRadixNarrow(const champvar& array, int32_t n, bool ascending, int keyBytes,
+                          std::vector<int32_t>& permutation, Read read)
+{
+    const uint32_t mask = keyBytes == 2 ? 0xFFFFu : 0xFFFFFFFFu;
+    const uint8_t* first = GetArrayElementPtr(array, 1);
+    auto keyOf = [first, ascending, mask, read](int32_t position) {
+        const uint32_t key = read(first, position - 1);
+        return ascending ? key : (~key & mask);
+    };
+    int32_t* positions = permutation.data() + 1;  // 1 to n, in their order
+    std::unique_ptr<int32_t[]> scratch(new int32_t[size_t(n)]);
+    const int32_t* sorted = ArraySortRadixPasses(positions, scratch.get(), size_t(n), keyBytes, keyOf);
+    if (sorted != positions)
+        std::memcpy(positions, sorted, sizeof(int32_t) * size_t(n));
+}
+
+// 64-bit keys; false (nothing done) when a key has no order (a real that is not a number), where
+// only the comparison sort gives the expected result.
+template <class Read>
+bool ArraySortRadixWide(const champvar& array, int32_t n, bool ascending, std::vector<int32_t>& permutation, Read read)
+{
+    std::unique_ptr<ArraySortWideItem[]> items(new ArraySortWideItem[size_t(n)]);
+    const uint8_t* first = GetArrayElementPtr(array, 1);
+    for (int32_t i = 0; i < n; ++i) {
+        uint64_t key;
+        if (!read(first, i, key))
+            return false;
+        items[size_t(i)] = ArraySortWideItem{ascending ? key : ~key, i + 1};
+    }
+    std::unique_ptr<ArraySortWideItem[]> scratch(new ArraySortWideItem[size_t(n)]);
+    const ArraySortWideItem* sorted = ArraySortRadixPasses(items.get(), scratch.get(), size_t(n), 8, ArraySortWideKey());
+    for (int32_t i = 0; i < n; ++i)
+        permutation[size_t(i) + 1] = sorted[size_t(i)].position;
+    return true;
+}
+
 // Element i (from 0) of contiguous storage.
 template <class T>
 T ArraySortRaw(const uint8_t* first, int32_t i)
@@ -182,22 +296,36 @@ bool ArraySortSingleNumericKey(const champvar& array, int32_t n, bool ascending,
 {
     switch (array.typ) {
         case kCV_RealArray:
-            ArraySortByPairs<double>(array, n, ascending, permutation, ArraySortRaw<double>);
+            if (!ArraySortRadixWide(array, n, ascending, permutation, [](const uint8_t* first, int32_t i, uint64_t& key) {
+                    const double v = ArraySortRaw<double>(first, i);
+                    key = ArraySortUnsigned(v);
+                    return v == v;
+                }))
+                ArraySortByPairs<double>(array, n, ascending, permutation, ArraySortRaw<double>);
             return true;
         case kCV_IntegerArray:
-            ArraySortByPairs<int16_t>(array, n, ascending, permutation, ArraySortRaw<int16_t>);
+            ArraySortRadixNarrow(array, n, ascending, 2, permutation, [](const uint8_t* first, int32_t i) {
+                return uint32_t(ArraySortUnsigned(ArraySortRaw<int16_t>(first, i)));
+            });
             return true;
         case kCV_LongArray:
         case kCV_TimeArray:
-            ArraySortByPairs<int32_t>(array, n, ascending, permutation, ArraySortRaw<int32_t>);
+            ArraySortRadixNarrow(array, n, ascending, 4, permutation, [](const uint8_t* first, int32_t i) {
+                return ArraySortUnsigned(ArraySortRaw<int32_t>(first, i));
+            });
             return true;
         case kCV_Long8Array:
-            ArraySortByPairs<int64_t>(array, n, ascending, permutation, ArraySortRaw<int64_t>);
+            ArraySortRadixWide(array, n, ascending, permutation, [](const uint8_t* first, int32_t i, uint64_t& key) {
+                key = ArraySortUnsigned(ArraySortRaw<int64_t>(first, i));
+                return true;
+            });
             return true;
         case kCV_DateArray:
-            ArraySortByPairs<int64_t>(array, n, ascending, permutation, [](const uint8_t* first, int32_t i) {
+            // The date order: year, then month, then day.
+            ArraySortRadixWide(array, n, ascending, permutation, [](const uint8_t* first, int32_t i, uint64_t& key) {
                 const datum d = ArraySortRaw<datum>(first, i);
-                return int64_t(d.year) * 10000 + int64_t(d.month) * 100 + d.day;
+                key = ArraySortUnsigned(int64_t(d.year) * 10000 + int64_t(d.month) * 100 + d.day);
+                return true;
             });
             return true;
         default:
@@ -205,31 +333,65 @@ bool ArraySortSingleNumericKey(const champvar& array, int32_t n, bool ascending,
     }
 }
 
-// Elements of a fixed small size moved as words.
-template <class W>
-void ArraySortPermuteTyped(uint8_t* first, const std::vector<int32_t>& permutation, int32_t n)
+// One integer array sorted on its own values: equal elements are indistinguishable, so a stable
+// order of the values is the order the permutation would give, and the values can move
+// themselves. The values are copied out as order-preserving unsigned keys (the same step turns a
+// key back into its value), sorted by radix, and written back in one go: the sort yields between
+// passes, and other processes must never see the array half done.
+template <class T, class U>
+void ArraySortValues(uint8_t* first, int32_t n, bool ascending)
 {
-    std::unique_ptr<W[]> copy(new W[size_t(n)]);
-    std::memcpy(copy.get(), first, sizeof(W) * size_t(n));
-    for (int32_t i = 1; i <= n; ++i) {
-        const W element = copy[size_t(permutation[size_t(i)] - 1)];
-        std::memcpy(first + sizeof(W) * size_t(i - 1), &element, sizeof(W));
+    static_assert(sizeof(T) == sizeof(U), "keys have the width of the values");
+    const U sign = U(U(1) << (sizeof(U) * 8 - 1));
+    const U flip = ascending ? sign : U(~sign);
+    std::unique_ptr<U[]> keys(new U[size_t(n)]);
+    std::unique_ptr<U[]> scratch(new U[size_t(n)]);
+    std::memcpy(keys.get(), first, sizeof(U) * size_t(n));
+    for (int32_t i = 0; i < n; ++i)
+        keys[size_t(i)] = U(keys[size_t(i)] ^ flip);
+    U* sorted = ArraySortRadixPasses(keys.get(), scratch.get(), size_t(n), int(sizeof(U)), ArraySortSelfKey());
+    for (int32_t i = 0; i < n; ++i)
+        sorted[size_t(i)] = U(sorted[size_t(i)] ^ flip);
+    std::memcpy(first, sorted, sizeof(U) * size_t(n));
+}
+
+// True when the array was sorted this way: integer kinds only (reals keep -0 and +0, which compare
+// equal, in their places, so they go through the positions).
+bool ArraySortSingleArrayByValue(champvar& array, int32_t n, bool ascending)
+{
+    uint8_t* first = GetArrayElementPtr(array, 1);
+    switch (array.typ) {
+        case kCV_IntegerArray: ArraySortValues<int16_t, uint16_t>(first, n, ascending); return true;
+        case kCV_LongArray:
+        case kCV_TimeArray: ArraySortValues<int32_t, uint32_t>(first, n, ascending); return true;
+        case kCV_Long8Array: ArraySortValues<int64_t, uint64_t>(first, n, ascending); return true;
+        default: return false;
     }
 }
 
-// Applies the permutation to elements 1 to n of one array.
-int16_t ArraySortPermute(champvar& array, const std::vector<int32_t>& permutation, int32_t n)
+// Elements of a fixed small size moved as words.
+template <size_t W>
+void ArraySortGather(uint8_t* first, const uint8_t* copy, const std::vector<int32_t>& permutation, int32_t n)
+{
+    for (int32_t i = 1; i <= n; ++i)
+        std::memcpy(first + W * size_t(i - 1), copy + W * size_t(permutation[size_t(i)] - 1), W);
+}
+
+// Applies the permutation to elements 1 to n of one array. The copy of the elements goes to a
+// buffer that the arrays of one sort share.
+int16_t ArraySortPermute(champvar& array, const std::vector<int32_t>& permutation, int32_t n,
+                         std::vector<uint8_t>& buffer)
 {
     if (array.array.storage == nullptr || n <= 1)
         return 0;
     try {
         if (array.typ == kCV_BooleanArray) {
-            std::vector<uint8_t> copy(size_t(n) + 1);
+            buffer.resize(size_t(n) + 1);
             for (int32_t i = 1; i <= n; ++i)
-                copy[size_t(i)] = ArraySortBit(array, i) ? 1 : 0;
+                buffer[size_t(i)] = ArraySortBit(array, i) ? 1 : 0;
             uint8_t* bits = reinterpret_cast<uint8_t*>(*array.array.storage);
             for (int32_t i = 1; i <= n; ++i) {
-                if (copy[size_t(permutation[size_t(i)])])
+                if (buffer[size_t(permutation[size_t(i)])])
                     bits[i / 8] = uint8_t(bits[i / 8] | (1 << (i % 8)));
                 else
                     bits[i / 8] = uint8_t(bits[i / 8] & ~(1 << (i % 8)));
@@ -240,18 +402,17 @@ int16_t ArraySortPermute(champvar& array, const std::vector<int32_t>& permutatio
         if (size <= 0)
             return 0;
         uint8_t* first = GetArrayElementPtr(array, 1);
+        buffer.resize(size_t(size) * size_t(n));
+        std::memcpy(buffer.data(), first, size_t(size) * size_t(n));
         switch (size) {
-            case 2: ArraySortPermuteTyped<uint16_t>(first, permutation, n); break;
-            case 4: ArraySortPermuteTyped<uint32_t>(first, permutation, n); break;
-            case 8: ArraySortPermuteTyped<uint64_t>(first, permutation, n); break;
-            default: {
-                std::unique_ptr<uint8_t[]> copy(new uint8_t[size_t(size) * size_t(n)]);
-                std::memcpy(copy.get(), first, size_t(size) * size_t(n));
+            case 2: ArraySortGather<2>(first, buffer.data(), permutation, n); break;
+            case 4: ArraySortGather<4>(first, buffer.data(), permutation, n); break;
+            case 8: ArraySortGather<8>(first, buffer.data(), permutation, n); break;
+            default:
                 for (int32_t i = 1; i <= n; ++i)
                     std::memcpy(first + size_t(size) * size_t(i - 1),
-                                copy.get() + size_t(size) * size_t(permutation[size_t(i)] - 1), size_t(size));
+                                buffer.data() + size_t(size) * size_t(permutation[size_t(i)] - 1), size_t(size));
                 break;
-            }
         }
     } catch (const std::bad_alloc&) {
         return memFullErr;
@@ -329,11 +490,12 @@ void QSortMultiArray::MergeSortIter(int32_t first, int32_t last)
 int16_t QSortMultiArray::Reorder()
 {
     const int32_t n = fLink.sortedCount;
+    std::vector<uint8_t> buffer;
     for (int32_t i = 0; i < fLink.arrayCount; ++i) {
         champvar& array = fLink.arrays[i];
         if (!IsArrayKind(array.typ) || GetArraySize(array) < n)
             continue;  // shorter arrays are left unchanged
-        const int16_t error = ArraySortPermute(array, fPermutation, n);
+        const int16_t error = ArraySortPermute(array, fPermutation, n, buffer);
         if (error != 0)
             return error;
     }
@@ -349,6 +511,14 @@ int16_t QSortMultiArray::Sort()
     if (first < 0 || first >= fLink.arrayCount || !IsArrayKind(fLink.arrays[first].typ))
         return 0;
     fLink.sortedCount = GetArraySize(fLink.arrays[first]);
+    if (fLink.keyCount == 1 && fLink.arrayCount == 1 && fLink.sortedCount > 1) {
+        try {
+            if (ArraySortSingleArrayByValue(fLink.arrays[first], fLink.sortedCount, fLink.keys[0].ascending != 0))
+                return 0;
+        } catch (const std::bad_alloc&) {
+            // the position sort below reports the memory error if it fails too
+        }
+    }
     // Positions 1 to n are sorted with 0-based ranges over the permutation entries 1 to n.
     if (!Init())
         return memFullErr;

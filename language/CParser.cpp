@@ -8,6 +8,7 @@
 #include "language/Dates.h"
 #include "language/IZqLanguageVocabulary.h"
 #include "language/NumberText.h"
+#include "language/VZqConstant.h"
 
 namespace {
 
@@ -714,6 +715,10 @@ bool CParser::_GuessIdentifier(const qov::VString& vname, champoper& token)
             token.kind = keyword;
             return true;
         }
+    }
+    if (VZqConstantsManager::Get()->BuildTokenFromName(vname, &token.At(2))) {
+        token.kind = xconstant;
+        return true;
     }
     const char16_t lead = name[0];
     if ((ParserIsDigit(lead) || lead == _DecimalSeparator()) && _ValidStringNumber(vname, true)) {

@@ -7,6 +7,7 @@
 #include "language/Dates.h"
 #include "language/IZqLanguageVocabulary.h"
 #include "language/NumberText.h"
+#include "language/VZqConstant.h"
 #include "platform/fundo/values/VTime.h"
 
 namespace {
@@ -291,22 +292,24 @@ void CTokens2Text::ChampOperToString(VDBZqTableProxy*, const champoper& token, q
         case leftstring: text += "[["; break;
         case rightstring: text += "]]"; break;
         case globglobvar: text += "<>"; InsertString((token.Bytes() + 2), text); break;
-        case xconstant:
-            if (IsCodedPluginReference((token.Bytes() + 2))) {
-                // The constants of plug-ins are not loaded here: keep the reference readable.
-                int16_t plugin, index;
-                std::memcpy(&plugin, (token.Bytes() + 4), 2);
-                std::memcpy(&index, (token.Bytes() + 6), 2);
-                text.AppendUniChar(0x2018);
-                text.AppendChar('k');
-                text.AppendLong(plugin);
-                text.AppendChar(';');
+        case xconstant: {
+            // Unknown constants come back as their stored name, or as the quoted coded form that
+            // the parser reads back into the same reference.
+            qov::VString name;
+            const bool known = VZqConstantsManager::Get()->GetName((token.Bytes() + 2), name);
+            text += name;
+            // The numeric suffix is only written after a real name: after the quoted form it
+            // would read back as a second constant.
+            if (known && (flags & kNumericForms) != 0 && IsCodedPluginReference((token.Bytes() + 2))) {
+                int16_t group, index;
+                VZqConstant::ReadCodedToken((token.Bytes() + 2), group, index);
+                text += ":K";
+                text.AppendLong(group);
+                text.AppendChar(':');
                 text.AppendLong(index);
-                text.AppendUniChar(0x2018);
-            } else {
-                InsertString((token.Bytes() + 2), text);
             }
             break;
+        }
         case beginSQL: case endSQL: {
             qov::VString name;
             if (language != nullptr)

@@ -10,7 +10,10 @@
 #include "language/VZqFormulaBuilder.h"
 #include "language/ValueAssign.h"
 #include "language/ZqErrors.h"
+#include "language/ValueJSON.h"
+#include "language/VZqMemberFunction.h"
 #include "language/runtimezqLink.h"
+#include "compiler/VMakeSYNT.h"
 #include "platform/fundo/json/VJSONArray.h"
 
 namespace {
@@ -96,6 +99,16 @@ bool CallOperatorFits(uint8_t type, uint8_t op)
         case 35: return op == kOperModulo;
         default: return false;
     }
+}
+
+// The JSON conversion options of the context: dates as text in UTC (every context's start
+// setting), times in milliseconds when the database says so.
+uint32_t CallDefaultJSONOptions(VDBLanguageContext* context)
+{
+    uint32_t options = kCVJSON_DatesAsText;
+    if (context->GetRoot() != nullptr && context->GetRoot()->TimesInMilliseconds())
+        options |= kCVJSON_TimesInMs;
+    return options;
 }
 
 bool CallIsSeparator(uint8_t kind)
@@ -314,6 +327,105 @@ void errsyntax(calculLink* link, const std::vector<uint8_t>& types)
     link->GetContext()->CheckErrorStack(false);
 }
 
+namespace {
+
+// Reads the arguments of a call by its prototype from the evaluator's position. The position of
+// the command token is kept for the record.
+void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool member, std::vector<CallArgument>& args)
+{
+    VDBLanguageContext* context = link->GetContext();
+    std::vector<uint8_t> types;
+    champoper next;
+    link->peekchamp(next);
+    const bool defined = prototype != nullptr;
+    const bool withParentheses = next.kind == pareng;
+    if (!defined || prototype->IsEmpty() || (prototype->entries.size() == 1 && prototype->entries[0].type == 0)) {
+        if (withParentheses) {
+            link->nextchamp();
+            link->nextchamp();
+            if (link->fToken->kind != parend)
+                syntax(defined ? int16_t(58) : int16_t(33), link);
+        }
+        return;
+    }
+    if (!withParentheses) {
+        if (prototype->entries[0].type != 0)
+            syntax(1, link);
+        return;
+    }
+    link->nextchamp();  // "("
+    CallReader reader(link, *prototype, member);
+    int entry = 0;
+    bool firstVisited = true;
+    for (;;) {
+        // An entry of type 0 stands for the end of the arguments.
+        int e = entry;
+        while (e >= 0 && prototype->entries[size_t(e)].type == 0)
+            e = prototype->entries[size_t(e)].alternative >= 0 ? prototype->entries[size_t(e)].alternative
+                                                               : prototype->entries[size_t(e)].next;
+        if (e < 0) {
+            syntax(58, link);
+            break;
+        }
+        const int16_t start = link->fPosition;
+        const int used = reader.TryEntry(e, 0, args, types, firstVisited);
+        if (context->GetError() != 0)
+            break;
+        if (used < 0) {
+            link->fPosition = start;
+            // An undefined value that fits no entry passes as undefined after the first entry.
+            champvar probe;
+            calcul_subexpress(probe, link, false);
+            const bool undefined = probe.typ == kCV_Undefined;
+            DisposeCV(probe);
+            if (undefined && !firstVisited && context->GetError() == 0) {
+                champvar* cell = context->AllocateChampvar();
+                args.push_back({CallArgument::kValue, cell});
+                types.push_back(0);
+                CallStepBackOntoSeparator(link);
+                entry = e;
+            } else {
+                if (context->GetError() == 0)
+                    errsyntax(link, types);
+                break;
+            }
+        } else {
+            entry = reader.NextEntry(used);
+        }
+        firstVisited = false;
+        link->nextchamp();
+        if (link->fToken->kind == parend)
+            break;
+        if (link->fToken->kind != virgule) {
+            syntax(entry >= 0 ? int16_t(24) : int16_t(58), link);
+            break;
+        }
+        if (entry < 0) {
+            syntax(58, link);
+            break;
+        }
+    }
+}
+
+void CallFillRecord(runtimezqLink& record, champvar& result, calcblock* block, std::vector<void*>& cells,
+                    int32_t command, int16_t position)
+{
+    record.fResult = &result;
+    record.fBlock = block;
+    record.fArgs = cells.data();
+    record.fCount = int32_t(cells.size());
+    record.fCommand = command;
+    record.fPosition = position;
+}
+
+// The prototype a member function was compiled to.
+VZqPrototype CallPrototypeOfMemberFunction(const VZqMemberFunction& function)
+{
+    return VZqPrototype::FromSYNT(function.GetCommandPrototype(), function.GetCommandPrototypeSize());
+}
+
+}  // namespace
+
 void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calculLink* link,
                        const VZqArrayMemberFunction* member, qov::VJSONArray* collection)
 {
@@ -328,90 +440,13 @@ void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calc
     const VZqPrototype* prototype = member != nullptr ? &member->fPrototype
                                     : (language != nullptr ? language->GetCommandPrototype(command) : nullptr);
     std::vector<CallArgument> args;
-    std::vector<uint8_t> types;
-    champoper next;
-    link->peekchamp(next);
-    const bool defined = prototype != nullptr;
-    const bool withParentheses = next.kind == pareng;
-    if (!defined || prototype->IsEmpty() || (prototype->entries.size() == 1 && prototype->entries[0].type == 0)) {
-        if (withParentheses) {
-            link->nextchamp();
-            link->nextchamp();
-            if (link->fToken->kind != parend) {
-                syntax(defined ? int16_t(58) : int16_t(33), link);
-                return;
-            }
-        }
-    } else if (!withParentheses) {
-        if (prototype->entries[0].type != 0) {
-            syntax(1, link);
-            return;
-        }
-    } else {
-        link->nextchamp();  // "("
-        CallReader reader(link, *prototype, member != nullptr);
-        int entry = 0;
-        bool firstVisited = true;
-        for (;;) {
-            // An entry of type 0 stands for the end of the arguments.
-            int e = entry;
-            while (e >= 0 && prototype->entries[size_t(e)].type == 0)
-                e = prototype->entries[size_t(e)].alternative >= 0 ? prototype->entries[size_t(e)].alternative
-                                                                   : prototype->entries[size_t(e)].next;
-            if (e < 0) {
-                syntax(58, link);
-                break;
-            }
-            const int16_t start = link->fPosition;
-            const int used = reader.TryEntry(e, 0, args, types, firstVisited);
-            if (context->GetError() != 0)
-                break;
-            if (used < 0) {
-                link->fPosition = start;
-                // An undefined value that fits no entry passes as undefined after the first entry.
-                champvar probe;
-                calcul_subexpress(probe, link, false);
-                const bool undefined = probe.typ == kCV_Undefined;
-                DisposeCV(probe);
-                if (undefined && !firstVisited && context->GetError() == 0) {
-                    champvar* cell = context->AllocateChampvar();
-                    args.push_back({CallArgument::kValue, cell});
-                    types.push_back(0);
-                    CallStepBackOntoSeparator(link);
-                    entry = e;
-                } else {
-                    if (context->GetError() == 0)
-                        errsyntax(link, types);
-                    break;
-                }
-            } else {
-                entry = reader.NextEntry(used);
-            }
-            firstVisited = false;
-            link->nextchamp();
-            if (link->fToken->kind == parend)
-                break;
-            if (link->fToken->kind != virgule) {
-                syntax(entry >= 0 ? int16_t(24) : int16_t(58), link);
-                break;
-            }
-            if (entry < 0) {
-                syntax(58, link);
-                break;
-            }
-        }
-    }
+    CallReadArguments(link, prototype, member != nullptr, args);
     if (context->GetError() == 0) {
         std::vector<void*> cells;
         for (CallArgument& argument : args)
             cells.push_back(argument.cell);
         runtimezqLink record;
-        record.fResult = &result;
-        record.fBlock = block;
-        record.fArgs = cells.data();
-        record.fCount = int32_t(cells.size());
-        record.fCommand = member != nullptr ? -1 : command;
-        record.fPosition = commandPosition;
+        CallFillRecord(record, result, block, cells, member != nullptr ? -1 : command, commandPosition);
         if (member != nullptr) {
             if (member->fProc != nullptr)
                 member->fProc(collection, record);
@@ -419,6 +454,58 @@ void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calc
         } else {
             const int16_t code = context->ExecuteCommand(record);
             context->SetError(code);
+        }
+    }
+    CallFreeArguments(context, args);
+}
+
+void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMemberFunction& function,
+                              qov::VJSONObject* object, qov::VJSONArray* collection)
+{
+    VDBLanguageContext* context = link->GetContext();
+    const int16_t commandPosition = link->fPosition;
+    const VZqPrototype prototype = CallPrototypeOfMemberFunction(function);
+    std::vector<CallArgument> args;
+    CallReadArguments(link, &prototype, true, args);
+    if (context->GetError() == 0) {
+        if (function.GetCollectionRoutine() != nullptr && collection != nullptr) {
+            std::vector<void*> cells;
+            for (CallArgument& argument : args)
+                cells.push_back(argument.cell);
+            runtimezqLink record;
+            CallFillRecord(record, result, link->GetBlock(), cells, -1, commandPosition);
+            function.GetCollectionRoutine()(collection, record);
+            context->SetError(context->CheckErrorStack(false));
+        } else if (function.GetObjectCallback() != nullptr) {
+            // The callback works on JSON values: value arguments are converted, references read.
+            const uint32_t options = CallDefaultJSONOptions(context);
+            std::vector<qov::VJSONValue> values;
+            runtimezqLink reader;
+            std::vector<void*> cells;
+            for (CallArgument& argument : args)
+                cells.push_back(argument.cell);
+            CallFillRecord(reader, result, link->GetBlock(), cells, -1, commandPosition);
+            for (size_t i = 0; i < args.size() && context->GetError() == 0; ++i) {
+                qov::VJSONValue json;
+                champvar value;
+                value.typ = kCV_Undefined;
+                value.flags = 0;
+                if (args[i].form != CallArgument::kFormula && GetArgumentValue(reader, int32_t(i + 1), value))
+                    CVToVJSONValue(value, json, options);
+                DisposeCV(value);
+                values.push_back(json);
+            }
+            if (context->GetError() == 0) {
+                const qov::VJSONValue answer = function.GetObjectCallback()(object, values, nullptr, nullptr);
+                DisposeCV(result);
+                if (VJSONValueToCV_uninitialized(answer, result, options) != 0) {
+                    result.typ = kCV_Undefined;
+                    result.flags = 0;
+                }
+                context->SetError(context->CheckErrorStack(false));
+            }
+        } else {
+            syntax(-10729, link);
         }
     }
     CallFreeArguments(context, args);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <mutex>
 
+#include "language/LegacyCodePage.h"
 #include "language/LegacyInterface.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VTime.h"
@@ -709,4 +710,43 @@ int16_t FindDateFormatByName(const VString& name)
 int16_t FindTimeFormatByName(const VString& name)
 {
     return DatesFindName(kDatesTimeNames, int16_t(std::size(kDatesTimeNames)), name);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Length-prefixed forms
+
+namespace {
+constexpr int32_t kDatesPStringSize = 81;  // a length byte and at most 80 bytes
+
+VString DatesFromPString(const uint8_t* string)
+{
+    VString text;
+    if (string != nullptr && !MacStringToVString(string + 1, string[0], text))
+        text.Clear();
+    return text;
+}
+}  // namespace
+
+void evaldate(const uint8_t* string, datum& date)
+{
+    EvalDate(DatesFromPString(string), date);
+}
+
+bool evaltime(const uint8_t* string, int32_t& seconds)
+{
+    return EvalTime(DatesFromPString(string), seconds);
+}
+
+void mystrdate(const datum& date, uint8_t* string, int16_t format)
+{
+    VString text;
+    FormatZqDate(date, 0, format, text);
+    VStringToMacPString(text, string, kDatesPStringSize);
+}
+
+void strtime(int32_t seconds, uint8_t* string, int16_t format)
+{
+    VString text;
+    FormatVDuration(qov::VDuration(int64_t(seconds) * 1000), format, text);
+    VStringToMacPString(text, string, kDatesPStringSize);
 }

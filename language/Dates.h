@@ -51,3 +51,10 @@ void GetDateFormatName(int16_t format, qov::VString& name);
 void GetTimeFormatName(int16_t format, qov::VString& name);
 int16_t FindDateFormatByName(const qov::VString& name);
 int16_t FindTimeFormatByName(const qov::VString& name);
+
+// Length-prefixed forms of the above, in the legacy code page: the reads take a string of at most
+// 255 bytes; the writes give at most 80 bytes.
+void evaldate(const uint8_t* string, datum& date);
+bool evaltime(const uint8_t* string, int32_t& seconds);
+void mystrdate(const datum& date, uint8_t* string, int16_t format);
+void strtime(int32_t seconds, uint8_t* string, int16_t format);

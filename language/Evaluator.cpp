@@ -4,15 +4,26 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dbbinding/VDBFieldAccess.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
 #include "language/ArrayElements.h"
+#include "language/ArrayStorage.h"
+#include "language/ArrayValues.h"
+#include "language/BlobBytes.h"
+#include "language/IndexedChars.h"
 #include "language/Interpreter.h"
 #include "language/Operators.h"
 #include "language/UnicodeText.h"
 #include "language/VLegacyLanguage.h"
+#include "language/VZqConstant.h"
+#include "language/VZqMemberFunction.h"
+#include "language/VZqPointer.h"
+#include "language/VZqVariables.h"
 #include "language/ValueAssign.h"
 #include "language/ZqErrors.h"
+#include "platform/carbon/Extended80.h"
+#include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -28,6 +39,44 @@ bool EvalIsFlowKeyword(uint8_t kind)
 {
     return (kind >= tantque && kind <= endcase) || (kind >= pour && kind <= jusqua) || kind == tokenForEach ||
            kind == tokenEndForEach;
+}
+
+const champoper kEvalEndToken = {plusrien, 0, {}};
+
+// The stored token at position, which moves past it; the end token past the stream (as get2champ,
+// without asking the block for its length at each token).
+inline const champoper* EvalTokenAt(const calculLink* link, int16_t& position)
+{
+    if (position < 0 || position >= link->fStreamLength)
+        return &kEvalEndToken;
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(*link->fFormula) + kFormulaHeaderSize + position;
+    const int16_t size = GetStoredTokenSize(at, link->fStreamLength - position);
+    if (size == 0) {
+        position = int16_t(position + 2);
+        return &kEvalEndToken;
+    }
+    position = int16_t(position + size);
+    return reinterpret_cast<const champoper*>(at);
+}
+
+// Copies the stored token at position into the record form (a real constant's value as a double).
+inline void EvalReadToken(const calculLink* link, champoper& token, int16_t& position)
+{
+    const int16_t start = position;
+    const champoper* stored = EvalTokenAt(link, position);
+    if (stored == &kEvalEndToken) {
+        token.kind = plusrien;
+        token.flags = 0;
+        return;
+    }
+    if (stored->kind == constante && stored->At(2) == 1) {
+        std::memcpy(token.Bytes(), stored->Bytes(), 4);
+        qov::extended80 x;
+        std::memcpy(&x, stored->Bytes() + 4, sizeof x);
+        token.SetReal(x80tod(&x));
+    } else {
+        std::memcpy(token.Bytes(), stored->Bytes(), size_t(position - start));
+    }
 }
 
 bool EvalIsVariableToken(uint8_t kind)
@@ -86,8 +135,7 @@ bool EvalReadIndex(calculLink* link, int32_t& index)
 int EvalReadElementIndexes(calculLink* link, int32_t indexes[2])
 {
     int count = 0;
-    champoper next;
-    for (link->peekchamp(next); next.kind == leftbracket && count < 2; link->peekchamp(next)) {
+    for (uint8_t next = link->PeekKind(); next == leftbracket && count < 2; next = link->PeekKind()) {
         link->nextchamp();
         if (!EvalReadIndex(link, indexes[count]))
             return -1;
@@ -100,68 +148,338 @@ int EvalReadElementIndexes(calculLink* link, int32_t indexes[2])
     return count;
 }
 
+// A variable as a reference: scope, name, stack frame (0 the current one) and element indexes.
+struct EvalVariableRef {
+    uint8_t scope = 1;
+    uint8_t name[256];  // filled by whoever makes the reference
+    uint32_t frame = 0;
+    int32_t first = -1;
+    int32_t second = -1;
+};
+
+void EvalRefFromToken(const champoper& token, EvalVariableRef& ref)
+{
+    ref.scope = EvalScopeOf(token.kind);
+    std::memcpy(ref.name, token.Bytes() + 2, size_t(token.At(2)) + 1);
+    ref.frame = 0;
+    ref.first = -1;
+    ref.second = -1;
+}
+
+void EvalSetReal(champvar& value, double number)
+{
+    value.typ = kCV_Real;
+    value.flags = 0;
+    value.real = number;
+}
+
+// An element of an array or a byte of a BLOB, as an independent value. A row of a two-dimensional
+// array without a column gives the row's selected element number.
+int16_t EvalReadElement(const champvar& stored, int32_t first, int32_t second, champvar& result)
+{
+    EvalSetUndefined(result);
+    if (stored.typ == kCV_Blob)
+        return GetByteInBlob(stored, first, result);
+    if (stored.typ == kCV_Array2D) {
+        if (first < 0 || first > stored.array.count)
+            return -7;
+        champvar row;
+        RowToCV(*reinterpret_cast<const ArrayRowRecord*>(GetArrayElementPtr(stored, first)), row);
+        if (second < 0) {
+            EvalSetReal(result, GetArrayCurrentIndex(row));
+            return 0;
+        }
+        return GetArrayCVElem(row, second, result);
+    }
+    if (stored.typ == kCV_BlobArray && second >= 0) {
+        champvar blob;
+        const int16_t r = GetArrayCVElem(stored, first, blob);
+        if (r != 0)
+            return r;
+        const int16_t b = GetByteInBlob(blob, second, result);
+        DisposeCV(blob);
+        return b;
+    }
+    return GetArrayCVElem(stored, first, result);
+}
+
+// The value a variable reference designates: a copy independent of the variable. An array read
+// whole gives its selected element number.
+void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result)
+{
+    EvalSetUndefined(result);
+    VDBLanguageContext* context = link->GetContext();
+    const champvar* stored = context->GetVariableValue(ref.scope, ref.name, ref.frame);
+    if (stored == nullptr)
+        return;
+    if (ref.first < 0) {
+        if (IsArrayKind(stored->typ)) {
+            EvalSetReal(result, GetArrayCurrentIndex(*stored));
+        } else if (!copycv(*stored, result)) {
+            EvalSetUndefined(result);
+            syntax(-108, link);
+        } else {
+            result.flags = 0;
+        }
+        return;
+    }
+    if (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob) {
+        syntax(52, link);
+        return;
+    }
+    const int16_t r = EvalReadElement(*stored, ref.first, ref.second, result);
+    if (r != 0) {
+        EvalSetUndefined(result);
+        syntax(r == -7 ? int16_t(53) : int16_t(52), link);
+    }
+}
+
+// Whether a dereference, a member, a subscript or a character index follows the operand just read.
+bool EvalPostfixFollows(calculLink* link)
+{
+    const uint8_t next = link->PeekKind();
+    return next == pointeur || next == tokenMember || next == tokenLeftSubscript || next == leftstring;
+}
+
 // Reads a variable (with its element indexes) into the value.
 void EvalReadVariable(calculLink* link, const champoper& token, champvar& result)
 {
-    uint8_t name[256];
-    std::memcpy(name, token.Bytes() + 2, size_t(token.At(2)) + 1);
-    const uint8_t scope = EvalScopeOf(token.kind);
+    EvalVariableRef ref;
+    EvalRefFromToken(token, ref);
     int32_t indexes[2] = {-1, -1};
     const int count = EvalReadElementIndexes(link, indexes);
     EvalSetUndefined(result);
     if (count < 0)
         return;
-    champvar stored;
-    link->GetContext()->GetVariable(scope, name, 0, stored);
-    if (count == 0) {
-        if (!copycv(stored, result)) {
-            EvalSetUndefined(result);
-            syntax(-108, link);
-        }
-        return;
-    }
-    if (!IsArrayKind(stored.typ)) {
-        syntax(52, link);
-        return;
-    }
-    champvar element;
-    int16_t r;
-    if (count == 2 && stored.typ == kCV_Array2D) {
-        champvar row;
-        r = GetArrayCVElem(stored, indexes[0], row);
-        if (r == 0) {
-            r = GetArrayCVElem(row, indexes[1], element);
-            DisposeCV(row);
-        }
-    } else {
-        r = GetArrayCVElem(stored, indexes[0], element);
-    }
-    if (r == 0)
-        copy2cv(element, result);
-    else
-        syntax(r == -7 ? int16_t(53) : int16_t(52), link);
+    ref.first = indexes[0];
+    ref.second = indexes[1];
+    EvalReadRef(link, ref, result);
 }
 
-// Reads $n.
-void EvalReadParameter(calculLink* link, const champoper& token, champvar& result)
+// The number of a parameter token: $n, or ${expression}. False (error raised) when the index is
+// not a number.
+bool EvalParameterNumber(calculLink* link, const champoper& token, int32_t& n, int16_t notNumberError)
 {
-    int32_t n = token.GetWord(2);
+    n = token.GetWord(2);
+    if (n == -1) {
+        champoper next;
+        link->peekchamp(next);
+        if (next.kind != leftbracket) {
+            n = 0;
+            return true;
+        }
+        link->nextchamp();
+        champvar index;
+        calcul_subexpress(index, link, false);
+        if (EvalError(link)) {
+            DisposeCV(index);
+            return false;
+        }
+        double number = 0;
+        const bool ok = CVToReal(index, number, false);
+        DisposeCV(index);
+        if (!ok || link->fToken->kind != rightbracket) {
+            syntax(ok ? int16_t(37) : notNumberError, link);
+            return false;
+        }
+        n = int32_t(number);
+        return true;
+    }
     if (n < 0)
         n = -n;
+    return true;
+}
+
+// Reads $n: out of the parameters passed, the value is undefined.
+void EvalReadParameter(calculLink* link, const champoper& token, champvar& result)
+{
     EvalSetUndefined(result);
-    if (link->fParams == nullptr || n > link->fParamCount) {
-        syntax(53, link);
+    int32_t n = 0;
+    if (!EvalParameterNumber(link, token, n, 46))
+        return;
+    const champvar* cell = (link->fParams != nullptr && n >= 0 && n <= link->fParamCount) ? &link->fParams[n] : nullptr;
+    if (cell != nullptr && (IsArrayKind(cell->typ) || cell->typ == kCV_Blob)) {
+        int32_t indexes[2] = {-1, -1};
+        const int count = EvalReadElementIndexes(link, indexes);
+        if (count < 0)
+            return;
+        if (count == 0) {
+            if (IsArrayKind(cell->typ))
+                EvalSetReal(result, GetArrayCurrentIndex(*cell));
+            else if (!copycv(*cell, result))
+                EvalSetUndefined(result);
+            return;
+        }
+        const int16_t r = EvalReadElement(*cell, indexes[0], indexes[1], result);
+        if (r != 0) {
+            EvalSetUndefined(result);
+            syntax(r == -7 ? int16_t(53) : int16_t(52), link);
+        }
         return;
     }
-    copycv(link->fParams[n], result);
+    if (cell == nullptr)
+        return;
+    if (!copycv(*cell, result))
+        EvalSetUndefined(result);
+    result.flags = 0;
+}
+
+// --- Pointers
+
+// The pointer object of a pointer value (a legacy record is turned into one); retained, or none.
+VZqPointer* EvalRetainPointer(const champvar& value)
+{
+    if (value.typ == kCV_Pointer)
+        return qov::RetainRefCountable(value.pointer);
+    if (value.typ == kCV_LegacyPointer && value.pointerRecord != nullptr &&
+        GetHandleSize(value.pointerRecord) >= kLegacyPointerRecordSize) {
+        pointeurrec record;
+        std::memcpy(&record, *value.pointerRecord, sizeof record);
+        return VZqPointer::CreateFromLegacy(record);
+    }
+    return nullptr;
+}
+
+bool EvalIsPointerValue(const champvar& value)
+{
+    return value.typ == kCV_Pointer || value.typ == kCV_LegacyPointer;
+}
+
+// In an assignment's target, the last "->" (with the indexes after it) is resolved by the
+// statement, not read as a value: true when ":=" follows the "->" at the position.
+bool EvalArrowEndsTarget(calculLink* link)
+{
+    int16_t at = link->fPosition;
+    EvalTokenAt(link, at);  // "->"
+    int depth = 0;
+    for (;;) {
+        const uint8_t kind = EvalTokenAt(link, at)->kind;
+        if (kind == leftbracket) {
+            ++depth;
+        } else if (kind == rightbracket) {
+            if (--depth < 0)
+                return false;
+        } else if (depth == 0) {
+            return kind == assigne;
+        } else if (kind == plusrien) {
+            return false;
+        }
+    }
+}
+
+// The variable a variable pointer designates; the indexes it lacks are read from braces after
+// the "->". False (error raised) on a failure.
+bool EvalRefFromPointer(calculLink* link, const VZqPointer& pointer, EvalVariableRef& ref)
+{
+    if (!pointer.ResolveVariablePointer(link->GetContext(), ref.scope, ref.name, ref.first, ref.second, ref.frame)) {
+        syntax(85, link);
+        return false;
+    }
+    if (ref.first < 0) {
+        int32_t indexes[2] = {-1, -1};
+        if (EvalReadElementIndexes(link, indexes) < 0)
+            return false;
+        ref.first = indexes[0];
+        ref.second = indexes[1];
+    } else if (ref.second < 0) {
+        const champvar* stored = link->GetContext()->GetVariableValue(ref.scope, ref.name, ref.frame);
+        champoper next;
+        link->peekchamp(next);
+        if (stored != nullptr && (stored->typ == kCV_Array2D || stored->typ == kCV_BlobArray) &&
+            next.kind == leftbracket) {
+            link->nextchamp();
+            if (!EvalReadIndex(link, ref.second))
+                return false;
+            if (link->fToken->kind != rightbracket) {
+                syntax(37, link);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// "->" after a pointer value: the value becomes what the pointer designates.
+void EvalDereference(calculLink* link, champvar& value)
+{
+    for (;;) {
+        if (EvalError(link) || !EvalIsPointerValue(value))
+            return;
+        if (link->PeekKind() != pointeur)
+            return;
+        if (link->fPointerTarget && EvalArrowEndsTarget(link))
+            return;
+        link->nextchamp();
+        VZqPointer* pointer = EvalRetainPointer(value);
+        DisposeCV(value);
+        EvalSetUndefined(value);
+        if (pointer == nullptr) {
+            syntax(85, link);
+            return;
+        }
+        if (pointer->IsVariablePointer()) {
+            EvalVariableRef ref;
+            if (EvalRefFromPointer(link, *pointer, ref))
+                EvalReadRef(link, ref, value);
+        } else {
+            int16_t table = 0;
+            int16_t field = 0;
+            if (pointer->ResolveFieldPointer(table, field))
+                movecrit(table, field, value, link->GetContext(), false);
+        }
+        pointer->Release();
+    }
+}
+
+// "->" where an operand is expected: a pointer to the variable, element, field or table after it.
+void EvalMakePointer(calculLink* link, champvar& result)
+{
+    EvalSetUndefined(result);
+    champoper next;
+    link->peekchamp(next);
+    VZqPointer* pointer = nullptr;
+    if (EvalIsVariableToken(next.kind)) {
+        link->nextchamp();
+        EvalVariableRef ref;
+        EvalRefFromToken(next, ref);
+        int32_t indexes[2] = {-1, -1};
+        const int count = EvalReadElementIndexes(link, indexes);
+        if (count < 0)
+            return;
+        if (count > 0) {
+            const champvar* stored = link->GetContext()->GetVariableValue(ref.scope, ref.name, 0);
+            if (stored == nullptr || (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob)) {
+                syntax(52, link);
+                return;
+            }
+        }
+        champoper after;
+        link->peekchamp(after);
+        if (after.kind == tokenMember || after.kind == tokenLeftSubscript) {
+            syntax(-10717, link);
+            return;
+        }
+        pointer = VZqPointer::CreateVariablePointer(ref.scope, ref.name, indexes[0], indexes[1], link->GetContext());
+    } else if (next.kind == xcritere) {
+        link->nextchamp();
+        champoper field = next;
+        // A field of the evaluator's own table is written with table 0.
+        if (field.GetWord(4) == 0)
+            field.SetWord(4, link->fTableNumber);
+        pointer = VZqPointer::CreateFromToken(field, link->GetContext());
+    } else {
+        syntax(56, link);
+        return;
+    }
+    result.typ = kCV_Pointer;
+    result.flags = 0;
+    result.pointer = pointer;
 }
 
 // A character index "[[i]]" applied to a text value.
 void EvalCharacterIndex(calculLink* link, champvar& value)
 {
-    champoper next;
-    link->peekchamp(next);
-    if (next.kind != leftstring)
+    if (link->PeekKind() != leftstring)
         return;
     link->nextchamp();
     int32_t index = 0;
@@ -228,6 +546,24 @@ void EvalApplyMembers(calculLink* link, champvar& value)
             }
             if (value.typ == kCV_Object && value.object != nullptr) {
                 const qov::VJSONValue property = value.object->GetProperty(name);
+                if (paren.kind == pareng) {
+                    // A property holding a native function is called on the object.
+                    const qov::VJSONObject* held = property.GetType() == qov::JSON_object ? property.GetObject() : nullptr;
+                    const VZqMemberFunction* function =
+                        held != nullptr ? dynamic_cast<const VZqMemberFunction*>(held->GetImpl()) : nullptr;
+                    if (function == nullptr) {
+                        DisposeCV(value);
+                        EvalSetUndefined(value);
+                        syntax(-10729, link);
+                        return;
+                    }
+                    qov::VJSONObject* object = qov::RetainRefCountable(value.object);
+                    DisposeCV(value);
+                    EvalSetUndefined(value);
+                    calcul_subanalyse_member(value, link, *function, object, nullptr);
+                    object->Release();
+                    continue;
+                }
                 DisposeCV(value);
                 ZqJSONValueToCV(property, value, EvalIsUnicode(link));
             } else if (value.typ == kCV_Collection && value.collection != nullptr &&
@@ -344,18 +680,22 @@ calculLink::calculLink(cctLink* link, calcrec formula)
     : fTableNumber(link->fTableNumber), fEventCode(link->fEventCode), fFormula(formula),
       fParamCount(int16_t(link->fParamCount)), fParams(link->fParams), fBlock(link->fBlock), fLink(link)
 {
+    fStreamLength = GetFormulaStreamLength(formula);
     fBuffer.kind = plusrien;
     fBuffer.flags = 0;
-    fStopToken = fBuffer;
+    fStopToken.kind = plusrien;
+    fStopToken.flags = 0;
 }
 
 calculLink::calculLink(calcblock* block, calcrec formula)
     : fTableNumber(block->GetTableNumber()), fEventCode(block->GetEventCode()), fFormula(formula),
       fParamCount(int16_t(block->GetParamCount())), fParams(block->GetParams()), fBlock(block)
 {
+    fStreamLength = GetFormulaStreamLength(formula);
     fBuffer.kind = plusrien;
     fBuffer.flags = 0;
-    fStopToken = fBuffer;
+    fStopToken.kind = plusrien;
+    fStopToken.flags = 0;
 }
 
 VDBLanguageContext* calculLink::GetContext() const
@@ -366,17 +706,32 @@ VDBLanguageContext* calculLink::GetContext() const
 void calculLink::nextchamp()
 {
     do {
-        getchamp(fFormula, &fBuffer, fPosition);
+        EvalReadToken(this, fBuffer, fPosition);
     } while (EvalIsFlowKeyword(fBuffer.kind));
     fToken = &fBuffer;
     fLastPosition = fPosition;
+}
+
+uint8_t calculLink::PeekKind()
+{
+    // Asked several times at one place (indexes, character index, ":="): read the stream once.
+    if (fPeekPosition == fPosition)
+        return fPeekKind;
+    fPeekPosition = fPosition;
+    int16_t position = fPosition;
+    const champoper* token = nullptr;
+    do {
+        token = EvalTokenAt(this, position);
+    } while (EvalIsFlowKeyword(token->kind));
+    fPeekKind = token->kind;
+    return fPeekKind;
 }
 
 void calculLink::peekchamp(champoper& token)
 {
     int16_t position = fPosition;
     do {
-        getchamp(fFormula, &token, position);
+        EvalReadToken(this, token, position);
     } while (EvalIsFlowKeyword(token.kind));
 }
 
@@ -482,7 +837,9 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
             break;
         const int16_t before = link->fPosition;
         link->nextchamp();
-        const champoper token = *link->fToken;
+        // The token stays in the evaluator's buffer: each operand reads what it needs of it before
+        // reading further tokens.
+        const champoper& token = *link->fToken;
         const uint8_t kind = token.kind;
         if (kind == parend || kind == virgule || kind == plusrien || kind == rightbracket || kind == rightstring ||
             kind == tokenRightSubscript) {
@@ -520,6 +877,7 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
         switch (kind) {
             case fonction:
                 calcul_subanalyse(token.GetWord(2), operand, link->GetBlock(), link, nullptr, nullptr);
+                EvalDereference(link, operand);
                 EvalApplyMembers(link, operand);
                 EvalCharacterIndex(link, operand);
                 break;
@@ -527,31 +885,47 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
                 link->GetConstanteValue(token, operand);
                 EvalCharacterIndex(link, operand);
                 break;
-            case xcritere:
-                // Fields are read from the current record of a table context; without one the
-                // operand has no value.
+            case xcritere: {
+                int16_t table = 0;
+                int16_t field = 0;
+                if (GetFieldFromCy(link->fTableNumber, token, table, field))
+                    movecrit(table, field, operand, context, false);
                 EvalApplyMembers(link, operand);
                 EvalCharacterIndex(link, operand);
                 break;
+            }
             case pareng:
                 calcul_subexpress(operand, link, false);
+                EvalDereference(link, operand);
                 EvalApplyMembers(link, operand);
                 EvalCharacterIndex(link, operand);
                 break;
             case xproc:
                 EvalCallProjectMethod(link, token, operand);
+                EvalDereference(link, operand);
                 EvalApplyMembers(link, operand);
                 EvalCharacterIndex(link, operand);
                 break;
             case parametre:
                 EvalReadParameter(link, token, operand);
-                EvalApplyMembers(link, operand);
-                EvalCharacterIndex(link, operand);
+                if (EvalPostfixFollows(link)) {
+                    EvalDereference(link, operand);
+                    EvalApplyMembers(link, operand);
+                    EvalDereference(link, operand);
+                    EvalCharacterIndex(link, operand);
+                }
                 break;
             case localvar: case variab: case globglobvar:
                 EvalReadVariable(link, token, operand);
-                EvalApplyMembers(link, operand);
-                EvalCharacterIndex(link, operand);
+                if (EvalPostfixFollows(link)) {
+                    EvalDereference(link, operand);
+                    EvalApplyMembers(link, operand);
+                    EvalDereference(link, operand);
+                    EvalCharacterIndex(link, operand);
+                }
+                break;
+            case pointeur:
+                EvalMakePointer(link, operand);
                 break;
             case leftstring:
                 if (!expectOperand) {
@@ -565,7 +939,7 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
                 haveOperand = false;
                 break;
             case xconstant:
-                // Named constants come from the constants registry.
+                VZqConstantsManager::Get()->GetValue(token.Bytes() + 2, operand);
                 EvalCharacterIndex(link, operand);
                 break;
             case tokenMember:
@@ -780,45 +1154,59 @@ void EvalMemberStatement(calculLink* link)
     DisposeCV(container);
 }
 
-// $t := $t + x with a single operand x: appended in place when the text's buffer is not shared.
-bool EvalTryAppendInPlace(calculLink* link, const champoper& target)
+// "$v := $v + x" with a single operand x (a variable or a constant): the variable is found once.
+// A text whose buffer is not shared is appended to in place, so a loop of appends stays linear; a
+// number is combined and stored as the general path would, without reading the target twice.
+bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
 {
-    const int16_t start = link->fPosition;
-    champoper same, plus, operand, end;
-    int16_t at = start;
-    getchamp(link->fFormula, &same, at);
-    if (same.kind != target.kind || std::memcmp(same.Bytes() + 2, target.Bytes() + 2, size_t(target.At(2)) + 1) != 0)
+    int16_t at = link->fPosition;
+    const champoper* same = EvalTokenAt(link, at);
+    if (same->kind != target.kind || std::memcmp(same->Bytes() + 2, target.Bytes() + 2, size_t(target.At(2)) + 1) != 0)
         return false;
-    getchamp(link->fFormula, &plus, at);
-    if (plus.kind != operation || plus.At(2) != kOperPlus)
+    const champoper* plus = EvalTokenAt(link, at);
+    if (plus->kind != operation || plus->At(2) != kOperPlus)
         return false;
     const int16_t operandAt = at;
-    getchamp(link->fFormula, &operand, at);
-    getchamp(link->fFormula, &end, at);
-    if (end.kind != plusrien || (operand.kind != constante && !EvalIsVariableToken(operand.kind)))
+    const uint8_t operandKind = EvalTokenAt(link, at)->kind;
+    if (EvalTokenAt(link, at)->kind != plusrien || (operandKind != constante && !EvalIsVariableToken(operandKind)))
         return false;
     VDBLanguageContext* context = link->GetContext();
     const uint8_t* name = target.Bytes() + 2;
     const uint8_t scope = EvalScopeOf(target.kind);
-    champvar* stored = context->GetVariableValue(scope, name, 0);
-    if (stored == nullptr || stored->typ != kCV_UnicodeText)
+    VZqVariables* table = nullptr;
+    VZqAttributedValue* record = context->GetVariableRecord(scope, name, 0, &table);
+    if (record == nullptr)
         return false;
+    const uint8_t kind = record->value.typ;
+    if (kind != kCV_UnicodeText && kind != kCV_Real && kind != kCV_LongInt)
+        return false;
+    // The operand is read as the evaluator reads it; nothing follows it.
     link->fPosition = operandAt;
+    link->nextchamp();
     champvar right;
-    calcul_subexpress(right, link, false);
+    if (operandKind == constante)
+        link->GetConstanteValue(*link->fToken, right);
+    else
+        EvalReadVariable(link, *link->fToken, right);
     if (EvalError(link)) {
         DisposeCV(right);
         return true;
     }
-    const bool done = do_oper_append_in_place(*stored, right, context);
-    if (done) {
+    // Reading a variable or a constant runs no code: the record is still the variable's.
+    champvar& stored = record->value;
+    if (kind == kCV_UnicodeText && do_oper_append_in_place(stored, right, context)) {
         DisposeCV(right);
         context->ReplaceVariable(scope, name, 0, nullptr);  // the stamp tells the text changed
         return true;
     }
-    // Not a case it takes: combine as usual.
     champvar left, combined;
-    copycv(*stored, left);
+    if (kind == kCV_UnicodeText) {
+        EvalSetUndefined(left);
+        copycv(stored, left);
+    } else {
+        copy2cv(stored, left);  // a number: the shallow copy is whole
+        left.flags = 0;
+    }
     EvalSetUndefined(combined);
     const int16_t code = do_oper(left, right, kOperPlus, combined, false, context);
     DisposeCV(left);
@@ -828,101 +1216,360 @@ bool EvalTryAppendInPlace(calculLink* link, const champoper& target)
         syntax(code, link);
         return true;
     }
-    const int16_t r = context->SetVariable(scope, name, 0, &combined, kSetValueMove | kSetValueConvert);
+    const int16_t r = table->SetAttributedValue(record, &combined, kSetValueMove | kSetValueConvert);
     if (r != 0) {
         DisposeCV(combined);
-        syntax(54, link);
+        syntax(r == -3 ? int16_t(-108) : int16_t(54), link);
     }
     return true;
 }
 
-void EvalAssignVariable(calculLink* link, const champoper& target)
+bool EvalIsTextKind(uint8_t kind)
+{
+    return kind == kCV_ShortString || kind == kCV_Text || kind == kCV_FixedString || kind == kCV_UnicodeText;
+}
+
+// An optional character index "[[i]]" of an assignment's target: 0 when none, -1 on error.
+int32_t EvalReadTargetCharIndex(calculLink* link)
+{
+    if (link->PeekKind() != leftstring)
+        return 0;
+    link->nextchamp();
+    int32_t index = 0;
+    if (!EvalReadIndex(link, index))
+        return -1;
+    if (link->fToken->kind != rightstring) {
+        syntax(37, link);
+        return -1;
+    }
+    return index < 1 ? int32_t(-2) : index;
+}
+
+// Replaces character index of the text by the value's first character: false (error raised) when
+// the target is no text or the index is out of range.
+bool EvalSetChar(calculLink* link, champvar& text, int32_t index, const champvar& value)
+{
+    if (!EvalIsTextKind(text.typ)) {
+        syntax(8, link);
+        return false;
+    }
+    const int16_t r = index < 1 ? int16_t(-7) : SetCVIndexedChar(text, index, value, EvalIsUnicode(link));
+    if (r != 0) {
+        syntax(r == -7 ? int16_t(53) : int16_t(8), link);
+        return false;
+    }
+    return true;
+}
+
+// Stores the value into the variable or element the reference designates, with the rules of the
+// variable's kind; the value is consumed.
+void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex)
 {
     VDBLanguageContext* context = link->GetContext();
-    uint8_t name[256];
-    std::memcpy(name, target.Bytes() + 2, size_t(target.At(2)) + 1);
-    const uint8_t scope = EvalScopeOf(target.kind);
+    VZqVariables* table = nullptr;
+    VZqAttributedValue* record = context->GetVariableRecord(ref.scope, ref.name, ref.frame, &table);
+    champvar* stored = record != nullptr ? &record->value : nullptr;
+    if (ref.first >= 0) {
+        if (stored == nullptr || (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob)) {
+            DisposeCV(value);
+            syntax(52, link);
+            return;
+        }
+        int16_t r = 0;
+        if (charIndex > 0) {
+            // The element is read, its character replaced, and stored back.
+            champvar element;
+            r = EvalReadElement(*stored, ref.first, ref.second, element);
+            if (r == 0) {
+                if (!EvalSetChar(link, element, charIndex, value)) {
+                    DisposeCV(element);
+                    DisposeCV(value);
+                    return;
+                }
+                r = SetArrayCVElem(*stored, ref.first, ref.second, element, kArraySetConvert | kArraySetTakeOver);
+            }
+        } else if (stored->typ == kCV_Blob) {
+            r = SetByteInBlob(*stored, ref.first, value);
+        } else if (stored->typ == kCV_BlobArray && ref.second >= 0) {
+            champvar blob;
+            bool mustFree = false;
+            r = GetArrayCVElem(*stored, ref.first, -1, blob, mustFree, false);
+            if (r == 0) {
+                // The view shares the element's storage: write the byte, then store the record back.
+                r = SetByteInBlob(blob, ref.second, value);
+                if (r == 0)
+                    std::memcpy(GetArrayElementPtr(*stored, ref.first), &blob.blob, sizeof(BlobRecord));
+            }
+        } else {
+            r = SetArrayCVElem(*stored, ref.first, ref.second, value, kArraySetConvert);
+        }
+        DisposeCV(value);
+        if (r != 0) {
+            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+            return;
+        }
+        context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+        return;
+    }
+    if (value.typ == kCV_Null &&
+        (stored == nullptr || (stored->typ != kCV_Object && stored->typ != kCV_Pointer &&
+                               stored->typ != kCV_Collection && stored->typ != kCV_Picture))) {
+        syntax(-10718, link);
+        return;
+    }
+    if (stored != nullptr && IsArrayKind(stored->typ)) {
+        // An array takes a number as its selected element. The selection has 16 bits: a number
+        // outside them is refused rather than cut.
+        const int16_t r = SetArrayCurrentIndexFromNumber(*stored, value);
+        DisposeCV(value);
+        if (r != 0) {
+            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+            return;
+        }
+        context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+        return;
+    }
+    if (charIndex > 0) {
+        champvar text;
+        EvalSetUndefined(text);
+        if (stored == nullptr || !copycv(*stored, text)) {
+            DisposeCV(value);
+            syntax(stored == nullptr ? int16_t(8) : int16_t(-108), link);
+            return;
+        }
+        const bool ok = EvalSetChar(link, text, charIndex, value);
+        DisposeCV(value);
+        if (!ok) {
+            DisposeCV(text);
+            return;
+        }
+        copy2cv(text, value);
+    }
+    if (value.typ == kCV_Long8 && (stored == nullptr || stored->typ == kCV_Undefined)) {
+        // A new variable does not take the 64-bit kind: it becomes a real.
+        const double number = double(value.long8);
+        EvalSetReal(value, number);
+    }
+    const int16_t r = record != nullptr ? table->SetAttributedValue(record, &value, kSetValueMove | kSetValueConvert)
+                                        : context->SetVariable(ref.scope, ref.name, ref.frame, &value,
+                                                               kSetValueMove | kSetValueConvert);
+    if (r != 0) {
+        DisposeCV(value);
+        syntax(r == -3 ? int16_t(-108) : int16_t(54), link);
+    }
+}
+
+// Reads ":=" and the right side: false (value undefined, error raised) on a failure.
+bool EvalReadAssignedValue(calculLink* link, champvar& value)
+{
+    EvalSetUndefined(value);
+    link->nextchamp();
+    if (link->fToken->kind != assigne) {
+        syntax(37, link);
+        return false;
+    }
+    calcul_subexpress(value, link, false);
+    if (EvalError(link)) {
+        DisposeCV(value);
+        EvalSetUndefined(value);
+        return false;
+    }
+    return true;
+}
+
+// Writes a field of the current record of its table.
+void EvalStoreField(calculLink* link, int16_t table, int16_t field, champvar& value, int32_t charIndex)
+{
+    if (field == 0) {
+        DisposeCV(value);
+        return;
+    }
+    const int16_t r = SetFieldOfCurrentRecord(table, field, value, charIndex, EvalIsUnicode(link), link->GetContext());
+    DisposeCV(value);
+    if (r == -7)
+        syntax(53, link);
+    else if (r == -2)
+        syntax(18, link);
+    else if (r != 0) {
+        procerr7(link->GetBlock(), 54, -1);
+        link->GetContext()->CheckErrorStack(false);
+    }
+}
+
+void EvalAssignVariable(calculLink* link, const champoper& target)
+{
+    EvalVariableRef ref;
+    EvalRefFromToken(target, ref);
     int32_t indexes[2] = {-1, -1};
     const int count = EvalReadElementIndexes(link, indexes);
     if (count < 0)
         return;
-    link->nextchamp();
-    if (link->fToken->kind != assigne) {
-        syntax(37, link);
+    ref.first = indexes[0];
+    ref.second = indexes[1];
+    const int32_t charIndex = EvalReadTargetCharIndex(link);
+    if (charIndex < 0) {
+        if (charIndex == -2)
+            syntax(53, link);
         return;
     }
-    if (count == 0 && EvalTryAppendInPlace(link, target))
-        return;
+    if (count == 0 && charIndex == 0) {
+        if (link->PeekKind() == assigne) {
+            const int16_t beforeAssign = link->fPosition;
+            link->nextchamp();
+            if (EvalTryUpdateInPlace(link, target))
+                return;
+            link->fPosition = beforeAssign;
+        }
+    }
     champvar value;
-    calcul_subexpress(value, link, false);
-    if (EvalError(link)) {
+    if (!EvalReadAssignedValue(link, value))
+        return;
+    EvalStoreRef(link, ref, value, charIndex);
+}
+
+void EvalAssignField(calculLink* link, const champoper& target)
+{
+    const int32_t charIndex = EvalReadTargetCharIndex(link);
+    if (charIndex < 0) {
+        if (charIndex == -2)
+            syntax(53, link);
+        return;
+    }
+    champvar value;
+    if (!EvalReadAssignedValue(link, value))
+        return;
+    int16_t table = 0;
+    int16_t field = 0;
+    if (!GetFieldFromCy(link->fTableNumber, target, table, field)) {
         DisposeCV(value);
+        procerr7(link->GetBlock(), 54, -1);
+        link->GetContext()->CheckErrorStack(false);
         return;
     }
-    if (count == 0) {
-        const int16_t r = context->SetVariable(scope, name, 0, &value, kSetValueMove | kSetValueConvert);
-        if (r != 0) {
-            DisposeCV(value);
-            syntax(r == -3 ? int16_t(-108) : int16_t(54), link);
-        }
-        return;
-    }
-    champvar* stored = context->GetVariableValue(scope, name, 0);
-    if (stored == nullptr || !IsArrayKind(stored->typ)) {
-        DisposeCV(value);
-        syntax(52, link);
-        return;
-    }
-    int16_t r;
-    if (count == 2 && stored->typ == kCV_Array2D) {
-        if (indexes[0] < 0 || indexes[0] > stored->array.count) {
-            r = -7;
-        } else {
-            ArrayRowRecord* rows = reinterpret_cast<ArrayRowRecord*>(GetArrayElementPtr(*stored, indexes[0]));
-            champvar row;
-            RowToCV(*rows, row);
-            r = SetArrayCVElem(row, indexes[1], value);
-            CVToRow(row, *rows);
-        }
-    } else {
-        r = SetArrayCVElem(*stored, indexes[0], value);
-    }
-    DisposeCV(value);
-    if (r != 0) {
-        syntax(r == -7 ? int16_t(53) : int16_t(54), link);
-        return;
-    }
-    context->ReplaceVariable(scope, name, 0, nullptr);
+    EvalStoreField(link, table, field, value, charIndex);
 }
 
 void EvalAssignParameter(calculLink* link, const champoper& target)
 {
-    int32_t n = target.GetWord(2);
-    if (n < 0)
-        n = -n;
-    link->nextchamp();
-    if (link->fToken->kind != assigne) {
-        syntax(37, link);
+    int32_t n = 0;
+    if (!EvalParameterNumber(link, target, n, 7))
+        return;
+    champvar* cell = (link->fParams != nullptr && n >= 0 && n <= link->fParamCount) ? &link->fParams[n] : nullptr;
+    int32_t indexes[2] = {-1, -1};
+    if (cell != nullptr && (IsArrayKind(cell->typ) || cell->typ == kCV_Blob)) {
+        if (EvalReadElementIndexes(link, indexes) < 0)
+            return;
+    }
+    const int32_t charIndex = EvalReadTargetCharIndex(link);
+    if (charIndex < 0) {
+        if (charIndex == -2)
+            syntax(53, link);
         return;
     }
     champvar value;
-    calcul_subexpress(value, link, false);
+    if (!EvalReadAssignedValue(link, value))
+        return;
+    if (cell == nullptr) {
+        // Out of the parameters passed: nothing changes.
+        DisposeCV(value);
+        return;
+    }
+    if (indexes[0] >= 0) {
+        int16_t r;
+        if (cell->typ == kCV_Blob)
+            r = SetByteInBlob(*cell, indexes[0], value);
+        else
+            r = SetArrayCVElem(*cell, indexes[0], indexes[1], value, kArraySetConvert);
+        DisposeCV(value);
+        if (r != 0)
+            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+        return;
+    }
+    if (value.typ == kCV_Null) {
+        DisposeCV(value);
+        syntax(84, link);
+        return;
+    }
+    if (value.typ == kCV_Undefined)
+        return;
+    if (charIndex > 0) {
+        EvalSetChar(link, *cell, charIndex, value);
+        DisposeCV(value);
+        return;
+    }
+    if (cell->flags != 0 && cell->typ != value.typ) {
+        adjustetype(*cell, value, link);
+        return;
+    }
+    if (cell->typ == kCV_FixedString && value.typ == kCV_FixedString &&
+        cell->fixed.maxLength != value.fixed.maxLength) {
+        adjustetype(*cell, value, link);
+        return;
+    }
+    const uint8_t flags = cell->flags;
+    DisposeCV(*cell);
+    copy2cv(value, *cell);
+    cell->flags = flags;
+}
+
+// "target-> := value": the target is read as a value, which must be a pointer; what it designates
+// is assigned.
+void EvalPointerStatement(calculLink* link)
+{
+    champvar base;
+    link->fPointerTarget = 1;
+    calcul_subexpress(base, link, true);
+    link->fPointerTarget = 0;
     if (EvalError(link)) {
-        DisposeCV(value);
+        DisposeCV(base);
         return;
     }
-    if (link->fParams == nullptr || n > link->fParamCount) {
-        DisposeCV(value);
-        syntax(53, link);
+    link->nextchamp();
+    if (link->fToken->kind != pointeur) {
+        DisposeCV(base);
+        syntax(37, link);
         return;
     }
-    champvar& cell = link->fParams[n];
-    if ((cell.flags & 0x40) != 0 && cell.typ != value.typ) {
-        adjustetype(cell, value, link);
+    if (!EvalIsPointerValue(base)) {
+        DisposeCV(base);
+        syntax(56, link);
         return;
     }
-    DisposeCV(cell);
-    copy2cv(value, cell);
+    VZqPointer* pointer = EvalRetainPointer(base);
+    DisposeCV(base);
+    if (pointer == nullptr) {
+        syntax(85, link);
+        return;
+    }
+    if (pointer->IsVariablePointer()) {
+        EvalVariableRef ref;
+        if (EvalRefFromPointer(link, *pointer, ref)) {
+            const int32_t charIndex = EvalReadTargetCharIndex(link);
+            champvar value;
+            if (charIndex == -2)
+                syntax(53, link);
+            else if (charIndex >= 0 && EvalReadAssignedValue(link, value))
+                EvalStoreRef(link, ref, value, charIndex);
+        }
+    } else {
+        int16_t table = 0;
+        int16_t field = 0;
+        const bool resolved = pointer->ResolveFieldPointer(table, field);
+        const int32_t charIndex = EvalReadTargetCharIndex(link);
+        champvar value;
+        if (charIndex == -2) {
+            syntax(53, link);
+        } else if (charIndex >= 0 && EvalReadAssignedValue(link, value)) {
+            if (resolved) {
+                EvalStoreField(link, table, field, value, charIndex);
+            } else {
+                DisposeCV(value);
+                procerr7(link->GetBlock(), 54, -1);
+                link->GetContext()->CheckErrorStack(false);
+            }
+        }
+    }
+    pointer->Release();
 }
 
 }  // namespace
@@ -945,26 +1592,33 @@ int16_t calculLink::Execute(champvar* value)
         fBlock->SetCurrentFormula(previous);
         return context->GetError();
     }
-    // A member or "[" at depth 0 before ":=" makes a member-target statement.
+    // A member or "[" at depth 0 before ":=" makes a member-target statement; a "->" there a
+    // pointer-target one.
     bool memberTarget = false;
+    bool pointerTarget = false;
     {
         int depth = 0;
         int16_t at = 0;
-        champoper token;
-        for (getchamp(fFormula, &token, at); token.kind != plusrien && token.kind != assigne;
-             getchamp(fFormula, &token, at)) {
-            if (token.kind == pareng || token.kind == leftbracket || token.kind == leftstring)
+        const champoper* token = EvalTokenAt(this, at);
+        for (; token->kind != plusrien && token->kind != assigne; token = EvalTokenAt(this, at)) {
+            const uint8_t kind = token->kind;
+            if (kind == pareng || kind == leftbracket || kind == leftstring)
                 ++depth;
-            else if (token.kind == parend || token.kind == rightbracket || token.kind == rightstring)
+            else if (kind == parend || kind == rightbracket || kind == rightstring)
                 --depth;
-            else if (depth == 0 && (token.kind == tokenMember || token.kind == tokenLeftSubscript)) {
+            else if (depth == 0 && (kind == tokenMember || kind == tokenLeftSubscript)) {
                 memberTarget = true;
                 break;
+            } else if (depth == 0 && kind == pointeur && at > 2) {
+                pointerTarget = true;
             }
         }
+        pointerTarget = pointerTarget && token->kind == assigne;
     }
     if (memberTarget) {
         EvalMemberStatement(this);
+    } else if (pointerTarget) {
+        EvalPointerStatement(this);
     } else {
         nextchamp();
         const champoper first = *fToken;
@@ -998,8 +1652,7 @@ int16_t calculLink::Execute(champvar* value)
             case plusrien: case comment: case tokenUse: case tokenEndUse:
                 break;
             case xcritere:
-                // Fields are written through a table context's current record.
-                syntax(37, this);
+                EvalAssignField(this, first);
                 break;
             default:
                 if (first.kind == spec1 || first.kind == errchar || first.kind >= 52)

@@ -9,6 +9,7 @@
 
 class VDBLanguageContext;
 class VZqFormulaBuilder;
+class VZqMemberFunction;
 namespace qov {
 class VJSONObject;
 class VJSONArray;
@@ -46,6 +47,29 @@ private:
     VDBLanguageContext* fContext;
 };
 
+struct VZqAttributedValue;
+class VZqVariables;
+
+// What the statement loop learnt of one line of the running method: whether it is the update
+// "v := v + x" of a variable by a variable or a number, and the variables' records once found.
+// Records stay valid for the whole run: the tables of the run's scopes live at least as long, and
+// a table never frees a variable it indexes.
+struct ZqLineShape {
+    enum : uint8_t { kUnknown = 0, kGeneral = 1, kUpdate = 2 };
+    uint8_t shape = kUnknown;
+    uint8_t firstKind = 0;  // the kind of the line's first token
+    bool firstKnown = false;
+    uint8_t targetScope = 0;
+    uint8_t operandScope = 0;
+    bool operandIsConstant = false;
+    double constant = 0;
+    int16_t targetAt = 0;   // position of the target's token in the line
+    int16_t operandAt = 0;  // position of the operand's token
+    VZqAttributedValue* target = nullptr;
+    VZqVariables* targetTable = nullptr;
+    VZqAttributedValue* operand = nullptr;
+};
+
 // One open construct of the statement loop.
 struct ZqLoopFrame {
     int16_t line = 0;
@@ -63,6 +87,9 @@ struct ZqLoopFrame {
     bool firstPass = true;
     calcrec condition = nullptr;
     uint8_t whileFlag = 1;
+    // For: the loop variable's record, found at the first End for.
+    VZqAttributedValue* record = nullptr;
+    VZqVariables* table = nullptr;
     // Use: the shared object or collection it locks.
     qov::VJSONObject* usedObject = nullptr;
     qov::VJSONArray* usedCollection = nullptr;
@@ -88,6 +115,7 @@ public:
     int32_t fParamCount;
     calcblock* fBlock;
     std::vector<ZqLoopFrame> fFrames;
+    std::vector<ZqLineShape> fShapes;  // by line, made as lines run
     VZqFormulaBuilder* fSQL = nullptr;
     bool fFirstSQLLine = false;
 };
@@ -119,9 +147,15 @@ public:
 
     void nextchamp();
     void peekchamp(champoper& token);
+    // The kind of the next token, without reading it.
+    uint8_t PeekKind();
 
     int16_t fPosition = 0;
     int16_t fLastPosition = 0;
+    // The length of the formula's token stream, read once: the evaluator walks the stream itself.
+    int16_t fStreamLength = 0;
+    int16_t fPeekPosition = -1;
+    uint8_t fPeekKind = 0;
     champoper fBuffer;
     champoper* fToken = &fBuffer;
     int16_t fTableNumber = 0;
@@ -136,6 +170,8 @@ public:
     champoper fStopToken;
     uint8_t fStoppedOnSemicolon = 0;
     uint8_t fStoppedOnParen = 0;
+    // Set while the target of a pointer assignment is read: its last "->" is left to the statement.
+    uint8_t fPointerTarget = 0;
     cctLink* fLink = nullptr;
 };
 
@@ -148,6 +184,10 @@ void syntax(int16_t code, calcblock* block);
 // at the evaluator's position.
 void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calculLink* link,
                        const struct VZqArrayMemberFunction* member, qov::VJSONArray* collection);
+// Calls a member function held by an object's property (object given) or by a collection, whose
+// arguments follow at the evaluator's position.
+void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMemberFunction& function,
+                              qov::VJSONObject* object, qov::VJSONArray* collection);
 void errsyntax(calculLink* link, const std::vector<uint8_t>& types);
 
 // Language values and JSON values of objects and collections.

@@ -31,5 +31,9 @@ bool IsNavigationKey(const qov::VString& text);
 bool IsNavigationKeyCode(int32_t keyCode);
 void KeyCodeToVString(int32_t keyCode, qov::VString& text);
 int32_t VStringToKeyCode(const qov::VString& text);
+// The display text of a menu shortcut: the localized name of a special key (string list 9000), or
+// for a plain key (code 0) the key text itself, letters in upper case. Other key codes leave the
+// text unchanged; code 0 with no key text empties it.
+void KeyString(qov::VString& text, const qov::VString* keyText, int32_t keyCode, bool unused = false);
 // The menu glyph code of a key name, bracketed or plain; 0 for any other text.
 int32_t GetPlatformMenuCommandChar(const qov::VString& text, bool unused = false);

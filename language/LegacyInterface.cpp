@@ -3,6 +3,8 @@
 
 #include <atomic>
 
+#include "language/LegacyCodePage.h"
+
 namespace {
 
 std::atomic<IZqStringLocalizer*> sLegacyInterfaceLocalizer{nullptr};
@@ -77,6 +79,13 @@ void gs(qov::VString& text, int32_t list, int32_t item)
     IZqStringLocalizer* localizer = GetZqStringLocalizer();
     if (localizer == nullptr || !localizer->GetListString(list, item, text))
         text.Clear();
+}
+
+void gs(uint8_t* string, int32_t list, int32_t item)
+{
+    qov::VString text;
+    gs(text, list, item);
+    VStringToMacPString(text, string, 256);
 }
 
 bool gs(const qov::VString& key, qov::VString& text, const qov::VString* defaultText)

@@ -23,6 +23,9 @@ void gs(qov::VString& text, int32_t list, int32_t item);
 // The string localized for a key; when missing, the default when one is given, else the empty
 // text. False when the key has no localization.
 bool gs(const qov::VString& key, qov::VString& text, const qov::VString* defaultText = nullptr);
+// Item of a string list as a length-prefixed string of at most 255 bytes in the legacy code page
+// (a 256-byte buffer); empty when unknown.
+void gs(uint8_t* string, int32_t list, int32_t item);
 
 // A 16-bit red, green, blue colour (the high byte of each component counts).
 struct LegacyRGBColor {

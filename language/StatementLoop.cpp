@@ -4,8 +4,10 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "language/Interpreter.h"
+#include "language/Operators.h"
 #include "language/ValueAssign.h"
 #include "language/VZqFormulaBuilder.h"
+#include "language/VZqVariables.h"
 #include "language/ZqErrors.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -181,10 +183,17 @@ void LoopFor(cctLink& link, int32_t& next)
 void LoopEndFor(cctLink& link, int32_t& next)
 {
     ZqLoopFrame& frame = link.fFrames.back();
-    champvar value;
-    link.fContext->GetVariable(frame.scope, frame.name, 0, value);
+    if (frame.record == nullptr)
+        frame.record = link.fContext->GetVariableRecord(frame.scope, frame.name, 0, &frame.table);
+    VZqVariables* table = frame.table;
+    VZqAttributedValue* record = frame.record;
     champvar updated;
-    copy2cv(value, updated);
+    if (record != nullptr) {
+        copy2cv(record->value, updated);
+    } else {
+        updated.typ = kCV_Undefined;
+        updated.flags = 0;
+    }
     if (frame.started) {
         bool write = true;
         switch (updated.typ) {
@@ -194,8 +203,8 @@ void LoopEndFor(cctLink& link, int32_t& next)
             case kCV_Long8: updated.long8 += int64_t(frame.step); break;
             default: write = false; break;
         }
-        if (write)
-            link.fContext->SetVariable(frame.scope, frame.name, 0, &updated, 0);
+        if (write && record != nullptr)
+            table->SetAttributedValue(record, &updated, 0);
     }
     frame.started = 1;
     double current = 0;
@@ -380,6 +389,115 @@ void LoopEndUse(cctLink& link)
     }
     LoopReleaseFrame(link.fFrames.back());
     link.fFrames.pop_back();
+}
+
+uint8_t LoopVariableScope(uint8_t kind)
+{
+    return kind == localvar ? 0 : (kind == variab ? 1 : 2);
+}
+
+// Learns whether the current line is "v := v + x", x a variable or a real constant.
+void LoopLearnShape(cctLink& link, ZqLineShape& shape)
+{
+    shape.shape = ZqLineShape::kGeneral;
+    calcrec line = link.fLine;
+    int16_t at = 0;
+    const champoper* target = nullptr;
+    const champoper* token = nullptr;
+    const int16_t targetAt = at;
+    get2champ(line, target, at);
+    if (target->kind != localvar && target->kind != variab && target->kind != globglobvar)
+        return;
+    get2champ(line, token, at);
+    if (token->kind != assigne)
+        return;
+    get2champ(line, token, at);
+    if (token->kind != target->kind || std::memcmp(token->Bytes() + 2, target->Bytes() + 2, size_t(target->At(2)) + 1) != 0)
+        return;
+    get2champ(line, token, at);
+    if (token->kind != operation || token->At(2) != kOperPlus)
+        return;
+    const int16_t operandAt = at;
+    const champoper* operand = nullptr;
+    get2champ(line, operand, at);
+    get2champ(line, token, at);
+    if (token->kind != plusrien)
+        return;
+    if (operand->kind == constante && operand->At(2) == 1) {
+        champoper value;
+        int16_t position = operandAt;
+        getchamp(line, &value, position);
+        shape.operandIsConstant = true;
+        shape.constant = value.GetReal();
+    } else if (operand->kind == localvar || operand->kind == variab || operand->kind == globglobvar) {
+        shape.operandScope = LoopVariableScope(operand->kind);
+    } else {
+        return;
+    }
+    shape.targetScope = LoopVariableScope(target->kind);
+    shape.targetAt = targetAt;
+    shape.operandAt = operandAt;
+    shape.shape = ZqLineShape::kUpdate;
+}
+
+// "v := v + x" on numbers, with the variables' records kept from line to line: the same reading,
+// combination and assignment as the evaluator's, without walking the line again. False when the
+// line is not such an update or its values are not plain numbers: the evaluator runs it then.
+bool LoopFastUpdate(cctLink& link)
+{
+    ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
+    if (shape.shape == ZqLineShape::kUnknown)
+        LoopLearnShape(link, shape);
+    if (shape.shape != ZqLineShape::kUpdate)
+        return false;
+    VDBLanguageContext* context = link.fContext;
+    if (shape.target == nullptr) {
+        const champoper* token = nullptr;
+        int16_t at = shape.targetAt;
+        get2champ(link.fLine, token, at);
+        shape.target = context->GetVariableRecord(shape.targetScope, token->Bytes() + 2, 0, &shape.targetTable);
+        if (shape.target == nullptr)
+            return false;
+    }
+    if (!shape.operandIsConstant && shape.operand == nullptr) {
+        const champoper* token = nullptr;
+        int16_t at = shape.operandAt;
+        get2champ(link.fLine, token, at);
+        shape.operand = context->GetVariableRecord(shape.operandScope, token->Bytes() + 2, 0);
+        if (shape.operand == nullptr)
+            return false;
+    }
+    champvar& stored = shape.target->value;
+    if (stored.typ != kCV_Real && stored.typ != kCV_LongInt)
+        return false;
+    // Both are numbers: their whole value is the first 8 bytes of the payload.
+    champvar left, right, combined;
+    if (shape.operandIsConstant) {
+        right.typ = kCV_Real;
+        right.real = shape.constant;
+    } else {
+        const champvar& operand = shape.operand->value;
+        if (operand.typ != kCV_Real && operand.typ != kCV_LongInt)
+            return false;
+        right.typ = operand.typ;
+        std::memcpy(&right.real, &operand.real, 8);
+    }
+    right.flags = 0;
+    left.typ = stored.typ;
+    left.flags = 0;
+    std::memcpy(&left.real, &stored.real, 8);
+    combined.typ = kCV_Undefined;
+    combined.flags = 0;
+    if (do_oper(left, right, kOperPlus, combined, false, context) != 0) {
+        // Let the evaluator raise the error where it belongs.
+        DisposeCV(combined);
+        return false;
+    }
+    if (shape.targetTable->SetAttributedValue(shape.target, &combined, kSetValueMove | kSetValueConvert) != 0) {
+        DisposeCV(combined);
+        return false;
+    }
+    return true;
 }
 
 void LoopStatement(cctLink& link, calcrec line)
@@ -595,7 +713,8 @@ void LoopRunLine(cctLink& link, int32_t& next)
             LoopEndUse(link);
             break;
         default:
-            LoopStatement(link, link.fLine);
+            if (!LoopFastUpdate(link))
+                LoopStatement(link, link.fLine);
             break;
     }
 }
@@ -640,14 +759,25 @@ int16_t cct_interpreted(cctLink& link)
     context->SetError(0);
     if (link.fLineCount > 0) {
         link.fFrames.clear();
+        if (link.fShapes.size() != size_t(link.fLineCount))
+            link.fShapes.assign(size_t(link.fLineCount), ZqLineShape());
         link.fLineNumber = 1;
         do {
             context->CheckTaskThingsToDo();
             link.fBlock->SetEditRequest(false);
             link.fLine = (*link.fLines)[size_t(link.fLineNumber - 1)];
             link.fPosition = 0;
-            int16_t first = 0;
-            getchamp(link.fLine, &link.fToken, first);
+            // The line's first token decides what the loop does; only its kind is read here.
+            ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
+            if (!shape.firstKnown) {
+                const champoper* token = nullptr;
+                int16_t first = 0;
+                get2champ(link.fLine, token, first);
+                shape.firstKind = token->kind;
+                shape.firstKnown = true;
+            }
+            link.fToken.kind = shape.firstKind;
+            link.fToken.flags = 0;
             int32_t next = link.fLineNumber + 1;
             if (context->GetError() == 0)
                 LoopRunLine(link, next);

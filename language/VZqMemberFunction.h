@@ -32,6 +32,7 @@ public:
     const qov::VString& GetName() const { return fName; }
     const qov::VString& GetPrototype() const { return fPrototype; }
     const void* GetCommandPrototype() const { return fCommandPrototype.GetDataPtr(); }
+    qov::VSize GetCommandPrototypeSize() const { return fCommandPrototype.GetDataSize(); }
     const qov::VMemoryBuffer& GetGrammar() const { return fGrammar; }
 
     qov::sLONG IJSON_GetProperty(const qov::VJSONObject* object, const qov::VString& name,

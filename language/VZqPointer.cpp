@@ -2,11 +2,14 @@
 #include "language/VZqPointer.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
 #include "language/ArrayValues.h"
+#include "language/CParser.h"
+#include "language/Formula.h"
 #include "language/LegacyCodePage.h"
 #include "language/VJSONClonerZq.h"
 #include "language/VJSONWriterZq.h"
@@ -120,6 +123,121 @@ VZqPointer* VZqPointer::CreateVariablePointer(uint8_t scope, const qov::VString&
     uint8_t raw[256];
     VStringToMacPString(name, raw, sizeof raw);
     return CreateVariablePointer(scope, raw, first, second, context);
+}
+
+VZqPointer* VZqPointer::CreateFromToken(const champoper& token, VDBLanguageContext* context)
+{
+    switch (token.kind) {
+        case variab: case localvar: case globglobvar: {
+            const uint8_t scope = token.kind == localvar ? 0 : (token.kind == variab ? 1 : 2);
+            return CreateVariablePointer(scope, token.Bytes() + 2, -1, -1, context);
+        }
+        case tokenVariable: {
+            // The name is the last field; it cannot run past the token.
+            uint8_t name[256];
+            const uint8_t length = std::min<uint8_t>(token.At(16), uint8_t(sizeof(champoper) - 17));
+            name[0] = length;
+            std::memcpy(name + 1, token.Bytes() + 17, length);
+            uint32_t frame = 0;
+            std::memcpy(&frame, token.Bytes() + 12, 4);
+            return PointerNewVariable(token.At(2), name, token.GetLong(4), token.GetLong(8), frame);
+        }
+        case xcritere: {
+            const int16_t table = token.GetWord(4);
+            if (table == 0)
+                return nullptr;
+            VZqPointer* pointer = CreateFieldPointer(table, token.GetWord(2));
+            if (pointer != nullptr) {
+                pointer->fPathLength = std::clamp<int16_t>(token.GetWord(6), 0, 5);
+                for (int16_t i = 0; i < pointer->fPathLength; ++i)
+                    pointer->fPath[i] = token.GetWord(8 + 2 * i);
+            }
+            return pointer;
+        }
+        default:
+            return nullptr;
+    }
+}
+
+VZqPointer* VZqPointer::CreateFromString(VDBLanguageContext* context, const qov::VString& text, int16_t& outError)
+{
+    outError = 0;
+    CParser parser(true, nullptr, false, nullptr, 0);
+    parser.Parse(nullptr, text, false, nullptr);
+    calcrec formula = parser.GetBuilder().Create();
+    if (formula == nullptr) {
+        outError = -108;
+        return nullptr;
+    }
+    int16_t at = 0;
+    champoper token;
+    getchamp(formula, &token, at);
+    VZqPointer* pointer = nullptr;
+    if (token.kind == plusrien) {
+        DisposeFormula(formula);
+        return nullptr;
+    }
+    if (token.kind == variab || token.kind == localvar || token.kind == globglobvar) {
+        const uint8_t scope = token.kind == localvar ? 0 : (token.kind == variab ? 1 : 2);
+        // Element indexes: constant numbers in braces.
+        int32_t indexes[2] = {-1, -1};
+        champoper open, number, close;
+        for (int i = 0; i < 2; ++i) {
+            int16_t peek = at;
+            getchamp(formula, &open, peek);
+            getchamp(formula, &number, peek);
+            getchamp(formula, &close, peek);
+            if (open.kind != leftbracket || number.kind != constante || number.At(2) != 1 || close.kind != rightbracket)
+                break;
+            indexes[i] = int32_t(number.GetReal());
+            at = peek;
+        }
+        pointer = CreateVariablePointer(scope, token.Bytes() + 2, indexes[0], indexes[1], context);
+    }
+    if (pointer == nullptr)
+        outError = 77;
+    DisposeFormula(formula);
+    return pointer;
+}
+
+int16_t stringtoptr(VDBLanguageContext* context, const qov::VString& text, VZqPointer*& outPointer)
+{
+    outPointer = nullptr;
+    const std::u16string_view view = text.View();
+    size_t at = 0;
+    uint8_t scope = 1;
+    if (view.substr(0, 1) == u"$") {
+        scope = 0;
+        at = 1;
+    } else if (view.substr(0, 2) == u"<>") {
+        scope = 2;
+        at = 2;
+    } else if (view.substr(0, 1) == u"\u25CA") {
+        scope = 2;
+        at = 1;
+    }
+    const size_t brace = view.find(u'{', at);
+    const std::u16string_view nameText = view.substr(at, brace == std::u16string_view::npos ? view.npos : brace - at);
+    int32_t index = -1;
+    if (brace != std::u16string_view::npos) {
+        const size_t close = view.find(u'}', brace);
+        if (close == std::u16string_view::npos)
+            return 77;
+        int64_t number = 0;
+        bool digits = false;
+        for (size_t i = brace + 1; i < close && view[i] >= u'0' && view[i] <= u'9'; ++i) {
+            number = std::min<int64_t>(number * 10 + (view[i] - u'0'), INT32_MAX);
+            digits = true;
+        }
+        if (digits)
+            index = int32_t(number);
+    }
+    if (nameText.empty())
+        return 0;
+    uint8_t name[256];
+    VStringToMacPString(qov::VString(nameText.data(), qov::VIndex(nameText.size())), name, sizeof name);
+    outPointer = VZqPointer::CreateVariablePointer(scope, name, index, -1, context);
+    return 0;
 }
 
 VZqPointer* VZqPointer::CreateTablePointer(int16_t table) { return CreateFieldPointer(table, 0); }

@@ -26,6 +26,8 @@
 #include "platform/fundo/strings/VString.h"
 
 class VDBLanguageContext;
+class VZqPointer;
+struct champoper;
 
 #pragma pack(push, 1)
 struct pointeurrec {
@@ -58,6 +60,11 @@ public:
     virtual int16_t GetSubtableOfField(int16_t table, int16_t field) = 0;
 };
 
+// A variable pointer from a name written as in code: "$" local, "<>" or the lozenge inter-process,
+// else process; then the name up to "{" and optional decimal digits between "{" and "}". 0 (no
+// pointer for an empty name) or 77 when "}" is missing.
+int16_t stringtoptr(VDBLanguageContext* context, const qov::VString& text, VZqPointer*& outPointer);
+
 // A null legacy record: kind 0, table, field and the following word 0.
 pointeurrec& GetNullPointer(pointeurrec& record);
 // Whether a record designates nothing (a variable with an empty name, or table and field 0).
@@ -82,6 +89,15 @@ public:
                                              VDBLanguageContext* context);
     static VZqPointer* CreateVariablePointerWithStackFrame(uint8_t scope, const uint8_t* name, int32_t first,
                                                            int32_t second, uint32_t frame);
+    // From a token of an argument record or of tokenised code: a variable token (kinds 9, 26 and
+    // 35, with the name at 2; a local one is bound to the context's current frame), the variable
+    // token of kind 42 (scope at 2, first index at 4, second at 8, frame at 12, name at 16) or a
+    // field token (kind 3, null for table 0). Null for any other token or an empty name.
+    static VZqPointer* CreateFromToken(const champoper& token, VDBLanguageContext* context = nullptr);
+    // From a variable's name in text, tokenised: the first token must be a variable, optionally
+    // with constant element indexes in braces. Null with error 0 for an empty text, 77 for
+    // anything else, -108 when the text cannot be tokenised.
+    static VZqPointer* CreateFromString(VDBLanguageContext* context, const qov::VString& text, int16_t& outError);
     static VZqPointer* CreateTablePointer(int16_t table);
     static VZqPointer* CreateFieldPointer(int16_t table, int16_t field);
     // Without a first index, element n; with a first index only, element (first, n); else null.

@@ -17,6 +17,18 @@
 
 namespace {
 
+// Kinds whose value is all in the first 8 bytes of the record's payload: no storage to convert,
+// share or free.
+bool VariablesIsPlainNumber(uint8_t kind)
+{
+    return kind == kCV_Real || kind == kCV_LongInt || kind == kCV_Time || kind == kCV_Long8 || kind == kCV_Boolean ||
+           kind == kCV_Date;
+}
+
+}  // namespace
+
+namespace {
+
 qov::VString VariablesNameToString(const uint8_t* name)
 {
     qov::VString text;
@@ -91,7 +103,49 @@ bool VZqVariable::ReplaceValue(champvar* value, bool touch, const uint8_t* dimme
 
 // ---------------------------------------------------------------------------------------------
 
-VZqVariables::VZqVariables(bool unicode) : fIndex(10), fUnicode(unicode) {}
+VZqVariables::VZqVariables(bool unicode) : fUnicode(unicode) {}
+
+VZqVariable* VZqVariables::_IndexFind(const uint8_t* name) const
+{
+    if (fIndex.empty())
+        return nullptr;
+    const uint32_t hash = ComputeConstStringPtrHash(name);
+    const size_t mask = fIndex.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IndexSlot& slot = fIndex[i];
+        if (slot.variable == nullptr)
+            return nullptr;
+        if (slot.hash == hash) {
+            const uint8_t* stored = fNamePool.data() + slot.variable->GetNameOffset();
+            if (stored[0] == name[0] && std::memcmp(stored + 1, name + 1, name[0]) == 0)
+                return slot.variable;
+        }
+    }
+}
+
+void VZqVariables::_IndexInsert(VZqVariable* variable, uint32_t hash)
+{
+    // Kept at most half full, so that probes stay short and always end on an empty slot.
+    if ((fIndexCount + 1) * 2 > fIndex.size()) {
+        std::vector<IndexSlot> larger(fIndex.empty() ? 16 : fIndex.size() * 2);
+        const size_t mask = larger.size() - 1;
+        for (const IndexSlot& slot : fIndex) {
+            if (slot.variable == nullptr)
+                continue;
+            size_t i = slot.hash & mask;
+            while (larger[i].variable != nullptr)
+                i = (i + 1) & mask;
+            larger[i] = slot;
+        }
+        fIndex.swap(larger);
+    }
+    const size_t mask = fIndex.size() - 1;
+    size_t i = hash & mask;
+    while (fIndex[i].variable != nullptr)
+        i = (i + 1) & mask;
+    fIndex[i] = IndexSlot{hash, variable};
+    ++fIndexCount;
+}
 
 VZqVariables::~VZqVariables()
 {
@@ -117,18 +171,18 @@ uint32_t VZqVariables::ComputeConstStringPtrHash(const uint8_t* name)
 
 VZqVariable* VZqVariables::_Find(const qov::VCollator* collator, const uint8_t* name, size_t& insertAt)
 {
+    // The index answers exact spellings without converting the name; only a miss searches the
+    // sorted list under the collator (and gives where a new variable goes).
+    if (name[0] == 0 || name[1] != '$') {
+        if (VZqVariable* found = _IndexFind(name); found != nullptr)
+            return found;
+    }
     const qov::VString text = VariablesNameToString(name);
     const auto lower = std::lower_bound(fVariables.begin(), fVariables.end(), text,
                                         [collator](const VZqVariable* v, const qov::VString& key) {
                                             return VariablesCompare(collator, v->GetName(), key) < 0;
                                         });
     insertAt = size_t(lower - fVariables.begin());
-    // The index answers exact spellings without converting the name; only a miss searches.
-    if (name[0] == 0 || name[1] != '$') {
-        const auto found = fIndex.find(std::vector<uint8_t>(name, name + name[0] + 1));
-        if (found != fIndex.end())
-            return found->second;
-    }
     if (lower != fVariables.end() && VariablesEqual(collator, (*lower)->GetName(), text))
         return *lower;
     return nullptr;
@@ -174,7 +228,7 @@ VZqVariable* VZqVariables::_AddVariable(const uint8_t* name, size_t insertAt, ch
         record->stamp = stamp != nullptr ? *stamp : 1;
         fVariables.insert(fVariables.begin() + std::ptrdiff_t(insertAt), variable);
         if (indexed)
-            fIndex.emplace(std::vector<uint8_t>(name, name + name[0] + 1), variable);
+            _IndexInsert(variable, ComputeConstStringPtrHash(name));
     } catch (...) {
         if (variable != nullptr) {
             const auto at = std::find(fVariables.begin(), fVariables.end(), variable);
@@ -227,41 +281,8 @@ int16_t VZqVariables::SetValue(const qov::VCollator* collator, const uint8_t* na
             return -1;
         return variable->ReplaceValue(nullptr, touch, dimmed, stamp) ? 0 : -3;
     }
-    if (variable != nullptr) {
-        VZqAttributedValue* record = variable->GetAttributedValue();
-        champvar work;
-        copy2cv(record->value, work);
-        champvar source;
-        copy2cv(*value, source);
-        uint32_t setOptions = options & ~0x01u;
-        const bool kindFixed = (record->flags & VZqAttributedValue::kKindFixed) != 0;
-        bool converted = false;
-        if (!kindFixed) {
-            if (!_ConformToUnicode(source, converted))
-                return -3;
-            if (converted)
-                setOptions |= kSetValueMove;
-        }
-        const int16_t result = DataSourceSetValue(work, source, !kindFixed, setOptions);
-        if (converted && result != 0)
-            DisposeCV(source);
-        if (result != 0)
-            return result;
-        if (converted && (options & kSetValueMove) != 0)
-            DisposeCV(*value);  // the caller gave its value away; the converted copy was stored
-        // DataSourceSetValue wrote the work value; the stamp compares it with what was stored.
-        const bool changed = touch || VZqVariables::IsDifferentCV(record->value, work) ||
-                             record->value.typ != work.typ;
-        if (stamp != nullptr)
-            record->stamp = *stamp;
-        else if (changed || touch)
-            ++record->stamp;
-        if (dimmed != nullptr)
-            record->flags = uint16_t(*dimmed ? record->flags | VZqAttributedValue::kDimmed
-                                             : record->flags & ~VZqAttributedValue::kDimmed);
-        copy2cv(work, record->value);
-        return 0;
-    }
+    if (variable != nullptr)
+        return SetAttributedValue(variable->GetAttributedValue(), value, options, dimmed, stamp);
     champvar copy;
     copy2cv(*value, copy);
     bool converted = false;
@@ -281,6 +302,63 @@ int16_t VZqVariables::SetValue(const qov::VCollator* collator, const uint8_t* na
         return -3;
     }
     return 0;
+}
+
+int16_t VZqVariables::SetAttributedValue(VZqAttributedValue* record, champvar* value, uint32_t options,
+                                         const uint8_t* dimmed, const uint32_t* stamp)
+{
+    const bool touch = (options & 0x01) != 0;
+    if (dimmed == nullptr && stamp == nullptr && VariablesIsPlainNumber(value->typ) &&
+        value->typ == record->value.typ) {
+        // A number into a number of its own kind: what the general path below does, without
+        // copying the records around (nothing to convert, free or take over).
+        const bool changed = touch || VZqVariables::IsDifferentCV(record->value, *value);
+        // Such values lie in the first 8 bytes of the payload.
+        std::memcpy(&record->value.real, &value->real, 8);
+        if (changed)
+            ++record->stamp;
+        return 0;
+    }
+    champvar work;
+    copy2cv(record->value, work);
+    champvar source;
+    copy2cv(*value, source);
+    uint32_t setOptions = options & ~0x01u;
+    const bool kindFixed = (record->flags & VZqAttributedValue::kKindFixed) != 0;
+    bool converted = false;
+    if (!kindFixed) {
+        if (!_ConformToUnicode(source, converted))
+            return -3;
+        if (converted)
+            setOptions |= kSetValueMove;
+    }
+    const int16_t result = DataSourceSetValue(work, source, !kindFixed, setOptions);
+    if (converted && result != 0)
+        DisposeCV(source);
+    if (result != 0)
+        return result;
+    if (converted && (options & kSetValueMove) != 0)
+        DisposeCV(*value);  // the caller gave its value away; the converted copy was stored
+    // DataSourceSetValue wrote the work value; the stamp compares it with what was stored.
+    const bool changed = touch || VZqVariables::IsDifferentCV(record->value, work) ||
+                         record->value.typ != work.typ;
+    if (stamp != nullptr)
+        record->stamp = *stamp;
+    else if (changed || touch)
+        ++record->stamp;
+    if (dimmed != nullptr)
+        record->flags = uint16_t(*dimmed ? record->flags | VZqAttributedValue::kDimmed
+                                         : record->flags & ~VZqAttributedValue::kDimmed);
+    copy2cv(work, record->value);
+    return 0;
+}
+
+VZqAttributedValue* VZqVariables::FindIndexed(const uint8_t* name)
+{
+    if (name[0] > 0 && name[1] == '$')
+        return nullptr;
+    VZqVariable* found = _IndexFind(name);
+    return found != nullptr ? found->GetAttributedValue() : nullptr;
 }
 
 int16_t VZqVariables::ReplaceValue(const qov::VCollator* collator, const uint8_t* name, champvar* value,

@@ -2,7 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -57,6 +60,12 @@ public:
     // 0, -1 (no value and no variable), -2 (kinds not compatible) or -3 (memory).
     int16_t SetValue(const qov::VCollator* collator, const uint8_t* name, champvar* value, uint32_t options,
                      const uint8_t* dimmed = nullptr, const uint32_t* stamp = nullptr);
+    // SetValue for a variable of this table already found.
+    int16_t SetAttributedValue(VZqAttributedValue* record, champvar* value, uint32_t options,
+                               const uint8_t* dimmed = nullptr, const uint32_t* stamp = nullptr);
+    // The variable of exactly that spelling, without the collator; none when the index has no such
+    // name (the collator may still find one spelled otherwise).
+    VZqAttributedValue* FindIndexed(const uint8_t* name);
     // The table takes over the value's storage; none only touches (or creates undefined). 0 or -3.
     int16_t ReplaceValue(const qov::VCollator* collator, const uint8_t* name, champvar* value,
                          const uint8_t* dimmed = nullptr, const uint32_t* stamp = nullptr);
@@ -73,15 +82,21 @@ public:
     const std::vector<uint8_t>& GetNamePool() const { return fNamePool; }
 
 private:
-    struct RawNameHash {
-        size_t operator()(const std::vector<uint8_t>& key) const { return ComputeConstStringPtrHash(key.data()); }
+    // The name index: open addressing over a power-of-two table of (hash, variable); the names
+    // themselves are read from the name pool. Indexed variables are never removed.
+    struct IndexSlot {
+        uint32_t hash = 0;
+        VZqVariable* variable = nullptr;
     };
+    VZqVariable* _IndexFind(const uint8_t* name) const;
+    void _IndexInsert(VZqVariable* variable, uint32_t hash);
     VZqVariable* _Find(const qov::VCollator* collator, const uint8_t* name, size_t& insertAt);
     VZqVariable* _AddVariable(const uint8_t* name, size_t insertAt, champvar& value, const uint8_t* dimmed,
                               const uint32_t* stamp, bool kindFixed);
     bool _ConformToUnicode(champvar& value, bool& converted) const;
 
-    std::unordered_map<std::vector<uint8_t>, VZqVariable*, RawNameHash> fIndex;
+    std::vector<IndexSlot> fIndex;
+    size_t fIndexCount = 0;
     std::vector<VZqVariable*> fVariables;  // sorted by name under the collator; owned
     bool fUnicode;
     std::vector<uint8_t> fNamePool;

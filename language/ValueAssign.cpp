@@ -122,23 +122,38 @@ bool AssignNumber(const champvar& source, champvar& target, uint8_t kind, bool a
     }
 }
 
-// The pointer from a legacy pointer record: none for no record; records need the pointer services,
-// so without them the conversion fails.
+// The pointer from a legacy pointer record: none for no record and for a null record.
 bool AssignPointerFromLegacy(Handle record, VZqPointer*& pointer)
 {
     pointer = nullptr;
-    return record == nullptr;
+    if (record == nullptr)
+        return true;
+    if (GetHandleSize(record) < kLegacyPointerRecordSize)
+        return false;
+    pointeurrec legacy;
+    std::memcpy(&legacy, *record, sizeof legacy);
+    pointer = VZqPointer::CreateFromLegacy(legacy);
+    return true;
 }
 
-// A legacy pointer record from a pointer: none for no pointer; the record form needs the pointer
-// services, so without them the conversion fails.
+// A legacy pointer record from a pointer: none for no pointer. The record keeps what it can hold
+// (a variable name longer than 31 bytes gives the null record).
 bool AssignLegacyFromPointer(const VZqPointer* pointer, Handle& record)
 {
     if (pointer == nullptr) {
         effhandle(&record);
         return true;
     }
-    return false;
+    pointeurrec legacy;
+    pointer->GetLegacyPointer(legacy);
+    if (record == nullptr || GetHandleSize(record) != kLegacyPointerRecordSize) {
+        effhandle(&record);
+        record = nouvhandle(kLegacyPointerRecordSize);
+        if (record == nullptr)
+            return false;
+    }
+    std::memcpy(*record, &legacy, sizeof legacy);
+    return true;
 }
 
 }  // namespace

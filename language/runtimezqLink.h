@@ -9,6 +9,7 @@
 class calcblock;
 class VDBLanguageContext;
 namespace qov {
+class VJSONArray;
 class VString;
 }
 
@@ -59,3 +60,67 @@ void ReturnValue(runtimezqLink& link, const champvar& value);
 
 // Runs the command of a filled link through the block's language context.
 int16_t runtimezq(runtimezqLink& link);
+
+// --- Dates, times, legacy texts, collections, binary objects and character sets
+// (runtimezqLinkText.cpp).
+
+// Argument n as a date (zeroed when absent) and as a time in seconds (0 when absent).
+void GetDateParam(runtimezqLink& link, int32_t n, datum& date);
+int32_t GetTimeParam(runtimezqLink& link, int32_t n);
+
+bool SetDateParam(runtimezqLink& link, int32_t n, const datum& date);
+// A binary object of length bytes (none: an empty one) into the variable of argument n.
+bool SetBlobParam(runtimezqLink& link, int32_t n, const void* bytes, int32_t length);
+
+void ReturnDate(runtimezqLink& link, const datum& date);
+void ReturnTime(runtimezqLink& link, int32_t seconds);
+// A legacy text result; adopt hands the handle over, otherwise it is copied.
+void ReturnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt);
+// A collection result; the result takes its own reference.
+void ReturnJSONArray(runtimezqLink& link, qov::VJSONArray* array);
+
+// The process variable OK: 1 for true, 0 for false.
+bool SetOKVariable(runtimezqLink& link, bool ok);
+
+// A character-set argument: a number is a MIB enum number, or the toolbox's own number of a set;
+// a text is a set name. 0 when unknown.
+int32_t GetCharsetParameter(runtimezqLink& link, int32_t n);
+// For the Unicode sets 1 to 4 and 7 only: a byte-order mark at the start of the bytes switches the
+// set to the one it names. Returns the mark's size in bytes (0 when none).
+int32_t GetBOMSizeIfUnicodeAndAdjustCharSet(int32_t& charSet, const void* bytes, int32_t length);
+
+// --- Reference arguments, pointers, objects and optional arguments.
+
+class VZqPointer;
+namespace qov {
+class VJSONObject;
+}
+struct champoper;
+
+// The token of a reference argument (variable, parameter, field or operator), none for a value.
+const champoper* GetReferenceToken(const runtimezqLink& link, int32_t n);
+// The stored value of a variable or parameter argument, for commands that change it in place
+// (arrays above all, which are not copied for that); none for any other argument and for a
+// variable that does not exist yet. Call TouchReferenceArgument after a change.
+champvar* GetReferenceArgumentStorage(runtimezqLink& link, int32_t n);
+// Marks the variable of argument n as changed.
+void TouchReferenceArgument(runtimezqLink& link, int32_t n);
+// Replaces the whole value of a variable or parameter argument, whatever its kind (the value is
+// taken over); raises 45 for an argument that cannot be written.
+bool ReplaceReferenceArgument(runtimezqLink& link, int32_t n, champvar& value);
+
+// The kind of argument n (a reference: its variable's kind, read in place); 5 when absent or not
+// yet defined.
+uint8_t GetParamKind(runtimezqLink& link, int32_t n);
+// Whether the call already raised an error (on the task's error stack, or pending in the context):
+// commands that read several arguments stop there.
+bool IsErrorPending(runtimezqLink& link);
+// Argument n as a pointer, retained (a legacy pointer is turned into one); null for nil, for an
+// absent argument and, after the kind error, for an argument that is no pointer.
+VZqPointer* RetainPointerParam(runtimezqLink& link, int32_t n);
+// False and the output unchanged when argument n is absent or cannot be read as such; no error.
+bool GetLongOptParam(runtimezqLink& link, int32_t n, int32_t& value);
+
+// The result cell keeps its own reference.
+void ReturnPointer(runtimezqLink& link, VZqPointer* pointer);
+void ReturnJSONObject(runtimezqLink& link, qov::VJSONObject* object);

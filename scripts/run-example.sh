@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Starts the main job on the bundled example. The program cannot open a database or run a method
-# file yet; until it can, this says so plainly after the build.
+# Runs the bundled example method through the developer harness. The program cannot open a
+# database yet; until it can, the example is a method file that zqlang runs on its own.
 set -euo pipefail
 build=${1:-build}
-echo "Zq: the build in '$build' is complete."
-echo "Zq: the program cannot open a database or run a method file yet, so there is no example to start (see README, 'Not built yet')."
+root=$(cd "$(dirname "$0")/.." && pwd)
+harness="$build/tools/zqlang"
+if [ ! -x "$harness" ]; then
+  echo "Zq: the harness '$harness' is not built." >&2
+  exit 1
+fi
+echo "Zq: running examples/hello.zq (zqlang run)"
+"$harness" --resources "$root/resources" run "$root/examples/hello.zq"

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -137,6 +139,87 @@ TEST_F(ArraySortTest, TwoKeysAndKinds)
     EXPECT_EQ(TextsOf(labels), "y,z,x");
     for (champvar* a : {&set[0], &set[1], &set[2], &texts, &fixed, &times, &labels})
         effcv(*a);
+}
+
+// One numeric key takes a shorter road than several keys; both must give the same stable order.
+// The reference is the same sort with a second, all-equal key, which takes the general road.
+TEST_F(ArraySortTest, SingleNumericKeyMatchesTheGeneralSort)
+{
+    constexpr int32_t n = 3000;
+    auto fill = [&](champvar& a, uint8_t kind) {
+        std::mt19937 random(11);
+        ASSERT_EQ(NewArray(a, kind, 0, n), 0);
+        const int32_t size = GetArrayElementSize(a);
+        for (int32_t i = 1; i <= n; ++i) {
+            uint8_t* p = GetArrayElementPtr(a, i);
+            // Few distinct values, so that ties are common, plus the extremes of each type.
+            const int32_t pick = int32_t(random() % 40);
+            switch (kind) {
+                case kCV_IntegerArray: {
+                    const int16_t v = pick == 0 ? INT16_MIN : pick == 1 ? INT16_MAX : int16_t(pick * 997 - 20000);
+                    std::memcpy(p, &v, 2);
+                    break;
+                }
+                case kCV_LongArray: case kCV_TimeArray: {
+                    const int32_t v = pick == 0 ? INT32_MIN : pick == 1 ? INT32_MAX : (pick - 20) * 70001;
+                    std::memcpy(p, &v, 4);
+                    break;
+                }
+                case kCV_Long8Array: {
+                    const int64_t v = pick == 0 ? INT64_MIN : pick == 1 ? INT64_MAX : int64_t(pick - 20) << 40;
+                    std::memcpy(p, &v, 8);
+                    break;
+                }
+                case kCV_RealArray: {
+                    const double v = pick == 0 ? -0.0 : pick == 1 ? 0.0 : pick == 2 ? -INFINITY : (pick - 20) * 0.37;
+                    std::memcpy(p, &v, 8);
+                    break;
+                }
+                case kCV_DateArray: {
+                    const datum v{int16_t(1 + pick % 28), int16_t(1 + pick % 12), int16_t(pick == 0 ? 0 : 1990 + pick % 7)};
+                    std::memcpy(p, &v, size_t(size));
+                    break;
+                }
+            }
+        }
+    };
+    for (uint8_t kind : {kCV_IntegerArray, kCV_LongArray, kCV_TimeArray, kCV_Long8Array, kCV_RealArray, kCV_DateArray}) {
+        for (uint8_t ascending : {uint8_t(1), uint8_t(0)}) {
+            champvar fast[2], general[3];
+            fill(fast[0], kind);
+            std::vector<int32_t> tags(static_cast<size_t>(n));
+            for (int32_t i = 0; i < n; ++i)
+                tags[size_t(i)] = i + 1;
+            Longs(fast[1], tags);
+            fill(general[0], kind);
+            Longs(general[1], tags);
+            Longs(general[2], std::vector<int32_t>(size_t(n), 0));
+            const sortarraysKey one{0, ascending};
+            const sortarraysKey two[2] = {{0, ascending}, {2, 1}};
+            sortarraysLink link;
+            link.arrayCount = 2;
+            link.arrays = fast;
+            link.keyCount = 1;
+            link.keys = &one;
+            ASSERT_EQ(QuickSortArrayCV(link), 0);
+            link.arrayCount = 3;
+            link.arrays = general;
+            link.keyCount = 2;
+            link.keys = two;
+            ASSERT_EQ(QuickSortArrayCV(link), 0);
+            EXPECT_EQ(LongsOf(fast[1]), LongsOf(general[1])) << int(kind) << " ascending " << int(ascending);
+            EXPECT_EQ(std::memcmp(GetArrayElementPtr(fast[0], 1), GetArrayElementPtr(general[0], 1),
+                                  size_t(GetArrayElementSize(fast[0])) * n), 0) << int(kind);
+            // An array sorted alone may move its values directly; the result must not differ.
+            champvar alone;
+            fill(alone, kind);
+            SortOneArrayCV(alone, ascending != 0, nullptr);
+            EXPECT_EQ(std::memcmp(GetArrayElementPtr(alone, 1), GetArrayElementPtr(general[0], 1),
+                                  size_t(GetArrayElementSize(alone)) * n), 0) << int(kind);
+            for (champvar* a : {&fast[0], &fast[1], &general[0], &general[1], &general[2], &alone})
+                effcv(*a);
+        }
+    }
 }
 
 TEST_F(ArraySortTest, SearchesSequentiallyAndByHalves)

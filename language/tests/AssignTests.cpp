@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <string>
 
 #include "TestValues.h"
 #include "language/ArrayElements.h"
@@ -77,23 +79,36 @@ TEST(Assign, StringsIntoTypedTargets)
 
 TEST(Assign, FailedArrayAndPointerConversionsAreReported)
 {
-    // A pointer array element has no legacy record form without the pointer services: the
-    // conversion fails and says so.
+    // Pointers and legacy pointer records convert both ways, for single values and array elements.
+    const uint8_t name[] = {3, 'a', 'b', 'c'};
     StCV pointers, legacyPointers;
     ASSERT_EQ(NewArray(*pointers, kCV_PointerArray, 0, 1), 0);
-    reinterpret_cast<VZqPointer**>(*pointers->array.storage)[1] = new VZqPointer();
+    reinterpret_cast<VZqPointer**>(*pointers->array.storage)[1] =
+        VZqPointer::CreateVariablePointerWithStackFrame(1, name, 4, -1, 0);
     legacyPointers->typ = kCV_LegacyPointerArray;
     legacyPointers->array.count = 0;
     legacyPointers->array.selected = 0;
     legacyPointers->array.storage = nouvhandle(kLegacyPointerRecordSize, 0);
-    EXPECT_FALSE(copycv_adjustetype(*pointers, *legacyPointers, false, true));
+    EXPECT_TRUE(copycv_adjustetype(*pointers, *legacyPointers, false, true));
+    ASSERT_EQ(legacyPointers->array.count, 1);
+    pointeurrec element;
+    std::memcpy(&element, GetArrayElementPtr(*legacyPointers, 1), sizeof element);
+    const int32_t index = element.index;  // the record is packed: read the field out first
+    EXPECT_EQ(element.kind, 1);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(element.name + 1), element.name[0]), "abc");
 
-    StCV pointer, legacy;
+    StCV pointer, legacy, back;
     pointer->typ = kCV_Pointer;
-    pointer->pointer = new VZqPointer();
+    pointer->pointer = VZqPointer::CreateVariablePointerWithStackFrame(2, name, -1, -1, 0);
     legacy->typ = kCV_LegacyPointer;
     legacy->pointerRecord = nullptr;
-    EXPECT_FALSE(copycv_adjustetype(*pointer, *legacy, false, true));
+    EXPECT_TRUE(copycv_adjustetype(*pointer, *legacy, false, true));
+    ASSERT_NE(legacy->pointerRecord, nullptr);
+    back->typ = kCV_Pointer;
+    back->pointer = nullptr;
+    EXPECT_TRUE(copycv_adjustetype(*legacy, *back, false, true));
+    EXPECT_TRUE(VZqPointer::Equal(nullptr, pointer->pointer, back->pointer));
     pointer->pointer->Release();
     pointer->pointer = nullptr;  // no pointer: the record is simply none
     EXPECT_TRUE(copycv_adjustetype(*pointer, *legacy, false, true));

@@ -12,6 +12,7 @@
 #include "TestValues.h"
 #include "language/LanguageRounding.h"
 #include "language/LegacyCodePage.h"
+#include "language/LegacyInterface.h"
 #include "language/LegacyCompare.h"
 #include "platform/carbon/LegacyHandles.h"
 
@@ -236,4 +237,55 @@ TEST(Names, SpecialKeys)
     EXPECT_EQ(text.ToUTF8(), "unchanged");
     KeyCodeToVString(13, text);
     EXPECT_EQ(text.ToUTF8(), "[Return]");
+}
+
+namespace {
+// String list 9000 as the localization gives it: "key<n>" for item n.
+class KeyStringLocalizer : public IZqStringLocalizer {
+public:
+    bool GetListString(int32_t list, int32_t item, qov::VString& out) override
+    {
+        if (list != 9000 || item < 5 || item > 37)
+            return false;
+        out = ("key" + std::to_string(item)).c_str();
+        return true;
+    }
+    bool LocalizeKey(const qov::VString&, qov::VString&) override { return false; }
+};
+}  // namespace
+
+TEST(Names, ShortcutDisplayTexts)
+{
+    KeyStringLocalizer localizer;
+    SetZqStringLocalizer(&localizer);
+    struct Case {
+        const char16_t* keyText;  // null for none
+        int32_t keyCode;
+        const char* before;
+        const char* after;
+    } cases[] = {
+        {nullptr, 112, "", "key5"},            // F1
+        {nullptr, 13, "", "key37"},            // Return
+        {nullptr, 42, "", "key17"},            // a code with a text but no bracketed name
+        {nullptr, 124, "kept", "kept"},        // F13: no text
+        {nullptr, 200, "kept", "kept"},
+        {nullptr, 0, "kept", ""},
+        {u"", 0, "kept", ""},
+        {u"a", 0, "", "A"},
+        {u"\u00e9", 0, "", "\xC3\xA9"},        // not a to z: as it is
+        {u"7", 0, "", "7"},
+        {u"\x1B", 0, "", "key35"},             // escape
+        {u" ", 0, "", "key31"},
+        {u"\x05", 0, "x", "x\\5"},             // other control characters append their code
+        {u"\u010D", 0, "", "\xC4\x8D"},        // low byte 13, yet not Return
+    };
+    for (const Case& c : cases) {
+        qov::VString text(c.before);
+        qov::VString key;
+        if (c.keyText != nullptr)
+            key = qov::VString(c.keyText);
+        KeyString(text, c.keyText != nullptr ? &key : nullptr, c.keyCode);
+        EXPECT_EQ(text.ToUTF8(), c.after) << c.keyCode << " " << c.before;
+    }
+    SetZqStringLocalizer(nullptr);
 }

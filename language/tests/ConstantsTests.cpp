@@ -2,10 +2,14 @@
 // token through the manager.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "language/LegacyInterface.h"
 #include "language/VZqConstant.h"
+#include "language/VZqTokenStringMap.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/values/VValueSingle.h"
 
@@ -166,3 +170,44 @@ TEST_F(ConstantsTest, UnknownAndEmptySources)
 }
 
 }  // namespace
+
+// The literal text cache converts each distinct token string once and keeps finding it after the
+// pool has grown.
+TEST(TokenStringMap, ConvertsOnceAndSurvivesGrowth)
+{
+    VZqTokenStringMap map;
+    auto token = [](const std::string& text) {
+        std::vector<uint8_t> bytes{uint8_t(text.size())};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    const std::vector<uint8_t> hello = token("h\xC3\xA9llo");
+    const VString& first = map.GetString(hello.data());
+    EXPECT_EQ(first.ToUTF8(), "h\xC3\xA9llo");
+    const qov::UniChar* buffer = first.GetCPointer();
+    // A copy of the same bytes elsewhere is the same literal: the same string, not a new one.
+    const std::vector<uint8_t> again = hello;
+    EXPECT_EQ(map.GetString(again.data()).GetCPointer(), buffer);
+    EXPECT_EQ(map.CountStrings(), 1u);
+    // Same length, other bytes; and the empty string.
+    EXPECT_EQ(map.GetString(token("hallo!").data()).ToUTF8(), "hallo!");
+    EXPECT_EQ(map.GetString(token("").data()).ToUTF8(), "");
+    EXPECT_EQ(map.CountStrings(), 3u);
+
+    // Enough long literals to grow the pool several times; every one is still found.
+    std::vector<std::vector<uint8_t>> many;
+    for (int i = 0; i < 200; ++i)
+        many.push_back(token(std::to_string(i) + std::string(200, char('a' + i % 26))));
+    for (const auto& bytes : many)
+        map.GetString(bytes.data());
+    EXPECT_GT(map.GetPoolCapacity(), 4 * VZqTokenStringMap::kPoolGrowth);
+    EXPECT_EQ(map.GetPoolCapacity() % VZqTokenStringMap::kPoolGrowth, 0u);
+    const size_t count = map.CountStrings();
+    for (size_t i = 0; i < many.size(); ++i) {
+        const std::vector<uint8_t> copy = many[i];
+        const VString& s = map.GetString(copy.data());
+        EXPECT_EQ(s.ToUTF8(), std::string(reinterpret_cast<const char*>(copy.data() + 1), copy[0])) << i;
+    }
+    EXPECT_EQ(map.CountStrings(), count);
+    EXPECT_EQ(count, 203u);
+}

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <map>
 
@@ -227,6 +228,42 @@ TEST_F(DatesTest, FormatsDurations)
     EXPECT_EQ(Duration(0, 9), "00:00:00");
     EXPECT_EQ(Duration(0, 101), "");
     EXPECT_EQ(Duration(5, 101), "00:00:05");
+}
+
+// The length-prefixed forms read and write through the legacy code page, within 80 bytes.
+TEST_F(DatesTest, LengthPrefixedForms)
+{
+    auto pstring = [](const char* text) {
+        std::string s(1, char(std::strlen(text)));
+        return s + text;
+    };
+    datum d{};
+    evaldate(reinterpret_cast<const uint8_t*>(pstring("31/12/99").c_str()), d);
+    EXPECT_EQ(d.year, 1999);
+    EXPECT_EQ(d.month, 12);
+    EXPECT_EQ(d.day, 31);
+    int32_t seconds = 0;
+    EXPECT_TRUE(evaltime(reinterpret_cast<const uint8_t*>(pstring("3:05:07 pm").c_str()), seconds));
+    EXPECT_EQ(seconds, 54307);
+    EXPECT_FALSE(evaltime(reinterpret_cast<const uint8_t*>(pstring("10:75").c_str()), seconds));
+
+    uint8_t out[256];
+    std::memset(out, 0xEE, sizeof out);
+    mystrdate(Date(1999, 3, 5), out, 7);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), out[0]), "05/03/1999");
+    strtime(3725, out, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), out[0]), "01:02:05");
+    // A long form is cut to 80 bytes and writes nothing past them.
+    fLocalizer.list149[6] = " " + std::string(100, 's');
+    strtime(3725, out, 3);
+    EXPECT_EQ(out[0], 80);
+    EXPECT_EQ(out[81], 0xEE);
+
+    // String list items in the legacy code page.
+    gs(out, 149, 9);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(out + 1), out[0]), " PM");
+    gs(out, 149, 99);
+    EXPECT_EQ(out[0], 0);
 }
 
 TEST_F(DatesTest, FormatNames)

@@ -6,10 +6,14 @@
 #include <vector>
 
 #include "TestValues.h"
+#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/VDBLanguageRoot.h"
+#include "language/tests/LexTestSupport.h"
 #include "language/Formula.h"
 #include "language/LegacyCodePage.h"
 #include "language/VZqFormulaBuilder.h"
 #include "language/VZqFormulaCache.h"
+#include "language/RuntimeToken.h"
 #include "language/VarDef.h"
 #include "platform/carbon/Extended80.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -313,4 +317,111 @@ TEST(FormulaCache, DroppedFormulasLiveWhileHeld)
     EXPECT_EQ(cache.GetCount(), 0);
     cache.Resize(5);
     EXPECT_EQ(cache.GetLimit(), 5);
+}
+
+// The language context tokenises expression texts through the real parser, once per text, as long
+// as its root allows a cache.
+TEST(FormulaCache, LanguageContextUsesTheParser)
+{
+    StLexTestVocabulary vocabulary;
+    VDBLanguageRoot* root = new VDBLanguageRoot(true);
+    VDBLanguageContext* context = new VDBLanguageContext(root);
+    const qov::VString sum("a+1"), command("Abort");
+
+    EXPECT_FALSE(context->GetCachedFormula(nullptr, sum, false));  // size 0: no cache
+    root->SetFormulaCacheSize(2);
+    qov::VRefPtr<VZqCachedFormula> first = context->GetCachedFormula(nullptr, sum, false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(LexTestKinds(first->GetFormula()), "variab operation constante");
+    EXPECT_EQ(context->GetCachedFormula(nullptr, sum, false).Get(), first.Get());
+
+    // A text from outside may not call commands.
+    qov::VRefPtr<VZqCachedFormula> open = context->GetCachedFormula(nullptr, command, false);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(LexTestKinds(open->GetFormula()), "fonction");
+    EXPECT_FALSE(context->GetCachedFormula(nullptr, command, true));
+
+    // A new size empties the cache; a size of 0 drops it. Formulas still held stay readable.
+    root->SetFormulaCacheSize(3);
+    qov::VRefPtr<VZqCachedFormula> again = context->GetCachedFormula(nullptr, sum, false);
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), first.Get());
+    root->SetFormulaCacheSize(0);
+    EXPECT_FALSE(context->GetCachedFormula(nullptr, sum, false));
+    EXPECT_EQ(LexTestKinds(first->GetFormula()), "variab operation constante");
+    EXPECT_EQ(LexTestKinds(again->GetFormula()), "variab operation constante");
+
+    first = nullptr;
+    again = nullptr;
+    open = nullptr;
+    context->Release();
+    root->Release();
+}
+
+// Variables become kind 42 references that read back into the same definition; other tokens keep
+// their payload.
+TEST(RuntimeTokens, VariablesBecomeReferences)
+{
+    VZqFormulaBuilder builder;
+    vardef local{};
+    local.scope = 0;
+    local.name[0] = 3;
+    std::memcpy(local.name + 1, "abc", 3);
+    local.first = -1;
+    local.second = -1;
+    builder.PutVariable(local);
+    builder.PutOperation(3);
+    builder.PutField(2, 5);
+    builder.PutParameter(4);
+    calcrec formula = builder.Create();
+    std::vector<champoper> tokens;
+    int16_t position = 0;
+    for (;;) {
+        champoper token;
+        getchamp(formula, &token, position);
+        if (token.kind == plusrien)
+            break;
+        tokens.push_back(token);
+    }
+    DisposeFormula(formula);
+    ASSERT_EQ(tokens.size(), 4u);
+
+    // Without a definition: the token's name and scope, no indexes.
+    champoper_runtime runtime;
+    CopyChampOper(tokens[0], runtime, nullptr, 77);
+    EXPECT_EQ(runtime.kind, tokenVariable);
+    EXPECT_EQ(runtime.flags, 1);
+    vardef back{};
+    uint32_t identifier = 0;
+    ASSERT_TRUE(GetVarDef(&runtime, &back, &identifier));
+    EXPECT_EQ(back.scope, 0);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back.name + 1), back.name[0]), "abc");
+    EXPECT_EQ(back.first, -1);
+    EXPECT_EQ(back.second, -1);
+    EXPECT_EQ(identifier, 77u);
+
+    // With a definition of an element of an interprocess array, in place.
+    vardef element = local;
+    element.scope = 2;
+    element.first = 3;
+    element.second = 9;
+    champoper same = tokens[0];
+    CopyChampOper(same, same, &element, 0);
+    ASSERT_TRUE(GetVarDef(&same, &back, &identifier));
+    EXPECT_EQ(back.scope, 2);
+    EXPECT_EQ(back.first, 3);
+    EXPECT_EQ(back.second, 9);
+    EXPECT_EQ(identifier, 0u);
+    // A run-time token copies as it is.
+    champoper_runtime copy;
+    CopyChampOper(same, copy, nullptr, 5);
+    EXPECT_EQ(std::memcmp(&copy, &same, sizeof copy), 0);
+
+    // Operators, fields and parameters keep their payload.
+    for (size_t i = 1; i < tokens.size(); ++i) {
+        CopyChampOper(tokens[i], runtime, nullptr, 0);
+        EXPECT_EQ(runtime.kind, tokens[i].kind);
+        EXPECT_EQ(runtime.flags, 1);
+        EXPECT_EQ(std::memcmp(runtime.Bytes() + 2, tokens[i].Bytes() + 2, sizeof(champoper) - 2), 0) << i;
+    }
 }

@@ -1,0 +1,93 @@
+// Benchmarks of the interpreter on method text tokenised by the parser: a counting loop and a loop
+// of text appends.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/VDBLanguageRoot.h"
+#include "language/CParser.h"
+#include "language/Formula.h"
+#include "language/VLegacyLanguage.h"
+#include "platform/fundo/strings/VString.h"
+
+namespace {
+
+struct InterpreterBenchRun {
+    VLegacyLanguage language;
+    VDBLanguageRoot* root = new VDBLanguageRoot(true);
+    VDBLanguageContext* context = new VDBLanguageContext(root);
+
+    InterpreterBenchRun()
+    {
+        // The prototype file sits in the source tree's resources, beside this folder.
+        std::string folder = __FILE__;
+        folder.erase(folder.find_last_of('/') + 1);
+        language.Init(folder + "../resources/gram.zqsyntax");
+        VLegacyLanguage::Set(&language);
+    }
+    ~InterpreterBenchRun()
+    {
+        context->Release();
+        root->Release();
+        VLegacyLanguage::Set(nullptr);
+    }
+
+    // Tokenises the lines (one statement each) as the method "bench".
+    bool Define(const std::vector<std::u16string>& text)
+    {
+        std::vector<calcrec> lines;
+        for (const std::u16string& line : text) {
+            CParser parser(true, nullptr, false, nullptr, 1);
+            if (parser.Parse(nullptr, line, false, nullptr) != 0)
+                return false;
+            lines.push_back(parser.GetBuilder().Create());
+        }
+        root->AddProjectMethod(qov::VString("bench"), lines);
+        return true;
+    }
+    int16_t Run() { return context->ExecuteProjectMethod(qov::VString("bench"), -1, nullptr); }
+};
+
+// For($i;1;n) $s:=$s+$i End for: the statement loop, the evaluator and the assignment.
+void BM_InterpreterForLoopSum(benchmark::State& state)
+{
+    InterpreterBenchRun run;
+    const std::u16string count = std::u16string(u"For($i;1;") +
+                                 std::u16string(qov::VString().AppendLong8(state.range(0)).View()) + u")";
+    if (!run.Define({u"$s:=0", count, u"$s:=$s+$i", u"End for"})) {
+        state.SkipWithError("the method does not parse");
+        return;
+    }
+    for (auto _ : state) {
+        if (run.Run() != 0) {
+            state.SkipWithError("the method failed");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+BENCHMARK(BM_InterpreterForLoopSum)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// $t:=$t+"x" n times: each append is amortised constant, so the time grows linearly.
+void BM_InterpreterTextAppends(benchmark::State& state)
+{
+    InterpreterBenchRun run;
+    const std::u16string count = std::u16string(u"For($i;1;") +
+                                 std::u16string(qov::VString().AppendLong8(state.range(0)).View()) + u")";
+    if (!run.Define({u"$t:=\"\"", count, u"$t:=$t+\"x\"", u"End for"})) {
+        state.SkipWithError("the method does not parse");
+        return;
+    }
+    for (auto _ : state) {
+        if (run.Run() != 0) {
+            state.SkipWithError("the method failed");
+            break;
+        }
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_InterpreterTextAppends)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace

@@ -1,0 +1,287 @@
+// The array commands: size, declaration, copy, insertion and deletion, append, and searches.
+#include "commands/ArrayCommands.h"
+
+#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/VDBLanguageRoot.h"
+#include "language/ArrayElements.h"
+#include "language/ArraySort.h"
+#include "language/ArrayStorage.h"
+#include "language/ArrayValues.h"
+#include "language/Interpreter.h"
+#include "language/LanguageValue.h"
+#include "language/Operators.h"
+#include "language/ZqErrors.h"
+#include "language/runtimezqLink.h"
+
+namespace {
+
+// Message of the array commands' data-source errors.
+constexpr int16_t kArrayCommandsMessage = 62;
+
+bool ArrayCommandsUnicode(runtimezqLink& link)
+{
+    VDBLanguageContext* context = link.GetContext();
+    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
+}
+
+// The stored array of argument n, or none after error 52.
+champvar* ArrayCommandsArgument(runtimezqLink& link, int32_t n)
+{
+    champvar* stored = GetReferenceArgumentStorage(link, n);
+    if (stored == nullptr || !IsArrayKind(stored->typ)) {
+        zsyntax(52, link);
+        return nullptr;
+    }
+    return stored;
+}
+
+// The element size a fixed-string array of that length stores (the length and the characters,
+// rounded up to an even size).
+int32_t ArrayCommandsFixedElementSize(int16_t length)
+{
+    return ((int32_t(length) + 2) / 2) * 2;
+}
+
+// Resizes every row of a two-dimensional array to columns elements.
+int16_t ArrayCommandsResizeRows(champvar& array, int32_t columns)
+{
+    for (int32_t i = 0; i <= array.array.count; ++i) {
+        ArrayRowRecord& record = *reinterpret_cast<ArrayRowRecord*>(GetArrayElementPtr(array, i));
+        champvar row;
+        RowToCV(record, row);
+        const int16_t status = ResizeArrayCV(row, kCV_Undefined, 0, columns, false);
+        CVToRow(row, record);
+        if (status != 0)
+            return status;
+    }
+    return 0;
+}
+
+}  // namespace
+
+void do_arraysize(runtimezqLink& link)
+{
+    champvar* array = ArrayCommandsArgument(link, 1);
+    if (array != nullptr)
+        ReturnLong(link, GetArraySize(*array));
+}
+
+void do_genarray(runtimezqLink& link)
+{
+    const bool unicode = ArrayCommandsUnicode(link);
+    int32_t arrayArgument = 1;
+    int16_t length = 0;
+    uint8_t kind = kCV_LongArray;
+    switch (link.fCommand) {
+        case 218: {
+            const int32_t asked = GetLongParam(link, 1);
+            if (IsErrorPending(link))
+                return;
+            arrayArgument = 2;
+            if (unicode) {
+                kind = kCV_UnicodeTextArray;
+            } else {
+                if (asked < 1 || asked > 255) {
+                    ReportDataSourceError(link.fBlock, -5, kCV_StringArray, kArrayCommandsMessage);
+                    return;
+                }
+                kind = kCV_StringArray;
+                length = int16_t(asked);
+            }
+            break;
+        }
+        case 219: kind = kCV_RealArray; break;
+        case 220: kind = kCV_IntegerArray; break;
+        case 222: kind = unicode ? kCV_UnicodeTextArray : kCV_TextArray; break;
+        case 223: kind = kCV_BooleanArray; break;
+        case 224: kind = kCV_DateArray; break;
+        case 279: kind = kCV_PictureArray; break;
+        case 280: kind = kCV_PointerArray; break;
+        case 1221: kind = kCV_ObjectArray; break;
+        case 1222: kind = kCV_BlobArray; break;
+        case 1223: kind = kCV_TimeArray; break;
+        default: kind = kCV_LongArray; break;  // 221
+    }
+    const int32_t rows = GetLongParam(link, arrayArgument + 1);
+    const bool twoLevels = link.fCount >= arrayArgument + 2;
+    const int32_t columns = twoLevels ? GetLongParam(link, arrayArgument + 2) : 0;
+    if (IsErrorPending(link))
+        return;
+    if (rows < 0 || columns < 0) {
+        ReportDataSourceError(link.fBlock, -5, kind, kArrayCommandsMessage);
+        return;
+    }
+    if (!IsReferenceArgument(link, arrayArgument)) {
+        zsyntax(45, link);
+        return;
+    }
+
+    // An array of the same form keeps its elements and is only resized; any other value is
+    // replaced by a new array.
+    champvar* stored = GetReferenceArgumentStorage(link, arrayArgument);
+    if (stored != nullptr) {
+        bool sameForm = false;
+        if (!twoLevels && stored->typ == kind) {
+            sameForm = kind != kCV_StringArray || GetArrayElementSize(*stored) == ArrayCommandsFixedElementSize(length);
+        } else if (twoLevels && stored->typ == kCV_Array2D && stored->array.storage != nullptr) {
+            const ArrayRowRecord& row0 = *reinterpret_cast<const ArrayRowRecord*>(*stored->array.storage);
+            champvar row;
+            RowToCV(row0, row);
+            sameForm = row.typ == kind && (kind != kCV_StringArray || GetArrayElementSize(row) == ArrayCommandsFixedElementSize(length));
+        }
+        if (sameForm) {
+            int16_t status = ResizeArrayCV(*stored, kCV_Undefined, 0, rows, false);
+            if (status == 0 && twoLevels)
+                status = ArrayCommandsResizeRows(*stored, columns);
+            TouchReferenceArgument(link, arrayArgument);
+            ReportDataSourceError(link.fBlock, status, kind, kArrayCommandsMessage);
+            return;
+        }
+    }
+    champvar fresh;
+    fresh.flags = 0;
+    const int16_t status = twoLevels ? New2DArray(fresh, kind, length, rows, columns) : NewArray(fresh, kind, length, rows);
+    if (!ReportDataSourceError(link.fBlock, status, kind, kArrayCommandsMessage))
+        return;
+    ReplaceReferenceArgument(link, arrayArgument, fresh);
+}
+
+void do_copyarray(runtimezqLink& link)
+{
+    champvar* source = ArrayCommandsArgument(link, 1);
+    if (source == nullptr)
+        return;
+    champvar copy;
+    copy.typ = kCV_Undefined;
+    copy.flags = 0;
+    if (!copycv(*source, copy)) {
+        DisposeCV(copy);
+        procerr7(link.fBlock, 68, -108);
+        return;
+    }
+    ReplaceReferenceArgument(link, 2, copy);
+}
+
+void do_insdelrows(runtimezqLink& link)
+{
+    champvar* array = ArrayCommandsArgument(link, 1);
+    if (array == nullptr)
+        return;
+    const int32_t position = GetLongParam(link, 2);
+    int32_t count = 1;
+    GetLongOptParam(link, 3, count);
+    if (IsErrorPending(link))
+        return;
+    const int16_t status = link.fCommand == 227 ? InsertArrayElems(*array, position, count)
+                                                : DeleteArrayElems(*array, position, count);
+    TouchReferenceArgument(link, 1);
+    ReportDataSourceError(link.fBlock, status, array->typ, kArrayCommandsMessage);
+}
+
+void do_AppendToArray(runtimezqLink& link)
+{
+    champvar value;
+    if (!GetArgumentValue(link, 2, value))
+        return;
+    champvar* stored = GetReferenceArgumentStorage(link, 1);
+    if (stored != nullptr && stored->typ != kCV_Undefined) {
+        if (!IsArrayKind(stored->typ)) {
+            DisposeCV(value);
+            zsyntax(52, link);
+            return;
+        }
+        const int16_t status = AddCVToArray(*stored, value);
+        DisposeCV(value);
+        TouchReferenceArgument(link, 1);
+        ReportDataSourceError(link.fBlock, status, stored->typ, kArrayCommandsMessage);
+        return;
+    }
+    if (!IsReferenceArgument(link, 1)) {
+        DisposeCV(value);
+        zsyntax(45, link);
+        return;
+    }
+    int16_t length = 0;
+    const uint8_t valueKind = GetCVKind(value, &length);
+    const uint8_t arrayKind = GuessBestArrayKind(valueKind, valueKind == kCV_FixedString ? length : int16_t(0));
+    if (arrayKind == kCV_Undefined) {
+        DisposeCV(value);
+        ReportDataSourceError(link.fBlock, -2, valueKind, kArrayCommandsMessage);
+        return;
+    }
+    champvar array;
+    array.flags = 0;
+    int16_t status = NewArray(array, arrayKind, arrayKind == kCV_StringArray ? length : int16_t(0), 0);
+    if (status == 0)
+        status = AddCVToArray(array, value);
+    DisposeCV(value);
+    if (!ReportDataSourceError(link.fBlock, status, arrayKind, kArrayCommandsMessage)) {
+        DisposeCV(array);
+        return;
+    }
+    ReplaceReferenceArgument(link, 1, array);
+}
+
+void do_findinarray(runtimezqLink& link)
+{
+    const bool counting = link.fCommand == 907;
+    champvar* array = ArrayCommandsArgument(link, 1);
+    if (array == nullptr)
+        return;
+    champvar value;
+    if (!GetArgumentValue(link, 2, value))
+        return;
+    int32_t start = 1;
+    GetLongOptParam(link, 3, start);
+    int32_t index = -1, count = 0;
+    int16_t status = 0;
+    if (start >= 0)
+        status = FindCVInArray(*array, value, start, &index, counting ? &count : nullptr, nullptr, false, true, nullptr);
+    DisposeCV(value);
+    // A value the elements cannot be compared with raises the kind error of the elements.
+    if (!ReportDataSourceError(link.fBlock, status, GetArrayElementKind(*array), 0))
+        return;
+    ReturnLong(link, counting ? count : index);
+}
+
+void do_FindInSortedArray(runtimezqLink& link)
+{
+    // The array is read as the reference it is (variable or parameter) or as the expression value.
+    champvar expression;
+    expression.typ = kCV_Undefined;
+    expression.flags = 0;
+    const champvar* array = nullptr;
+    if (IsReferenceArgument(link, 1)) {
+        array = GetReferenceArgumentStorage(link, 1);
+    } else if (GetArgumentValue(link, 1, expression)) {
+        array = &expression;
+    }
+    if (array == nullptr || !IsArrayKind(array->typ) || array->typ == kCV_Array2D) {
+        DisposeCV(expression);
+        zsyntax(52, link);
+        return;
+    }
+    champvar value;
+    if (!GetArgumentValue(link, 2, value)) {
+        DisposeCV(expression);
+        return;
+    }
+    const bool ascending = IsOperatorArgument(link, 3, kOperGreater);
+    const bool sorted = ascending || IsOperatorArgument(link, 3, kOperLess);
+    int32_t index = -1, count = 0;
+    bool found = false;
+    const int16_t status = FindCVInArray(*array, value, 1, &index, &count, nullptr, sorted, ascending, &found);
+    const uint8_t elementKind = GetArrayElementKind(*array);
+    DisposeCV(value);
+    DisposeCV(expression);
+    if (!ReportDataSourceError(link.fBlock, status, elementKind, 0))
+        return;
+    if (!found && !sorted)
+        index = -1;
+    const int32_t last = found ? index + count - 1 : index;
+    if (link.fCount >= 4 && !SetLongParam(link, 4, index))
+        return;
+    if (link.fCount >= 5)
+        SetLongParam(link, 5, last);
+    ReturnBool(link, found);
+}

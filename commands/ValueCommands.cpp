@@ -1,0 +1,126 @@
+// The value commands: parameter count, kinds of values, choosing among values, boolean and null.
+#include "commands/ValueCommands.h"
+
+#include "language/Formula.h"
+#include "language/Interpreter.h"
+#include "language/LanguageValue.h"
+#include "language/ValueAssign.h"
+#include "language/runtimezqLink.h"
+
+namespace {
+
+// Kinds as methods see them: pictures, texts and pointers keep the numbers of their older forms.
+uint8_t ValueCommandsVisibleKind(uint8_t kind)
+{
+    switch (kind) {
+        case kCV_Picture: return kCV_Graph;
+        case kCV_UnicodeText: return kCV_Text;
+        case kCV_UnicodeTextArray: return kCV_TextArray;
+        case kCV_Pointer: return kCV_LegacyPointer;
+        case kCV_PointerArray: return kCV_LegacyPointerArray;
+        default: return kind;
+    }
+}
+
+}  // namespace
+
+void do_countparams(runtimezqLink& link)
+{
+    const int32_t count = link.fBlock != nullptr ? link.fBlock->GetParamCount() : 0;
+    ReturnLong(link, count < 0 ? 0 : count);
+}
+
+void do_indefini(runtimezqLink& link)
+{
+    ReturnBool(link, GetParamKind(link, 1) == kCV_Undefined);
+}
+
+void do_type(runtimezqLink& link)
+{
+    // A field has the kind its table gives it; fields are not reachable until the engine binding
+    // offers table proxies, so a field reads as its (still undefined) value.
+    ReturnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
+}
+
+void do_ValueType(runtimezqLink& link)
+{
+    ReturnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
+}
+
+void do_Select(runtimezqLink& link)
+{
+    champvar selector;
+    if (!GetArgumentValue(link, 1, selector))
+        return;
+    int32_t chosen = 0;  // the argument number picked
+    if (selector.typ == kCV_Boolean) {
+        chosen = selector.boolean != 0 ? 2 : 3;
+    } else {
+        int32_t n = 0;
+        if (!CVToLong(selector, n, false)) {
+            DisposeCV(selector);
+            ReportDataSourceError(link.fBlock, -2, kCV_LongInt, 0);
+            return;
+        }
+        chosen = n < 0 ? -1 : (n > link.fCount ? -1 : n + 2);
+    }
+    DisposeCV(selector);
+    if (chosen >= 2 && chosen <= link.fCount) {
+        if (IsReferenceArgument(link, chosen))
+            return;  // a bare token sets no result
+        champvar value;
+        if (!GetArgumentValue(link, chosen, value))
+            return;
+        ReturnValue(link, value);
+        DisposeCV(value);
+        return;
+    }
+    // Out of range: the empty value of the first choice's kind.
+    if (link.fCount < 2 || IsReferenceArgument(link, 2))
+        return;
+    champvar first;
+    if (!GetArgumentValue(link, 2, first))
+        return;
+    int16_t length = 0;
+    const uint8_t kind = GetCVKind(first, &length);
+    DisposeCV(first);
+    champvar empty;
+    empty.flags = 0;
+    if (BuildEmptyCV(kind, length, empty) != 0)
+        return;
+    ReturnValue(link, empty);
+    DisposeCV(empty);
+}
+
+void do_TrueFalse(runtimezqLink& link)
+{
+    ReturnBool(link, link.fCommand == 214);
+}
+
+void do_Null(runtimezqLink& link)
+{
+    champvar value;
+    value.typ = kCV_Null;
+    value.flags = 0;
+    ReturnValue(link, value);
+}
+
+void do_Bool(runtimezqLink& link)
+{
+    champvar value;
+    if (!GetArgumentValue(link, 1, value)) {
+        ReturnBool(link, false);
+        return;
+    }
+    bool result = false;
+    switch (value.typ) {
+        case kCV_Real: result = value.real != 0; break;
+        case kCV_Integer: result = value.integer != 0; break;
+        case kCV_LongInt: result = value.longint != 0; break;
+        case kCV_Long8: result = value.long8 != 0; break;
+        case kCV_Boolean: result = value.boolean != 0; break;
+        default: break;
+    }
+    DisposeCV(value);
+    ReturnBool(link, result);
+}

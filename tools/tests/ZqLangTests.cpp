@@ -1,0 +1,244 @@
+// The zqlang harness through its library: token kinds, runs of method text, evaluation; and every
+// command with an implementation reachable by name from method text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "commands/Commands.h"
+#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/VDBLanguageRoot.h"
+#include "language/CParser.h"
+#include "language/CTokens2Text.h"
+#include "language/Formula.h"
+#include "language/Interpreter.h"
+#include "language/VLegacyLanguage.h"
+#include "language/VZqTokens.h"
+#include "language/runtimezqLink.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/markon/localization/VLocalizationManager.h"
+#include "tools/zqlang/ZqLangHarness.h"
+
+namespace {
+
+class ZqLang : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fSession = std::make_unique<zqlang::VZqLangSession>(ZQ_RESOURCES_DIR, fOut, fErr);
+        ASSERT_TRUE(fSession->IsReady()) << fErr.str();
+    }
+    void TearDown() override { fSession.reset(); }
+
+    std::ostringstream fOut, fErr;
+    std::unique_ptr<zqlang::VZqLangSession> fSession;
+};
+
+TEST_F(ZqLang, TokenKindsAndText)
+{
+    struct Case {
+        const char* line;
+        bool codes;
+        const char* kinds;
+    } cases[] = {
+        {"a<<>b", false, "variab operation globglobvar"},
+        {"a<<b", true, "variab operation:21 variab"},
+        {"$n:=Length(\"abc\")", true, "localvar assigne fonction:16 pareng constante parend"},
+        {"end IF", false, "finsi"},
+        {"_Print(1)", true, "fonction:1700 pareng constante parend"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fSession->Tokens(c.line, c.codes), c.kinds) << c.line;
+    EXPECT_EQ(fSession->Detok("a<<b&c"), "a << b & c");
+    EXPECT_EQ(fSession->Detok("$t:=length(\"x\")"), "$t:=Length(\"x\")");
+}
+
+TEST_F(ZqLang, RunKeepsTheLoopCounterAndRefusesUndefinedSums)
+{
+    std::map<std::string, std::string> locals;
+    EXPECT_EQ(fSession->Run("$s:=0\nFor($i;1;3)\n$s:=$s+$i\nEnd for", &locals), 0) << fErr.str();
+    EXPECT_EQ(locals, (std::map<std::string, std::string>{{"$i", "4"}, {"$s", "6"}}));
+
+    // Without the first assignment $s is undefined when the loop adds to it.
+    locals.clear();
+    EXPECT_EQ(fSession->Run("For($i;1;3)\r\n$s:=$s+$i\r\nEnd for\r\n", &locals), 15);
+    EXPECT_EQ(locals.count("$s"), 0u);
+
+    // A fresh frame per run: the locals of the first run are gone (undefined prints nothing).
+    EXPECT_EQ(fSession->Run("_Print($s)\n$s:=1"), 0);
+    EXPECT_EQ(fOut.str(), "\n");
+}
+
+TEST_F(ZqLang, PrintWritesTheTextOfEachKind)
+{
+    EXPECT_EQ(fSession->Run("_Print(\"x\")\n_Print(2/4)\n_Print(False)\n_Print(!2001-02-03!)\n_Print(?00:00:00?-?00:00:30?)\n"
+                            "_Print(\"a\"+\"b\")"),
+              0)
+        << fErr.str();
+    EXPECT_EQ(fOut.str(), "x\n0.5\nFalse\n2001-02-03\n-00:00:30\nab\n");
+}
+
+TEST_F(ZqLang, EvalAndErrors)
+{
+    std::string text;
+    ASSERT_TRUE(fSession->Eval("(1+2)*3", text));
+    EXPECT_EQ(text, "9");
+    ASSERT_TRUE(fSession->Eval("Substring(\"method\";2;3)", text));
+    EXPECT_EQ(text, "eth");
+    EXPECT_FALSE(fSession->Eval("1+\"a\"", text));
+    EXPECT_NE(fErr.str().find("Error 15"), std::string::npos);
+    // The session is usable after an error.
+    ASSERT_TRUE(fSession->Eval("2^3", text));
+    EXPECT_EQ(text, "8");
+
+    std::string dump;
+    ASSERT_TRUE(fSession->DumpValue("1", dump));
+    EXPECT_EQ(dump, "kind 1\n00 00 00 00 00 00 f0 3f");
+    ASSERT_TRUE(fSession->DumpValue("\"\u00e9\"", dump));
+    EXPECT_EQ(dump, "kind 33\nc3 a9");
+}
+
+TEST_F(ZqLang, MethodTextBeyondTheLineLimitIsRefused)
+{
+    std::string text;
+    for (int i = 0; i < kTokensMaxLines + 1; ++i)
+        text += "$a:=1\n";
+    EXPECT_EQ(fSession->Run(text), kTokensTooManyLines);
+    EXPECT_NE(fErr.str().find("cannot be tokenised"), std::string::npos);
+}
+
+TEST(ZqLangMain, ArgumentsAndExitStatus)
+{
+    std::ostringstream out, err;
+    const std::string resources = ZQ_RESOURCES_DIR;
+    auto run = [&](std::vector<std::string> args) {
+        out.str("");
+        err.str("");
+        args.insert(args.begin(), {"zqlang", "--resources", resources});
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        return zqlang::Main(int(argv.size()), argv.data(), out, err);
+    };
+    EXPECT_EQ(run({"tokens", "a<<>b"}), 0);
+    EXPECT_EQ(out.str(), "variab operation globglobvar\n");
+    EXPECT_EQ(run({"eval", "1+\"a\""}), 1);
+    EXPECT_EQ(run({"frobnicate", "x"}), 2);
+    EXPECT_NE(err.str().find("usage:"), std::string::npos);
+    EXPECT_EQ(run({"run", "/nonexistent/method.zq"}), 2);
+    EXPECT_EQ(run({"--resources", "/nonexistent", "tokens", "a"}), 2);
+
+    const std::string path = ::testing::TempDir() + "zqlang-main.zq";
+    std::ofstream(path) << "$v:=\"x\"\n_Print($v+\"y\")\n$w:=$v+1\n";
+    EXPECT_EQ(run({"run", "--vars", path}), 1);
+    EXPECT_EQ(out.str(), "xy\n$v = x\n");
+    EXPECT_NE(err.str().find("Error 15"), std::string::npos);
+}
+
+// --- Every implemented command is callable by name
+
+std::set<int32_t> sZqLangProbed;
+std::map<int32_t, ZqCommandProc> sZqLangImplementations;
+
+void ZqLangProbe(runtimezqLink& link)
+{
+    sZqLangProbed.insert(link.fCommand);
+}
+
+// Keeps the declared implementation of each command and puts the probe in its place, so that a
+// call can be followed to its table entry without running it.
+void ZqLangProbeDeclarations(VLegacyLanguage& language)
+{
+    for (int32_t n = 1; n <= language.CountCommands(); ++n) {
+        const VZqLanguageCommand* command = language.GetCommand(n);
+        if (command == nullptr || command->fProc == nullptr)
+            continue;
+        sZqLangImplementations[n] = command->fProc;
+        language.DeclareCommand(n, &ZqLangProbe, 0);
+    }
+}
+
+TEST(ZqLangCommands, EveryImplementedCommandIsCallableByName)
+{
+    // The language as the harness and the program set it up, then the same with probes.
+    std::ostringstream out, err;
+    zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err);
+    ASSERT_TRUE(session.IsReady()) << err.str();
+    const VLegacyLanguage& real = *session.GetLanguage();
+
+    RegisterZqCommands();
+    VLegacyLanguage::SetDeclarationHook(&ZqLangProbeDeclarations);
+    qov::VRefPtr<qov::VLocalizationManager> manager(new qov::VLocalizationManager(qov::DC_ENGLISH_US), false);
+    qov::VRefPtr<qov::VFolder> folder(new qov::VFolder(qov::VString(ZQ_RESOURCES_DIR "/"), qov::FPS_POSIX), false);
+    manager->LoadDefaultLocalizationFolders(folder.Get());
+    VLegacyLanguage probed;
+    sZqLangImplementations.clear();
+    const bool started = probed.Init(manager.Get(), true, ZQ_RESOURCES_DIR);
+    VLegacyLanguage::SetDeclarationHook(nullptr);
+    ASSERT_TRUE(started);
+    VLegacyLanguage* previous = VLegacyLanguage::Get();
+    VLegacyLanguage::Set(&probed);
+
+    VDBLanguageRoot* root = new VDBLanguageRoot(true);
+    VDBLanguageContext* context = new VDBLanguageContext(root);
+    int32_t implemented = 0;
+    for (int32_t n = 1; n <= real.CountCommands(); ++n) {
+        // The harness's own command is not the program's.
+        if (real.GetJumpTable(false)[size_t(n - 1)] == &ZqMissingCommand || n == zqlang::kPrintCommandNumber)
+            continue;
+        ++implemented;
+        // The implementation the real table runs is the one declared for the number.
+        ASSERT_TRUE(sZqLangImplementations.count(n)) << n;
+        EXPECT_EQ(real.GetJumpTable(false)[size_t(n - 1)], sZqLangImplementations[n]) << n;
+
+        qov::VString name;
+        real.GetCommandName(n, name);
+        ASSERT_FALSE(name.IsEmpty()) << n;
+        CParser parser(true, nullptr, false, nullptr, 0);
+        EXPECT_EQ(parser.Parse(nullptr, name, false, nullptr), 0) << name.ToUTF8();
+        calcrec formula = parser.GetBuilder().Create();
+        int16_t position = 0;
+        champoper token;
+        getchamp(formula, &token, position);
+        champoper after;
+        getchamp(formula, &after, position);
+        // The two SQL block commands have tokens of their own, which the statement loop runs as
+        // those commands.
+        int32_t called = 0;
+        if (token.kind == fonction)
+            called = token.GetWord(2);
+        else if (token.kind == beginSQL)
+            called = 948;
+        else if (token.kind == endSQL)
+            called = 949;
+        EXPECT_EQ(called, n) << name.ToUTF8() << " gives token kind " << int(token.kind);
+        EXPECT_EQ(after.kind, plusrien) << name.ToUTF8();
+        CTokens2Text writer(formula, nullptr, false, false, false);
+        qov::VString written;
+        writer.GetText(written);
+        EXPECT_EQ(written.ToUTF8(), name.ToUTF8());
+
+        // The call dispatches to the command's own entry, not to the missing-command handler.
+        calcblock block(context, -1, nullptr);
+        runtimezqLink link;
+        link.fBlock = &block;
+        link.fCommand = called;
+        sZqLangProbed.clear();
+        EXPECT_EQ(context->ExecuteCommand(link), 0) << name.ToUTF8();
+        EXPECT_EQ(sZqLangProbed, std::set<int32_t>{n}) << name.ToUTF8();
+        context->SetError(0);
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        DisposeFormula(formula);
+    }
+    context->Release();
+    root->Release();
+    VLegacyLanguage::Set(previous);
+    // The language commands are built: the check covers more than a handful.
+    EXPECT_GT(implemented, 20);
+    ::testing::Test::RecordProperty("implemented", implemented);
+}
+
+}  // namespace

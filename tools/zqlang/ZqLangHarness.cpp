@@ -1,0 +1,489 @@
+// The zqlang harness: one language object and one process context for the subcommands.
+#include "tools/zqlang/ZqLangHarness.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "commands/Commands.h"
+#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/VDBLanguageRoot.h"
+#include "language/CParser.h"
+#include "language/CTokens2Text.h"
+#include "language/Formula.h"
+#include "language/IZqLanguageVocabulary.h"
+#include "language/Interpreter.h"
+#include "language/NumberText.h"
+#include "language/ValueAssign.h"
+#include "language/VLegacyLanguage.h"
+#include "language/VZqTokens.h"
+#include "language/VZqVariables.h"
+#include "language/runtimezqLink.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/json/VJSONArray.h"
+#include "platform/fundo/json/VJSONObject.h"
+#include "platform/markon/localization/VLocalizationManager.h"
+
+#ifndef ZQ_DEFAULT_RESOURCES_DIR
+#define ZQ_DEFAULT_RESOURCES_DIR "resources"
+#endif
+
+namespace zqlang {
+
+const char* const kPrintCommandPrototype = "_Print : 0 : e";
+
+namespace {
+
+// Where _Print writes: the stream of the session that runs.
+std::ostream* sHarnessOut = &std::cout;
+
+std::string HarnessPad(int value, int width)
+{
+    std::string text = std::to_string(value < 0 ? -value : value);
+    while (int(text.size()) < width)
+        text.insert(text.begin(), '0');
+    return value < 0 ? "-" + text : text;
+}
+
+// Numbers as the language writes them (13 significant digits, "." in English), booleans as the
+// names of the True and False commands, dates and times in their English literal forms, objects
+// and collections as JSON.
+std::string HarnessValueText(const champvar& value)
+{
+    qov::VString text;
+    switch (value.typ) {
+        case kCV_Real:
+            strreel(nullptr, value.real, text, true);
+            return text.ToUTF8();
+        case kCV_Integer:
+            return std::to_string(value.integer);
+        case kCV_LongInt:
+            return std::to_string(value.longint);
+        case kCV_Long8:
+            return std::to_string(value.long8);
+        case kCV_Boolean: {
+            uint8_t word[82];
+            strbool(value.boolean, word);
+            return std::string(reinterpret_cast<const char*>(word + 1), word[0]);
+        }
+        case kCV_Date:
+            return HarnessPad(value.date.year, 4) + "-" + HarnessPad(value.date.month, 2) + "-" +
+                   HarnessPad(value.date.day, 2);
+        case kCV_Time: {
+            const int32_t seconds = value.time < 0 ? -value.time : value.time;
+            return std::string(value.time < 0 ? "-" : "") + HarnessPad(seconds / 3600, 2) + ":" +
+                   HarnessPad(seconds / 60 % 60, 2) + ":" + HarnessPad(seconds % 60, 2);
+        }
+        case kCV_Undefined:
+            return "";
+        case kCV_Object:
+            if (value.object == nullptr)
+                return "null";
+            value.object->Stringify(text);
+            return text.ToUTF8();
+        case kCV_Collection:
+            if (value.collection == nullptr)
+                return "null";
+            value.collection->Stringify(text);
+            return text.ToUTF8();
+        default:
+            if (CVToString(value, text))
+                return text.ToUTF8();
+            return "<kind " + std::to_string(int(value.typ)) + ">";
+    }
+}
+
+void HarnessPrint(runtimezqLink& link)
+{
+    champvar value;
+    if (!GetArgumentValue(link, 1, value))
+        return;
+    *sHarnessOut << HarnessValueText(value) << '\n';
+    sHarnessOut->flush();
+    DisposeCV(value);
+}
+
+void HarnessDeclare(VLegacyLanguage& language)
+{
+    language.DeclarePrivateCommand(kPrintCommandNumber, kPrintCommandPrototype, &HarnessPrint, 2);
+}
+
+std::string HarnessHex(const uint8_t* bytes, size_t size)
+{
+    std::string out;
+    char cell[4];
+    for (size_t i = 0; i < size; ++i) {
+        if (i > 0)
+            out += (i % 16 == 0) ? '\n' : ' ';
+        std::snprintf(cell, sizeof cell, "%02x", bytes[i]);
+        out += cell;
+    }
+    return out;
+}
+
+// Method text lines are cut at carriage returns: any other line end becomes one.
+qov::VString HarnessMethodText(const std::string& text)
+{
+    std::string cut;
+    cut.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            continue;
+        cut += text[i] == '\n' ? '\r' : text[i];
+    }
+    // A final line end closes the last line; it does not open another.
+    if (!cut.empty() && cut.back() == '\r')
+        cut.pop_back();
+    return qov::VString(cut.c_str(), qov::VTC_UTF_8);
+}
+
+calcrec HarnessParseLine(const std::string& line)
+{
+    CParser parser(true, nullptr, false, nullptr, 0);
+    parser.Parse(nullptr, qov::VString(line.c_str(), qov::VTC_UTF_8), false, nullptr);
+    return parser.GetBuilder().Create();
+}
+
+// Runs with a method frame of its own so that the locals can be read before they go.
+class HarnessFrame {
+public:
+    HarnessFrame(VDBLanguageContext* context, const std::vector<calcrec>* lines)
+        : fContext(context), fBlock(context, -1, nullptr), fLink(context, &fBlock, lines)
+    {
+        fPreviousCurrent = VDBLanguageContext::GetCurrent();
+        VDBLanguageContext::SetCurrent(fContext);
+        fContext->PushFrame(&fLink);
+        fPreviousBlock = fContext->SwapCalcBlock(&fBlock);
+    }
+    ~HarnessFrame()
+    {
+        fContext->SwapCalcBlock(fPreviousBlock);
+        fContext->PopFrame();
+        VDBLanguageContext::SetCurrent(fPreviousCurrent);
+    }
+    calcblock& Block() { return fBlock; }
+    cctLink& Link() { return fLink; }
+
+private:
+    VDBLanguageContext* fContext;
+    calcblock fBlock;
+    cctLink fLink;
+    VDBLanguageContext* fPreviousCurrent = nullptr;
+    calcblock* fPreviousBlock = nullptr;
+};
+
+}  // namespace
+
+std::string DefaultResourcesFolder()
+{
+    if (const char* env = std::getenv("ZQ_RESOURCES"); env != nullptr && *env != 0)
+        return env;
+    return ZQ_DEFAULT_RESOURCES_DIR;
+}
+
+VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream& out, std::ostream& err)
+    : fOut(out), fErr(err)
+{
+    RegisterZqCommands();
+    VLegacyLanguage::SetDeclarationHook(&HarnessDeclare);
+    qov::VRefPtr<qov::VLocalizationManager> manager(new qov::VLocalizationManager(qov::DC_ENGLISH_US), false);
+    qov::VRefPtr<qov::VFolder> folder(
+            new qov::VFolder(qov::VString(resourcesFolder.c_str(), qov::VTC_UTF_8) + qov::VString("/"), qov::FPS_POSIX),
+            false);
+    manager->LoadDefaultLocalizationFolders(folder.Get());
+    auto* language = new VLegacyLanguage;
+    if (!language->Init(manager.Get(), true, resourcesFolder)) {
+        fErr << "zqlang: cannot set up the language from the resources in '" << resourcesFolder << "'\n";
+        delete language;
+        return;
+    }
+    fLanguage = language;
+    VLegacyLanguage::Set(fLanguage);
+    fRoot = new VDBLanguageRoot(true);
+    fContext = new VDBLanguageContext(fRoot);
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+}
+
+VZqLangSession::~VZqLangSession()
+{
+    VLegacyLanguage::SetDeclarationHook(nullptr);
+    if (fContext != nullptr)
+        fContext->Release();
+    if (fRoot != nullptr)
+        fRoot->Release();
+    if (fLanguage != nullptr) {
+        if (VLegacyLanguage::Get() == fLanguage)
+            VLegacyLanguage::Set(nullptr);
+        delete fLanguage;
+    }
+}
+
+std::string VZqLangSession::Tokens(const std::string& line, bool codes)
+{
+    calcrec formula = HarnessParseLine(line);
+    std::string out;
+    int16_t position = 0;
+    for (;;) {
+        champoper token;
+        getchamp(formula, &token, position);
+        if (token.kind == plusrien)
+            break;
+        if (!out.empty())
+            out += ' ';
+        out += tokenTypeName(token.kind);
+        if (codes && token.kind == operation)
+            out += ":" + std::to_string(int(token.At(2)));
+        else if (codes && token.kind == fonction)
+            out += ":" + std::to_string(int(token.GetWord(2)));
+    }
+    DisposeFormula(formula);
+    return out;
+}
+
+std::string VZqLangSession::Detok(const std::string& line)
+{
+    calcrec formula = HarnessParseLine(line);
+    CTokens2Text writer(formula, nullptr, false, false, false);
+    qov::VString text;
+    writer.GetText(text);
+    DisposeFormula(formula);
+    return text.ToUTF8();
+}
+
+std::string VZqLangSession::DumpFormula(const std::string& line)
+{
+    calcrec formula = HarnessParseLine(line);
+    const int32_t size = GetHandleSize(formula);
+    std::string out = size > 0 ? HarnessHex(reinterpret_cast<const uint8_t*>(*formula), size_t(size)) : "";
+    DisposeFormula(formula);
+    return out;
+}
+
+namespace {
+
+// Evaluates one expression in a frame of its own; the value is left in result.
+int16_t HarnessEvaluate(VDBLanguageContext* context, const std::string& expression, champvar& result)
+{
+    result.typ = kCV_Undefined;
+    result.flags = 0;
+    calcrec formula = HarnessParseLine(expression);
+    const std::vector<calcrec> lines;
+    int16_t code = 0;
+    {
+        HarnessFrame frame(context, &lines);
+        calculLink evaluator(&frame.Block(), formula);
+        code = evaluator.Execute(&result);
+        if (code == 0)
+            code = context->CheckErrorStack(false);
+    }
+    DisposeFormula(formula);
+    return code;
+}
+
+}  // namespace
+
+bool VZqLangSession::Eval(const std::string& expression, std::string& text)
+{
+    if (!IsReady())
+        return false;
+    sHarnessOut = &fOut;
+    champvar value;
+    const int16_t code = HarnessEvaluate(fContext, expression, value);
+    if (code != 0) {
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        fContext->SetError(0);
+        fErr << "Error " << code << '\n';
+        DisposeCV(value);
+        return false;
+    }
+    text = HarnessValueText(value);
+    DisposeCV(value);
+    return true;
+}
+
+bool VZqLangSession::DumpValue(const std::string& expression, std::string& dump)
+{
+    if (!IsReady())
+        return false;
+    sHarnessOut = &fOut;
+    champvar value;
+    const int16_t code = HarnessEvaluate(fContext, expression, value);
+    if (code != 0) {
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        fContext->SetError(0);
+        fErr << "Error " << code << '\n';
+        DisposeCV(value);
+        return false;
+    }
+    // The payload of the scalar kinds as stored; texts as their UTF-8 bytes.
+    size_t payload = 0;
+    switch (value.typ) {
+        case kCV_Real: payload = sizeof value.real; break;
+        case kCV_Integer: payload = sizeof value.integer; break;
+        case kCV_LongInt: payload = sizeof value.longint; break;
+        case kCV_Long8: payload = sizeof value.long8; break;
+        case kCV_Boolean: payload = sizeof value.boolean; break;
+        case kCV_Date: payload = sizeof value.date; break;
+        case kCV_Time: payload = sizeof value.time; break;
+        default: break;
+    }
+    dump = "kind " + std::to_string(int(value.typ)) + "\n";
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(&value);
+    if (payload > 0) {
+        dump += HarnessHex(bytes + offsetof(champvar, real), payload);
+    } else {
+        qov::VString text;
+        if (CVToString(value, text)) {
+            const std::string utf8 = text.ToUTF8();
+            dump += HarnessHex(reinterpret_cast<const uint8_t*>(utf8.data()), utf8.size());
+        }
+    }
+    DisposeCV(value);
+    return true;
+}
+
+int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::string>* locals)
+{
+    if (!IsReady())
+        return -1;
+    sHarnessOut = &fOut;
+    int16_t tokenError = 0;
+    VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, HarnessMethodText(text), &tokenError);
+    if (tokens == nullptr) {
+        fErr << "zqlang: the method text cannot be tokenised (" << tokenError << ")\n";
+        return tokenError != 0 ? tokenError : int16_t(-1);
+    }
+    std::vector<calcrec> lines;
+    for (int32_t n = 1; n <= tokens->GetCount(); ++n)
+        lines.push_back(tokens->GetLine(n));
+    fContext->SetError(0);
+    int16_t code = 0;
+    {
+        HarnessFrame frame(fContext, &lines);
+        code = cct_interpreted(frame.Link());
+        if (locals != nullptr) {
+            if (VZqVariables* table = fContext->GetVariables(0); table != nullptr) {
+                std::vector<qov::VString> names;
+                table->GetVariableNames(names);
+                for (const qov::VString& name : names) {
+                    uint8_t key[256];
+                    VStringToTokenString(name, key, sizeof key);
+                    const VZqAttributedValue* record = table->GetVariableAttributedValue(nullptr, key);
+                    std::string shown = name.ToUTF8();
+                    if (shown.empty() || shown[0] != '$')
+                        shown.insert(shown.begin(), '$');
+                    (*locals)[shown] = record != nullptr ? HarnessValueText(record->value) : "";
+                }
+            }
+        }
+    }
+    tokens->Release();
+    if (code != 0) {
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        fContext->SetError(0);
+    }
+    return code;
+}
+
+namespace {
+
+const char* const kHarnessUsage =
+    "usage: zqlang [--resources DIR] COMMAND ...\n"
+    "  tokens [--codes] LINE   the token kinds of a line\n"
+    "  detok LINE              a line to tokens and back to text\n"
+    "  run [--vars] FILE       runs a method file; --vars prints its final local variables\n"
+    "  eval EXPR               the value of an expression as text\n"
+    "  dump LINE               the formula block of a line in hex\n"
+    "  dump --value EXPR       the kind and bytes of an expression's value\n";
+
+}  // namespace
+
+int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string resources = DefaultResourcesFolder();
+    if (args.size() >= 2 && args[0] == "--resources") {
+        resources = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) {
+        err << kHarnessUsage;
+        return 2;
+    }
+    const std::string command = args[0];
+    args.erase(args.begin());
+    auto flag = [&args](const char* name) {
+        if (!args.empty() && args[0] == name) {
+            args.erase(args.begin());
+            return true;
+        }
+        return false;
+    };
+    bool codes = false, vars = false, value = false;
+    if (command == "tokens")
+        codes = flag("--codes");
+    else if (command == "run")
+        vars = flag("--vars");
+    else if (command == "dump")
+        value = flag("--value");
+    if (args.size() != 1 ||
+        (command != "tokens" && command != "detok" && command != "run" && command != "eval" && command != "dump")) {
+        err << kHarnessUsage;
+        return 2;
+    }
+    const std::string& argument = args[0];
+
+    std::string fileText;
+    if (command == "run") {
+        std::ifstream file(argument, std::ios::binary);
+        if (!file) {
+            err << "zqlang: cannot read '" << argument << "'\n";
+            return 2;
+        }
+        std::stringstream content;
+        content << file.rdbuf();
+        fileText = content.str();
+    }
+
+    VZqLangSession session(resources, out, err);
+    if (!session.IsReady())
+        return 2;
+    if (command == "tokens") {
+        out << session.Tokens(argument, codes) << '\n';
+    } else if (command == "detok") {
+        out << session.Detok(argument) << '\n';
+    } else if (command == "dump") {
+        if (!value) {
+            out << session.DumpFormula(argument) << '\n';
+        } else {
+            std::string dump;
+            if (!session.DumpValue(argument, dump))
+                return 1;
+            out << dump << '\n';
+        }
+    } else if (command == "eval") {
+        std::string text;
+        if (!session.Eval(argument, text))
+            return 1;
+        out << text << '\n';
+    } else {
+        std::map<std::string, std::string> locals;
+        const int16_t code = session.Run(fileText, vars ? &locals : nullptr);
+        out.flush();
+        if (vars)
+            for (const auto& [name, shown] : locals)
+                out << name << " = " << shown << '\n';
+        if (code != 0) {
+            err << "Error " << code << '\n';
+            return 1;
+        }
+    }
+    return 0;
+}
+
+}  // namespace zqlang

@@ -1,0 +1,65 @@
+// The zqlang developer harness: method text to tokens and back, runs and evaluations in a fresh
+// language context, with a private _Print command for method output.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <string>
+#include <vector>
+
+class VLegacyLanguage;
+class VDBLanguageRoot;
+class VDBLanguageContext;
+
+namespace zqlang {
+
+// The private command the harness adds to the language: number and prototype.
+constexpr int32_t kPrintCommandNumber = 1700;
+extern const char* const kPrintCommandPrototype;
+
+// One language object, database root and process context. Output of _Print goes to out; errors
+// to err.
+class VZqLangSession {
+public:
+    VZqLangSession(const std::string& resourcesFolder, std::ostream& out, std::ostream& err);
+    ~VZqLangSession();
+    VZqLangSession(const VZqLangSession&) = delete;
+    VZqLangSession& operator=(const VZqLangSession&) = delete;
+
+    // False when the language could not be set up (the reason went to err).
+    bool IsReady() const { return fLanguage != nullptr; }
+    VLegacyLanguage* GetLanguage() const { return fLanguage; }
+
+    // The token kinds of one line, separated by blanks; with codes, operators show their code
+    // ("operation:21") and commands their number ("fonction:3").
+    std::string Tokens(const std::string& line, bool codes);
+    // One line to tokens and back to text.
+    std::string Detok(const std::string& line);
+    // The formula block of a line, in hex.
+    std::string DumpFormula(const std::string& line);
+    // The value of an expression: its kind and payload bytes, in hex. False on an error.
+    bool DumpValue(const std::string& expression, std::string& dump);
+    // The value of an expression as text; false when evaluating it raised an error.
+    bool Eval(const std::string& expression, std::string& text);
+
+    // Tokenises a method text (lines cut at CR, LF or CRLF) and runs it. Returns the error code
+    // the run ended with (0 when none was left unhandled); a text that cannot be tokenised gives
+    // its tokeniser code. The final locals of the method land in locals (name to text).
+    int16_t Run(const std::string& text, std::map<std::string, std::string>* locals = nullptr);
+
+private:
+    VLegacyLanguage* fLanguage = nullptr;
+    VDBLanguageRoot* fRoot = nullptr;
+    VDBLanguageContext* fContext = nullptr;
+    std::ostream& fOut;
+    std::ostream& fErr;
+};
+
+// The whole program: parses arguments, runs the subcommand, returns the exit status.
+int Main(int argc, char** argv, std::ostream& out, std::ostream& err);
+
+// Where the resources are looked for when none is given: $ZQ_RESOURCES, else the source tree's.
+std::string DefaultResourcesFolder();
+
+}  // namespace zqlang
