@@ -39,7 +39,12 @@ struct EngineBenchState {
     {
         char pattern[] = "/tmp/zq-enginebench-XXXXXX";
         folder = mkdtemp(pattern);
+        // The state lives until the process ends (the engine objects are never released in a
+        // static destructor), so its folder, over 100 MB, goes when the program exits.
+        sFolderToRemove = folder;
+        std::atexit([] { std::system(("rm -rf '" + sFolderToRemove + "'").c_str()); });
     }
+    static inline std::string sFolderToRemove;
     ~EngineBenchState()
     {
         if (table)
@@ -119,9 +124,13 @@ void EngineInsert(benchmark::State& state)
             rec->Save();
             rec->Release();
         }
+        auto buffered = std::chrono::steady_clock::now();
         s.bc->CommitTransaction();
         auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // Where the time goes: building the transaction, then writing it to the store.
+        state.counters["buffer_s"] = std::chrono::duration<double>(buffered - start).count();
+        state.counters["commit_s"] = std::chrono::duration<double>(end - buffered).count();
         if (s.table->CountRecords(s.bc) != kEngineBenchRecords)
             state.SkipWithError("record count differs");
     }

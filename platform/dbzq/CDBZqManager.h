@@ -11,6 +11,7 @@
 
 namespace qov {
 class VFile;
+class VFolder;
 class VIntlMgr;
 class VLocalizationManager;
 class VString;
@@ -58,6 +59,15 @@ public:
 
     // Flushes every open base; the reason only serves the log.
     virtual void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) = 0;
+
+    // --- Maintenance
+    // Opens a data file raw, for checks and compaction, without opening the database: the structure
+    // file is only read, the data file too. Without a data file, the structure file itself is the
+    // object of the checks (structure mode). inMode is kept for the callers (3).
+    virtual CDBZqRawDataFile* OpenRawDataFile(const qov::VFile& inStructureFile, const qov::VFile* inDataFile,
+                                              IDBZq_DataToolsIntf* inFeedback, qov::sLONG inMode,
+                                              qov::VError* outErr) = 0;
+    virtual CDBZqJournalParser* NewJournalParser() = 0;
 };
 
 class CDBZqContext : public qov::IRefCountable {
@@ -165,6 +175,42 @@ public:
     virtual void CleanUpContext(CDBZqBaseContext* inContext) = 0;
     // The trigger manager answers before saves and deletes; the previous one is handed back.
     virtual DBZqTriggerManager* SetTriggerManager(DBZqTriggerManager* inManager) = 0;
+
+    // --- Journal and maintenance
+    virtual qov::VFile* RetainJournalFile() const = 0;   // the journal in use, or null
+    // Uses that journal from now on (link checked, as OpenJournal), or none with a null file; the
+    // data file remembers the choice.
+    virtual qov::VError SetJournalFile(const qov::VFile* inJournalFile) = 0;
+    // The identifier a journal of the data file carries (the data link); false without data file.
+    virtual bool GetJournalIdentifier(qov::VUUID& outID) const = 0;
+    // Closes the journal in use (the data file still names it) and opens one for an identifier:
+    // a journal file of another identifier is refused (1179).
+    virtual qov::VError CloseJournal() = 0;
+    virtual qov::VError OpenJournalWithIdentifier(const qov::VFile& inJournalFile, const qov::VUUID& inID) = 0;
+    // Keeps every writer out while the journal is switched; the caller must not yield in between.
+    virtual void BeginJournalChange() = 0;
+    virtual void EndJournalChange() = 0;
+    // While locked for a backup, the data file on disk does not change (changes wait in the store's
+    // log) so that it can be copied; the release brings them in. The moved-aside journal, when
+    // given, is no longer used by the base.
+    virtual qov::VError LockForBackup(CDBZqBaseContext* inContext) = 0;
+    virtual qov::VError UnlockForBackup(CDBZqBaseContext* inContext, const qov::VFile* inMovedJournal) = 0;
+    // Descriptors of the files the engine keeps open for the base: the data file's, and those of
+    // separate index files (none in this store).
+    virtual void GetOpenFileDescriptors(std::vector<int>& outDataFiles, std::vector<int>& outIndexFiles) const = 0;
+    // The folder of data kept outside the data file; null: this store keeps everything inside.
+    virtual qov::VFolder* RetainExternalDataFolder() const = 0;
+    // Replays the committed operations of a parsed journal, from the operation number inFirst to
+    // inLast (0: no bound), that the data file does not hold yet. outCount gets the operations replayed.
+    virtual qov::VError IntegrateJournal(CDBZqJournalParser* inParser, qov::sLONG8 inFirst, qov::sLONG8 inLast,
+                                         qov::sLONG8& outCount, IDBZq_Progress* inProgress) = 0;
+    virtual CDBZqTable* RetainTableByUUID(const qov::VUUID& inID) const = 0;
+    // The base's own data file opened raw (CDBZqManager::OpenRawDataFile).
+    virtual CDBZqRawDataFile* OpenRaw(IDBZq_DataToolsIntf* inFeedback, qov::VError* outErr) = 0;
+    // Writes a compacted copy of the data file at a new path, checked against the original; the
+    // original stays as it is, in use.
+    virtual qov::VError CompactInto(const qov::VFile& inDataFile, IDBZq_DataToolsIntf* inFeedback,
+                                    bool inWithJournal) = 0;
 
     virtual qov::VError Close() = 0;
 };

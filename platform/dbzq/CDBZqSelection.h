@@ -49,10 +49,17 @@ public:
     // when inAddMissing); records that were locked go into outLocked.
     virtual qov::VError FillFromArrays(DBZqCollectionManager* inCollection, CDBZqBaseContext* inContext,
                                        bool inAddMissing, CDBZqSet* outLocked, IDBZq_Progress* inProgress = nullptr) = 0;
-    // The distinct values of a field over the selection, in collation order; counts per value when asked.
+    // The distinct values of a field over the selection, in collation order; counts per value when
+    // asked. With an attribute path (dot-separated), the values at that path inside an object field.
+    // Null values are left out. The caller owns the values.
     virtual qov::VError GetDistinctValues(CDBZqField* inField, std::vector<qov::VValueSingle*>& outValues,
                                           std::vector<qov::sLONG8>* outCounts, CDBZqBaseContext* inContext,
-                                          IDBZq_Progress* inProgress = nullptr) = 0;
+                                          IDBZq_Progress* inProgress = nullptr,
+                                          const qov::VString* inAttributePath = nullptr) = 0;
+    // The paths of the attributes found in an object field over the selection (nested objects'
+    // attributes as "a.b"), each once, in collation order.
+    virtual qov::VError GetDistinctAttributePaths(CDBZqField* inField, std::vector<qov::VString>& outPaths,
+                                                  CDBZqBaseContext* inContext, IDBZq_Progress* inProgress = nullptr) = 0;
 
     virtual qov::VError WriteToStream(qov::VStream& ioStream) const = 0;
 };

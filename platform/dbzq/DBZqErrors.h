@@ -50,3 +50,11 @@ constexpr qov::VError VE_DBZQ_JOURNAL_NOT_MATCHING = MAKE_DBMG_ERROR(1178);
 constexpr qov::VError VE_DBZQ_JOURNAL_OTHER_DATA = MAKE_DBMG_ERROR(1179);    // the journal belongs to another data file
 constexpr qov::VError VE_DBZQ_JOURNAL_MISSING = MAKE_DBMG_ERROR(1287);
 constexpr qov::VError VE_DBZQ_JOURNAL_BAD_FILE = MAKE_DBMG_ERROR(1288);
+
+// Maintenance (checks and compaction).
+constexpr qov::VError VE_DBZQ_TABLE_NOT_IN_DATA = MAKE_DBMG_ERROR(1161);     // a table the data file has no place for yet
+constexpr qov::VError VE_DBZQ_INDEX_MISSING = MAKE_DBMG_ERROR(1162);
+constexpr qov::VError VE_DBZQ_INDEX_DAMAGED = MAKE_DBMG_ERROR(1163);        // an index that does not hold its records
+constexpr qov::VError VE_DBZQ_RECORD_DAMAGED = MAKE_DBMG_ERROR(1164);       // a value of the wrong kind, a bad number
+constexpr qov::VError VE_DBZQ_SEQUENCE_BEHIND = MAKE_DBMG_ERROR(1165);      // a next sequence number already in use
+constexpr qov::VError VE_DBZQ_COMPACT_MISMATCH = MAKE_DBMG_ERROR(1166);     // the compacted copy differs from its source

@@ -21,9 +21,11 @@ VDBZqBaseContextImpl* AsBaseContext(CDBZqBaseContext* inContext)
 
 size_t PendingRows::_Slot(sLONG8 inID) const
 {
-    // Record numbers are mostly consecutive: a multiplicative hash spreads them over the table.
-    uint64_t h = uint64_t(inID) * 0x9E3779B97F4A7C15ull;
-    return size_t(h ^ (h >> 29)) & (fSlots.size() - 1);
+    // Record numbers mostly arrive consecutively: neighbours land in neighbouring slots, so that a
+    // bulk load walks the table in order instead of missing the cache on every row. The shifted
+    // bits spread numbers that differ only above the mask.
+    uint64_t x = uint64_t(inID);
+    return size_t(x ^ (x >> 17) ^ (x >> 34)) & (fSlots.size() - 1);
 }
 
 void PendingRows::_Rehash(size_t inCapacity)
@@ -55,6 +57,11 @@ PendingRow& PendingRows::Get(sLONG8 inID)
 {
     if (PendingRow* row = Find(inID))
         return *row;
+    return Add(inID);
+}
+
+PendingRow& PendingRows::Add(sLONG8 inID)
+{
     // At most half the slots are used, so that probes stay short.
     if ((fEntries.size() + 1) * 2 > fSlots.size())
         _Rehash(std::max<size_t>(16, fSlots.size() * 2));
@@ -70,6 +77,59 @@ void PendingRows::clear()
 {
     fEntries.clear();
     fSlots.clear();
+    fBlocks.clear();
+    fFree = nullptr;
+    fLeft = 0;
+}
+
+uBYTE* PendingRows::_Allocate(size_t inSize)
+{
+    // Rows start 8-aligned, as packing requires. A row larger than a block gets a block of its own.
+    constexpr size_t kBlockSize = size_t(1) << 20;
+    size_t size = (inSize + 7) & ~size_t(7);
+    if (size > fLeft) {
+        size_t blockSize = std::max(kBlockSize, size);
+        fBlocks.emplace_back(new uBYTE[blockSize]);
+        fFree = fBlocks.back().get();
+        fLeft = blockSize;
+    }
+    uBYTE* p = fFree;
+    fFree += size;
+    fLeft -= size;
+    return p;
+}
+
+void PendingRows::SetValues(PendingRow& ioRow, const RowValues& inValues)
+{
+    // A row saved again leaves its former bytes unused until the level ends.
+    uBYTE* p = _Allocate(PackedRowSize(inValues));
+    PackRow(inValues, p);
+    ioRow.fPacked = p;
+}
+
+void PendingRows::TakeStorage(PendingRows& ioOther)
+{
+    if (ioOther.fBlocks.empty())
+        return;
+    // Our last block stays last, so that new rows keep filling it.
+    auto at = fBlocks.empty() ? fBlocks.end() : std::prev(fBlocks.end());
+    fBlocks.insert(at, std::make_move_iterator(ioOther.fBlocks.begin()), std::make_move_iterator(ioOther.fBlocks.end()));
+    if (fFree == nullptr) {
+        fFree = ioOther.fFree;
+        fLeft = ioOther.fLeft;
+    }
+    ioOther.fBlocks.clear();
+    ioOther.fFree = nullptr;
+    ioOther.fLeft = 0;
+}
+
+void PendingRow::GetValues(const TableDef& inTable, RowValues& outRow) const
+{
+    if (fPacked == nullptr) {
+        outRow.clear();
+        return;
+    }
+    UnpackRow(inTable, fPacked, outRow);
 }
 
 std::vector<uint32_t> PendingRows::SortedPositions() const
@@ -126,6 +186,7 @@ VError VDBZqBaseContextImpl::CommitTransaction(sLONG inOptions)
         }
         for (auto& [table, rows] : top.fRows) {
             PendingRows& target = below.fRows[table];
+            target.TakeStorage(rows);
             for (auto& [id, row] : rows.Entries()) {
                 if (PendingRow* existing = target.Find(id)) {
                     row.fExisted = existing->fExisted;
@@ -139,6 +200,7 @@ VError VDBZqBaseContextImpl::CommitTransaction(sLONG inOptions)
     }
     VError err = fBase->CommitLevel(this, top);
     _ReleaseKeptLocks();
+    _PublishPrivateLocks();
     return err;
 }
 
@@ -147,8 +209,10 @@ VError VDBZqBaseContextImpl::RollBackTransaction(sLONG inOptions)
     if (fLevels.empty() || fPaused)
         return vThrowError(VE_DBZQ_NO_TRANSACTION);
     fLevels.pop_back();
-    if (fLevels.empty())
+    if (fLevels.empty()) {
         _ReleaseKeptLocks();
+        _PublishPrivateLocks();
+    }
     return VE_OK;
 }
 
@@ -219,6 +283,33 @@ void VDBZqBaseContextImpl::KeepLockUntilEnd(sLONG inTable, sLONG8 inID)
 {
     if (fBase->KeepLock(inTable, inID, this))
         fKeptLocks.emplace_back(inTable, inID);
+}
+
+void VDBZqBaseContextImpl::AddPrivateRecord(VDBZqRecordImpl* inRecord)
+{
+    inRecord->fPrivatePrev = nullptr;
+    inRecord->fPrivateNext = fPrivateRecords;
+    if (fPrivateRecords)
+        fPrivateRecords->fPrivatePrev = inRecord;
+    fPrivateRecords = inRecord;
+}
+
+void VDBZqBaseContextImpl::RemovePrivateRecord(VDBZqRecordImpl* inRecord)
+{
+    if (inRecord->fPrivatePrev)
+        inRecord->fPrivatePrev->fPrivateNext = inRecord->fPrivateNext;
+    else if (fPrivateRecords == inRecord)
+        fPrivateRecords = inRecord->fPrivateNext;
+    if (inRecord->fPrivateNext)
+        inRecord->fPrivateNext->fPrivatePrev = inRecord->fPrivatePrev;
+    inRecord->fPrivatePrev = inRecord->fPrivateNext = nullptr;
+}
+
+void VDBZqBaseContextImpl::_PublishPrivateLocks()
+{
+    // Committed, the records are visible to all: those still alive lock them as any record does.
+    while (fPrivateRecords)
+        fPrivateRecords->PublishLock();   // leaves the list
 }
 
 void VDBZqBaseContextImpl::_ReleaseKeptLocks()

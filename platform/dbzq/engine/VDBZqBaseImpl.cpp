@@ -323,6 +323,7 @@ VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inR
         return err;
     }
     fData = std::move(store);
+    fDataPath = inDataFile.GetPath().GetPosixUTF8();
     fNextIDs.clear();
     fNextSequences.clear();
     return VE_OK;
@@ -343,6 +344,8 @@ VError VDBZqBaseImpl::CloseDataFile()
         fData->Close();
         fData.reset();
     }
+    fDataPath.clear();
+    fBackupLocks = 0;
     fLocks.clear();
     return VE_OK;
 }
@@ -375,7 +378,7 @@ VError VDBZqBaseImpl::Flush(bool inWaitUntilDone, bool inStructureToo, sLONG inR
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     VError err = VE_OK;
-    if (fData)
+    if (fData && fBackupLocks == 0)   // while a backup copies the data file, it must not change
         err = fData->Checkpoint();
     if (err == VE_OK && inStructureToo && fStructureStore && fReadWrite)
         err = fStructureStore->Checkpoint();
@@ -386,43 +389,7 @@ VError VDBZqBaseImpl::Flush(bool inWaitUntilDone, bool inStructureToo, sLONG inR
 
 VError VDBZqBaseImpl::OpenJournal(const VFile& inJournalFile, bool inCheckLink)
 {
-    std::lock_guard<std::recursive_mutex> lock(fMutex);
-    if (VError err = CheckData(); err != VE_OK)
-        return err;
-    std::vector<uBYTE> bytes;
-    bool found = false;
-    sLONG8 dataLast = 0;
-    if (fData->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(sLONG8))
-        std::memcpy(&dataLast, bytes.data(), sizeof(dataLast));
-    // A journal that this data file has written to and that is gone cannot simply be replaced.
-    VValueBag* extra = RetainDataExtraProperties();
-    VString knownPath;
-    if (const VValueBag* j = extra->GetUniqueElement(LogFileBagKey::journal_file))
-        j->GetString(LogFileBagKey::filepath, knownPath);
-    extra->Release();
-    if (inCheckLink && !inJournalFile.Exists() && dataLast > 0 && knownPath.EqualToStringRaw(VString(inJournalFile.GetPath().GetPosixUTF8())))
-        return vThrowError(VE_DBZQ_JOURNAL_MISSING, inJournalFile.GetPath().GetPath());
-    std::unique_ptr<VDBZqJournal> journal;
-    sLONG8 journalLast = 0;
-    VError err = VDBZqJournal::Open(inJournalFile, fDataUUID, inCheckLink, journal, journalLast);
-    if (err == VE_OK && inCheckLink && journalLast > dataLast)
-        err = vThrowError(VE_DBZQ_JOURNAL_TO_INTEGRATE, inJournalFile.GetPath().GetPath());
-    if (err != VE_OK)
-        return err;
-    fJournal = std::move(journal);
-    // The data file remembers its journal.
-    VValueBag* props = RetainDataExtraProperties();
-    VValueBag* j = new VValueBag;
-    if (const VValueBag* old = props->GetUniqueElement(LogFileBagKey::journal_file))
-        *j = *old;
-    j->SetString(LogFileBagKey::filepath, VString(inJournalFile.GetPath().GetPosixUTF8()));
-    j->SetVUUID(LogFileBagKey::datalink, fDataUUID);
-    j->SetLong8(LogFileBagKey::sequence_number, std::max(dataLast, journalLast));
-    props->ReplaceElement(LogFileBagKey::journal_file, j);
-    j->Release();
-    err = SetDataExtraProperties(props);
-    props->Release();
-    return err;
+    return _OpenJournalFile(inJournalFile, inCheckLink, nullptr);
 }
 
 VError VDBZqBaseImpl::StopJournal()
@@ -504,8 +471,7 @@ VError VDBZqBaseImpl::ReadRow(const VDBZqBaseContextImpl* inContext, const Table
         if (const PendingRow* pending = inContext->FindPending(inTable.fNum, inID)) {
             outFound = !pending->fDeleted;
             if (outFound) {
-                CopyRow(pending->fValues, outRow);
-                FitRow(inTable, outRow);
+                pending->GetValues(inTable, outRow);
                 outStamp = pending->fStamp;
             }
             return VE_OK;
@@ -522,44 +488,11 @@ VError VDBZqBaseImpl::_StoreWrite(const TableDef& inTable, sLONG8 inID, const Pe
     if (inRow.fDeleted)
         err = inRow.fExisted ? fData->DeleteRow(inTable, inID) : VE_OK;
     else if (inRow.fExisted)
-        err = fData->UpdateRow(inTable, inID, inRow.fValues, inRow.fStamp);
+        err = fData->UpdatePackedRow(inTable, inID, inRow.fPacked, inRow.fStamp);
     else
-        err = fData->InsertRow(inTable, inID, inRow.fValues, inRow.fStamp);
-    if (err == VE_OK && fJournal) {
-        if (inRow.fDeleted && !inRow.fExisted)
-            return VE_OK;
-        VDBZqJournal::Operation op = inRow.fDeleted ? VDBZqJournal::kDelete
-                                                    : (inRow.fExisted ? VDBZqJournal::kModify : VDBZqJournal::kCreate);
-        std::vector<uBYTE> bytes;
-        bool found = false;
-        sLONG8 number = 0;
-        if (fData->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(number))
-            std::memcpy(&number, bytes.data(), sizeof(number));
-        ++number;
-        err = fJournal->Append(op, inTable.fNum, number, inID, inRow.fDeleted ? nullptr : &inRow.fValues);
-        if (err == VE_OK)
-            err = fData->SetMeta("journal_number", &number, sizeof(number));
-    }
-    return err;
-}
-
-// Writes the journal's commit entry and syncs it, so that the journal holds every operation the
-// data file will hold once the store transaction commits.
-static VError BaseJournalCommit(IDBZqStore* inStore, VDBZqJournal* inJournal)
-{
-    if (inJournal == nullptr)
-        return VE_OK;
-    std::vector<uBYTE> bytes;
-    bool found = false;
-    sLONG8 number = 0;
-    if (inStore->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(number))
-        std::memcpy(&number, bytes.data(), sizeof(number));
-    ++number;
-    VError err = inJournal->Append(VDBZqJournal::kCommit, 0, number, 0, nullptr);
-    if (err == VE_OK)
-        err = inStore->SetMeta("journal_number", &number, sizeof(number));
-    if (err == VE_OK)
-        err = inJournal->Sync();
+        err = fData->InsertPackedRow(inTable, inID, inRow.fPacked, inRow.fStamp);
+    if (err == VE_OK && fJournal && !(inRow.fDeleted && !inRow.fExisted))
+        _JournalRecord(inTable, inID, inRow);
     return err;
 }
 
@@ -567,21 +500,24 @@ VError VDBZqBaseImpl::WriteRow(VDBZqBaseContextImpl* inContext, const TableDef& 
                                const RowValues& inRow, sLONG8 inStamp, bool inIsNew, sLONG8 inSequence)
 {
     if (inContext && inContext->InTransaction()) {
-        const PendingRow* previous = inContext->FindPending(inTable.fNum, inID);
+        // A new record's number was just allocated: no level can hold it yet.
+        const PendingRow* previous = inIsNew ? nullptr : inContext->FindPending(inTable.fNum, inID);
         bool existed = previous ? previous->fExisted : !inIsNew;
-        PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum].Get(inID);
+        PendingRows& rows = inContext->GetLevels().back().fRows[inTable.fNum];
+        PendingRow& row = inIsNew ? rows.Add(inID) : rows.Get(inID);
         row.fDeleted = false;
         row.fExisted = existed;
-        CopyRow(inRow, row.fValues);
+        rows.SetValues(row, inRow);
         row.fStamp = inStamp;
         return VE_OK;
     }
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (VError err = CheckData(); err != VE_OK)
         return err;
-    PendingRow row;
+    PendingRows scratch;
+    PendingRow& row = scratch.Get(inID);
     row.fExisted = !inIsNew;
-    CopyRow(inRow, row.fValues);
+    scratch.SetValues(row, inRow);
     row.fStamp = inStamp;
     VError err = fData->Begin();
     if (err != VE_OK)
@@ -589,13 +525,7 @@ VError VDBZqBaseImpl::WriteRow(VDBZqBaseContextImpl* inContext, const TableDef& 
     err = _StoreWrite(inTable, inID, row, false);
     if (err == VE_OK && inSequence > 0)
         err = fData->SetSequence(inTable.fNum, PeekSequenceNumber(inTable.fNum));
-    if (err == VE_OK)
-        err = BaseJournalCommit(fData.get(), fJournal.get());
-    if (err == VE_OK)
-        err = fData->Commit();
-    if (err != VE_OK)
-        fData->Rollback();
-    return err;
+    return _CommitStore(inContext, err);
 }
 
 VError VDBZqBaseImpl::RemoveRow(VDBZqBaseContextImpl* inContext, const TableDef& inTable, sLONG8 inID)
@@ -606,7 +536,7 @@ VError VDBZqBaseImpl::RemoveRow(VDBZqBaseContextImpl* inContext, const TableDef&
         PendingRow& row = inContext->GetLevels().back().fRows[inTable.fNum].Get(inID);
         row.fDeleted = true;
         row.fExisted = existed;
-        row.fValues.clear();
+        row.fPacked = nullptr;
         return VE_OK;
     }
     std::lock_guard<std::recursive_mutex> lock(fMutex);
@@ -619,13 +549,7 @@ VError VDBZqBaseImpl::RemoveRow(VDBZqBaseContextImpl* inContext, const TableDef&
     if (err != VE_OK)
         return err;
     err = _StoreWrite(inTable, inID, row, false);
-    if (err == VE_OK)
-        err = BaseJournalCommit(fData.get(), fJournal.get());
-    if (err == VE_OK)
-        err = fData->Commit();
-    if (err != VE_OK)
-        fData->Rollback();
-    return err;
+    return _CommitStore(inContext, err);
 }
 
 VError VDBZqBaseImpl::RemoveAllRows(VDBZqBaseContextImpl* inContext, const TableDef& inTable)
@@ -642,24 +566,9 @@ VError VDBZqBaseImpl::RemoveAllRows(VDBZqBaseContextImpl* inContext, const Table
     if (err != VE_OK)
         return err;
     err = fData->DeleteAllRows(inTable);
-    if (err == VE_OK && fJournal) {
-        std::vector<uBYTE> bytes;
-        bool found = false;
-        sLONG8 number = 0;
-        if (fData->GetMeta("journal_number", bytes, found) == VE_OK && found && bytes.size() == sizeof(number))
-            std::memcpy(&number, bytes.data(), sizeof(number));
-        ++number;
-        err = fJournal->Append(VDBZqJournal::kTruncate, inTable.fNum, number, 0, nullptr);
-        if (err == VE_OK)
-            err = fData->SetMeta("journal_number", &number, sizeof(number));
-    }
-    if (err == VE_OK)
-        err = BaseJournalCommit(fData.get(), fJournal.get());
-    if (err == VE_OK)
-        err = fData->Commit();
-    if (err != VE_OK)
-        fData->Rollback();
-    return err;
+    if (err == VE_OK && fJournal)
+        fJournal->AddTruncate(inTable);
+    return _CommitStore(inContext, err);
 }
 
 // The effect of a context's pending work on one table: record number → present after the work.
@@ -754,8 +663,7 @@ VError VDBZqBaseImpl::ScanVisible(const VDBZqBaseContextImpl* inContext, const T
         if (pending == nullptr)
             continue;
         RowValues row;
-        CopyRow(pending->fValues, row);
-        FitRow(inTable, row);
+        pending->GetValues(inTable, row);
         if (!inEach(id, row))
             break;
     }
@@ -768,43 +676,61 @@ VError VDBZqBaseImpl::ReadColumn(const VDBZqBaseContextImpl* inContext, const Ta
 {
     outValues.clear();
     outValues.resize(inIDs.size());
+    return VisitColumn(inContext, inTable, inField, inIDs, [&](size_t inPosition, const VValueSingle& inValue) {
+        outValues[inPosition].reset(inValue.Clone());
+    });
+}
+
+VError VDBZqBaseImpl::VisitColumn(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
+                                  const FieldDef& inField, const std::vector<sLONG8>& inIDs,
+                                  const std::function<void(size_t, const VValueSingle&)>& inEach)
+{
     VError err = VE_OK;
+    std::vector<bool> done(inIDs.size(), false);
     sLONG8 tableCount = CountVisible(inContext, inTable);
+    bool pending = inContext && inContext->HasPending(inTable.fNum);
     if (inIDs.size() > 64 && sLONG8(inIDs.size()) * 16 > tableCount) {
-        // Many records: one pass over the column beats one look-up per record.
-        std::unordered_map<sLONG8, size_t> positions;
-        positions.reserve(inIDs.size() * 2);
+        // Many records: one pass over the column beats one look-up per record. The wanted numbers
+        // are found by a binary search in a sorted copy: a hash map would allocate a node for each
+        // of up to millions of them.
+        std::vector<std::pair<sLONG8, size_t>> positions(inIDs.size());
         for (size_t i = 0; i < inIDs.size(); ++i)
-            positions.emplace(inIDs[i], i);
+            positions[i] = {inIDs[i], i};
+        if (!std::is_sorted(positions.begin(), positions.end()))
+            std::sort(positions.begin(), positions.end());
         std::lock_guard<std::recursive_mutex> lock(fMutex);
         if (err = CheckData(); err != VE_OK)
             return err;
         err = fData->ScanColumn(inTable, inField, [&](sLONG8 id, VValueSingle& value) {
-            auto it = positions.find(id);
-            if (it != positions.end())
-                outValues[it->second].reset(value.Clone());
+            auto it = std::lower_bound(positions.begin(), positions.end(), std::pair<sLONG8, size_t>(id, 0));
+            // A number listed more than once gets its value at each position. The context's own
+            // work wins over the store: those positions are read below.
+            for (; it != positions.end() && it->first == id; ++it)
+                if (!pending || inContext->FindPending(inTable.fNum, id) == nullptr) {
+                    inEach(it->second, value);
+                    done[it->second] = true;
+                }
         });
-        // Duplicated numbers in the list share the first one's value.
-        for (size_t i = 0; i < inIDs.size(); ++i)
-            if (!outValues[i]) {
-                auto it = positions.find(inIDs[i]);
-                if (it != positions.end() && it->second != i && outValues[it->second])
-                    outValues[i].reset(outValues[it->second]->Clone());
-            }
     }
+    std::unique_ptr<VValueSingle> value;
     for (size_t i = 0; i < inIDs.size() && err == VE_OK; ++i) {
-        const PendingRow* pending = inContext ? inContext->FindPending(inTable.fNum, inIDs[i]) : nullptr;
-        if (pending) {
-            if (!pending->fDeleted && size_t(inField.fNum - 1) < pending->fValues.size())
-                outValues[i].reset(pending->fValues[size_t(inField.fNum - 1)]->Clone());
-            else
-                outValues[i].reset(NewFieldValue(inField));
-        } else if (!outValues[i]) {
-            RowValues row;
+        if (done[i])
+            continue;
+        const PendingRow* row = pending ? inContext->FindPending(inTable.fNum, inIDs[i]) : nullptr;
+        if (row) {
+            value.reset(NewFieldValue(inField));
+            if (!row->fDeleted)
+                UnpackField(row->fPacked, inField.fNum, *value);
+            inEach(i, *value);
+        } else {
+            RowValues values;
             sLONG8 stamp;
             bool found = false;
-            err = ReadRow(nullptr, inTable, inIDs[i], row, stamp, found);
-            outValues[i].reset(found ? row[size_t(inField.fNum - 1)].release() : NewFieldValue(inField));
+            err = ReadRow(nullptr, inTable, inIDs[i], values, stamp, found);
+            if (err == VE_OK) {
+                value.reset(found ? values[size_t(inField.fNum - 1)].release() : NewFieldValue(inField));
+                inEach(i, *value);
+            }
         }
     }
     return err;
@@ -825,6 +751,7 @@ VError VDBZqBaseImpl::FindIDs(const VDBZqBaseContextImpl* inContext, const Table
     std::map<sLONG8, std::pair<bool, bool>> effects;
     BasePendingEffects(inContext, inTable.fNum, effects);
     std::vector<sLONG8> result;
+    std::unique_ptr<VValueSingle> value;
     for (sLONG8 id : outIDs)
         if (effects.count(id) == 0)
             result.push_back(id);
@@ -832,9 +759,11 @@ VError VDBZqBaseImpl::FindIDs(const VDBZqBaseContextImpl* inContext, const Table
         if (!effect.first)
             continue;
         const PendingRow* pending = inContext->FindPending(inTable.fNum, id);
-        if (pending && size_t(inField.fNum - 1) < pending->fValues.size() &&
-            fComparator.Compare(pending->fValues[size_t(inField.fNum - 1)].get(), &inValue) == 0 &&
-            !pending->fValues[size_t(inField.fNum - 1)]->IsNull())
+        if (pending == nullptr || pending->fPacked == nullptr)
+            continue;
+        value.reset(NewFieldValue(inField));
+        UnpackField(pending->fPacked, inField.fNum, *value);
+        if (!value->IsNull() && fComparator.Compare(value.get(), &inValue) == 0)
             result.push_back(id);
     }
     std::sort(result.begin(), result.end());
@@ -868,13 +797,7 @@ VError VDBZqBaseImpl::CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLe
         if (err != VE_OK)
             break;
     }
-    if (err == VE_OK)
-        err = BaseJournalCommit(fData.get(), fJournal.get());
-    if (err == VE_OK)
-        err = fData->Commit();
-    if (err != VE_OK)
-        fData->Rollback();
-    return err;
+    return _CommitStore(inContext, err);
 }
 
 sLONG8 VDBZqBaseImpl::AllocateID(sLONG inTable)

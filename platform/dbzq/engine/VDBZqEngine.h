@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -28,6 +29,7 @@ class VDBZqBaseImpl;
 class VDBZqBaseContextImpl;
 class VDBZqTableImpl;
 class VDBZqJournal;
+class VDBZqRecordImpl;
 
 class VDBZqManagerImpl : public CDBZqManager {
 public:
@@ -49,6 +51,9 @@ public:
     qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
                                                   qov::VError* outErr) override;
     void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) override;
+    CDBZqRawDataFile* OpenRawDataFile(const qov::VFile& inStructureFile, const qov::VFile* inDataFile,
+                                      IDBZq_DataToolsIntf* inFeedback, qov::sLONG inMode, qov::VError* outErr) override;
+    CDBZqJournalParser* NewJournalParser() override;
 
     void RegisterBase(VDBZqBaseImpl* inBase);
     void UnregisterBase(VDBZqBaseImpl* inBase);
@@ -90,35 +95,54 @@ private:
 struct PendingRow {
     bool fDeleted = false;
     bool fExisted = false;   // the row was in the store when the transaction started
-    RowValues fValues;
     qov::sLONG8 fStamp = 0;
+    // The values in packed form (PackRow), kept in the storage of the PendingRows holding the row;
+    // null for a deleted row.
+    const qov::uBYTE* fPacked = nullptr;
+
+    // The values fitted to the table; empty for a deleted row.
+    void GetValues(const TableDef& inTable, RowValues& outRow) const;
 };
 // The rows of one table written at one transaction level, by record number. They are kept in
 // arrival order with an open-addressing index: a bulk load adds a million rows, and a tree would
 // pay an allocation and a rebalancing for each. Rows are never removed one by one (a deletion is a
-// row marked deleted), only all at once.
+// row marked deleted), only all at once. Their values are packed in large blocks owned here, which
+// never move: a row handed to another PendingRows stays valid once that one took the storage.
 class PendingRows {
 public:
     using Entry = std::pair<qov::sLONG8, PendingRow>;
 
+    PendingRows() = default;
+    PendingRows(PendingRows&&) = default;
+    PendingRows& operator=(PendingRows&&) = default;
+
     PendingRow* Find(qov::sLONG8 inID);
     const PendingRow* Find(qov::sLONG8 inID) const;
     PendingRow& Get(qov::sLONG8 inID);   // adds an empty row when missing
+    PendingRow& Add(qov::sLONG8 inID);   // adds an empty row: the caller knows it is missing
+    // Packs the values into this storage for the row (a row of this PendingRows).
+    void SetValues(PendingRow& ioRow, const RowValues& inValues);
+    // Takes ioOther's storage, so that rows moved from it keep their values.
+    void TakeStorage(PendingRows& ioOther);
     bool empty() const { return fEntries.empty(); }
     size_t size() const { return fEntries.size(); }
     void clear();
     // The entries in arrival order.
-    std::vector<Entry>& Entries() { return fEntries; }
-    const std::vector<Entry>& Entries() const { return fEntries; }
+    std::deque<Entry>& Entries() { return fEntries; }
+    const std::deque<Entry>& Entries() const { return fEntries; }
     // Positions in Entries() in record-number order.
     std::vector<uint32_t> SortedPositions() const;
 
 private:
     size_t _Slot(qov::sLONG8 inID) const;
     void _Rehash(size_t inCapacity);
+    qov::uBYTE* _Allocate(size_t inSize);
 
-    std::vector<Entry> fEntries;
+    std::deque<Entry> fEntries;     // a vector would copy a bulk load's rows each time it grows
     std::vector<uint32_t> fSlots;   // position + 1 in fEntries; 0 marks a free slot
+    std::vector<std::unique_ptr<qov::uBYTE[]>> fBlocks;
+    qov::uBYTE* fFree = nullptr;    // in the last block
+    size_t fLeft = 0;
 };
 
 struct TransactionLevel {
@@ -158,12 +182,16 @@ public:
     bool HasPending(qov::sLONG inTable) const;
     // Locks kept until the transaction ends.
     void KeepLockUntilEnd(qov::sLONG inTable, qov::sLONG8 inID);
+    // Records created in the open transaction, whose locks are private until it ends.
+    void AddPrivateRecord(VDBZqRecordImpl* inRecord);
+    void RemovePrivateRecord(VDBZqRecordImpl* inRecord);
 
 protected:
     ~VDBZqBaseContextImpl() override;
 
 private:
     void _ReleaseKeptLocks();
+    void _PublishPrivateLocks();
     qov::VError _ReloadRecords(const std::vector<CDBZqRecord*>& inRecords);
 
     VDBZqContextImpl* fContext;   // one reference
@@ -171,6 +199,7 @@ private:
     std::vector<TransactionLevel> fLevels;
     bool fPaused = false;
     std::vector<std::pair<qov::sLONG, qov::sLONG8>> fKeptLocks;   // each once: the lock table marks them
+    VDBZqRecordImpl* fPrivateRecords = nullptr;   // not retained: a record leaves the list as it dies
     std::map<const CDBZqRelation*, DBZq_Rel_AutoLoadState> fNto1States, f1toNStates;
     bool fAllNto1 = false, fAll1toN = false;
 };
@@ -232,8 +261,27 @@ public:
     void CleanUpContext(CDBZqBaseContext* inContext) override;
     DBZqTriggerManager* SetTriggerManager(DBZqTriggerManager* inManager) override;
     qov::VError Close() override;
+    qov::VFile* RetainJournalFile() const override;
+    qov::VError SetJournalFile(const qov::VFile* inJournalFile) override;
+    bool GetJournalIdentifier(qov::VUUID& outID) const override;
+    qov::VError CloseJournal() override;
+    qov::VError OpenJournalWithIdentifier(const qov::VFile& inJournalFile, const qov::VUUID& inID) override;
+    void BeginJournalChange() override;
+    void EndJournalChange() override;
+    qov::VError LockForBackup(CDBZqBaseContext* inContext) override;
+    qov::VError UnlockForBackup(CDBZqBaseContext* inContext, const qov::VFile* inMovedJournal) override;
+    void GetOpenFileDescriptors(std::vector<int>& outDataFiles, std::vector<int>& outIndexFiles) const override;
+    qov::VFolder* RetainExternalDataFolder() const override { return nullptr; }
+    qov::VError IntegrateJournal(CDBZqJournalParser* inParser, qov::sLONG8 inFirst, qov::sLONG8 inLast,
+                                 qov::sLONG8& outCount, IDBZq_Progress* inProgress) override;
+    CDBZqTable* RetainTableByUUID(const qov::VUUID& inID) const override;
+    CDBZqRawDataFile* OpenRaw(IDBZq_DataToolsIntf* inFeedback, qov::VError* outErr) override;
+    qov::VError CompactInto(const qov::VFile& inDataFile, IDBZq_DataToolsIntf* inFeedback, bool inWithJournal) override;
 
     // --- For the engine's own classes
+    const qov::VFilePath& GetStructurePath() const { return fPath; }
+    // The data file's path; empty without data file.
+    std::string GetDataFilePath() const;
     const VDBZqStructure& GetStructure() const { return fStructure; }
     const VDBZqComparator& GetComparator() const { return fComparator; }
     std::recursive_mutex& GetMutex() const { return fMutex; }
@@ -256,6 +304,11 @@ public:
     // Values of one field for the given records (in that order), the context's work included.
     qov::VError ReadColumn(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, const FieldDef& inField,
                            const std::vector<qov::sLONG8>& inIDs, std::vector<std::unique_ptr<qov::VValueSingle>>& outValues);
+    // The same, handed one by one (position in inIDs, value) in no particular order: the value is
+    // only valid during the call.
+    qov::VError VisitColumn(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, const FieldDef& inField,
+                            const std::vector<qov::sLONG8>& inIDs,
+                            const std::function<void(size_t, const qov::VValueSingle&)>& inEach);
     qov::VError FindIDs(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, const FieldDef& inField,
                         const qov::VValueSingle& inValue, std::vector<qov::sLONG8>& outIDs);
     // Applies a context's transaction work to the store in one store transaction.
@@ -285,6 +338,12 @@ private:
     qov::VError _OpenData(const qov::VFile& inDataFile, bool inCreate, bool inReadWrite);
     qov::VError _StoreWrite(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow, bool inFromTransaction);
     void _LoadSequences();
+    // The journal's share of a store transaction: the change recorded (in the transaction's group),
+    // then the commit: the group written ahead of the store's commit, cancelled if that fails.
+    void _JournalRecord(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow);
+    qov::VError _CommitStore(VDBZqBaseContextImpl* inContext, qov::VError inErr);
+    qov::sLONG8 _DataJournalNumber() const;
+    qov::VError _OpenJournalFile(const qov::VFile& inJournalFile, bool inCheckLink, const qov::VUUID* inID);
 
     qov::VFilePath fPath;
     VDBZqComparator fComparator;
@@ -313,6 +372,8 @@ private:
     DBZqTriggerManager* fTriggerManager = nullptr;
     std::unique_ptr<VDBZqJournal> fJournal;
     qov::VString fNextJournalPath;
+    std::string fDataPath;
+    qov::sLONG fBackupLocks = 0;
     bool fClosed = false;
 };
 

@@ -160,6 +160,15 @@ public:
     void SetSequence(qov::sLONG8 inSequence) { fSequence = inSequence; }
     VDBZqTableImpl* GetTableImpl() const { return fTable; }
 
+    // A record created in its context's open transaction holds its lock privately: no other context
+    // can see the record before the commit, so the shared lock table is spared one entry per record
+    // of a bulk load. The context keeps such records in a list and makes their locks shared when
+    // the transaction ends.
+    bool HoldsPrivateLock() const { return fPrivateLock; }
+    void PublishLock();   // the private lock becomes a shared one
+    VDBZqRecordImpl* fPrivatePrev = nullptr;   // the context's list of records with private locks
+    VDBZqRecordImpl* fPrivateNext = nullptr;
+
 protected:
     ~VDBZqRecordImpl() override;
 
@@ -172,6 +181,7 @@ private:
     bool fReadOnly;
     bool fLocked;
     bool fDetached = false;
+    bool fPrivateLock = false;
     RowValues fRow;
     std::vector<qov::sLONG> fFieldStamps;   // per field, raised by each touch
     std::vector<bool> fModified;
@@ -206,7 +216,9 @@ public:
                                CDBZqSet* outLocked, IDBZq_Progress* inProgress) override;
     qov::VError GetDistinctValues(CDBZqField* inField, std::vector<qov::VValueSingle*>& outValues,
                                   std::vector<qov::sLONG8>* outCounts, CDBZqBaseContext* inContext,
-                                  IDBZq_Progress* inProgress) override;
+                                  IDBZq_Progress* inProgress, const qov::VString* inAttributePath) override;
+    qov::VError GetDistinctAttributePaths(CDBZqField* inField, std::vector<qov::VString>& outPaths,
+                                          CDBZqBaseContext* inContext, IDBZq_Progress* inProgress) override;
     qov::VError WriteToStream(qov::VStream& ioStream) const override;
 
     std::vector<qov::sLONG8>& GetIDs() { return fIDs; }
@@ -224,6 +236,14 @@ private:
 // Sorts record numbers by sorting criteria for a context (a stable sort).
 qov::VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, VDBZqBaseContextImpl* inContext,
                           std::vector<qov::sLONG8>& ioIDs, IDBZq_Progress* inProgress);
+
+// Attribute paths inside object fields (JSON text): "a.b" names attribute b of attribute a.
+void SplitAttributePath(const qov::VString& inPath, std::vector<qov::VString>& outPath);
+// The value at a path: a text, a real or a boolean; a null value when the path leads nowhere, to
+// null, or to an object or array.
+qov::VValueSingle* ObjectPathValue(const qov::VValueSingle* inJSON, const std::vector<qov::VString>& inPath);
+// Appends the path of every attribute of the object, nested objects' attributes included.
+void ObjectAttributePaths(const qov::VValueSingle* inJSON, std::vector<qov::VString>& ioPaths);
 
 // Casts that check the object comes from this engine (null otherwise).
 VDBZqBaseContextImpl* AsBaseContext(CDBZqBaseContext* inContext);

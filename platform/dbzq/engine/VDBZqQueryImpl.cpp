@@ -570,8 +570,9 @@ public:
         Formula f;
         f.fField = field;
         f.fCode = inCode;
+        // A path names nested attributes, dot-separated, as in sorts.
         if (inAttributePath && !inAttributePath->IsEmpty())
-            f.fPath.push_back(*inAttributePath);
+            SplitAttributePath(*inAttributePath, f.fPath);
         fFormulas.push_back(std::move(f));
         return true;
     }
@@ -584,36 +585,64 @@ public:
         inSelection->GetRecordIDs(ids);
         VDBZqBaseImpl* base = fTable->GetBaseImpl();
         const VDBZqComparator& cmp = base->GetComparator();
-        std::map<sLONG, std::vector<std::unique_ptr<VValueSingle>>> columns;
-        for (Formula& f : fFormulas) {
-            auto& values = columns[f.fField->GetPosNum()];
-            if (values.empty() && !ids.empty())
-                if (VError err = base->ReadColumn(AsBaseContext(inContext), fTable->GetDef(), f.fField->GetDef(), ids,
-                                                  values);
-                    err != VE_OK)
-                    return err;
-            Real sum = 0, sumSquares = 0;
-            sLONG8 count = 0;
-            const VValueSingle* minValue = nullptr;
-            const VValueSingle* maxValue = nullptr;
-            std::vector<std::unique_ptr<VValueSingle>> extracted;
-            for (auto& v : values) {
-                const VValueSingle* value = v.get();
-                if (!f.fPath.empty()) {
-                    extracted.emplace_back(QueryJSONPathValue(value, f.fPath));
-                    value = extracted.back().get();
-                }
-                if (value->IsNull())
-                    continue;
-                ++count;
-                Real r = value->GetReal();
-                sum += r;
-                sumSquares += r * r;
-                if (minValue == nullptr || cmp.Compare(value, minValue) < 0)
-                    minValue = value;
-                if (maxValue == nullptr || cmp.Compare(value, maxValue) > 0)
-                    maxValue = value;
-            }
+        // One pass over each field's values serves all its formulas; values are not copied, except
+        // a minimum or maximum as it is found. On equal values the first in the selection wins.
+        struct Accumulator {
+            Real fSum = 0, fSumSquares = 0;
+            sLONG8 fCount = 0;
+            std::unique_ptr<VValueSingle> fMin, fMax;
+            size_t fMinPos = 0, fMaxPos = 0;
+        };
+        std::vector<Accumulator> accumulators(fFormulas.size());
+        std::map<sLONG, std::vector<size_t>> byField;
+        for (size_t i = 0; i < fFormulas.size(); ++i)
+            byField[fFormulas[i].fField->GetPosNum()].push_back(i);
+        for (const auto& [fieldNum, list] : byField) {
+            if (ids.empty())
+                break;
+            std::unique_ptr<VValueSingle> extracted;
+            VError err = base->VisitColumn(
+                AsBaseContext(inContext), fTable->GetDef(), fFormulas[list[0]].fField->GetDef(), ids,
+                [&](size_t inPosition, const VValueSingle& inValue) {
+                    for (size_t i : list) {
+                        Formula& f = fFormulas[i];
+                        Accumulator& a = accumulators[i];
+                        const VValueSingle* value = &inValue;
+                        if (!f.fPath.empty()) {
+                            extracted.reset(QueryJSONPathValue(value, f.fPath));
+                            value = extracted.get();
+                        }
+                        if (value->IsNull())
+                            continue;
+                        ++a.fCount;
+                        Real r = value->GetReal();
+                        a.fSum += r;
+                        a.fSumSquares += r * r;
+                        if (f.fCode == DBZq_Formula_Min) {
+                            int c = a.fMin ? cmp.Compare(value, a.fMin.get()) : -1;
+                            if (c < 0 || (c == 0 && inPosition < a.fMinPos)) {
+                                a.fMin.reset(value->Clone());
+                                a.fMinPos = inPosition;
+                            }
+                        } else if (f.fCode == DBZq_Formula_Max) {
+                            int c = a.fMax ? cmp.Compare(value, a.fMax.get()) : 1;
+                            if (c > 0 || (c == 0 && inPosition < a.fMaxPos)) {
+                                a.fMax.reset(value->Clone());
+                                a.fMaxPos = inPosition;
+                            }
+                        }
+                    }
+                });
+            if (err != VE_OK)
+                return err;
+        }
+        for (size_t i = 0; i < fFormulas.size(); ++i) {
+            Formula& f = fFormulas[i];
+            Accumulator& a = accumulators[i];
+            Real sum = a.fSum, sumSquares = a.fSumSquares;
+            sLONG8 count = a.fCount;
+            const VValueSingle* minValue = a.fMin.get();
+            const VValueSingle* maxValue = a.fMax.get();
             switch (f.fCode) {
                 case DBZq_Formula_SumSquares: f.fResult.reset(new VReal(sumSquares)); break;
                 case DBZq_Formula_Sum: f.fResult.reset(new VReal(sum)); break;
@@ -659,6 +688,48 @@ private:
 };
 
 }  // namespace
+
+VValueSingle* ObjectPathValue(const VValueSingle* inJSON, const std::vector<VString>& inPath)
+{
+    return QueryJSONPathValue(inJSON, inPath);
+}
+
+void SplitAttributePath(const VString& inPath, std::vector<VString>& outPath)
+{
+    outPath.clear();
+    VString current;
+    for (VIndex i = 1; i <= inPath.GetLength(); ++i) {
+        UniChar c = inPath.GetUniChar(i);
+        if (c == '.') {
+            outPath.push_back(current);
+            current.Clear();
+        } else {
+            current.AppendUniChar(c);
+        }
+    }
+    outPath.push_back(current);
+}
+
+static void QueryCollectPaths(const nlohmann::json& inNode, const std::string& inPrefix, std::vector<VString>& ioPaths)
+{
+    for (auto it = inNode.begin(); it != inNode.end(); ++it) {
+        std::string path = inPrefix + it.key();
+        ioPaths.emplace_back(path);
+        if (it.value().is_object())
+            QueryCollectPaths(it.value(), path + ".", ioPaths);
+    }
+}
+
+void ObjectAttributePaths(const VValueSingle* inJSON, std::vector<VString>& ioPaths)
+{
+    if (inJSON == nullptr || inJSON->IsNull())
+        return;
+    VString text;
+    inJSON->GetString(text);
+    nlohmann::json doc = nlohmann::json::parse(text.ToUTF8(), nullptr, false);
+    if (doc.is_object())
+        QueryCollectPaths(doc, std::string(), ioPaths);
+}
 
 CDBZqQuery* VDBZqTableImpl::NewQuery() { return new VDBZqQueryImpl(this); }
 CDBZqSortingCriteria* VDBZqTableImpl::NewSortingCriteria() { return new VDBZqSortingCriteriaImpl(this); }
@@ -805,7 +876,8 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
     struct Column {
         std::vector<std::unique_ptr<VValueSingle>> fValues;
         std::string fKeyBytes;
-        std::vector<size_t> fKeyOffsets;                 // n + 1 offsets into fKeyBytes
+        std::vector<size_t> fKeyOffsets;                 // per position, into fKeyBytes
+        std::vector<uLONG> fKeyLengths;
         std::vector<std::pair<uint64_t, uint64_t>> fKeyPrefixes;
         std::vector<bool> fNull;
         bool fUseTextKeys = false;
@@ -813,11 +885,49 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
     };
     std::vector<Column> columns(criteria->fCriteria.size());
     VError err = VE_OK;
+    // The key of one text, its head kept as two integers.
+    auto addTextKey = [&](Column& ioColumn, size_t inPosition, const VValueSingle& inValue, std::string& ioKey) {
+        ioColumn.fKeyOffsets[inPosition] = ioColumn.fKeyBytes.size();
+        ioColumn.fNull[inPosition] = inValue.IsNull();
+        ioKey.clear();
+        if (!inValue.IsNull())
+            cmp.GetTextSortKey(static_cast<const VString&>(inValue), false, ioKey);
+        unsigned char head[16] = {};
+        std::memcpy(head, ioKey.data(), std::min<size_t>(ioKey.size(), 16));
+        uint64_t hi = 0, lo = 0;
+        for (int b = 0; b < 8; ++b) {
+            hi = (hi << 8) | head[b];
+            lo = (lo << 8) | head[8 + b];
+        }
+        ioColumn.fKeyPrefixes[inPosition] = {hi, lo};
+        ioColumn.fKeyLengths[inPosition] = uLONG(ioKey.size());
+        ioColumn.fKeyBytes += ioKey;
+    };
+    auto prepareTextKeys = [&](Column& ioColumn) {
+        ioColumn.fUseTextKeys = true;
+        ioColumn.fKeyOffsets.resize(n);
+        ioColumn.fKeyLengths.resize(n);
+        ioColumn.fKeyPrefixes.resize(n);
+        ioColumn.fNull.resize(n);
+        ioColumn.fKeyBytes.reserve(n * 24);
+    };
     for (size_t c = 0; c < criteria->fCriteria.size() && err == VE_OK; ++c) {
         const auto& criterion = criteria->fCriteria[c];
         Column& column = columns[c];
         column.fAscending = criterion.fAscending;
-        if (criterion.fField) {
+        if (criterion.fField && criterion.fPath.empty() && criterion.fField->GetDef().GetValueKind() == VK_STRING &&
+            n > 64) {
+            // A text field: keys straight from the values as they are read, no copy of each text.
+            prepareTextKeys(column);
+            std::string key;
+            err = base->VisitColumn(inContext, inTable->GetDef(), criterion.fField->GetDef(), ioIDs,
+                                    [&](size_t inPosition, const VValueSingle& inValue) {
+                                        addTextKey(column, inPosition, inValue, key);
+                                    });
+            if (err != VE_OK)
+                break;
+            continue;
+        } else if (criterion.fField) {
             err = base->ReadColumn(inContext, inTable->GetDef(), criterion.fField->GetDef(), ioIDs, column.fValues);
         } else {
             column.fValues.resize(n);
@@ -848,29 +958,10 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
         bool allText = std::all_of(column.fValues.begin(), column.fValues.end(),
                                    [](const auto& v) { return v->IsNull() || v->GetValueKind() == VK_STRING; });
         if (allText && n > 64) {
-            column.fUseTextKeys = true;
-            column.fKeyOffsets.resize(n + 1);
-            column.fKeyPrefixes.resize(n);
-            column.fNull.resize(n);
-            column.fKeyBytes.reserve(n * 24);
+            prepareTextKeys(column);
             std::string key;
-            for (size_t i = 0; i < n; ++i) {
-                column.fKeyOffsets[i] = column.fKeyBytes.size();
-                column.fNull[i] = column.fValues[i]->IsNull();
-                key.clear();
-                if (!column.fNull[i])
-                    cmp.GetTextSortKey(*static_cast<const VString*>(column.fValues[i].get()), false, key);
-                unsigned char head[16] = {};
-                std::memcpy(head, key.data(), std::min<size_t>(key.size(), 16));
-                uint64_t hi = 0, lo = 0;
-                for (int b = 0; b < 8; ++b) {
-                    hi = (hi << 8) | head[b];
-                    lo = (lo << 8) | head[8 + b];
-                }
-                column.fKeyPrefixes[i] = {hi, lo};
-                column.fKeyBytes += key;
-            }
-            column.fKeyOffsets[n] = column.fKeyBytes.size();
+            for (size_t i = 0; i < n; ++i)
+                addTextKey(column, i, *column.fValues[i], key);
             // The values themselves are no longer needed: the keys order them.
             column.fValues.clear();
             column.fValues.shrink_to_fit();
@@ -892,10 +983,8 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
                 } else if (column.fKeyPrefixes[a] != column.fKeyPrefixes[b]) {
                     r = column.fKeyPrefixes[a] < column.fKeyPrefixes[b] ? -1 : 1;
                 } else {
-                    std::string_view keyA(column.fKeyBytes.data() + column.fKeyOffsets[a],
-                                          column.fKeyOffsets[a + 1] - column.fKeyOffsets[a]);
-                    std::string_view keyB(column.fKeyBytes.data() + column.fKeyOffsets[b],
-                                          column.fKeyOffsets[b + 1] - column.fKeyOffsets[b]);
+                    std::string_view keyA(column.fKeyBytes.data() + column.fKeyOffsets[a], column.fKeyLengths[a]);
+                    std::string_view keyB(column.fKeyBytes.data() + column.fKeyOffsets[b], column.fKeyLengths[b]);
                     r = keyA.compare(keyB);
                 }
             } else {

@@ -25,6 +25,8 @@ VDBZqRecordImpl::VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* 
 
 VDBZqRecordImpl::~VDBZqRecordImpl()
 {
+    if (fPrivateLock)
+        fContext->RemovePrivateRecord(this);
     if (fLocked)
         fTable->GetBaseImpl()->UnlockRecord(fTable->GetNum(), fID, fContext);
     ReleaseRefCountable(&fContext);
@@ -113,10 +115,22 @@ sLONG VDBZqRecordImpl::GetFieldStamp(sLONG inFieldNum) const
     return fFieldStamps[size_t(inFieldNum - 1)];
 }
 
+void VDBZqRecordImpl::PublishLock()
+{
+    if (!fPrivateLock)
+        return;
+    fContext->RemovePrivateRecord(this);
+    fPrivateLock = false;
+    fLocked = fTable->GetBaseImpl()->LockRecord(fTable->GetNum(), fID, fContext);
+}
+
 VError VDBZqRecordImpl::Save(sLONG inFlags)
 {
     if (fReadOnly || fDetached)
         return vThrowError(VE_DBZQ_RECORD_READ_ONLY);
+    // Saved outside the transaction that created it (paused), the record becomes visible.
+    if (fPrivateLock && !fContext->InTransaction())
+        PublishLock();
     bool isNew = IsNew();
     if (!isNew && !IsModified())
         return VE_OK;
@@ -160,9 +174,15 @@ VError VDBZqRecordImpl::Save(sLONG inFlags)
     if (isNew) {
         fID = id;
         // A record just created is the creator's: it stays locked while the record lives.
-        fLocked = base->LockRecord(fTable->GetNum(), fID, fContext);
+        if (fContext && fContext->InTransaction()) {
+            fPrivateLock = true;
+            fContext->AddPrivateRecord(this);
+        } else {
+            fLocked = base->LockRecord(fTable->GetNum(), fID, fContext);
+        }
     }
-    if (fContext && fContext->InTransaction())
+    // Until the transaction ends, its records stay locked; a private one needs no more.
+    if (fContext && fContext->InTransaction() && !fPrivateLock)
         fContext->KeepLockUntilEnd(fTable->GetNum(), fID);
     fModified.assign(fRow.size(), false);
     return VE_OK;
@@ -184,6 +204,10 @@ CDBZqRecord* VDBZqRecordImpl::PushCopy(VError* outErr)
     // The copy takes its own share of the lock, so that the record stays locked while either lives.
     bool locked = fLocked && fTable->GetBaseImpl()->LockRecord(fTable->GetNum(), fID, fContext);
     auto* copy = new VDBZqRecordImpl(fTable, fContext, fID, fReadOnly, locked);
+    if (fPrivateLock) {
+        copy->fPrivateLock = true;
+        fContext->AddPrivateRecord(copy);
+    }
     CopyRow(fRow, copy->fRow);
     copy->fStamp = fStamp;
     copy->fSequence = fSequence;
@@ -197,6 +221,10 @@ CDBZqRecord* VDBZqRecordImpl::PushCopy(VError* outErr)
 void VDBZqRecordImpl::Detach(sLONG inFlags)
 {
     fDetached = true;
+    if (fPrivateLock) {
+        fContext->RemovePrivateRecord(this);
+        fPrivateLock = false;
+    }
     if (fLocked) {
         fTable->GetBaseImpl()->UnlockRecord(fTable->GetNum(), fID, fContext);
         fLocked = false;

@@ -217,7 +217,7 @@ VError VDBZqSelectionImpl::FillFromArrays(DBZqCollectionManager* inCollection, C
 
 VError VDBZqSelectionImpl::GetDistinctValues(CDBZqField* inField, std::vector<VValueSingle*>& outValues,
                                              std::vector<sLONG8>* outCounts, CDBZqBaseContext* inContext,
-                                             IDBZq_Progress* inProgress)
+                                             IDBZq_Progress* inProgress, const VString* inAttributePath)
 {
     VDBZqFieldImpl* field = AsField(inField);
     if (field == nullptr || field->GetTableImpl() != fTable)
@@ -227,6 +227,12 @@ VError VDBZqSelectionImpl::GetDistinctValues(CDBZqField* inField, std::vector<VV
     VError err = base->ReadColumn(AsBaseContext(inContext), fTable->GetDef(), field->GetDef(), fIDs, values);
     if (err != VE_OK)
         return err;
+    if (inAttributePath && !inAttributePath->IsEmpty()) {
+        std::vector<VString> path;
+        SplitAttributePath(*inAttributePath, path);
+        for (auto& v : values)
+            v.reset(ObjectPathValue(v.get(), path));
+    }
     const VDBZqComparator& cmp = base->GetComparator();
     values.erase(std::remove_if(values.begin(), values.end(), [](const auto& v) { return v->IsNull(); }), values.end());
     std::stable_sort(values.begin(), values.end(),
@@ -241,6 +247,33 @@ VError VDBZqSelectionImpl::GetDistinctValues(CDBZqField* inField, std::vector<VV
         if (outCounts)
             outCounts->push_back(1);
     }
+    return VE_OK;
+}
+
+VError VDBZqSelectionImpl::GetDistinctAttributePaths(CDBZqField* inField, std::vector<VString>& outPaths,
+                                                     CDBZqBaseContext* inContext, IDBZq_Progress* inProgress)
+{
+    VDBZqFieldImpl* field = AsField(inField);
+    if (field == nullptr || field->GetTableImpl() != fTable || field->GetDef().fType != DBZq_Type_Object)
+        return vThrowError(VE_INVALID_PARAMETER);
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    VDBZqBaseImpl* base = fTable->GetBaseImpl();
+    VError err = base->ReadColumn(AsBaseContext(inContext), fTable->GetDef(), field->GetDef(), fIDs, values);
+    if (err != VE_OK)
+        return err;
+    std::vector<VString> paths;
+    for (const auto& v : values)
+        ObjectAttributePaths(v.get(), paths);
+    // Paths are names, not words: they keep their case and accents apart.
+    const VDBZqComparator& cmp = base->GetComparator();
+    auto order = [&](const VString& a, const VString& b) {
+        return cmp.CompareTexts(a.GetCPointer(), a.GetLength(), b.GetCPointer(), b.GetLength(), true) < 0;
+    };
+    std::sort(paths.begin(), paths.end(), order);
+    outPaths.clear();
+    for (VString& p : paths)
+        if (outPaths.empty() || !p.EqualToStringRaw(outPaths.back()))
+            outPaths.push_back(std::move(p));
     return VE_OK;
 }
 

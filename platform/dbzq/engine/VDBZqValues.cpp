@@ -2,6 +2,7 @@
 #include "platform/dbzq/engine/VDBZqValues.h"
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VCompareOptions.h"
@@ -57,6 +58,209 @@ void FitRow(const TableDef& inTable, RowValues& ioRow)
     ioRow.resize(inTable.fFields.size());
     for (size_t i = old; i < ioRow.size(); ++i)
         ioRow[i].reset(NewFieldValue(inTable.fFields[i]));
+}
+
+// --- Packed rows
+
+static size_t ValuesAlign4(size_t inOffset) { return (inOffset + 3) & ~size_t(3); }
+
+// The packed form of one value, its payload left where it lives (a blob of another kind than
+// VBlobWithPtr is copied into ioScratch).
+static PackedValue ValuesToPacked(const VValueSingle* inValue, std::vector<uBYTE>& ioScratch)
+{
+    PackedValue packed;
+    if (inValue == nullptr || inValue->IsNull())
+        return packed;
+    switch (inValue->GetValueKind()) {
+        case VK_REAL:
+        case VK_FLOAT:
+            packed.fTag = PackedValue::kReal;
+            packed.fReal = inValue->GetReal();
+            break;
+        case VK_STRING: {
+            auto* text = static_cast<const VString*>(inValue);
+            packed.fTag = PackedValue::kText;
+            packed.fData = text->GetCPointer();
+            packed.fSize = uLONG(text->GetLength());
+            break;
+        }
+        case VK_BLOB: {
+            packed.fTag = PackedValue::kBlob;
+            if (auto* blob = dynamic_cast<const VBlobWithPtr*>(inValue)) {
+                packed.fData = blob->GetDataPtr();
+                packed.fSize = uLONG(blob->GetSize());
+            } else {
+                auto* other = static_cast<const VBlob*>(inValue);
+                ioScratch.resize(other->GetSize());
+                other->GetData(ioScratch.data(), ioScratch.size());
+                packed.fData = ioScratch.data();
+                packed.fSize = uLONG(ioScratch.size());
+            }
+            break;
+        }
+        case VK_TIME:
+            packed.fTag = PackedValue::kInteger;
+            packed.fInteger = static_cast<const VTime*>(inValue)->GetMilliseconds();
+            break;
+        case VK_DURATION:
+            packed.fTag = PackedValue::kInteger;
+            packed.fInteger = static_cast<const VDuration*>(inValue)->ConvertToMilliseconds();
+            break;
+        default:
+            packed.fTag = PackedValue::kInteger;
+            packed.fInteger = inValue->GetLong8();
+            break;
+    }
+    return packed;
+}
+
+static size_t ValuesPackedSize(size_t inOffset, const PackedValue& inValue)
+{
+    size_t offset = inOffset + 1;
+    switch (inValue.fTag) {
+        case PackedValue::kInteger:
+        case PackedValue::kReal: return offset + 8;
+        case PackedValue::kText: return ValuesAlign4(offset) + 4 + size_t(inValue.fSize) * sizeof(UniChar);
+        case PackedValue::kBlob: return ValuesAlign4(offset) + 4 + inValue.fSize;
+        default: return offset;
+    }
+}
+
+size_t PackedRowSize(const RowValues& inRow)
+{
+    std::vector<uBYTE> scratch;
+    size_t size = 4;
+    for (const auto& value : inRow)
+        size = ValuesPackedSize(size, ValuesToPacked(value.get(), scratch));
+    return size;
+}
+
+void PackRow(const RowValues& inRow, uBYTE* outBytes)
+{
+    std::vector<uBYTE> scratch;
+    uLONG count = uLONG(inRow.size());
+    std::memcpy(outBytes, &count, 4);
+    size_t offset = 4;
+    for (const auto& value : inRow) {
+        PackedValue packed = ValuesToPacked(value.get(), scratch);
+        outBytes[offset++] = packed.fTag;
+        switch (packed.fTag) {
+            case PackedValue::kInteger:
+                std::memcpy(outBytes + offset, &packed.fInteger, 8);
+                offset += 8;
+                break;
+            case PackedValue::kReal:
+                std::memcpy(outBytes + offset, &packed.fReal, 8);
+                offset += 8;
+                break;
+            case PackedValue::kText:
+            case PackedValue::kBlob: {
+                size_t aligned = ValuesAlign4(offset);
+                std::memset(outBytes + offset, 0, aligned - offset);
+                offset = aligned;
+                std::memcpy(outBytes + offset, &packed.fSize, 4);
+                offset += 4;
+                size_t bytes = packed.fTag == PackedValue::kText ? size_t(packed.fSize) * sizeof(UniChar) : packed.fSize;
+                if (bytes)
+                    std::memcpy(outBytes + offset, packed.fData, bytes);
+                offset += bytes;
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+PackedRowReader::PackedRowReader(const uBYTE* inBytes) : fBase(inBytes)
+{
+    if (inBytes)
+        std::memcpy(&fCount, inBytes, 4);
+}
+
+bool PackedRowReader::Next(PackedValue& outValue)
+{
+    if (fRead >= fCount)
+        return false;
+    ++fRead;
+    outValue = PackedValue();
+    outValue.fTag = PackedValue::Tag(fBase[fOffset++]);
+    switch (outValue.fTag) {
+        case PackedValue::kInteger:
+            std::memcpy(&outValue.fInteger, fBase + fOffset, 8);
+            fOffset += 8;
+            break;
+        case PackedValue::kReal:
+            std::memcpy(&outValue.fReal, fBase + fOffset, 8);
+            fOffset += 8;
+            break;
+        case PackedValue::kText:
+        case PackedValue::kBlob:
+            fOffset = ValuesAlign4(fOffset);
+            std::memcpy(&outValue.fSize, fBase + fOffset, 4);
+            fOffset += 4;
+            outValue.fData = fBase + fOffset;
+            fOffset += outValue.fTag == PackedValue::kText ? size_t(outValue.fSize) * sizeof(UniChar) : outValue.fSize;
+            break;
+        default: break;
+    }
+    return true;
+}
+
+void UnpackValue(const PackedValue& inValue, VValueSingle& ioValue)
+{
+    if (inValue.fTag == PackedValue::kNull) {
+        ioValue.SetNull(true);
+        return;
+    }
+    sLONG8 integer = inValue.fTag == PackedValue::kReal ? sLONG8(inValue.fReal) : inValue.fInteger;
+    switch (ioValue.GetValueKind()) {
+        case VK_REAL:
+        case VK_FLOAT:
+            ioValue.FromReal(inValue.fTag == PackedValue::kReal ? inValue.fReal : Real(inValue.fInteger));
+            break;
+        case VK_STRING:
+            if (inValue.fTag == PackedValue::kText)
+                static_cast<VString&>(ioValue).FromUniChars(static_cast<const UniChar*>(inValue.fData),
+                                                            VIndex(inValue.fSize));
+            else if (inValue.fTag == PackedValue::kReal)
+                ioValue.FromReal(inValue.fReal);
+            else
+                ioValue.FromLong8(integer);
+            break;
+        case VK_BLOB:
+            if (inValue.fTag == PackedValue::kText || inValue.fTag == PackedValue::kBlob)
+                static_cast<VBlob&>(ioValue).SetData(
+                    inValue.fData, VSize(inValue.fTag == PackedValue::kText ? inValue.fSize * sizeof(UniChar)
+                                                                            : inValue.fSize));
+            break;
+        case VK_TIME: static_cast<VTime&>(ioValue).FromMilliseconds(integer); break;
+        case VK_DURATION: static_cast<VDuration&>(ioValue).FromNbMilliseconds(integer); break;
+        case VK_BOOLEAN: ioValue.FromBoolean(integer != 0); break;
+        default: ioValue.FromLong8(integer); break;
+    }
+    ioValue.SetNull(false);
+}
+
+void UnpackRow(const TableDef& inTable, const uBYTE* inBytes, RowValues& outRow)
+{
+    MakeEmptyRow(inTable, outRow);
+    PackedRowReader reader(inBytes);
+    PackedValue packed;
+    for (size_t i = 0; reader.Next(packed); ++i)
+        if (i < outRow.size())
+            UnpackValue(packed, *outRow[i]);
+}
+
+void UnpackField(const uBYTE* inBytes, sLONG inFieldNum, VValueSingle& ioValue)
+{
+    PackedRowReader reader(inBytes);
+    PackedValue packed;
+    for (sLONG n = 1; reader.Next(packed); ++n)
+        if (n == inFieldNum) {
+            UnpackValue(packed, ioValue);
+            return;
+        }
+    ioValue.SetNull(true);
 }
 
 VDBZqComparator::VDBZqComparator(VIntlMgr* inIntlMgr)

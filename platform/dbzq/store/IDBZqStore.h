@@ -19,7 +19,8 @@ namespace dbzq {
 ** FILES OF THE ENGINE (version 1)
 **
 ** A structure file and a data file are each one SQLite database in WAL mode (the -wal and -shm
-** files beside them belong to them). Text is stored as UTF-16 in the database's native encoding.
+** files beside them belong to them). Text is stored as UTF-8 (the database encoding SQLite gives
+** a new file); the collations compare it as UTF-16.
 **
 ** Both files hold:
 **   zq_meta(key TEXT PRIMARY KEY, value)   "magic" = "zq-structure" or "zq-data", "version" = 1,
@@ -57,6 +58,9 @@ public:
     virtual qov::VError Commit() = 0;
     virtual qov::VError Rollback() = 0;
     virtual qov::VError Checkpoint() = 0;
+    // While held, the main file does not change: everything it held is written in first, then
+    // changes stay in the write-ahead log until the release brings them in.
+    virtual qov::VError HoldCheckpoints(bool inHold) = 0;
 
     virtual qov::VError GetMeta(const char* inKey, std::vector<qov::uBYTE>& outValue, bool& outFound) = 0;
     virtual qov::VError SetMeta(const char* inKey, const void* inData, qov::VSize inSize) = 0;
@@ -73,6 +77,11 @@ public:
     virtual qov::VError SyncSchema(const VDBZqStructure& inStructure) = 0;
     virtual qov::VError InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) = 0;
     virtual qov::VError UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) = 0;
+    // The same with the row in packed form (PackRow), as a transaction's work keeps it.
+    virtual qov::VError InsertPackedRow(const TableDef& inTable, sLONG8 inID, const qov::uBYTE* inRow,
+                                        sLONG8 inStamp) = 0;
+    virtual qov::VError UpdatePackedRow(const TableDef& inTable, sLONG8 inID, const qov::uBYTE* inRow,
+                                        sLONG8 inStamp) = 0;
     virtual qov::VError DeleteRow(const TableDef& inTable, sLONG8 inID) = 0;
     virtual qov::VError DeleteAllRows(const TableDef& inTable) = 0;
     virtual qov::VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp,

@@ -124,6 +124,40 @@ VError SQLiteStoreCheckHeader(const std::string& inPath)
     return VE_OK;
 }
 
+// UTF-16 to UTF-8 into a buffer kept from row to row: binding UTF-16 to a UTF-8 database makes
+// SQLite allocate a converted copy of every text, which a bulk load pays a million times. A lone
+// surrogate becomes U+FFFD.
+void SQLiteStoreToUTF8(const UniChar* inText, size_t inLength, std::string& outUTF8)
+{
+    outUTF8.resize(inLength * 3);
+    char* out = outUTF8.data();
+    for (size_t i = 0; i < inLength; ++i) {
+        uint32_t c = inText[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < inLength && inText[i + 1] >= 0xDC00 && inText[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (uint32_t(inText[++i]) - 0xDC00);
+            *out++ = char(0xF0 | (c >> 18));
+            *out++ = char(0x80 | ((c >> 12) & 0x3F));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+            *out++ = char(0x80 | (c & 0x3F));
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF)
+            c = 0xFFFD;
+        if (c < 0x800) {
+            *out++ = char(0xC0 | (c >> 6));
+        } else {
+            *out++ = char(0xE0 | (c >> 12));
+            *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+    outUTF8.resize(size_t(out - outUTF8.data()));
+}
+
 }  // namespace
 
 class VDBZqSQLiteStore : public IDBZqStore {
@@ -138,6 +172,24 @@ public:
     VError Commit() override { return _Exec("COMMIT"); }
     VError Rollback() override { return _Exec("ROLLBACK"); }
     VError Checkpoint() override { return fReadWrite ? _Exec("PRAGMA wal_checkpoint(PASSIVE)") : VE_OK; }
+    VError HoldCheckpoints(bool inHold) override
+    {
+        if (!fReadWrite)
+            return VE_OK;
+        if (inHold) {
+            VError err = _Exec("PRAGMA wal_autocheckpoint=0");
+            // A checkpoint that a reader keeps from finishing leaves the main file incomplete.
+            int rc = err == VE_OK ? sqlite3_wal_checkpoint_v2(fDB, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr)
+                                  : SQLITE_OK;
+            if (err == VE_OK && rc != SQLITE_OK) {
+                err = _Fail(rc, "checkpoint");
+                _Exec("PRAGMA wal_autocheckpoint=1000");
+            }
+            return err;
+        }
+        VError err = _Exec("PRAGMA wal_autocheckpoint=1000");
+        return err == VE_OK ? _Exec("PRAGMA wal_checkpoint(PASSIVE)") : err;
+    }
     VError GetMeta(const char* inKey, std::vector<uBYTE>& outValue, bool& outFound) override;
     VError SetMeta(const char* inKey, const void* inData, VSize inSize) override;
     VError SetResource(OsType inType, sLONG inID, const void* inData, VSize inSize, const VString* inName) override;
@@ -148,6 +200,8 @@ public:
     VError SyncSchema(const VDBZqStructure& inStructure) override;
     VError InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
     VError UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
+    VError InsertPackedRow(const TableDef& inTable, sLONG8 inID, const uBYTE* inRow, sLONG8 inStamp) override;
+    VError UpdatePackedRow(const TableDef& inTable, sLONG8 inID, const uBYTE* inRow, sLONG8 inStamp) override;
     VError DeleteRow(const TableDef& inTable, sLONG8 inID) override;
     VError DeleteAllRows(const TableDef& inTable) override;
     VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp, bool& outFound) override;
@@ -174,7 +228,15 @@ private:
     void _Bind(sqlite3_stmt* inStmt, int inIndex, const VValueSingle* inValue);
     void _ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSingle& ioValue);
     std::string _RowColumns(const TableDef& inTable) const;
-    VError _WriteRow(const char* inVerb, const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp);
+    // A row given as values or packed (one of the two), bound from parameter inFirst on: one per
+    // field in use, in field order.
+    struct RowSource {
+        const RowValues* fValues = nullptr;
+        const uBYTE* fPacked = nullptr;
+    };
+    void _BindRow(sqlite3_stmt* inStmt, int inFirst, const TableDef& inTable, const RowSource& inRow);
+    VError _InsertRow(const TableDef& inTable, sLONG8 inID, const RowSource& inRow, sLONG8 inStamp);
+    VError _UpdateRow(const TableDef& inTable, sLONG8 inID, const RowSource& inRow, sLONG8 inStamp);
     bool _TermToSQL(const TableDef& inTable, const QueryTerm& inTerm, std::string& ioSQL,
                     std::vector<const VValueSingle*>& ioParams);
     bool _NodeToSQL(const TableDef& inTable, const QueryNode& inNode, std::string& ioSQL,
@@ -185,6 +247,7 @@ private:
     bool fReadWrite = false;
     std::unordered_map<std::string, sqlite3_stmt*> fStatements;
     std::unordered_map<sLONG, std::pair<sLONG, sqlite3_stmt*>> fInsertStatements;   // owned by fStatements
+    std::vector<std::string> fTextBuffers;   // per parameter of a row write, the UTF-8 of its text
 };
 
 IDBZqStore* NewSQLiteStore(const VDBZqComparator* inComparator) { return new VDBZqSQLiteStore(inComparator); }
@@ -572,8 +635,47 @@ std::string VDBZqSQLiteStore::_RowColumns(const TableDef& inTable) const
     return cols;
 }
 
-VError VDBZqSQLiteStore::_WriteRow(const char* inVerb, const TableDef& inTable, sLONG8 inID, const RowValues& inRow,
-                                   sLONG8 inStamp)
+void VDBZqSQLiteStore::_BindRow(sqlite3_stmt* inStmt, int inFirst, const TableDef& inTable, const RowSource& inRow)
+{
+    int index = inFirst;
+    if (inRow.fValues) {
+        const RowValues& values = *inRow.fValues;
+        for (const FieldDef& f : inTable.fFields)
+            if (!f.fDeleted)
+                _Bind(inStmt, index++, size_t(f.fNum - 1) < values.size() ? values[size_t(f.fNum - 1)].get() : nullptr);
+        return;
+    }
+    // The packed values come in field order: walk them beside the fields. The bytes outlive the step.
+    // The text buffers are all there before the first is bound: growing the list would move the
+    // short texts held inside its strings under the parameters already bound.
+    if (fTextBuffers.size() < size_t(inFirst) + inTable.fFields.size())
+        fTextBuffers.resize(size_t(inFirst) + inTable.fFields.size());
+    PackedRowReader reader(inRow.fPacked);
+    PackedValue value;
+    for (const FieldDef& f : inTable.fFields) {
+        if (!reader.Next(value))
+            value = PackedValue();
+        if (f.fDeleted)
+            continue;
+        switch (value.fTag) {
+            case PackedValue::kInteger: sqlite3_bind_int64(inStmt, index, value.fInteger); break;
+            case PackedValue::kReal: sqlite3_bind_double(inStmt, index, value.fReal); break;
+            case PackedValue::kText: {
+                std::string& utf8 = fTextBuffers[size_t(index)];
+                SQLiteStoreToUTF8(static_cast<const UniChar*>(value.fData), value.fSize, utf8);
+                sqlite3_bind_text(inStmt, index, utf8.data(), int(utf8.size()), SQLITE_STATIC);
+                break;
+            }
+            case PackedValue::kBlob:
+                sqlite3_bind_blob(inStmt, index, value.fSize ? value.fData : "", int(value.fSize), SQLITE_STATIC);
+                break;
+            default: sqlite3_bind_null(inStmt, index); break;
+        }
+        ++index;
+    }
+}
+
+VError VDBZqSQLiteStore::_InsertRow(const TableDef& inTable, sLONG8 inID, const RowSource& inRow, sLONG8 inStamp)
 {
     // Inserts are the hot path of bulk loads: their statement is found by table, not by its text.
     VError err;
@@ -582,56 +684,67 @@ VError VDBZqSQLiteStore::_WriteRow(const char* inVerb, const TableDef& inTable, 
     if (cached != fInsertStatements.end() && cached->second.first == inTable.CountFields()) {
         stmt = cached->second.second;
         sqlite3_reset(stmt);
-        sqlite3_clear_bindings(stmt);
     } else {
         std::string cols = "rowid, _zq_stamp" + _RowColumns(inTable);
         std::string marks = "?, ?";
         for (const FieldDef& f : inTable.fFields)
             if (!f.fDeleted)
                 marks += ", ?";
-        std::string sql = std::string(inVerb) + " INTO " + SQLiteStoreTableName(inTable.fNum) + "(" + cols +
-                          ") VALUES(" + marks + ")";
+        std::string sql = "INSERT INTO " + SQLiteStoreTableName(inTable.fNum) + "(" + cols + ") VALUES(" + marks + ")";
         stmt = _Prepare(sql, err);
         if (!stmt)
             return err;
         fInsertStatements[inTable.fNum] = {inTable.CountFields(), stmt};
     }
+    // Every parameter is bound again below: no need to clear the previous row's.
     sqlite3_bind_int64(stmt, 1, inID);
     sqlite3_bind_int64(stmt, 2, inStamp);
-    int index = 3;
-    for (const FieldDef& f : inTable.fFields)
-        if (!f.fDeleted)
-            _Bind(stmt, index++, size_t(f.fNum - 1) < inRow.size() ? inRow[size_t(f.fNum - 1)].get() : nullptr);
+    _BindRow(stmt, 3, inTable, inRow);
     return _Step(stmt);
 }
 
-VError VDBZqSQLiteStore::InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp)
+VError VDBZqSQLiteStore::_UpdateRow(const TableDef& inTable, sLONG8 inID, const RowSource& inRow, sLONG8 inStamp)
 {
-    return _WriteRow("INSERT", inTable, inID, inRow, inStamp);
-}
-
-VError VDBZqSQLiteStore::UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp)
-{
-    // REPLACE keeps the row id; unique indexes still refuse a duplicate of another row.
     std::string sql = "UPDATE " + SQLiteStoreTableName(inTable.fNum) + " SET _zq_stamp = ?";
+    int count = 0;
     for (const FieldDef& f : inTable.fFields)
-        if (!f.fDeleted)
+        if (!f.fDeleted) {
             sql += ", " + SQLiteStoreColumnName(f.fNum) + " = ?";
+            ++count;
+        }
     sql += " WHERE rowid = ?";
     VError err;
     sqlite3_stmt* stmt = _Prepare(sql, err);
     if (!stmt)
         return err;
     sqlite3_bind_int64(stmt, 1, inStamp);
-    int index = 2;
-    for (const FieldDef& f : inTable.fFields)
-        if (!f.fDeleted)
-            _Bind(stmt, index++, size_t(f.fNum - 1) < inRow.size() ? inRow[size_t(f.fNum - 1)].get() : nullptr);
-    sqlite3_bind_int64(stmt, index, inID);
+    _BindRow(stmt, 2, inTable, inRow);
+    sqlite3_bind_int64(stmt, count + 2, inID);
     err = _Step(stmt);
+    // A row the store lacks (written by a transaction after it was deleted) is inserted.
     if (err == VE_OK && sqlite3_changes(fDB) == 0)
-        err = _WriteRow("INSERT", inTable, inID, inRow, inStamp);
+        err = _InsertRow(inTable, inID, inRow, inStamp);
     return err;
+}
+
+VError VDBZqSQLiteStore::InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp)
+{
+    return _InsertRow(inTable, inID, RowSource{&inRow, nullptr}, inStamp);
+}
+
+VError VDBZqSQLiteStore::UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp)
+{
+    return _UpdateRow(inTable, inID, RowSource{&inRow, nullptr}, inStamp);
+}
+
+VError VDBZqSQLiteStore::InsertPackedRow(const TableDef& inTable, sLONG8 inID, const uBYTE* inRow, sLONG8 inStamp)
+{
+    return _InsertRow(inTable, inID, RowSource{nullptr, inRow}, inStamp);
+}
+
+VError VDBZqSQLiteStore::UpdatePackedRow(const TableDef& inTable, sLONG8 inID, const uBYTE* inRow, sLONG8 inStamp)
+{
+    return _UpdateRow(inTable, inID, RowSource{nullptr, inRow}, inStamp);
 }
 
 VError VDBZqSQLiteStore::DeleteRow(const TableDef& inTable, sLONG8 inID)

@@ -185,26 +185,32 @@ TEST_F(DurabilityTest, TheJournalHoldsEveryCommittedOperation)
     ASSERT_EQ(VE_OK, fBase->StopJournal());
     EXPECT_FALSE(fBase->GetJournalPath(path));
 
-    VUUID link, dataLink;
-    std::vector<dbzq::VDBZqJournal::Entry> entries;
-    ASSERT_EQ(VE_OK, dbzq::VDBZqJournal::ReadEntries(FileRef(journalPath), link, entries));
+    VUUID dataLink;
+    dbzq::VDBZqJournal::Contents contents;
+    ASSERT_EQ(VE_OK, dbzq::VDBZqJournal::Read(FileRef(journalPath), contents));
     fBase->GetDataLinkUUID(dataLink);
-    EXPECT_TRUE(link.EqualToSameKind(dataLink));
-    ASSERT_EQ(4u, entries.size());
-    EXPECT_EQ(dbzq::VDBZqJournal::kCreate, entries[0].fOperation);
-    EXPECT_EQ(id, entries[0].fRecord);
-    EXPECT_EQ(1, entries[0].fTable);
+    EXPECT_TRUE(contents.fDataLink.EqualToSameKind(dataLink));
+    EXPECT_FALSE(contents.fTruncated);
+    // Two transactions: the creation with the table's next sequence number, then the deletion; the
+    // rolled-back work never reached the journal.
+    using J = dbzq::VDBZqJournal;
+    const std::vector<J::Operation> expected = {J::kStartTransaction, J::kCreate, J::kSequence, J::kCommit,
+                                                J::kStartTransaction, J::kDelete, J::kCommit};
+    const auto& entries = contents.fEntries;
+    ASSERT_EQ(expected.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(expected[i], entries[i].fOperation) << i;
+    EXPECT_EQ(id, entries[1].fRecord);
+    EXPECT_EQ(1, entries[1].fTable);
     bool sawName = false;
-    for (const auto& [field, value] : entries[0].fValues)
+    for (const auto& [field, value] : entries[1].fValues)
         if (field == 2) {
             VString s;
             value->GetString(s);
             sawName = s.EqualToStringRaw(VString("Journaled"));
         }
     EXPECT_TRUE(sawName);
-    EXPECT_EQ(dbzq::VDBZqJournal::kCommit, entries[1].fOperation);
-    EXPECT_EQ(dbzq::VDBZqJournal::kDelete, entries[2].fOperation);
-    EXPECT_EQ(dbzq::VDBZqJournal::kCommit, entries[3].fOperation);
+    EXPECT_EQ(id, entries[5].fRecord);
     for (size_t i = 1; i < entries.size(); ++i)
         EXPECT_EQ(entries[i - 1].fNumber + 1, entries[i].fNumber);
     // The data file remembers its journal and the next one.
@@ -221,7 +227,7 @@ TEST_F(DurabilityTest, TheJournalHoldsEveryCommittedOperation)
     {
         std::unique_ptr<dbzq::VDBZqJournal> j;
         qov::sLONG8 last;
-        ASSERT_EQ(VE_OK, dbzq::VDBZqJournal::Open(FileRef(stranger), VUUID(true), true, j, last));
+        ASSERT_EQ(VE_OK, dbzq::VDBZqJournal::Open(FileRef(stranger), VUUID(true), true, 0, j, last));
     }
     EXPECT_EQ(VE_DBZQ_JOURNAL_OTHER_DATA, fBase->OpenJournal(FileRef(stranger), true));
     ::unlink(journalPath.c_str());

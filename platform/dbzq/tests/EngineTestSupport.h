@@ -20,6 +20,8 @@
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/values/VBlob.h"
+#include "platform/fundo/values/VTime.h"
 #include "platform/markon/xml/VValueBagXML.h"
 
 namespace dbzqtest {
@@ -96,6 +98,32 @@ struct Ref {
     explicit operator bool() const { return p != nullptr; }
 };
 
+// One value per field of the table "Everything" of alltypes.xml, in field order, none null.
+inline void MakeEveryTypeValues(std::vector<std::unique_ptr<VValueSingle>>& outValues)
+{
+    VTime date;
+    date.FromMilliseconds(63'000'000'000'123LL);
+    VDuration time;
+    time.FromNbMilliseconds(3'723'000);
+    const char bytes[] = {1, 0, 2, (char)0xFF};
+    outValues.clear();
+    outValues.emplace_back(new VBoolean(true));
+    outValues.emplace_back(new VWord(-1234));
+    outValues.emplace_back(new VLong(2'000'000'000));
+    outValues.emplace_back(new VLong8(-9'000'000'000'000LL));
+    outValues.emplace_back(new VReal(3.25));
+    outValues.emplace_back(new VFloat(1.5f));
+    outValues.emplace_back(date.Clone());
+    outValues.emplace_back(time.Clone());
+    outValues.emplace_back(new VString("Ärger über Öl, 5 € 😀"));
+    outValues.emplace_back(new VString(std::string(100000, 'x')));
+    outValues.emplace_back(new VBlobWithPtr("\x89PNG", 4));
+    outValues.emplace_back(new VBlobWithPtr(bytes, sizeof(bytes)));
+    outValues.emplace_back(new VString("{\"a\":[1,2],\"b\":\"c\"}"));
+    outValues.emplace_back(new VString("0123456789ABCDEF0123456789ABCDEF"));
+    outValues.emplace_back(new VLong(7));
+}
+
 // A base created from an XML description (tests/data), with a data file and one context.
 class EngineFixture : public ::testing::Test {
 protected:
@@ -111,6 +139,19 @@ protected:
         ASSERT_TRUE(fBase);
         ASSERT_EQ(VE_OK, fBase->CreateDataFile(FileRef(fFolder.File("test.zqd")), 0));
         fContext.reset(fManager->NewContext(nullptr, false));
+        fBC.reset(fContext->NewBaseContext(fBase.get()));
+    }
+
+    // Closes and opens the base again: what is read next comes from the files.
+    void Reopen()
+    {
+        VError err = VE_OK;
+        fTables.clear();
+        fBC.reset();
+        fBase->Close();
+        fBase.reset(fManager->OpenBase(FileRef(fFolder.File("test.zqs")), 0, true, &err));
+        ASSERT_TRUE(fBase);
+        ASSERT_EQ(VE_OK, fBase->OpenDataFile(FileRef(fFolder.File("test.zqd")), 0, true));
         fBC.reset(fContext->NewBaseContext(fBase.get()));
     }
 

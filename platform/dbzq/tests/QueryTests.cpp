@@ -536,3 +536,71 @@ TEST_F(QueryTest, IndexLookupsAndRelations)
 }
 
 }  // namespace dbzqtest
+
+namespace dbzqtest {
+
+class ObjectFieldTest : public EngineFixture {};
+
+TEST_F(ObjectFieldTest, DistinctValuesPathsAndFormulasFollowAttributePaths)
+{
+    OpenFromXML("alltypes.xml");
+    CDBZqTable* table = Table("Everything");
+    const char* objects[] = {
+        R"({"name":"Ann","address":{"city":"Oslo","zip":"0150"},"age":30})",
+        R"({"name":"Bob","address":{"city":"oslo"},"tags":[1,2]})",
+        R"({"name":"Cy","address":{"city":"Rome"},"age":20})",
+        nullptr,
+        R"({"Name":"case differs"})",
+    };
+    VError err;
+    for (const char* json : objects) {
+        Ref<CDBZqRecord> rec(table->NewRecord(&err, fBC.get()));
+        if (json)
+            rec->SetFieldValue(13, VString(json));
+        rec->SetFieldValue(15, VLong(0));
+        ASSERT_EQ(VE_OK, rec->Save());
+    }
+    Ref<CDBZqSelection> all(table->SelectAllRecords(fBC.get(), &err));
+    Ref<CDBZqField> object(table->RetainNthField(13));
+
+    std::vector<VValueSingle*> values;
+    std::vector<qov::sLONG8> counts;
+    VString cityPath("address.city");
+    ASSERT_EQ(VE_OK, all->GetDistinctValues(object.get(), values, &counts, fBC.get(), nullptr, &cityPath));
+    std::vector<std::string> cities;
+    for (VValueSingle* v : values) {
+        VString s;
+        v->GetString(s);
+        cities.push_back(s.ToUTF8());
+        delete v;
+    }
+    // The collation ignores case: "Oslo" and "oslo" are one value, kept as first met.
+    EXPECT_EQ((std::vector<std::string>{"Oslo", "Rome"}), cities);
+    EXPECT_EQ((std::vector<qov::sLONG8>{2, 1}), counts);
+
+    std::vector<VString> paths;
+    ASSERT_EQ(VE_OK, all->GetDistinctAttributePaths(object.get(), paths, fBC.get()));
+    std::vector<std::string> names;
+    for (const VString& p : paths)
+        names.push_back(p.ToUTF8());
+    EXPECT_EQ((std::vector<std::string>{"address", "address.city", "address.zip", "age", "name", "Name", "tags"}),
+              names);
+    {
+        StErrorCatcher catcher;
+        Ref<CDBZqField> text(table->RetainNthField(9));
+        EXPECT_NE(VE_OK, all->GetDistinctAttributePaths(text.get(), paths, fBC.get()));
+    }
+
+    Ref<CDBZqColumnFormula> formulas(table->NewColumnFormulas());
+    VString agePath("age");
+    ASSERT_TRUE(formulas->AddFormula(object.get(), DBZq_Formula_Sum, &agePath));
+    ASSERT_TRUE(formulas->AddFormula(object.get(), DBZq_Formula_Max, &cityPath));
+    ASSERT_EQ(VE_OK, formulas->Compute(all.get(), fBC.get()));
+    EXPECT_DOUBLE_EQ(50, formulas->GetResult(0)->GetReal());
+    VString maxCity;
+    ASSERT_FALSE(formulas->GetResult(1)->IsNull());
+    formulas->GetResult(1)->GetString(maxCity);
+    EXPECT_EQ("Rome", maxCity.ToUTF8());
+}
+
+}  // namespace dbzqtest

@@ -11,29 +11,8 @@ TEST_F(RecordTest, EveryFieldTypeRoundTripsNullsIncluded)
 {
     OpenFromXML("alltypes.xml");
     CDBZqTable* table = Table("Everything");
-    VTime date;
-    date.FromMilliseconds(63'000'000'000'123LL);
-    VDuration time;
-    time.FromNbMilliseconds(3'723'000);
-    const char bytes[] = {1, 0, 2, (char)0xFF};
-    VBlobWithPtr blob(bytes, sizeof(bytes));
-    VBlobWithPtr picture("\x89PNG", 4);
     std::vector<std::unique_ptr<VValueSingle>> values;
-    values.emplace_back(new VBoolean(true));
-    values.emplace_back(new VWord(-1234));
-    values.emplace_back(new VLong(2'000'000'000));
-    values.emplace_back(new VLong8(-9'000'000'000'000LL));
-    values.emplace_back(new VReal(3.25));
-    values.emplace_back(new VFloat(1.5f));
-    values.emplace_back(date.Clone());
-    values.emplace_back(time.Clone());
-    values.emplace_back(new VString("Ärger über Öl"));
-    values.emplace_back(new VString(std::string(100000, 'x')));
-    values.emplace_back(picture.Clone());
-    values.emplace_back(blob.Clone());
-    values.emplace_back(new VString("{\"a\":[1,2],\"b\":\"c\"}"));
-    values.emplace_back(new VString("0123456789ABCDEF0123456789ABCDEF"));
-    values.emplace_back(new VLong(7));
+    MakeEveryTypeValues(values);
 
     VError err;
     qov::sLONG8 fullID, nullID;
@@ -49,12 +28,7 @@ TEST_F(RecordTest, EveryFieldTypeRoundTripsNullsIncluded)
         nullID = empty->GetID();
     }
     // Read back through a reopened base: what reached the file, not a cache.
-    fBC.reset();
-    fBase->Close();
-    fBase.reset(fManager->OpenBase(FileRef(fFolder.File("test.zqs")), 0, true, &err));
-    ASSERT_EQ(VE_OK, fBase->OpenDataFile(FileRef(fFolder.File("test.zqd")), 0, true));
-    fBC.reset(fContext->NewBaseContext(fBase.get()));
-    fTables.clear();
+    Reopen();
     table = Table("Everything");
     Ref<CDBZqRecord> full(table->LoadRecord(fullID, false, fBC.get(), &err));
     ASSERT_TRUE(full);
