@@ -149,6 +149,10 @@ public:
             found = TryEntry(entry.alternative, depth + 1, args, types, false);
         if (found < 0 && entry.optional && entry.next >= 0)
             found = TryEntry(entry.next, depth + 1, args, types, false);
+        // An omitted last argument of a repeated group lets the group start again.
+        if (found < 0 && entry.optional && entry.groupPosition == 2 && entry.groupLink != 0 &&
+            entry.groupLink != 0xAAAA)
+            found = TryEntry(int(entry.groupLink) - 1, depth + 1, args, types, false);
         if (found < 0 && (entry.groupPosition == 1 || entry.groupPosition == 3) && entry.groupLink != 0 &&
             entry.groupLink != 0xAAAA)
             found = TryEntry(int(entry.groupLink) - 1, depth + 1, args, types, false);
