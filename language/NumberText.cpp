@@ -114,6 +114,10 @@ double EvalReal(const qov::VString& text, qov::UniChar separator)
                 ++trialDigits;
                 --trialScale;
                 if (c != '0') { mantissa = trialMantissa; digits = trialDigits; scale = trialScale; }
+            } else if (c != '0') {
+                // A significant digit past what the mantissa holds: leading zeros of the fraction
+                // used up the digits, so only strtod still sees its value (0.000…01 is not 0).
+                tooLong = true;
             }
             ++i;
         } else if (startsExponent(i)) {

@@ -183,7 +183,8 @@ TEST(LexTests, NumbersAndIdentifiers)
     struct RealCase {
         const char16_t* text;
         double value;
-    } reals[] = {{u"1e5", 1e5}, {u"1e+5", 1e5}, {u"2.5E-3", 2.5e-3}, {u".5", 0.5}, {u"12", 12}};
+    } reals[] = {{u"1e5", 1e5}, {u"1e+5", 1e5}, {u"2.5E-3", 2.5e-3}, {u".5", 0.5}, {u"12", 12},
+                   {u"0.00000000000000000001", 1e-20}, {u"0.000000000000000000015e3", 1.5e-17}};
     for (const RealCase& c : reals) {
         const LexParsed parsed = LexParse(c.text);
         ASSERT_EQ(parsed.kinds, "constante");
