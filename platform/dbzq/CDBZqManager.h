@@ -60,6 +60,14 @@ public:
     // Flushes every open base; the reason only serves the log.
     virtual void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) = 0;
 
+    // --- Cache
+    // The page cache each open data file may fill, in bytes. A size below the smallest accepted
+    // one is raised to it; outObtained receives the size in force. Pages are kept in ordinary
+    // memory: inKeepInPhysicalMemory cannot be honoured and changes nothing.
+    virtual qov::VError SetCacheSize(qov::VSize inSize, bool inKeepInPhysicalMemory, qov::VSize* outObtained) = 0;
+    virtual qov::VSize GetCacheSize() const = 0;
+    virtual qov::uLONG GetMinimumCacheSize() const = 0;
+
     // --- Maintenance
     // Opens a data file raw, for checks and compaction, without opening the database: the structure
     // file is only read, the data file too. Without a data file, the structure file itself is the
@@ -110,6 +118,15 @@ public:
     virtual void SetAllRelationsAutomatic(bool inManyToOne, bool inAutomatic) = 0;
     // Whether a relation loads automatically in this context, all settings considered.
     virtual bool IsRelationAutomatic(const CDBZqRelation* inRelation, bool inManyToOne) const = 0;
+
+    // Reads ahead the records at the 0-based positions inFirst to inLast (clamped to the
+    // selection) so that loading them next costs no further reads. The range replaces the one read
+    // before; a record is served once from it, and not at all once the data changed since. A local
+    // base reads whole records: the field request and the table load states of a remote cache do
+    // not narrow what is read.
+    virtual qov::VError LoadSelectionRangeInCache(CDBZqSelection* inSelection, qov::sLONG8 inFirst, qov::sLONG8 inLast,
+                                                  CDBZqFieldCacheCollection* inFields,
+                                                  const std::vector<qov::uBYTE>& inTableStates) = 0;
 };
 
 class CDBZqBase : public qov::IRefCountable {

@@ -36,6 +36,9 @@ public:
     // The count of saves of the record (0 for a new record).
     virtual qov::sLONG8 GetModificationStamp() const = 0;
     virtual qov::sLONG8 GetSequenceNumber() const = 0;
+    // For a sub-record, a number that tells it apart from the other sub-records of its master
+    // (kept while the master record lives); −1 for a record of a table.
+    virtual qov::sLONG8 GetSubRecordID() const = 0;
 
     virtual qov::VError Save(qov::sLONG inFlags = 0) = 0;
     // A new record with the same values (not saved, new id).

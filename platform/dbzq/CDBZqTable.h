@@ -108,6 +108,9 @@ public:
     virtual CDBZqIndex* RetainIndex(qov::sLONG inKind = 0, CDBZqBaseContext* inContext = nullptr) = 0;
     // Builds an index on the field (the structure is changed); a no-op when one exists.
     virtual qov::VError CreateIndex(bool inUnique, CDBZqBaseContext* inContext) = 0;
+    // For a subtable field, the relation whose source field (in the sub-records' table) holds its
+    // key; null for another field or a subtable field without relation.
+    virtual CDBZqRelation* RetainSubTableRelation() const = 0;
 };
 
 // A relation from a source field (the "many" table) to a destination field (the "one" table).

@@ -34,6 +34,7 @@ constexpr qov::VError VE_DBZQ_BAD_STRUCTURE_DESCRIPTION = MAKE_DBMG_ERROR(1228);
 constexpr qov::VError VE_DBZQ_UNKNOWN_TABLE = MAKE_DBMG_ERROR(1229);
 constexpr qov::VError VE_DBZQ_UNKNOWN_FIELD = MAKE_DBMG_ERROR(1230);
 constexpr qov::VError VE_DBZQ_RESOURCE_NOT_FOUND = MAKE_DBMG_ERROR(1231);
+constexpr qov::VError VE_DBZQ_NO_SUBTABLE = MAKE_DBMG_ERROR(1232);          // a subtable field no relation describes
 
 // Transactions.
 constexpr qov::VError VE_DBZQ_NO_TRANSACTION = MAKE_DBMG_ERROR(1240);

@@ -29,3 +29,4 @@ class DBZqTriggerManager;
 class IDBZq_ApplicationIntf;
 class IDBZq_Progress;
 struct CachedRelatedRecord;
+class CDBZqFieldCacheCollection;

@@ -362,3 +362,57 @@ bool VDBZqBaseContextImpl::IsRelationAutomatic(const CDBZqRelation* inRelation, 
 }
 
 }  // namespace dbzq
+
+namespace dbzq {
+
+using namespace qov;
+
+VError VDBZqBaseContextImpl::LoadSelectionRangeInCache(CDBZqSelection* inSelection, sLONG8 inFirst, sLONG8 inLast,
+                                                       CDBZqFieldCacheCollection*, const std::vector<uBYTE>&)
+{
+    fCachedRows.clear();
+    if (inSelection == nullptr)
+        return vThrowError(VE_INVALID_PARAMETER);
+    VDBZqTableImpl* table = fBase->GetTableImpl(inSelection->GetTableNum());
+    if (table == nullptr)
+        return vThrowError(VE_DBZQ_UNKNOWN_TABLE);
+    sLONG8 first = std::max<sLONG8>(inFirst, 0);
+    sLONG8 last = std::min<sLONG8>(inLast, inSelection->CountRecords() - 1);
+    // Records this context has changed in its transaction are read from its own work anyway.
+    std::vector<sLONG8> ids;
+    for (sLONG8 p = first; p <= last; ++p) {
+        sLONG8 id = inSelection->GetRecordID(p + 1);
+        if (id >= 0 && FindPending(table->GetNum(), id) == nullptr)
+            ids.push_back(id);
+    }
+    if (ids.empty())
+        return VE_OK;
+    const TableDef& def = table->GetDef();
+    return fBase->ReadRowsAhead(
+        def, ids,
+        [&](sLONG8 inID, RowValues& ioRow, sLONG8 inStamp) {
+            CachedRow& cached = fCachedRows[{def.fNum, inID}];
+            cached.fRow = std::move(ioRow);
+            cached.fStamp = inStamp;
+        },
+        fCachedGeneration);
+}
+
+bool VDBZqBaseContextImpl::TakeCachedRow(sLONG inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp) const
+{
+    if (fCachedRows.empty())
+        return false;
+    if (fCachedGeneration != fBase->GetDataGeneration()) {
+        fCachedRows.clear();
+        return false;
+    }
+    auto it = fCachedRows.find({inTable, inID});
+    if (it == fCachedRows.end())
+        return false;
+    outRow = std::move(it->second.fRow);
+    outStamp = it->second.fStamp;
+    fCachedRows.erase(it);
+    return true;
+}
+
+}  // namespace dbzq

@@ -323,7 +323,9 @@ VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inR
         return err;
     }
     fData = std::move(store);
+    ++fDataGeneration;
     fDataPath = inDataFile.GetPath().GetPosixUTF8();
+    ApplyCacheSize(VDBZqManagerImpl::Get()->GetCacheSize());
     fNextIDs.clear();
     fNextSequences.clear();
     return VE_OK;
@@ -340,6 +342,7 @@ VError VDBZqBaseImpl::CloseDataFile()
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     fJournal.reset();
+    ++fDataGeneration;
     if (fData) {
         fData->Close();
         fData.reset();
@@ -476,14 +479,39 @@ VError VDBZqBaseImpl::ReadRow(const VDBZqBaseContextImpl* inContext, const Table
             }
             return VE_OK;
         }
+    if (inContext && inContext->TakeCachedRow(inTable.fNum, inID, outRow, outStamp)) {
+        outFound = true;
+        return VE_OK;
+    }
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (VError err = CheckData(); err != VE_OK)
         return err;
+    ++fStoreRowReads;
     return fData->LoadRow(inTable, inID, outRow, outStamp, outFound);
+}
+
+VError VDBZqBaseImpl::ReadRowsAhead(const TableDef& inTable, const std::vector<sLONG8>& inIDs,
+                                   const std::function<void(sLONG8, RowValues&, sLONG8)>& inEach,
+                                   uLONG8& outGeneration)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    // Read under the lock: no change can slip in between the rows and the generation they belong to.
+    outGeneration = fDataGeneration.load();
+    fStoreRowReads += sLONG8(inIDs.size());
+    return fData->LoadRows(inTable, inIDs, inEach);
+}
+
+VError VDBZqBaseImpl::ApplyCacheSize(VSize inBytes)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    return fData ? fData->SetCacheSize(sLONG8(inBytes)) : VE_OK;
 }
 
 VError VDBZqBaseImpl::_StoreWrite(const TableDef& inTable, sLONG8 inID, const PendingRow& inRow, bool inFromTransaction)
 {
+    ++fDataGeneration;
     VError err;
     if (inRow.fDeleted)
         err = inRow.fExisted ? fData->DeleteRow(inTable, inID) : VE_OK;
@@ -565,6 +593,7 @@ VError VDBZqBaseImpl::RemoveAllRows(VDBZqBaseContextImpl* inContext, const Table
     VError err = fData->Begin();
     if (err != VE_OK)
         return err;
+    ++fDataGeneration;
     err = fData->DeleteAllRows(inTable);
     if (err == VE_OK && fJournal)
         fJournal->AddTruncate(inTable);

@@ -266,6 +266,7 @@ VError VDBZqBaseImpl::IntegrateJournal(CDBZqJournalParser* inParser, sLONG8 inFi
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (VError err = CheckData(); err != VE_OK)
         return err;
+    ++fDataGeneration;
     if (!fDataReadWrite)
         return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
     const VDBZqJournal::Contents& contents = parser->GetContents();

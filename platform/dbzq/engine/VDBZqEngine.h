@@ -1,6 +1,7 @@
 // The engine's implementation classes behind the CDBZq… interfaces.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -51,6 +52,11 @@ public:
     qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
                                                   qov::VError* outErr) override;
     void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) override;
+    qov::VError SetCacheSize(qov::VSize inSize, bool inKeepInPhysicalMemory, qov::VSize* outObtained) override;
+    qov::VSize GetCacheSize() const override;
+    qov::uLONG GetMinimumCacheSize() const override { return kMinimumCacheSize; }
+    static constexpr qov::uLONG kMinimumCacheSize = 4 * 1024 * 1024;
+    static constexpr qov::VSize kDefaultCacheSize = 64 * 1024 * 1024;
     CDBZqRawDataFile* OpenRawDataFile(const qov::VFile& inStructureFile, const qov::VFile* inDataFile,
                                       IDBZq_DataToolsIntf* inFeedback, qov::sLONG inMode, qov::VError* outErr) override;
     CDBZqJournalParser* NewJournalParser() override;
@@ -62,7 +68,8 @@ protected:
     void DoOnRefCountZero() override {}   // the manager lives as long as the process
 
 private:
-    std::mutex fMutex;
+    mutable std::mutex fMutex;
+    qov::VSize fCacheSize = kDefaultCacheSize;
     std::map<qov::OsType, DBZqArrayOfValuesCreator> fArrayCreators;
     DBZqLanguageExpressionCreator fExpressionCreator = nullptr;
     IDBZq_ApplicationIntf* fAppIntf = nullptr;
@@ -170,6 +177,11 @@ public:
     void SetRelationAutoLoad1toN(const CDBZqRelation* inRelation, DBZq_Rel_AutoLoadState inState) override;
     void SetAllRelationsAutomatic(bool inManyToOne, bool inAutomatic) override;
     bool IsRelationAutomatic(const CDBZqRelation* inRelation, bool inManyToOne) const override;
+    qov::VError LoadSelectionRangeInCache(CDBZqSelection* inSelection, qov::sLONG8 inFirst, qov::sLONG8 inLast,
+                                          CDBZqFieldCacheCollection* inFields,
+                                          const std::vector<qov::uBYTE>& inTableStates) override;
+    // Hands out a row read ahead for the record, once; false when there is none still valid.
+    bool TakeCachedRow(qov::sLONG inTable, qov::sLONG8 inID, RowValues& outRow, qov::sLONG8& outStamp) const;
 
     VDBZqBaseImpl* GetBaseImpl() const { return fBase; }
     VDBZqContextImpl* GetContextImpl() const { return fContext; }
@@ -202,6 +214,13 @@ private:
     VDBZqRecordImpl* fPrivateRecords = nullptr;   // not retained: a record leaves the list as it dies
     std::map<const CDBZqRelation*, DBZq_Rel_AutoLoadState> fNto1States, f1toNStates;
     bool fAllNto1 = false, fAll1toN = false;
+    // Rows read ahead, valid while the base's data generation stays the one they were read at.
+    struct CachedRow {
+        RowValues fRow;
+        qov::sLONG8 fStamp = 0;
+    };
+    mutable std::map<std::pair<qov::sLONG, qov::sLONG8>, CachedRow> fCachedRows;
+    qov::uLONG8 fCachedGeneration = 0;
 };
 
 class VDBZqBaseImpl : public CDBZqBase {
@@ -314,6 +333,17 @@ public:
     // Applies a context's transaction work to the store in one store transaction.
     qov::VError CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLevel& ioLevel);
     IDBZqStore* GetDataStore() const { return fData.get(); }
+    // Gives the data file's page cache the manager's size.
+    qov::VError ApplyCacheSize(qov::VSize inBytes);
+    // Raised by every change the store receives (and by opening or closing the data file): rows
+    // read ahead at an older generation may be stale.
+    qov::uLONG8 GetDataGeneration() const { return fDataGeneration.load(); }
+    // Rows read from the store one by one (ReadRow) and in batches (ReadRowsAhead), for statistics.
+    qov::sLONG8 CountStoreRowReads() const { return fStoreRowReads.load(); }
+    // Reads the committed rows of records in one go (see IDBZqStore::LoadRows).
+    qov::VError ReadRowsAhead(const TableDef& inTable, const std::vector<qov::sLONG8>& inIDs,
+                              const std::function<void(qov::sLONG8, RowValues&, qov::sLONG8)>& inEach,
+                              qov::uLONG8& outGeneration);
 
     qov::sLONG8 AllocateID(qov::sLONG inTable);
     qov::sLONG8 TakeSequenceNumber(qov::sLONG inTable);
@@ -375,6 +405,8 @@ private:
     std::string fDataPath;
     qov::sLONG fBackupLocks = 0;
     bool fClosed = false;
+    std::atomic<qov::uLONG8> fDataGeneration{1};
+    std::atomic<qov::sLONG8> fStoreRowReads{0};
 };
 
 }  // namespace dbzq

@@ -172,6 +172,35 @@ void VDBZqManagerImpl::FlushAll(bool inWaitUntilDone, sLONG inReason)
     }
 }
 
+VError VDBZqManagerImpl::SetCacheSize(VSize inSize, bool, VSize* outObtained)
+{
+    std::vector<VDBZqBaseImpl*> bases;
+    VSize size = std::max<VSize>(inSize, kMinimumCacheSize);
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fCacheSize = size;
+        bases = fBases;
+        for (VDBZqBaseImpl* b : bases)
+            b->Retain();
+    }
+    VError result = VE_OK;
+    for (VDBZqBaseImpl* b : bases) {
+        VError err = b->ApplyCacheSize(size);
+        if (result == VE_OK)
+            result = err;
+        b->Release();
+    }
+    if (outObtained)
+        *outObtained = size;
+    return result;
+}
+
+VSize VDBZqManagerImpl::GetCacheSize() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fCacheSize;
+}
+
 void VDBZqManagerImpl::RegisterBase(VDBZqBaseImpl* inBase)
 {
     std::lock_guard<std::mutex> lock(fMutex);

@@ -9,6 +9,7 @@
 namespace dbzq {
 
 class VDBZqTableImpl;
+class VDBZqSubTableValue;
 
 class VDBZqFieldImpl : public CDBZqField {
 public:
@@ -28,6 +29,7 @@ public:
     qov::VValueBag* RetainExtraProperties() const override;
     CDBZqIndex* RetainIndex(qov::sLONG inKind, CDBZqBaseContext* inContext) override;
     qov::VError CreateIndex(bool inUnique, CDBZqBaseContext* inContext) override;
+    CDBZqRelation* RetainSubTableRelation() const override;
 
     const FieldDef& GetDef() const;
     VDBZqTableImpl* GetTableImpl() const { return fTable; }
@@ -147,6 +149,7 @@ public:
     qov::sLONG GetFieldStamp(qov::sLONG inFieldNum) const override;
     qov::sLONG8 GetModificationStamp() const override { return fStamp; }
     qov::sLONG8 GetSequenceNumber() const override { return fSequence; }
+    qov::sLONG8 GetSubRecordID() const override { return fSubRecordID; }
     qov::VError Save(qov::sLONG inFlags) override;
     CDBZqRecord* Clone(qov::VError* outErr) const override;
     CDBZqRecord* PushCopy(qov::VError* outErr) override;
@@ -159,6 +162,7 @@ public:
     void SetLoaded(RowValues&& ioRow, qov::sLONG8 inStamp);
     void SetSequence(qov::sLONG8 inSequence) { fSequence = inSequence; }
     VDBZqTableImpl* GetTableImpl() const { return fTable; }
+    void SetSubRecordID(qov::sLONG8 inID) { fSubRecordID = inID; }
 
     // A record created in its context's open transaction holds its lock privately: no other context
     // can see the record before the commit, so the shared lock table is spared one entry per record
@@ -183,6 +187,10 @@ private:
     bool fDetached = false;
     bool fPrivateLock = false;
     RowValues fRow;
+    qov::sLONG8 fSubRecordID = -1;
+    // The values of subtable fields, made when first asked for (the row keeps their keys).
+    std::vector<std::pair<qov::sLONG, std::unique_ptr<VDBZqSubTableValue>>> fSubTables;
+    VDBZqSubTableValue* _GetSubTableValue(qov::sLONG inFieldNum);
     std::vector<qov::sLONG> fFieldStamps;   // per field, raised by each touch
     std::vector<bool> fModified;
 };
@@ -232,6 +240,12 @@ private:
     std::vector<qov::sLONG8> fIDs;
     qov::sLONG fStamp = 1;
 };
+
+// The order of records held in memory by sorting criteria of their table (a stable sort): outOrder
+// receives positions in inRecords.
+qov::VError SortRecordsInMemory(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria,
+                                VDBZqBaseContextImpl* inContext, const std::vector<CDBZqRecord*>& inRecords,
+                                std::vector<size_t>& outOrder);
 
 // Sorts record numbers by sorting criteria for a context (a stable sort).
 qov::VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, VDBZqBaseContextImpl* inContext,

@@ -1002,4 +1002,57 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
     return VE_OK;
 }
 
+VError SortRecordsInMemory(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, VDBZqBaseContextImpl* inContext,
+                           const std::vector<CDBZqRecord*>& inRecords, std::vector<size_t>& outOrder)
+{
+    auto* criteria = dynamic_cast<VDBZqSortingCriteriaImpl*>(inCriteria);
+    if (criteria == nullptr)
+        return vThrowError(VE_INVALID_PARAMETER);
+    for (const auto& criterion : criteria->fCriteria)
+        if (criterion.fField && criterion.fField->GetTableImpl() != inTable)
+            return vThrowError(VE_DBZQ_NOT_SAME_TABLE);
+    const size_t n = inRecords.size();
+    outOrder.resize(n);
+    std::iota(outOrder.begin(), outOrder.end(), size_t(0));
+    // The keys of each record, one column per criterion, taken from the records as they are now
+    // (unsaved changes included).
+    std::vector<std::vector<std::unique_ptr<VValueSingle>>> columns(criteria->fCriteria.size());
+    for (size_t c = 0; c < columns.size(); ++c) {
+        const auto& criterion = criteria->fCriteria[c];
+        columns[c].resize(n);
+        for (size_t i = 0; i < n; ++i) {
+            std::unique_ptr<VValueSingle>& key = columns[c][i];
+            if (criterion.fField) {
+                VError err = VE_OK;
+                VValueSingle* value = inRecords[i]->GetFieldValue(criterion.fField->GetPosNum(), &err);
+                if (value == nullptr)
+                    return err;
+                key.reset(value->Clone());
+            } else {
+                void* callerData = nullptr;
+                VError err = VE_OK;
+                key.reset(criterion.fExpression->Execute(inContext, callerData, inRecords[i], err, nullptr));
+                if (err != VE_OK)
+                    return err;
+            }
+            if (key && !criterion.fPath.empty())
+                key.reset(QueryJSONPathValue(key.get(), criterion.fPath));
+            if (!key) {
+                key.reset(new VString);
+                key->SetNull(true);
+            }
+        }
+    }
+    const VDBZqComparator& cmp = inTable->GetBaseImpl()->GetComparator();
+    std::stable_sort(outOrder.begin(), outOrder.end(), [&](size_t a, size_t b) {
+        for (size_t c = 0; c < columns.size(); ++c) {
+            int r = cmp.Compare(columns[c][a].get(), columns[c][b].get());
+            if (r != 0)
+                return criteria->fCriteria[c].fAscending ? r < 0 : r > 0;
+        }
+        return false;
+    });
+    return VE_OK;
+}
+
 }  // namespace dbzq

@@ -1,6 +1,7 @@
 // Engine records: values owned by the record, modification flags and stamps, save with its checks, locks.
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
+#include "platform/dbzq/engine/VDBZqSubTableValue.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/streams/VStream.h"
 
@@ -25,6 +26,7 @@ VDBZqRecordImpl::VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* 
 
 VDBZqRecordImpl::~VDBZqRecordImpl()
 {
+    fSubTables.clear();
     if (fPrivateLock)
         fContext->RemovePrivateRecord(this);
     if (fLocked)
@@ -37,6 +39,7 @@ void VDBZqRecordImpl::SetLoaded(RowValues&& ioRow, sLONG8 inStamp)
 {
     fRow = std::move(ioRow);
     fStamp = inStamp;
+    fSubTables.clear();   // read again from the new row's key when asked
     fFieldStamps.assign(fRow.size(), 0);
     fModified.assign(fRow.size(), false);
 }
@@ -46,7 +49,19 @@ bool VDBZqRecordImpl::IsModified() const
     for (bool m : fModified)
         if (m)
             return true;
+    for (const auto& [num, value] : fSubTables)
+        if (value->HasChanges())
+            return true;
     return false;
+}
+
+VDBZqSubTableValue* VDBZqRecordImpl::_GetSubTableValue(sLONG inFieldNum)
+{
+    for (const auto& [num, value] : fSubTables)
+        if (num == inFieldNum)
+            return value.get();
+    fSubTables.emplace_back(inFieldNum, std::make_unique<VDBZqSubTableValue>(this, inFieldNum));
+    return fSubTables.back().second.get();
 }
 
 bool VDBZqRecordImpl::IsFieldModified(sLONG inFieldNum) const
@@ -72,6 +87,9 @@ VValueSingle* VDBZqRecordImpl::GetFieldValue(sLONG inFieldNum, VError* outErr)
     }
     if (outErr)
         *outErr = VE_OK;
+    // A subtable field answers its sub-records; the row keeps the key they are linked by.
+    if (fTable->GetDef().fFields[size_t(inFieldNum - 1)].fType == DBZq_Type_SubTable)
+        return _GetSubTableValue(inFieldNum);
     return fRow[size_t(inFieldNum - 1)].get();
 }
 
@@ -81,6 +99,8 @@ VError VDBZqRecordImpl::SetFieldValue(sLONG inFieldNum, const VValueSingle& inVa
     VValueSingle* value = GetFieldValue(inFieldNum, &err);
     if (value == nullptr)
         return err;
+    if (value->GetValueKind() == kDBZq_SubTableValueKind)
+        return vThrowError(VE_DBZQ_WRONG_FIELD_KIND);
     if (inValue.IsNull()) {
         value->SetNull(true);
     } else {
@@ -97,6 +117,8 @@ VError VDBZqRecordImpl::SetNull(sLONG inFieldNum)
     VValueSingle* value = GetFieldValue(inFieldNum, &err);
     if (value == nullptr)
         return err;
+    if (value->GetValueKind() == kDBZq_SubTableValueKind)
+        return vThrowError(VE_DBZQ_WRONG_FIELD_KIND);
     value->SetNull(true);
     Touch(inFieldNum);
     return VE_OK;
@@ -167,6 +189,8 @@ VError VDBZqRecordImpl::Save(sLONG inFlags)
         triggers->CallTrigger(type, this, fContext) != VE_OK)
         return vThrowError(VE_DBZQ_TRIGGER_REFUSED);
     sLONG8 id = isNew ? base->AllocateID(fTable->GetNum()) : fID;
+    for (const auto& [num, value] : fSubTables)
+        value->PrepareKey(id);
     VError err = base->WriteRow(fContext, def, id, fRow, fStamp + 1, isNew, isNew ? fSequence : 0);
     if (err != VE_OK)
         return err;
@@ -185,6 +209,10 @@ VError VDBZqRecordImpl::Save(sLONG inFlags)
     if (fContext && fContext->InTransaction() && !fPrivateLock)
         fContext->KeepLockUntilEnd(fTable->GetNum(), fID);
     fModified.assign(fRow.size(), false);
+    // The sub-records go with their master.
+    for (const auto& [num, value] : fSubTables)
+        if (VError subErr = value->SaveChanges(); subErr != VE_OK)
+            return subErr;
     return VE_OK;
 }
 
@@ -196,6 +224,21 @@ CDBZqRecord* VDBZqRecordImpl::Clone(VError* outErr) const
     CopyRow(fRow, copy->fRow);
     for (size_t i = 0; i < copy->fRow.size(); ++i)
         copy->Touch(sLONG(i + 1));
+    // The copy gets copies of the sub-records under a key of its own, never the original's.
+    const TableDef& def = fTable->GetDef();
+    for (const FieldDef& f : def.fFields) {
+        if (f.fDeleted || f.fType != DBZq_Type_SubTable || size_t(f.fNum - 1) >= copy->fRow.size())
+            continue;
+        copy->fRow[size_t(f.fNum - 1)]->SetNull(true);
+        auto* self = const_cast<VDBZqRecordImpl*>(this);
+        VError err = self->_GetSubTableValue(f.fNum)->CopyInto(*copy->_GetSubTableValue(f.fNum));
+        if (err != VE_OK && err != VE_DBZQ_NO_SUBTABLE) {
+            if (outErr)
+                *outErr = err;
+            copy->Release();
+            return nullptr;
+        }
+    }
     return copy;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
+#include "platform/dbzq/engine/VDBZqSubTableValue.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorBase.h"
 
@@ -24,6 +25,18 @@ VValueBag* VDBZqFieldImpl::RetainExtraProperties() const
     const FieldDef& def = GetDef();
     const VValueBag* extra = def.fBag ? def.fBag->GetUniqueElement(StPackedDictionaryKey("field_extra")) : nullptr;
     return extra ? extra->Clone() : new VValueBag;
+}
+
+CDBZqRelation* VDBZqFieldImpl::RetainSubTableRelation() const
+{
+    if (GetDef().fType != DBZq_Type_SubTable)
+        return nullptr;
+    VDBZqBaseImpl* base = fTable->GetBaseImpl();
+    const std::vector<RelationDef>& relations = base->GetStructure().GetRelations();
+    for (size_t i = 0; i < relations.size(); ++i)
+        if (relations[i].fDestTable == fTable->GetNum() && relations[i].fDestField == fNum)
+            return base->RetainRelation(sLONG(i + 1));
+    return nullptr;
 }
 
 CDBZqIndex* VDBZqFieldImpl::RetainIndex(sLONG inKind, CDBZqBaseContext* inContext)
@@ -164,16 +177,17 @@ VError VDBZqTableImpl::DeleteRecord(sLONG8 inID, CDBZqBaseContext* inContext)
     if (!fBase->LockRecord(fNum, inID, context))
         return vThrowError(VE_DBZQ_RECORD_LOCKED);
     VError err = VE_OK;
+    RowValues row;
     DBZqTriggerManager* triggers = fBase->GetTriggerManager();
     if (triggers && triggers->IsTriggerExisting(DBZq_Trigger_Delete, fNum)) {
         CDBZqRecord* record = LoadRecord(inID, true, inContext, &err);
         if (record) {
             if (triggers->CallTrigger(DBZq_Trigger_Delete, record, inContext) != VE_OK)
                 err = vThrowError(VE_DBZQ_TRIGGER_REFUSED);
+            CopyRow(static_cast<VDBZqRecordImpl*>(record)->GetRow(), row);
             record->Release();
         }
     } else {
-        RowValues row;
         sLONG8 stamp;
         bool found = false;
         err = fBase->ReadRow(context, GetDef(), inID, row, stamp, found);
@@ -182,6 +196,8 @@ VError VDBZqTableImpl::DeleteRecord(sLONG8 inID, CDBZqBaseContext* inContext)
     }
     if (err == VE_OK)
         err = fBase->RemoveRow(context, GetDef(), inID);
+    if (err == VE_OK)
+        err = DeleteSubRecordsOfMaster(this, &row, inContext);
     if (err == VE_OK && context && context->InTransaction())
         context->KeepLockUntilEnd(fNum, inID);
     fBase->UnlockRecord(fNum, inID, context);
@@ -195,7 +211,8 @@ sLONG8 VDBZqTableImpl::CountRecords(CDBZqBaseContext* inContext)
 
 VError VDBZqTableImpl::Truncate(CDBZqBaseContext* inContext)
 {
-    return fBase->RemoveAllRows(AsBaseContext(inContext), GetDef());
+    VError err = fBase->RemoveAllRows(AsBaseContext(inContext), GetDef());
+    return err == VE_OK ? DeleteSubRecordsOfMaster(this, nullptr, inContext) : err;
 }
 
 VError VDBZqTableImpl::WhoLockedRecord(sLONG8 inID, CDBZqBaseContext* inContext, sLONG* outState, VValueBag** outHolder)

@@ -38,6 +38,10 @@ namespace dbzq {
 **                                          floats, TEXT COLLATE zq for strings, texts and objects
 **                                          (JSON text), BLOB for blobs and pictures; NULL is null.
 **   x<N>_<M>                                the index of field M of table N.
+** A subtable field (type 15) holds in its INTEGER column the key of its sub-records, NULL while the
+** record has none; the key is the master's record number when its first sub-records are saved.
+** The sub-records are rows of the table the subtable's relation starts from: its source field
+** (type 16) holds the key. They are ordinary rows; files without subtables are unchanged.
 ** The collation "zq" is the base's ICU collation ignoring case and accents; "zqd" keeps them.
 ** Names of SQL tables and columns are generated from numbers: no user text reaches SQL text.
 */
@@ -58,6 +62,9 @@ public:
     virtual qov::VError Commit() = 0;
     virtual qov::VError Rollback() = 0;
     virtual qov::VError Checkpoint() = 0;
+    // The page cache of the open file, in bytes.
+    virtual qov::VError SetCacheSize(qov::sLONG8 inBytes) = 0;
+    virtual qov::VError GetCacheSize(qov::sLONG8& outBytes) = 0;
     // While held, the main file does not change: everything it held is written in first, then
     // changes stay in the write-ahead log until the release brings them in.
     virtual qov::VError HoldCheckpoints(bool inHold) = 0;
@@ -86,6 +93,10 @@ public:
     virtual qov::VError DeleteAllRows(const TableDef& inTable) = 0;
     virtual qov::VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp,
                                 bool& outFound) = 0;
+    // Reads the rows of the given records with as few statements as possible; each row found is
+    // handed to the callback (record number, values, stamp) in no particular order.
+    virtual qov::VError LoadRows(const TableDef& inTable, const std::vector<sLONG8>& inIDs,
+                                 const std::function<void(sLONG8, RowValues&, sLONG8)>& inEach) = 0;
     // Calls back for each row in record-number order until the callback answers false.
     virtual qov::VError ScanRows(const TableDef& inTable, const std::function<bool(sLONG8, RowValues&)>& inEach) = 0;
     virtual qov::VError ScanColumn(const TableDef& inTable, const FieldDef& inField,

@@ -172,6 +172,20 @@ public:
     VError Commit() override { return _Exec("COMMIT"); }
     VError Rollback() override { return _Exec("ROLLBACK"); }
     VError Checkpoint() override { return fReadWrite ? _Exec("PRAGMA wal_checkpoint(PASSIVE)") : VE_OK; }
+    VError SetCacheSize(sLONG8 inBytes) override
+    {
+        // A negative cache_size counts KiB, whatever the page size.
+        return _Exec(("PRAGMA cache_size=-" + std::to_string(std::max<sLONG8>(inBytes / 1024, 1))).c_str());
+    }
+    VError GetCacheSize(sLONG8& outBytes) override
+    {
+        sLONG8 cache = 0, page = 0;
+        VError err = _PragmaInteger("cache_size", cache);
+        if (err == VE_OK)
+            err = _PragmaInteger("page_size", page);
+        outBytes = cache < 0 ? -cache * 1024 : cache * page;
+        return err;
+    }
     VError HoldCheckpoints(bool inHold) override
     {
         if (!fReadWrite)
@@ -205,6 +219,8 @@ public:
     VError DeleteRow(const TableDef& inTable, sLONG8 inID) override;
     VError DeleteAllRows(const TableDef& inTable) override;
     VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp, bool& outFound) override;
+    VError LoadRows(const TableDef& inTable, const std::vector<sLONG8>& inIDs,
+                    const std::function<void(sLONG8, RowValues&, sLONG8)>& inEach) override;
     VError ScanRows(const TableDef& inTable, const std::function<bool(sLONG8, RowValues&)>& inEach) override;
     VError ScanColumn(const TableDef& inTable, const FieldDef& inField,
                       const std::function<void(sLONG8, VValueSingle&)>& inEach) override;
@@ -223,6 +239,7 @@ public:
 private:
     VError _Exec(const char* inSQL);
     sqlite3_stmt* _Prepare(const std::string& inSQL, VError& outErr);
+    VError _PragmaInteger(const char* inName, sLONG8& outValue);
     VError _Fail(int inCode, const char* inWhat = nullptr);
     VError _Step(sqlite3_stmt* inStmt);   // one step that must end with SQLITE_DONE
     void _Bind(sqlite3_stmt* inStmt, int inIndex, const VValueSingle* inValue);
@@ -295,6 +312,18 @@ sqlite3_stmt* VDBZqSQLiteStore::_Prepare(const std::string& inSQL, VError& outEr
     }
     fStatements.emplace(inSQL, stmt);
     return stmt;
+}
+
+VError VDBZqSQLiteStore::_PragmaInteger(const char* inName, sLONG8& outValue)
+{
+    VError err = VE_OK;
+    sqlite3_stmt* stmt = _Prepare(std::string("PRAGMA ") + inName, err);
+    if (stmt == nullptr)
+        return err;
+    int rc = sqlite3_step(stmt);
+    outValue = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
+    sqlite3_reset(stmt);
+    return (rc == SQLITE_ROW || rc == SQLITE_DONE) ? VE_OK : _Fail(rc, inName);
 }
 
 VError VDBZqSQLiteStore::_Step(sqlite3_stmt* inStmt)
@@ -786,6 +815,43 @@ VError VDBZqSQLiteStore::LoadRow(const TableDef& inTable, sLONG8 inID, RowValues
         err = _Fail(sqlite3_extended_errcode(fDB));
     }
     sqlite3_reset(stmt);
+    return err;
+}
+
+VError VDBZqSQLiteStore::LoadRows(const TableDef& inTable, const std::vector<sLONG8>& inIDs,
+                                  const std::function<void(sLONG8, RowValues&, sLONG8)>& inEach)
+{
+    // Batches of a fixed size reuse one cached statement; the last batch repeats its final number
+    // to fill the places it does not need.
+    constexpr size_t kBatch = 100;
+    if (inIDs.empty())
+        return VE_OK;
+    std::string sql = "SELECT rowid, _zq_stamp" + _RowColumns(inTable) + " FROM " + SQLiteStoreTableName(inTable.fNum) +
+                      " WHERE rowid IN (?";
+    for (size_t i = 1; i < kBatch; ++i)
+        sql += ",?";
+    sql += ")";
+    VError err = VE_OK;
+    RowValues row;
+    for (size_t start = 0; start < inIDs.size() && err == VE_OK; start += kBatch) {
+        sqlite3_stmt* stmt = _Prepare(sql, err);
+        if (!stmt)
+            return err;
+        for (size_t i = 0; i < kBatch; ++i)
+            sqlite3_bind_int64(stmt, int(i + 1), inIDs[std::min(start + i, inIDs.size() - 1)]);
+        int rc;
+        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+            MakeEmptyRow(inTable, row);
+            int col = 2;
+            for (const FieldDef& f : inTable.fFields)
+                if (!f.fDeleted)
+                    _ReadColumn(stmt, col++, *row[size_t(f.fNum - 1)]);
+            inEach(sqlite3_column_int64(stmt, 0), row, sqlite3_column_int64(stmt, 1));
+        }
+        if (rc != SQLITE_DONE)
+            err = _Fail(sqlite3_extended_errcode(fDB));
+        sqlite3_reset(stmt);
+    }
     return err;
 }
 
