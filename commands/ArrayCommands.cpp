@@ -63,7 +63,7 @@ void do_arraysize(runtimezqLink& link)
 {
     champvar* array = ArrayCommandsArgument(link, 1);
     if (array != nullptr)
-        ReturnLong(link, GetArraySize(*array));
+        returnLong(link, GetArraySize(*array));
 }
 
 void do_genarray(runtimezqLink& link)
@@ -241,7 +241,7 @@ void do_findinarray(runtimezqLink& link)
     // A value the elements cannot be compared with raises the kind error of the elements.
     if (!ReportDataSourceError(link.fBlock, status, GetArrayElementKind(*array), 0))
         return;
-    ReturnLong(link, counting ? count : index);
+    returnLong(link, counting ? count : index);
 }
 
 void do_FindInSortedArray(runtimezqLink& link)
@@ -283,5 +283,5 @@ void do_FindInSortedArray(runtimezqLink& link)
         return;
     if (link.fCount >= 5)
         SetLongParam(link, 5, last);
-    ReturnBool(link, found);
+    returnBool(link, found);
 }

@@ -109,6 +109,6 @@ void do_ConvertToText(runtimezqLink& link)
             ThrowErrorZq(link.fBlock, kCharsetErrUnknown);
         }
     }
-    ReturnString(link, text);
+    returnString(link, text);
     SetOKVariable(link, ok);
 }

@@ -35,17 +35,17 @@ void do_jma(runtimezqLink& link)
     datum date;
     GetDateParam(link, 1, date);
     switch (link.fCommand) {
-        case 23: ReturnLong(link, date.day); break;
-        case 24: ReturnLong(link, date.month); break;
-        case 25: ReturnLong(link, date.year); break;
+        case 23: returnLong(link, date.day); break;
+        case 24: returnLong(link, date.month); break;
+        case 25: returnLong(link, date.year); break;
         case 114: {
             if (date.day == 0 && date.month == 0 && date.year == 0) {
-                ReturnLong(link, 2);
+                returnLong(link, 2);
                 break;
             }
             qov::VTime noon;
             noon.FromUTCTime(date.year, date.month, date.day, 12);
-            ReturnLong(link, noon.GetWeekDay() + 1);
+            returnLong(link, noon.GetWeekDay() + 1);
             break;
         }
         default:
@@ -75,7 +75,7 @@ void do_AddtoDate(runtimezqLink& link)
         date.month = int16_t(t % 12 + 1);
     }
     if (date.month == 0 || date.year == 0) {
-        ReturnDate(link, datum{0, 0, 0});
+        returnDate(link, datum{0, 0, 0});
         return;
     }
     if (date.day != 0) {
@@ -88,7 +88,7 @@ void do_AddtoDate(runtimezqLink& link)
             date.day = int16_t(date.day - 1);
         }
     } else if (days == 0) {
-        ReturnDate(link, datum{0, 0, 0});
+        returnDate(link, datum{0, 0, 0});
         return;
     } else {
         date.day = 1;
@@ -99,7 +99,7 @@ void do_AddtoDate(runtimezqLink& link)
         ConvertDaysToDate(ConvertDateToDays(date) + days, moved);
         date = moved;
     }
-    ReturnDate(link, date);
+    returnDate(link, date);
 }
 
 void do_evdate(runtimezqLink& link)
@@ -124,7 +124,7 @@ void do_evdate(runtimezqLink& link)
         }
         DisposeCV(value);
     }
-    ReturnDate(link, date);
+    returnDate(link, date);
 }
 
 void do_totime(runtimezqLink& link)
@@ -149,7 +149,7 @@ void do_totime(runtimezqLink& link)
         }
         DisposeCV(value);
     }
-    ReturnTime(link, seconds);
+    returnTime(link, seconds);
 }
 
 void do2_timestring(runtimezqLink& link)
@@ -157,7 +157,7 @@ void do2_timestring(runtimezqLink& link)
     const int32_t seconds = GetTimeParam(link, 1);
     qov::VString text;
     FormatVDuration(qov::VDuration(int64_t(seconds) * 1000), 1, text);
-    ReturnString(link, text);
+    returnString(link, text);
 }
 
 void do_GetTime(runtimezqLink&, qov::VTime& time)
@@ -174,7 +174,7 @@ void do_datejour(runtimezqLink& link)
     datum date{0, 0, 0};
     if (DateTimeLocalParts(now, parts))
         date = datum{int16_t(parts.tm_mday), int16_t(parts.tm_mon + 1), int16_t(parts.tm_year + 1900)};
-    ReturnDate(link, date);
+    returnDate(link, date);
 }
 
 void do_heure(runtimezqLink& link)
@@ -185,7 +185,7 @@ void do_heure(runtimezqLink& link)
     int32_t seconds = 0;
     if (DateTimeLocalParts(now, parts))
         seconds = parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec;
-    ReturnTime(link, seconds);
+    returnTime(link, seconds);
 }
 
 void do_SetCentury(runtimezqLink& link)
@@ -203,5 +203,5 @@ void do_timestamp(runtimezqLink& link)
 {
     qov::VString text;
     qov::VTime::Now().GetJSONString(text);
-    ReturnString(link, text);
+    returnString(link, text);
 }

@@ -3,6 +3,7 @@
 #include "commands/ArraySortCommands.h"
 #include "commands/Commands.h"
 #include "commands/DeclarationCommands.h"
+#include "commands/ErrorCommands.h"
 #include "commands/PointerCommands.h"
 #include "commands/ValueCommands.h"
 #include "language/CommandImplementations.h"
@@ -42,4 +43,5 @@ void RegisterLanguageCoreCommands()
     };
     for (const auto& entry : kCore)
         ZqRegisterCommandImplementation(entry.name, entry.proc);
+    RegisterErrorCommands();
 }

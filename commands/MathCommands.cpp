@@ -79,7 +79,7 @@ void MathRemainder(runtimezqLink& link)
         const int32_t r = b.longint == -1 ? 0 : a.longint % b.longint;
         DisposeCV(a);
         DisposeCV(b);
-        ReturnLong(link, r);
+        returnLong(link, r);
         return;
     }
     if (!CVToReal(a, x, false) || !CVToReal(b, y, false))
@@ -91,7 +91,7 @@ void MathRemainder(runtimezqLink& link)
     y = std::nearbyint(y);
     const double q = x / y;
     const double whole = q < 1e12 ? MathIntegerPartByText(q) : std::floor(q);
-    ReturnReal(link, x - y * whole);
+    returnReal(link, x - y * whole);
 }
 
 std::mutex sMathRandomMutex;
@@ -119,24 +119,24 @@ void do_arrondi(runtimezqLink& link)
     switch (link.fCommand) {
         case 8: {
             const double x = GetRealParam(link, 1);
-            ReturnReal(link, x > 0 && x < 1e13 ? MathIntegerPartByText(x) : std::floor(x));
+            returnReal(link, x > 0 && x < 1e13 ? MathIntegerPartByText(x) : std::floor(x));
             break;
         }
         case 9:
-            ReturnReal(link, MathDecimalPart(GetRealParam(link, 1)));
+            returnReal(link, MathDecimalPart(GetRealParam(link, 1)));
             break;
         case 94: {
             double x = GetRealParam(link, 1);
             const double scale = std::pow(10.0, GetLongParam(link, 2));
             x *= scale;
             do_round(x, -1);
-            ReturnReal(link, x / scale);
+            returnReal(link, x / scale);
             break;
         }
         case 95: {
             const double x = GetRealParam(link, 1);
             const double scale = std::pow(10.0, GetLongParam(link, 2));
-            ReturnReal(link, std::floor(x * scale + 2e-8) / scale);
+            returnReal(link, std::floor(x * scale + 2e-8) / scale);
             break;
         }
         case 98:
@@ -149,13 +149,13 @@ void do_arrondi(runtimezqLink& link)
             if (value.typ == kCV_LongInt) {
                 // |-2147483648| does not fit: it stays as it is, as the processor gives it.
                 const int32_t n = value.longint;
-                ReturnLong(link, n == INT32_MIN ? n : std::abs(n));
+                returnLong(link, n == INT32_MIN ? n : std::abs(n));
             } else {
                 double x = 0;
                 if (!CVToReal(value, x, false))
                     ReportDataSourceError(link.fBlock, -2, kCV_Real, 0);
                 else
-                    ReturnReal(link, std::fabs(x));
+                    returnReal(link, std::fabs(x));
             }
             DisposeCV(value);
             break;
@@ -178,12 +178,12 @@ void do_trigo(runtimezqLink& link)
         case 22: result = std::log(x); break;
         default: return;
     }
-    ReturnReal(link, result);
+    returnReal(link, result);
 }
 
 void do_SquareRoot(runtimezqLink& link)
 {
-    ReturnReal(link, std::pow(GetRealParam(link, 1), 0.5));
+    returnReal(link, std::pow(GetRealParam(link, 1), 0.5));
 }
 
 void do_hasard(runtimezqLink& link)
@@ -194,12 +194,12 @@ void do_hasard(runtimezqLink& link)
         static std::mt19937 generator{std::random_device{}()};
         bits = generator();
     }
-    ReturnLong(link, int32_t(bits & 0x7FFF));
+    returnLong(link, int32_t(bits & 0x7FFF));
 }
 
 void do_Non(runtimezqLink& link)
 {
-    ReturnBool(link, !GetBoolParam(link, 1));
+    returnBool(link, !GetBoolParam(link, 1));
 }
 
 void do_SetEpsilon(runtimezqLink& link)

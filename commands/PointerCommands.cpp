@@ -135,14 +135,14 @@ int16_t CreatePointerFromText(VDBLanguageContext* context, const qov::VString& s
 void do_isavar(runtimezqLink& link)
 {
     VZqPointer* pointer = RetainPointerParam(link, 1);
-    ReturnBool(link, pointer != nullptr && pointer->IsVariablePointer());
+    returnBool(link, pointer != nullptr && pointer->IsVariablePointer());
     qov::ReleaseRefCountable(&pointer);
 }
 
 void do_isnil(runtimezqLink& link)
 {
     VZqPointer* pointer = RetainPointerParam(link, 1);
-    ReturnBool(link, pointer == nullptr);
+    returnBool(link, pointer == nullptr);
     qov::ReleaseRefCountable(&pointer);
 }
 
@@ -154,10 +154,10 @@ void do_stringtoptr(runtimezqLink& link)
     const int16_t code = CreatePointerFromText(link.GetContext(), text, pointer);
     if (code != 0) {
         zsyntax(code, link);
-        ReturnPointer(link, nullptr);
+        returnPointer(link, nullptr);
         return;
     }
-    ReturnPointer(link, pointer);
+    returnPointer(link, pointer);
     qov::ReleaseRefCountable(&pointer);
 }
 
@@ -198,15 +198,15 @@ void do_ResolvePointer(runtimezqLink& link)
 // such object: selectors 0 to 3 find nothing and answer nil, as they do outside a form.
 void do_self(runtimezqLink& link)
 {
-    ReturnPointer(link, nullptr);
+    returnPointer(link, nullptr);
 }
 
 void do_selfname(runtimezqLink& link)
 {
-    ReturnString(link, qov::VString());
+    returnString(link, qov::VString());
 }
 
 void do_this(runtimezqLink& link)
 {
-    ReturnJSONObject(link, nullptr);
+    returnJSONObject(link, nullptr);
 }

@@ -98,7 +98,7 @@ void do_MatchRegex(runtimezqLink& link)
             qov::StErrorContextInstaller quiet(false, true);
             whole = matcher->Find(text, 1, false) && matcher->GetGroupLength(0) == text.GetLength();
         }
-        ReturnBool(link, whole);
+        returnBool(link, whole);
         return;
     }
 
@@ -128,5 +128,5 @@ void do_MatchRegex(runtimezqLink& link)
         RegexSetOutput(link, positionOutput, starts);
     if (lengthOutput != 0)
         RegexSetOutput(link, lengthOutput, lengths);
-    ReturnBool(link, found);
+    returnBool(link, found);
 }

@@ -61,7 +61,7 @@ bool StringIsStar(runtimezqLink& link, int32_t n)
 void StringReturnText(runtimezqLink& link, const qov::VString& text)
 {
     if (StringUnicodeMode(link)) {
-        ReturnString(link, text);
+        returnString(link, text);
         return;
     }
     Handle handle = nullptr;
@@ -69,7 +69,7 @@ void StringReturnText(runtimezqLink& link, const qov::VString& text)
         procerr(link.fBlock, 110, -108);
         return;
     }
-    ReturnMacTextHandle(link, handle, true);
+    returnMacTextHandle(link, handle, true);
 }
 
 qov::VString StringParam(runtimezqLink& link, int32_t n)
@@ -184,7 +184,7 @@ void do_num(runtimezqLink& link)
         zsyntax(54, link);
     }
     DisposeCV(value);
-    ReturnReal(link, result);
+    returnReal(link, result);
 }
 
 void do_sous_chaine(runtimezqLink& link)
@@ -236,7 +236,7 @@ void do_position(runtimezqLink& link)
     const qov::VString find = StringParam(link, 1);
     const qov::VString text = StringParam(link, 2);
     if (find.IsEmpty() || text.IsEmpty()) {
-        ReturnLong(link, 0);
+        returnLong(link, 0);
         return;
     }
     if (start < 1)
@@ -257,7 +257,7 @@ void do_position(runtimezqLink& link)
     }
     if (lengthArgument != 0)
         SetLongParam(link, lengthArgument, found);
-    ReturnLong(link, position);
+    returnLong(link, position);
 }
 
 void do_longueur(runtimezqLink& link)
@@ -269,7 +269,7 @@ void do_longueur(runtimezqLink& link)
     const int16_t status = GetCVCharLength(value, length, StringUnicodeMode(link));
     DisposeCV(value);
     if (ReportDataSourceError(link.fBlock, status, kCV_UnicodeText, 0))
-        ReturnLong(link, length);
+        returnLong(link, length);
 }
 
 void do_carac(runtimezqLink& link)
@@ -279,7 +279,7 @@ void do_carac(runtimezqLink& link)
         qov::VString text;
         if (code >= 0 && code <= 65533)
             text.FromUniChar(qov::UniChar(code));
-        ReturnString(link, text);
+        returnString(link, text);
         return;
     }
     // Single-byte legacy code page: one byte for codes below 256.
@@ -292,7 +292,7 @@ void do_carac(runtimezqLink& link)
         }
         **handle = char(code);
     }
-    ReturnMacTextHandle(link, handle, true);
+    returnMacTextHandle(link, handle, true);
 }
 
 void do_ascii(runtimezqLink& link)
@@ -312,7 +312,7 @@ void do_ascii(runtimezqLink& link)
             code = int32_t(firstAsciiDoubleByteValue(bytes, std::min<int32_t>(length, 16)));
     }
     DisposeCV(value);
-    ReturnLong(link, code);
+    returnLong(link, code);
 }
 
 void do_insertstring(runtimezqLink& link)
@@ -392,9 +392,9 @@ void do_changechar(runtimezqLink& link)
 void do_convertcase(runtimezqLink& link)
 {
     if (StringUnicodeMode(link))
-        ReturnString(link, StringParam(link, 1));
+        returnString(link, StringParam(link, 1));
     else
-        ReturnMacTextHandle(link, nullptr, true);
+        returnMacTextHandle(link, nullptr, true);
 }
 
 void do_SplitString(runtimezqLink& link)
@@ -412,7 +412,7 @@ void do_SplitString(runtimezqLink& link)
     qov::VJSONArray* array = new qov::VJSONArray(false);
     for (const qov::VString& part : parts)
         array->Push(qov::VJSONValue(part));
-    ReturnJSONArray(link, array);
+    returnJSONArray(link, array);
     array->Release();
 }
 

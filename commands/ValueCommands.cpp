@@ -27,24 +27,24 @@ uint8_t ValueCommandsVisibleKind(uint8_t kind)
 void do_countparams(runtimezqLink& link)
 {
     const int32_t count = link.fBlock != nullptr ? link.fBlock->GetParamCount() : 0;
-    ReturnLong(link, count < 0 ? 0 : count);
+    returnLong(link, count < 0 ? 0 : count);
 }
 
 void do_indefini(runtimezqLink& link)
 {
-    ReturnBool(link, GetParamKind(link, 1) == kCV_Undefined);
+    returnBool(link, GetParamKind(link, 1) == kCV_Undefined);
 }
 
 void do_type(runtimezqLink& link)
 {
     // A field has the kind its table gives it; fields are not reachable until the engine binding
     // offers table proxies, so a field reads as its (still undefined) value.
-    ReturnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
+    returnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
 }
 
 void do_ValueType(runtimezqLink& link)
 {
-    ReturnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
+    returnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
 }
 
 void do_Select(runtimezqLink& link)
@@ -94,7 +94,7 @@ void do_Select(runtimezqLink& link)
 
 void do_TrueFalse(runtimezqLink& link)
 {
-    ReturnBool(link, link.fCommand == 214);
+    returnBool(link, link.fCommand == 214);
 }
 
 void do_Null(runtimezqLink& link)
@@ -109,7 +109,7 @@ void do_Bool(runtimezqLink& link)
 {
     champvar value;
     if (!GetArgumentValue(link, 1, value)) {
-        ReturnBool(link, false);
+        returnBool(link, false);
         return;
     }
     bool result = false;
@@ -122,5 +122,5 @@ void do_Bool(runtimezqLink& link)
         default: break;
     }
     DisposeCV(value);
-    ReturnBool(link, result);
+    returnBool(link, result);
 }

@@ -41,10 +41,10 @@ void do_sommoy(runtimezqLink& link)
     }
     DisposeCV(array);
     switch (link.fCommand) {
-        case 1: ReturnReal(link, sum); break;
-        case 2: ReturnReal(link, count > 0 ? sum / count : 0); break;
-        case 3: ReturnReal(link, maximum); break;
-        case 4: ReturnReal(link, minimum); break;
+        case 1: returnReal(link, sum); break;
+        case 2: returnReal(link, count > 0 ? sum / count : 0); break;
+        case 3: returnReal(link, maximum); break;
+        case 4: returnReal(link, minimum); break;
         default: break;
     }
 }

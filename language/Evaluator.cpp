@@ -815,9 +815,50 @@ int16_t adjustetype(champvar& target, champvar& value, calculLink* link)
     return code;
 }
 
+namespace {
+
+// "$v + a + b ..." on a text variable: the pieces after "$v +" are gathered in the accumulator and
+// the variable's text (head, one shared reference) is only copied if the chain stops being a plain
+// concatenation of texts. The caller then appends the accumulator to the variable in place.
+struct EvalTextTail {
+    const ZqUnicodeText* head = nullptr;
+    bool active = false;
+};
+
+// result (the gathered pieces) becomes head + pieces: the value the general path holds there.
+// False on memory shortage (result and tail unchanged).
+bool EvalMaterializeTail(champvar& result, EvalTextTail& tail)
+{
+    ZqUnicodeText whole;
+    UnicodeText_InitShared(whole, *tail.head);
+    if (!UnicodeText_Append(whole, UnicodeText_GetChars(result.unicode), result.unicode.fLength)) {
+        UnicodeText_Dispose(whole);
+        return false;
+    }
+    tail.active = false;
+    DisposeCV(result);
+    result.typ = kCV_UnicodeText;
+    result.flags = 0;
+    result.unicode = whole;
+    return true;
+}
+
+int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
+                           EvalTextTail* tail);
+
+}  // namespace
+
 int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead)
 {
     EvalSetUndefined(result);
+    return EvalExpressionLoop(result, link, stopAtAssignment, operandRead, nullptr);
+}
+
+namespace {
+
+int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
+                           EvalTextTail* tail)
+{
     if (operandRead != nullptr)
         *operandRead = false;
     link->fStoppedOnSemicolon = 0;
@@ -828,10 +869,12 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
         return link->GetContext()->GetError();
     }
     VDBLanguageContext* context = link->GetContext();
-    uint8_t pending = kOperMultiply;
+    // With a text tail, the loop resumes right after "$v +".
+    const bool resumed = tail != nullptr;
+    uint8_t pending = resumed ? kOperPlus : kOperMultiply;
     bool expectOperand = true;
     bool negate = false;
-    bool first = true;
+    bool first = !resumed;
     for (;;) {
         if (context->GetError() != 0)
             break;
@@ -841,6 +884,14 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
         // reading further tokens.
         const champoper& token = *link->fToken;
         const uint8_t kind = token.kind;
+        if (tail != nullptr && tail->active &&
+            (kind == leftstring || kind == tokenMember || kind == tokenLeftSubscript)) {
+            // These may work on what was accumulated: it must be the whole text.
+            if (!EvalMaterializeTail(result, *tail)) {
+                syntax(int16_t(-108), link);
+                break;
+            }
+        }
         if (kind == parend || kind == virgule || kind == plusrien || kind == rightbracket || kind == rightstring ||
             kind == tokenRightSubscript) {
             link->fStoppedOnSemicolon = kind == virgule;
@@ -974,12 +1025,28 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
             *operandRead = true;
         if (context->GetError() != 0 || link->fStoppedAtMember) {
             if (link->fStoppedAtMember) {
+                if (tail != nullptr)
+                    tail->active = false;
                 DisposeCV(result);
                 copy2cv(operand, result);
             } else {
                 DisposeCV(operand);
             }
             break;
+        }
+        if (tail != nullptr && tail->active) {
+            if (pending == kOperPlus && !negate && result.typ == kCV_UnicodeText &&
+                do_oper_append_in_place(result, operand, context)) {
+                DisposeCV(operand);
+                pending = kOperMultiply;
+                expectOperand = false;
+                continue;
+            }
+            if (!EvalMaterializeTail(result, *tail)) {
+                DisposeCV(operand);
+                syntax(int16_t(-108), link);
+                break;
+            }
         }
         champvar combined;
         EvalSetUndefined(combined);
@@ -999,6 +1066,8 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
     }
     return context->GetError();
 }
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Statements
@@ -1154,9 +1223,69 @@ void EvalMemberStatement(calculLink* link)
     DisposeCV(container);
 }
 
-// "$v := $v + x" with a single operand x (a variable or a constant): the variable is found once.
-// A text whose buffer is not shared is appended to in place, so a loop of appends stays linear; a
-// number is combined and stored as the general path would, without reading the target twice.
+// "$v := $v + a + b ..." on a Unicode text: the pieces are evaluated left to right exactly as the
+// general path does, gathered apart, then appended to the variable in place, so a loop of appends
+// stays linear. Should anything on the way change the variable, or the chain stop being a plain
+// concatenation, the whole value is built and stored as the general path would.
+void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex);
+
+void EvalAppendTextInPlace(calculLink* link, const champoper& target, int16_t afterPlus)
+{
+    VDBLanguageContext* context = link->GetContext();
+    EvalVariableRef ref;
+    EvalRefFromToken(target, ref);
+    VZqAttributedValue* record = context->GetVariableRecord(ref.scope, ref.name, ref.frame);
+    const uint32_t stamp = record->stamp;
+    // One reference of our own: the value the general path would have read first.
+    ZqUnicodeText head;
+    UnicodeText_InitShared(head, record->value.unicode);
+    const ZqUnicodeText seen = record->value.unicode;
+    champvar value;
+    value.typ = kCV_UnicodeText;
+    value.flags = 0;
+    UnicodeText_Init(value.unicode);
+    EvalTextTail tail;
+    tail.head = &head;
+    tail.active = true;
+    link->fPosition = afterPlus;
+    EvalExpressionLoop(value, link, false, nullptr, &tail);
+    if (EvalError(link)) {
+        DisposeCV(value);
+        UnicodeText_Dispose(head);
+        return;
+    }
+    if (tail.active) {
+        // Code run by the pieces may have stored into the variable or dropped it.
+        record = context->GetVariableRecord(ref.scope, ref.name, ref.frame);
+        if (record != nullptr && record->stamp == stamp && record->value.typ == kCV_UnicodeText &&
+            record->value.unicode.fBuffer == seen.fBuffer && record->value.unicode.fLength == seen.fLength &&
+            record->value.unicode.fTag == seen.fTag) {
+            UnicodeText_Dispose(head);
+            const int32_t count = value.unicode.fLength;
+            const bool appended =
+                UnicodeText_Append(record->value.unicode, UnicodeText_GetChars(value.unicode), count);
+            DisposeCV(value);
+            // The general path stores a new text, which always counts as a change, even when empty.
+            if (!appended)
+                syntax(int16_t(-108), link);
+            else
+                context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+            return;
+        }
+        if (!EvalMaterializeTail(value, tail)) {
+            DisposeCV(value);
+            UnicodeText_Dispose(head);
+            syntax(int16_t(-108), link);
+            return;
+        }
+    }
+    UnicodeText_Dispose(head);
+    EvalStoreRef(link, ref, value, 0);
+}
+
+// "$v := $v + x": the variable is found once. A Unicode text is appended to in place, whatever
+// follows the "+"; a number with a single operand x (a variable or a constant) is combined and
+// stored as the general path would, without reading the target twice.
 bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
 {
     int16_t at = link->fPosition;
@@ -1167,9 +1296,6 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
     if (plus->kind != operation || plus->At(2) != kOperPlus)
         return false;
     const int16_t operandAt = at;
-    const uint8_t operandKind = EvalTokenAt(link, at)->kind;
-    if (EvalTokenAt(link, at)->kind != plusrien || (operandKind != constante && !EvalIsVariableToken(operandKind)))
-        return false;
     VDBLanguageContext* context = link->GetContext();
     const uint8_t* name = target.Bytes() + 2;
     const uint8_t scope = EvalScopeOf(target.kind);
@@ -1178,7 +1304,14 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
     if (record == nullptr)
         return false;
     const uint8_t kind = record->value.typ;
-    if (kind != kCV_UnicodeText && kind != kCV_Real && kind != kCV_LongInt)
+    if (kind == kCV_UnicodeText && EvalIsUnicode(link)) {
+        EvalAppendTextInPlace(link, target, operandAt);
+        return true;
+    }
+    if (kind != kCV_Real && kind != kCV_LongInt)
+        return false;
+    const uint8_t operandKind = EvalTokenAt(link, at)->kind;
+    if (EvalTokenAt(link, at)->kind != plusrien || (operandKind != constante && !EvalIsVariableToken(operandKind)))
         return false;
     // The operand is read as the evaluator reads it; nothing follows it.
     link->fPosition = operandAt;
@@ -1194,19 +1327,9 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
     }
     // Reading a variable or a constant runs no code: the record is still the variable's.
     champvar& stored = record->value;
-    if (kind == kCV_UnicodeText && do_oper_append_in_place(stored, right, context)) {
-        DisposeCV(right);
-        context->ReplaceVariable(scope, name, 0, nullptr);  // the stamp tells the text changed
-        return true;
-    }
     champvar left, combined;
-    if (kind == kCV_UnicodeText) {
-        EvalSetUndefined(left);
-        copycv(stored, left);
-    } else {
-        copy2cv(stored, left);  // a number: the shallow copy is whole
-        left.flags = 0;
-    }
+    copy2cv(stored, left);  // a number: the shallow copy is whole
+    left.flags = 0;
     EvalSetUndefined(combined);
     const int16_t code = do_oper(left, right, kOperPlus, combined, false, context);
     DisposeCV(left);

@@ -20,3 +20,5 @@ class VZqFormulaCache;
 class VZqCachedFormula;
 class IZqFormulaTokenizer;
 class VZqPointer;
+class VDataSource;
+struct runtimezqLink;

@@ -9,6 +9,7 @@
 #include "language/VZqFormulaBuilder.h"
 #include "language/VZqVariables.h"
 #include "language/ZqErrors.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -203,7 +204,7 @@ void LoopEndFor(cctLink& link, int32_t& next)
             case kCV_Long8: updated.long8 += int64_t(frame.step); break;
             default: write = false; break;
         }
-        if (write && record != nullptr)
+        if (write && record != nullptr && !StoreSameKindNumber(record, updated))
             table->SetAttributedValue(record, &updated, 0);
     }
     frame.started = 1;
@@ -493,6 +494,8 @@ bool LoopFastUpdate(cctLink& link)
         DisposeCV(combined);
         return false;
     }
+    if (StoreSameKindNumber(shape.target, combined))
+        return true;
     if (shape.targetTable->SetAttributedValue(shape.target, &combined, kSetValueMove | kSetValueConvert) != 0) {
         DisposeCV(combined);
         return false;
@@ -762,8 +765,12 @@ int16_t cct_interpreted(cctLink& link)
         if (link.fShapes.size() != size_t(link.fLineCount))
             link.fShapes.assign(size_t(link.fLineCount), ZqLineShape());
         link.fLineNumber = 1;
+        // The run stays on the task that started it: its state is read directly between lines,
+        // and the context's task check runs when that task is asked to stop.
+        qov::VTask* const task = qov::VTask::GetCurrent();
         do {
-            context->CheckTaskThingsToDo();
+            if (task == nullptr || task->IsDying())
+                context->CheckTaskThingsToDo();
             link.fBlock->SetEditRequest(false);
             link.fLine = (*link.fLines)[size_t(link.fLineNumber - 1)];
             link.fPosition = 0;

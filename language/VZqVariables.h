@@ -27,6 +27,29 @@ struct VZqAttributedValue {
     champvar value;
 };
 
+// A real or long integer stored into a variable that holds the same kind, as SetAttributedValue
+// stores it (the stamp moves when the value differs; NaN always differs), inline for the loops that
+// update counters and sums. False, with nothing done, for any other pair of kinds.
+inline bool StoreSameKindNumber(VZqAttributedValue* record, const champvar& value)
+{
+    champvar& stored = record->value;
+    if (stored.typ != value.typ)
+        return false;
+    bool changed;
+    if (value.typ == kCV_Real) {
+        changed = !(stored.real == value.real);
+        stored.real = value.real;
+    } else if (value.typ == kCV_LongInt) {
+        changed = stored.longint != value.longint;
+        stored.longint = value.longint;
+    } else {
+        return false;
+    }
+    if (changed)
+        ++record->stamp;
+    return true;
+}
+
 class VZqVariable : public qov::VObject {
 public:
     VZqVariable(VZqVariables* owner, const qov::VString& name, int32_t nameOffset);

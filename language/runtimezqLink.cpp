@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "dbbinding/VDBFieldAccess.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "language/Formula.h"
 #include "language/Interpreter.h"
@@ -170,8 +171,18 @@ bool GetArgumentValue(runtimezqLink& link, int32_t n, champvar& value)
     }
     const champoper& token = *reinterpret_cast<const champoper*>(cell);
     ArgsTarget target;
-    if (!ArgsResolveReference(link, token, target))
-        return token.kind == xcritere;  // a field has no value until a table context holds it
+    if (!ArgsResolveReference(link, token, target)) {
+        if (token.kind != xcritere)
+            return false;
+        // A field reads the current record of its table; undefined while no base context holds one.
+        int16_t table = 0;
+        int16_t field = 0;
+        const int16_t current = link.fBlock != nullptr ? link.fBlock->GetTableNumber() : int16_t(0);
+        if (!GetFieldFromCy(current, token, table, field))
+            return false;
+        movecrit(table, field, value, link.GetContext(), false);
+        return true;
+    }
     champvar stored;
     if (target.parameter != nullptr)
         copy2cv(*target.parameter, stored);
@@ -285,7 +296,7 @@ bool SetValueParam(runtimezqLink& link, int32_t n, const champvar& source)
     return ArgsWrite(link, n, value, source.typ);
 }
 
-void ReturnLong(runtimezqLink& link, int32_t number)
+void returnLong(runtimezqLink& link, int32_t number)
 {
     champvar value;
     value.typ = kCV_LongInt;
@@ -294,7 +305,7 @@ void ReturnLong(runtimezqLink& link, int32_t number)
     ArgsReturn(link, value);
 }
 
-void ReturnReal(runtimezqLink& link, double number)
+void returnReal(runtimezqLink& link, double number)
 {
     champvar value;
     value.typ = kCV_Real;
@@ -303,7 +314,7 @@ void ReturnReal(runtimezqLink& link, double number)
     ArgsReturn(link, value);
 }
 
-void ReturnBool(runtimezqLink& link, bool flag)
+void returnBool(runtimezqLink& link, bool flag)
 {
     champvar value;
     value.typ = kCV_Boolean;
@@ -312,7 +323,7 @@ void ReturnBool(runtimezqLink& link, bool flag)
     ArgsReturn(link, value);
 }
 
-void ReturnString(runtimezqLink& link, const qov::VString& text)
+void returnString(runtimezqLink& link, const qov::VString& text)
 {
     champvar value;
     VStringToCV(text, value);

@@ -5,6 +5,8 @@
 #include <cstdint>
 
 #include "language/LanguageValue.h"
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VStringTypes.h"
 
 class calcblock;
 class VDBLanguageContext;
@@ -52,10 +54,10 @@ bool SetStringParam(runtimezqLink& link, int32_t n, const qov::VString& text);
 bool SetValueParam(runtimezqLink& link, int32_t n, const champvar& value);
 
 // Results: a result cell that already has a kind (not 5 or 12) receives the value converted.
-void ReturnLong(runtimezqLink& link, int32_t value);
-void ReturnReal(runtimezqLink& link, double value);
-void ReturnBool(runtimezqLink& link, bool value);
-void ReturnString(runtimezqLink& link, const qov::VString& text);
+void returnLong(runtimezqLink& link, int32_t value);
+void returnReal(runtimezqLink& link, double value);
+void returnBool(runtimezqLink& link, bool value);
+void returnString(runtimezqLink& link, const qov::VString& text);
 void ReturnValue(runtimezqLink& link, const champvar& value);
 
 // Runs the command of a filled link through the block's language context.
@@ -72,12 +74,12 @@ bool SetDateParam(runtimezqLink& link, int32_t n, const datum& date);
 // A binary object of length bytes (none: an empty one) into the variable of argument n.
 bool SetBlobParam(runtimezqLink& link, int32_t n, const void* bytes, int32_t length);
 
-void ReturnDate(runtimezqLink& link, const datum& date);
-void ReturnTime(runtimezqLink& link, int32_t seconds);
+void returnDate(runtimezqLink& link, const datum& date);
+void returnTime(runtimezqLink& link, int32_t seconds);
 // A legacy text result; adopt hands the handle over, otherwise it is copied.
-void ReturnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt);
+void returnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt);
 // A collection result; the result takes its own reference.
-void ReturnJSONArray(runtimezqLink& link, qov::VJSONArray* array);
+void returnJSONArray(runtimezqLink& link, qov::VJSONArray* array);
 
 // The process variable OK: 1 for true, 0 for false.
 bool SetOKVariable(runtimezqLink& link, bool ok);
@@ -122,5 +124,70 @@ VZqPointer* RetainPointerParam(runtimezqLink& link, int32_t n);
 bool GetLongOptParam(runtimezqLink& link, int32_t n, int32_t& value);
 
 // The result cell keeps its own reference.
-void ReturnPointer(runtimezqLink& link, VZqPointer* pointer);
-void ReturnJSONObject(runtimezqLink& link, qov::VJSONObject* object);
+void returnPointer(runtimezqLink& link, VZqPointer* pointer);
+void returnJSONObject(runtimezqLink& link, qov::VJSONObject* object);
+
+// --- Optional arguments, legacy strings and handles, binary objects, pictures, pointers, JSON,
+// and the remaining result forms (runtimezqLinkParams.cpp).
+
+namespace qov {
+class VJSONValue;
+class VMemoryBuffer;
+class VPicture;
+}
+
+// Optional readers: false when the argument is absent (or not of a usable kind); no error then.
+// A text argument only.
+bool GetStringOptParam(runtimezqLink& link, int32_t n, qov::VString& text);
+// A numeric argument only.
+bool GetShortOptParam(runtimezqLink& link, int32_t n, int16_t& value);
+bool GetRealOptParam(runtimezqLink& link, int32_t n, double& value);
+// True for any given argument; only a boolean or numeric one changes the output.
+bool GetBoolOptParam(runtimezqLink& link, int32_t n, bool& value);
+
+// A length-prefixed legacy string into a buffer of size bytes; emptied and false when absent.
+bool GetMacPStringParam(runtimezqLink& link, int32_t n, uint8_t* buffer, int32_t size);
+// A new legacy text handle owned by the caller; none when absent or on error.
+Handle GetTextParam(runtimezqLink& link, int32_t n);
+// The picture of argument n shared into the output; cleared and false when absent or on error.
+bool GetVPictureParam(runtimezqLink& link, int32_t n, qov::VPicture& picture);
+// A new handle holding a copy of the binary object; none when absent, empty or on error.
+Handle GetBlobParam(runtimezqLink& link, int32_t n);
+// The bytes of the binary object into the buffer; false when absent or on error.
+bool GetBlobParam(runtimezqLink& link, int32_t n, qov::VMemoryBuffer& buffer);
+// The pointer of argument n; the output is released and emptied first.
+void GetPointerParam(runtimezqLink& link, int32_t n, qov::VRefPtr<VZqPointer>& pointer);
+// A deep copy of argument n; the output stays kind 5 when absent.
+bool GetParamCV(runtimezqLink& link, int32_t n, champvar& value);
+// Argument n as a JSON value; the output is untouched when absent.
+void GetParamJSONValue(runtimezqLink& link, int32_t n, qov::VJSONValue& json);
+// The object (kind 38) or collection (kind 42) of argument n, retained; any other kind raises 54
+// unless silent.
+qov::VJSONObject* RetainJSONObjectParam(runtimezqLink& link, int32_t n, bool silent);
+qov::VJSONArray* RetainJSONArrayParam(runtimezqLink& link, int32_t n, bool silent);
+// The line-ending mode named by a numeric argument (1 to 4; anything else: kept as they are).
+qov::ECarriageReturnMode GetCarriageReturnModeParameter(runtimezqLink& link, int32_t n);
+
+// Writers of output arguments: 45 when the argument cannot be written.
+bool SetBoolParam(runtimezqLink& link, int32_t n, bool value);
+bool SetTimeParam(runtimezqLink& link, int32_t n, int32_t seconds);
+bool SetMacPStringParam(runtimezqLink& link, int32_t n, const uint8_t* string);
+bool SetTextParamFromMacBytes(runtimezqLink& link, int32_t n, const void* bytes, int32_t length);
+// A null or empty handle writes an empty text.
+bool SetTextParamFromHandle(runtimezqLink& link, int32_t n, Handle handle);
+bool SetPointerParam(runtimezqLink& link, int32_t n, VZqPointer* pointer);
+bool SetVPictureParam(runtimezqLink& link, int32_t n, const qov::VPicture& picture);
+// A binary object holding the bytes of the handle (none: an empty one).
+bool SetBlobParam(runtimezqLink& link, int32_t n, Handle handle);
+
+// Results.
+void returnString(runtimezqLink& link, const qov::UniChar* units, int32_t length);
+// A length-prefixed legacy string: a text in a Unicode database, else a fixed string of 255 bytes;
+// a fixed-string result keeps at most its own maximum length.
+void returnMacPString(runtimezqLink& link, const uint8_t* string);
+void returnTablePointer(runtimezqLink& link, int16_t table);
+void returnFieldPointer(runtimezqLink& link, int16_t table, int16_t field);
+// The JSON value as a value of the given kind (texts as kind 33, legacy pointers as kind 40).
+void returnJSONValue(runtimezqLink& link, const qov::VJSONValue& json, uint8_t kind);
+// A window is returned as its number.
+void returnWindowRef(runtimezqLink& link, int32_t windowNumber);

@@ -176,7 +176,7 @@ bool GetLongOptParam(runtimezqLink& link, int32_t n, int32_t& result)
     return ok;
 }
 
-void ReturnPointer(runtimezqLink& link, VZqPointer* pointer)
+void returnPointer(runtimezqLink& link, VZqPointer* pointer)
 {
     champvar value;
     value.typ = kCV_Pointer;
@@ -185,7 +185,7 @@ void ReturnPointer(runtimezqLink& link, VZqPointer* pointer)
     ReturnValue(link, value);
 }
 
-void ReturnJSONObject(runtimezqLink& link, qov::VJSONObject* object)
+void returnJSONObject(runtimezqLink& link, qov::VJSONObject* object)
 {
     champvar value;
     value.typ = kCV_Object;

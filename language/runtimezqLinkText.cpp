@@ -70,7 +70,7 @@ bool SetBlobParam(runtimezqLink& link, int32_t n, const void* bytes, int32_t len
     return done;
 }
 
-void ReturnDate(runtimezqLink& link, const datum& date)
+void returnDate(runtimezqLink& link, const datum& date)
 {
     champvar value;
     value.typ = kCV_Date;
@@ -79,7 +79,7 @@ void ReturnDate(runtimezqLink& link, const datum& date)
     ReturnValue(link, value);
 }
 
-void ReturnTime(runtimezqLink& link, int32_t seconds)
+void returnTime(runtimezqLink& link, int32_t seconds)
 {
     champvar value;
     value.typ = kCV_Time;
@@ -88,7 +88,7 @@ void ReturnTime(runtimezqLink& link, int32_t seconds)
     ReturnValue(link, value);
 }
 
-void ReturnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt)
+void returnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt)
 {
     Handle owned = handle;
     if (!adopt && handle != nullptr && handletohandle(handle, owned) != 0) {
@@ -109,7 +109,7 @@ void ReturnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt)
     DisposeCV(value);
 }
 
-void ReturnJSONArray(runtimezqLink& link, qov::VJSONArray* array)
+void returnJSONArray(runtimezqLink& link, qov::VJSONArray* array)
 {
     champvar value;
     value.typ = kCV_Collection;

@@ -503,4 +503,73 @@ TEST_F(References, UpdateShortcutMatchesTheGeneralPath)
     EXPECT_EQ(Real("r"), 21);
 }
 
+// "v := v + a + b ..." on a text appends in place; "v := (v + a + b ...)" takes the general path.
+// Both must leave the same text, kind, stamp and error: when a piece is no text, when a method
+// called by a piece changes v, when nothing is appended.
+TEST_F(References, TextAppendMatchesTheGeneralPath)
+{
+    Define("grow", "v:=v+\"z\"\n$0:=\"x\"");
+    Define("reset", "v:=\"new\"\n$0:=\"y\"");
+    Define("peek", "$0:=v");
+    const char* operands[] = {
+        "\"b\"",
+        "\"b\"+\"c\"+t",
+        "(\"b\"+t)",
+        "\"\"",
+        "\"b\"+1",
+        "1+\"b\"",
+        "\"b\"+k+\"c\"",
+        "\"b\"*2",
+        "\"b\"-\"c\"",
+        "-\"b\"",
+        "grow",
+        "\"b\"+grow+\"c\"",
+        "reset+\"c\"",
+        "peek+peek",
+        "(\"bc\")[[2]]",
+        "\"b\"+(\"cd\"+t)[[3]]",
+    };
+    const uint8_t name[] = {1, 'v'};
+    for (const char* operand : operands) {
+        std::string texts[2];
+        uint8_t kinds[2];
+        uint32_t stamps[2];
+        int16_t errors[2];
+        for (int general = 0; general < 2; ++general) {
+            StCV start;
+            SetUnicode(*start, "a");
+            SetProcess("v", *start);
+            StCV t;
+            SetUnicode(*t, "t");
+            SetProcess("t", *t);
+            StCV k;
+            SetLong(*k, 1);
+            SetProcess("k", *k);
+            VZqAttributedValue* before = fContext->GetVariableRecord(1, name, 0);
+            ASSERT_NE(before, nullptr);
+            const uint32_t stamp = before->stamp;
+            const std::string line = general ? std::string("v:=(v+") + operand + ")" : std::string("v:=v+") + operand;
+            errors[general] = Run(line + "\n" + line);
+            VZqAttributedValue* after = fContext->GetVariableRecord(1, name, 0);
+            texts[general] = after != nullptr ? ValueText(after->value) : "<none>";
+            kinds[general] = after != nullptr ? after->value.typ : 0;
+            stamps[general] = after != nullptr ? after->stamp - stamp : 0;
+        }
+        EXPECT_EQ(errors[0], errors[1]) << operand;
+        EXPECT_EQ(texts[0], texts[1]) << operand;
+        EXPECT_EQ(kinds[0], kinds[1]) << operand;
+        EXPECT_EQ(stamps[0], stamps[1]) << operand;
+    }
+
+    // A local text, appended to in a loop, keeps every piece in order.
+    StCV piece;
+    SetUnicode(*piece, "t");
+    SetProcess("t", *piece);
+    EXPECT_EQ(Run("$v:=\"\"\nFor($i;1;300)\n$v:=$v+\"<\"+t+(\">\")\nt:=t+\"u\"\nEnd for\nr:=$v"), 0);
+    std::string expected, t = "t";
+    for (int i = 1; i <= 300; ++i, t += "u")
+        expected += "<" + t + ">";
+    EXPECT_EQ(Text("r"), expected);
+}
+
 }  // namespace

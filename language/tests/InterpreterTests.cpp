@@ -570,10 +570,10 @@ TEST_F(Interpreter, ArgumentHelpers)
     EXPECT_EQ(Real("out"), 12);
     EXPECT_EQ(GetLongParam(link, 1), 12);
 
-    ReturnReal(link, 2.5);
+    returnReal(link, 2.5);
     EXPECT_EQ(result->typ, kCV_Real);
     SetLong(*result, 0);
-    ReturnReal(link, 7.9);  // a result that has a kind keeps it
+    returnReal(link, 7.9);  // a result that has a kind keeps it
     EXPECT_EQ(result->typ, kCV_LongInt);
 }
 

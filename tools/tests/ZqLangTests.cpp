@@ -110,6 +110,34 @@ TEST_F(ZqLang, MethodTextBeyondTheLineLimitIsRefused)
     EXPECT_NE(fErr.str().find("cannot be tokenised"), std::string::npos);
 }
 
+// Separator lines cut a file into methods: the named ones are project methods reachable by name
+// and by call, and the first section runs.
+TEST_F(ZqLang, SeveralMethodsInOneText)
+{
+    const struct {
+        const char* what;
+        const char* text;
+        int16_t code;
+        const char* printed;
+    } cases[] = {
+        {"unnamed text runs, calls a method", "_Print(twice(4))\n//% method twice\n$0:=$1*2\n", 0, "8\n"},
+        {"blank head: the first method runs",
+         "\n//% method  main \r\n_Print(\"m\")\nother\n//% method other\n_Print(\"o\")", 0, "m\no\n"},
+        {"on-error method by name", "On Error Call(\"h\")\n$a:=1+\"x\"\n_Print(\"on\")\n//% method h\n_Print(Error)",
+         0, "15\non\n"},
+        {"a separator without a name", "_Print(1)\n//% method \n_Print(2)", -1, ""},
+    };
+    for (const auto& c : cases) {
+        fOut.str("");
+        EXPECT_EQ(fSession->Run(c.text), c.code) << c.what << fErr.str();
+        EXPECT_EQ(fOut.str(), c.printed) << c.what;
+    }
+    // A name the methods share with no section stays a variable.
+    std::map<std::string, std::string> locals;
+    EXPECT_EQ(fSession->Run("$v:=1\nv:=2\n//% method w\n", &locals), 0);
+    EXPECT_EQ(locals["$v"], "1");
+}
+
 TEST(ZqLangMain, ArgumentsAndExitStatus)
 {
     std::ostringstream out, err;

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "commands/Commands.h"
+#include "dbbinding/IDBMethodResolver.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
 #include "language/CParser.h"
@@ -19,6 +20,7 @@
 #include "language/NumberText.h"
 #include "language/ValueAssign.h"
 #include "language/VLegacyLanguage.h"
+#include "language/VZqFormulaBuilder.h"
 #include "language/VZqTokens.h"
 #include "language/VZqVariables.h"
 #include "language/runtimezqLink.h"
@@ -209,9 +211,32 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 }
 
+// The methods of a method file, by name; their lines live as long as the resolver.
+class VHarnessMethods : public IDBMethodResolver {
+public:
+    ~VHarnessMethods() override
+    {
+        for (auto& [name, lines] : fMethods)
+            for (Handle& line : lines)
+                DisposeFormula(line);
+        for (Handle& line : fMain)
+            DisposeFormula(line);
+    }
+    const std::vector<Handle>* FindMethod(const qov::VString& name) override
+    {
+        const auto found = fMethods.find(name.ToUTF8());
+        return found != fMethods.end() ? &found->second : nullptr;
+    }
+    std::map<std::string, std::vector<Handle>> fMethods;
+    std::vector<Handle> fMain;  // the unnamed text that runs, when there is one
+};
+
 VZqLangSession::~VZqLangSession()
 {
     VLegacyLanguage::SetDeclarationHook(nullptr);
+    if (fRoot != nullptr)
+        fRoot->SetMethodResolver(nullptr);
+    delete fMethods;
     if (fContext != nullptr)
         fContext->Release();
     if (fRoot != nullptr)
@@ -347,20 +372,151 @@ bool VZqLangSession::DumpValue(const std::string& expression, std::string& dump)
     return true;
 }
 
+const char* const kMethodSeparator = "//% method ";
+
+namespace {
+
+struct HarnessSection {
+    std::string name;  // empty for the text before the first separator
+    std::string text;
+    int32_t firstLine = 1;
+};
+
+std::vector<HarnessSection> HarnessSplitMethods(const std::string& text)
+{
+    std::vector<HarnessSection> sections(1);
+    const size_t separatorLength = std::strlen(kMethodSeparator);
+    size_t start = 0;
+    int32_t lineNumber = 1;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        const size_t next = end == std::string::npos ? text.size() : end + 1;
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.compare(0, separatorLength, kMethodSeparator) == 0) {
+            std::string name = line.substr(separatorLength);
+            while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+                name.pop_back();
+            while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+                name.erase(name.begin());
+            sections.push_back({name, std::string(), lineNumber + 1});
+        } else {
+            sections.back().text.append(text, start, next - start);
+        }
+        start = next;
+        ++lineNumber;
+    }
+    return sections;
+}
+
+bool HarnessIsBlank(const std::string& text)
+{
+    return text.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+// Identifiers that name a method of the file become calls of it; the other lines stay as they are.
+calcrec HarnessLinkMethodCalls(calcrec formula, const std::map<std::string, std::vector<Handle>>& methods)
+{
+    bool names = false;
+    std::vector<champoper> tokens;
+    int16_t position = 0;
+    for (;;) {
+        champoper token{};
+        getchamp(formula, &token, position);
+        if (token.kind == plusrien)
+            break;
+        if (token.kind == variab &&
+            methods.count(std::string(reinterpret_cast<const char*>(token.Bytes() + 3), token.At(2))) != 0) {
+            token.kind = xproc;
+            names = true;
+        }
+        tokens.push_back(token);
+    }
+    if (!names)
+        return formula;
+    VZqFormulaBuilder builder;
+    for (const champoper& token : tokens)
+        if (!builder.Put(token))
+            return formula;
+    calcrec linked = builder.Create();
+    if (linked == nullptr)
+        return formula;
+    DisposeFormula(formula);
+    return linked;
+}
+
+}  // namespace
+
 int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::string>* locals)
 {
     if (!IsReady())
         return -1;
     sHarnessOut = &fOut;
-    int16_t tokenError = 0;
-    VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, HarnessMethodText(text), &tokenError);
-    if (tokens == nullptr) {
-        fErr << "zqlang: the method text cannot be tokenised (" << tokenError << ")\n";
-        return tokenError != 0 ? tokenError : int16_t(-1);
+    std::vector<HarnessSection> sections = HarnessSplitMethods(text);
+    if (sections.size() > 1 && HarnessIsBlank(sections[0].text))
+        sections.erase(sections.begin());
+    // Every section as lines of its own; the first one runs, the named ones are methods.
+    std::vector<std::vector<calcrec>> tokenised;
+    auto methods = new VHarnessMethods;
+    auto dropTokenised = [&tokenised]() {
+        for (auto& lines : tokenised)
+            for (calcrec& line : lines)
+                DisposeFormula(line);
+    };
+    for (const HarnessSection& section : sections) {
+        if (section.name.empty() && &section != &sections[0]) {
+            fErr << "zqlang: a method separator at line " << section.firstLine - 1 << " names no method\n";
+            dropTokenised();
+            delete methods;
+            return -1;
+        }
+        int16_t tokenError = 0;
+        VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, HarnessMethodText(section.text), &tokenError);
+        if (tokens == nullptr) {
+            fErr << "zqlang: the method text";
+            if (!section.name.empty())
+                fErr << " of " << section.name;
+            fErr << " cannot be tokenised (" << tokenError << ")\n";
+            dropTokenised();
+            delete methods;
+            return tokenError != 0 ? tokenError : int16_t(-1);
+        }
+        std::vector<calcrec> lines;
+        for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
+            // The list keeps its lines: copies of them outlive it.
+            calcrec copy = nullptr;
+            if (!handle3handle(tokens->GetLine(n), copy)) {
+                tokens->Release();
+                for (calcrec& line : lines)
+                    DisposeFormula(line);
+                dropTokenised();
+                delete methods;
+                fErr << "zqlang: out of memory\n";
+                return -108;
+            }
+            lines.push_back(copy);
+        }
+        tokens->Release();
+        tokenised.push_back(std::move(lines));
+        if (!section.name.empty())
+            methods->fMethods[section.name];  // known before the lines are linked
     }
-    std::vector<calcrec> lines;
-    for (int32_t n = 1; n <= tokens->GetCount(); ++n)
-        lines.push_back(tokens->GetLine(n));
+    for (auto& lines : tokenised)
+        for (calcrec& line : lines)
+            line = HarnessLinkMethodCalls(line, methods->fMethods);
+    std::vector<calcrec> lines = tokenised[0];
+    for (size_t i = 0; i < sections.size(); ++i)
+        if (!sections[i].name.empty())
+            methods->fMethods[sections[i].name] = i == 0 ? lines : std::move(tokenised[i]);
+    if (sections[0].name.empty())
+        methods->fMain = lines;
+    fRoot->SetMethodResolver(methods);
+    delete fMethods;
+    fMethods = methods;
+
     fContext->SetError(0);
     int16_t code = 0;
     {
@@ -382,7 +538,6 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
             }
         }
     }
-    tokens->Release();
     if (code != 0) {
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
         fContext->SetError(0);

@@ -14,6 +14,12 @@ class VDBLanguageContext;
 
 namespace zqlang {
 
+class VHarnessMethods;
+
+// The line that opens a further method in a method file: "//% method Name". The language reads it
+// as a comment.
+extern const char* const kMethodSeparator;
+
 // The private command the harness adds to the language: number and prototype.
 constexpr int32_t kPrintCommandNumber = 1700;
 extern const char* const kPrintCommandPrototype;
@@ -43,7 +49,10 @@ public:
     // The value of an expression as text; false when evaluating it raised an error.
     bool Eval(const std::string& expression, std::string& text);
 
-    // Tokenises a method text (lines cut at CR, LF or CRLF) and runs it. Returns the error code
+    // Tokenises a method text (lines cut at CR, LF or CRLF) and runs it. A text cut by separator
+    // lines holds several methods: each named one becomes a project method (its name, used as an
+    // identifier, calls it), and the first section runs, the unnamed text before the first
+    // separator or, when that is blank, the first named method. Returns the error code
     // the run ended with (0 when none was left unhandled); a text that cannot be tokenised gives
     // its tokeniser code. The final locals of the method land in locals (name to text).
     int16_t Run(const std::string& text, std::map<std::string, std::string>* locals = nullptr);
@@ -52,6 +61,7 @@ private:
     VLegacyLanguage* fLanguage = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
     VDBLanguageContext* fContext = nullptr;
+    VHarnessMethods* fMethods = nullptr;
     std::ostream& fOut;
     std::ostream& fErr;
 };

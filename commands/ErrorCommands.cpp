@@ -1,0 +1,28 @@
+// The error commands: the on-error method of the process.
+#include "commands/ErrorCommands.h"
+
+#include "dbbinding/VDBLanguageContext.h"
+#include "language/CommandImplementations.h"
+#include "language/runtimezqLink.h"
+#include "platform/fundo/strings/VString.h"
+
+void do_OnErrorCall(runtimezqLink& link)
+{
+    // A null name reads as the empty text: both turn the on-error method off.
+    qov::VString name;
+    GetStringParam(link, 1, name);
+    VDBLanguageContext* context = link.GetContext();
+    context->SetOnErrorCallback(name);
+    context->SetOnErrorCallbackEnabled(!name.IsEmpty());
+}
+
+void do_GetOnErrorCall(runtimezqLink& link)
+{
+    returnString(link, link.GetContext()->GetOnErrorCallback());
+}
+
+void RegisterErrorCommands()
+{
+    ZqRegisterCommandImplementation("do_OnErrorCall", &do_OnErrorCall);
+    ZqRegisterCommandImplementation("do_GetOnErrorCall", &do_GetOnErrorCall);
+}
