@@ -6,6 +6,7 @@
 #include <unicode/uloc.h>
 #include <unicode/uset.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <mutex>
@@ -43,7 +44,20 @@ inline bool CollatorIsPlainASCII(UniChar c)
 
 inline bool CollatorAllPlainASCII(const UniChar* text, VIndex length)
 {
-    for (VIndex i = 0; i < length; ++i)
+    VIndex i = 0;
+    // Blocks of printable ASCII, the common case, are checked without a branch per unit (the
+    // compiler turns the inner loop into vector code); a block with anything else is looked at
+    // unit by unit, since tabs and line ends are plain too.
+    for (; i + 64 <= length; i += 64) {
+        unsigned outside = 0;
+        for (int k = 0; k < 64; ++k)
+            outside |= unsigned(uint16_t(text[i + k] - 0x20) >= 0x5F);
+        if (outside != 0)
+            for (int k = 0; k < 64; ++k)
+                if (!CollatorIsPlainASCII(text[i + k]))
+                    return false;
+    }
+    for (; i < length; ++i)
         if (!CollatorIsPlainASCII(text[i]))
             return false;
     return true;
@@ -70,8 +84,10 @@ struct CollatorASCIIView {
     UniChar At(VIndex i) const { return fFold ? CollatorFoldASCII(fText[i]) : fText[i]; }
 };
 
-// Leftmost occurrence of needle in hay[from, limit), Horspool's skip table over the low byte of
-// each unit (ASCII here, so exact). Returns -1 when absent.
+// Leftmost occurrence of needle in hay[from, limit), Horspool's skip over the last two units of
+// the window (ASCII here, so a 128 x 128 table is exact): on texts made of a few repeating
+// characters, such as digits and separators, a single unit would rarely let the window move far.
+// Returns -1 when absent.
 VIndex CollatorFindASCII(const CollatorASCIIView& hay, VIndex from, VIndex limit, const CollatorASCIIView& needle)
 {
     VIndex m = needle.fLength;
@@ -79,11 +95,24 @@ VIndex CollatorFindASCII(const CollatorASCIIView& hay, VIndex from, VIndex limit
         return from;
     if (limit - from < m)
         return -1;
-    VIndex skip[128];
-    for (VIndex& s : skip)
-        s = m;
-    for (VIndex i = 0; i < m - 1; ++i)
-        skip[needle.At(i) & 0x7F] = m - 1 - i;
+    if (m == 1) {
+        const UniChar unit = needle.At(0);
+        for (VIndex pos = from; pos < limit; ++pos)
+            if (hay.At(pos) == unit)
+                return pos;
+        return -1;
+    }
+    // skip[a][b]: how far the window may move when it ends with the pair (a, b). A pair found in
+    // the needle ending at i allows m - 1 - i; a pair whose second unit starts the needle allows
+    // m - 1; any other pair allows m.
+    thread_local std::vector<uint16_t> skipTable;
+    skipTable.assign(128 * 128, uint16_t(std::min<VIndex>(m, 0xFFFF)));
+    const uint16_t nearStart = uint16_t(std::min<VIndex>(m - 1, 0xFFFF));
+    const UniChar first = needle.At(0) & 0x7F;
+    for (UniChar a = 0; a < 128; ++a)
+        skipTable[size_t(a) * 128 + first] = nearStart;
+    for (VIndex i = 1; i < m - 1; ++i)
+        skipTable[size_t(needle.At(i - 1) & 0x7F) * 128 + (needle.At(i) & 0x7F)] = uint16_t(std::min<VIndex>(m - 1 - i, 0xFFFF));
     VIndex pos = from;
     while (pos + m <= limit) {
         VIndex j = m - 1;
@@ -91,7 +120,7 @@ VIndex CollatorFindASCII(const CollatorASCIIView& hay, VIndex from, VIndex limit
             --j;
         if (j < 0)
             return pos;
-        pos += skip[hay.At(pos + m - 1) & 0x7F];
+        pos += skipTable[size_t(hay.At(pos + m - 2) & 0x7F) * 128 + (hay.At(pos + m - 1) & 0x7F)];
     }
     return -1;
 }
@@ -472,14 +501,20 @@ VIndex VCollator::FindString(const UniChar* text, VIndex textLength, VIndex star
         return 0;
     if (patternLength == 0)
         return start;
-    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text, textLength) && CollatorAllPlainASCII(pattern, patternLength)) {
+    if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(pattern, patternLength)) {
+        // Search first, then check only the part of the text the answer depends on: when the text
+        // up to the end of the match is plain ASCII, each of its characters is one collation
+        // element, so no match made of other characters can come earlier. Checking the whole text
+        // first would read all of it on every search.
         VIndex found = CollatorFindASCII(CollatorASCIIView{text, textLength, !diacritical}, start - 1, textLength,
                                          CollatorASCIIView{pattern, patternLength, !diacritical});
-        if (found < 0)
-            return 0;
-        if (outMatchedLength)
-            *outMatchedLength = patternLength;
-        return found + 1;
+        if (CollatorAllPlainASCII(text, found < 0 ? textLength : found + patternLength)) {
+            if (found < 0)
+                return 0;
+            if (outMatchedLength)
+                *outMatchedLength = patternLength;
+            return found + 1;
+        }
     }
     CollatorElements textKeys, patternKeys;
     fImpl->Elements(text, textLength, diacritical, textKeys);

@@ -240,3 +240,53 @@ TEST(IntlRegex, FindGroupsAndErrors)
     EXPECT_EQ(VE_REGEX_SYNTAX, err);
     EXPECT_EQ(VE_REGEX_SYNTAX, vGetLastError());
 }
+
+// The ASCII search must find what a plain left-to-right comparison finds, on texts made of a few
+// repeating characters (where skip tables go wrong first), folded and exact, from every start.
+TEST(CollatorSearch, AsciiSearchMatchesNaiveSearch)
+{
+    VCollator* collator = VCollator::Create(1033);
+    ASSERT_TRUE(collator->HasASCIIShortcuts());
+    auto fold = [](char16_t c) { return (c >= u'A' && c <= u'Z') ? char16_t(c + 32) : c; };
+    auto naive = [&](const std::u16string& text, const std::u16string& pattern, VIndex start, bool exact) -> VIndex {
+        for (size_t pos = size_t(start - 1); pos + pattern.size() <= text.size(); ++pos) {
+            size_t i = 0;
+            while (i < pattern.size() &&
+                   (exact ? text[pos + i] == pattern[i] : fold(text[pos + i]) == fold(pattern[i])))
+                ++i;
+            if (i == pattern.size())
+                return VIndex(pos + 1);
+        }
+        return 0;
+    };
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % n;
+    };
+    const char16_t alphabet[] = u"aAb;1";
+    for (int round = 0; round < 3000; ++round) {
+        std::u16string text, pattern;
+        const uint32_t textLength = next(40), patternLength = 1 + next(6);
+        for (uint32_t i = 0; i < textLength; ++i)
+            text += alphabet[next(5)];
+        if (textLength >= patternLength && next(2) == 0)
+            pattern = text.substr(next(textLength - patternLength + 1), patternLength);
+        else
+            for (uint32_t i = 0; i < patternLength; ++i)
+                pattern += alphabet[next(5)];
+        const bool exact = next(2) == 0;
+        const VIndex start = VIndex(1 + next(textLength + 1));
+        EXPECT_EQ(naive(text, pattern, start, exact),
+                  collator->FindString(text.data(), VIndex(text.size()), start, pattern.data(),
+                                       VIndex(pattern.size()), exact, nullptr))
+            << std::string(text.begin(), text.end()) << " / " << std::string(pattern.begin(), pattern.end())
+            << " from " << start << (exact ? " exact" : " folded");
+    }
+    // A character outside ASCII before the first plain match can match earlier; one after it cannot.
+    const std::u16string accented = u"caf\u00E9 cafe", plainFirst = u"cafe caf\u00E9", pattern = u"cafe";
+    EXPECT_EQ(1, collator->FindString(accented.data(), VIndex(accented.size()), 1, pattern.data(), 4, false, nullptr));
+    EXPECT_EQ(1, collator->FindString(plainFirst.data(), VIndex(plainFirst.size()), 1, pattern.data(), 4, false, nullptr));
+    EXPECT_EQ(6, collator->FindString(plainFirst.data(), VIndex(plainFirst.size()), 2, pattern.data(), 4, false, nullptr));
+    collator->Release();
+}
