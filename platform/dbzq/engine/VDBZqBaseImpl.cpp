@@ -519,7 +519,7 @@ VError VDBZqBaseImpl::_StoreWrite(const TableDef& inTable, sLONG8 inID, const Pe
         err = fData->UpdatePackedRow(inTable, inID, inRow.fPacked, inRow.fStamp);
     else
         err = fData->InsertPackedRow(inTable, inID, inRow.fPacked, inRow.fStamp);
-    if (err == VE_OK && fJournal && !(inRow.fDeleted && !inRow.fExisted))
+    if (err == VE_OK && fJournal && !(inRow.fDeleted && !inRow.fExisted) && JournalsTable(inTable))
         _JournalRecord(inTable, inID, inRow);
     return err;
 }
@@ -595,7 +595,7 @@ VError VDBZqBaseImpl::RemoveAllRows(VDBZqBaseContextImpl* inContext, const Table
         return err;
     ++fDataGeneration;
     err = fData->DeleteAllRows(inTable);
-    if (err == VE_OK && fJournal)
+    if (err == VE_OK && fJournal && JournalsTable(inTable))
         fJournal->AddTruncate(inTable);
     return _CommitStore(inContext, err);
 }

@@ -33,6 +33,12 @@ sLONG8 VDBZqBaseImpl::_DataJournalNumber() const
     return number;
 }
 
+bool VDBZqBaseImpl::JournalsTable(const TableDef& inTable)
+{
+    // A table marked so keeps its changes out of the journal: a replay leaves it as the copy had it.
+    return !(inTable.fBag && DBZqBagKeys::prevent_journaling.Get(inTable.fBag.Get()));
+}
+
 void VDBZqBaseImpl::_JournalRecord(const TableDef& inTable, sLONG8 inID, const PendingRow& inRow)
 {
     VDBZqJournal::Operation op =

@@ -371,6 +371,8 @@ private:
     // The journal's share of a store transaction: the change recorded (in the transaction's group),
     // then the commit: the group written ahead of the store's commit, cancelled if that fails.
     void _JournalRecord(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow);
+    // False for a table whose changes stay out of the journal (prevent_journaling).
+    static bool JournalsTable(const TableDef& inTable);
     qov::VError _CommitStore(VDBZqBaseContextImpl* inContext, qov::VError inErr);
     qov::sLONG8 _DataJournalNumber() const;
     qov::VError _OpenJournalFile(const qov::VFile& inJournalFile, bool inCheckLink, const qov::VUUID* inID);

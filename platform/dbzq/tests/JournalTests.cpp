@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -497,6 +498,49 @@ TEST(JournalFormat, TheBytesMatchTheGoldenFile)
     if (std::getenv("ZQ_REGENERATE_GOLDEN"))
         JournalWriteFile(golden, bytes);
     EXPECT_EQ(JournalReadFile(golden), bytes);
+}
+
+
+// A table marked prevent_journaling writes nothing to the journal; the other tables still do.
+class JournalPreventedTest : public EngineFixture {
+protected:
+    void SetUp() override { OpenFromXML("people-unjournaled-city.xml"); }
+};
+
+TEST_F(JournalPreventedTest, AMarkedTableStaysOutOfTheJournal)
+{
+    std::string journal = fFolder.File("test.journal");
+    ASSERT_EQ(VE_OK, fBase->OpenJournal(FileRef(journal), true));
+    CDBZqTable* person = Table("Person");
+    CDBZqTable* city = Table("City");
+    qov::sLONG age = 30;
+    AddPerson(person, "Ann", &age);
+    VError err = VE_OK;
+    Ref<CDBZqRecord> record(city->NewRecord(&err, fBC.get()));
+    ASSERT_TRUE(record);
+    record->SetFieldValue(1, VLong(7));
+    record->SetFieldValue(2, VString("Lyon"));
+    ASSERT_EQ(VE_OK, record->Save());
+    ASSERT_EQ(VE_OK, city->Truncate(fBC.get()));
+    ASSERT_EQ(VE_OK, fBase->CloseJournal());
+
+    Ref<CDBZqJournalParser> parser(fManager->NewJournalParser());
+    qov::sLONG8 count = 0;
+    ASSERT_EQ(VE_OK, parser->Init(FileRef(journal), count, nullptr));
+    const VUUID cityID("22222222222222222222222222222222");
+    int personRecords = 0;
+    for (qov::sLONG8 i = 1; i <= count; ++i) {
+        CDBZqJournalData* entry = nullptr;
+        ASSERT_EQ(VE_OK, parser->NextOperation(i, &entry));
+        VUUID table;
+        if (entry->GetTableID(table)) {
+            EXPECT_NE(0, std::memcmp(cityID.GetBytes(), table.GetBytes(), VUUID::kSize)) << "operation " << i << " of kind " << entry->GetActionType();
+            personRecords += entry->GetActionType() == 1 ? 1 : 0;
+        }
+        entry->Release();
+    }
+    EXPECT_EQ(1, personRecords);
+    parser->DeInit();
 }
 
 }  // namespace dbzqtest
