@@ -4,7 +4,7 @@
 #   bash bench/interpreter/run.sh [BUILD_DIR]      (default: build-bench, an optimised build)
 #
 # Environment: ZQ_BENCH_RUNS (runs per program, default 3; the fastest counts), ZQ_BENCH_ONLY
-# (a space-separated subset of "sum sort text text-piece"), ZQ_BENCH_LIMIT (seconds a run may
+# (a space-separated subset of "sum sort text text-variable"), ZQ_BENCH_LIMIT (seconds a run may
 # take before it is stopped and reported as too slow, default 300). The exit status is 1 when a
 # program failed, was too slow or printed a wrong result; a missed speed target is only shown.
 #
@@ -24,7 +24,7 @@ case "$build" in
 esac
 zqlang="$build/tools/zqlang"
 runs="${ZQ_BENCH_RUNS:-3}"
-only="${ZQ_BENCH_ONLY:-sum sort text text-piece}"
+only="${ZQ_BENCH_ONLY:-sum sort text text-variable}"
 limit="${ZQ_BENCH_LIMIT:-300}"
 lua="$(command -v lua5.4 || true)"
 python="$(command -v python3 || true)"
@@ -144,17 +144,17 @@ declare -A title=(
     [sum]="loop summing 1..10,000,000"
     [sort]="1,000,000-element long array built and sorted"
     [text]="100,000 text appends then 1,000 searches"
-    [text-piece]="the same, each piece held in a variable and appended by \$t:=\$t+\$piece"
+    [text-variable]="the same, each part held in a variable and appended by \$t:=\$t+\$part"
 )
 # A variant of a program in one language only is compared with the others' programs.
 declare -A reference=(
-    [text-piece]="text"
+    [text-variable]="text"
 )
 declare -A goal=(
     [sum]="python"
     [sort]="lua"
     [text]="lua"
-    [text-piece]="lua"
+    [text-variable]="lua"
 )
 
 printf '%-10s %10s %10s %10s %10s %10s  %s\n' test zqlang lua python zq/lua zq/python target
