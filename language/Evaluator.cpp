@@ -846,6 +846,17 @@ bool EvalMaterializeTail(champvar& result, EvalTextTail& tail)
 int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
                            EvalTextTail* tail);
 
+// What may follow an operand: "->", members, then a character index. A variable or parameter
+// may also dereference what its members give.
+void EvalOperandPostfix(calculLink* link, champvar& operand, bool dereferenceMembers)
+{
+    EvalDereference(link, operand);
+    EvalApplyMembers(link, operand);
+    if (dereferenceMembers)
+        EvalDereference(link, operand);
+    EvalCharacterIndex(link, operand);
+}
+
 }  // namespace
 
 int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead)
@@ -928,9 +939,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
         switch (kind) {
             case fonction:
                 calcul_subanalyse(token.GetWord(2), operand, link->GetBlock(), link, nullptr, nullptr);
-                EvalDereference(link, operand);
-                EvalApplyMembers(link, operand);
-                EvalCharacterIndex(link, operand);
+                EvalOperandPostfix(link, operand, false);
                 break;
             case constante:
                 link->GetConstanteValue(token, operand);
@@ -947,32 +956,22 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             }
             case pareng:
                 calcul_subexpress(operand, link, false);
-                EvalDereference(link, operand);
-                EvalApplyMembers(link, operand);
-                EvalCharacterIndex(link, operand);
+                EvalOperandPostfix(link, operand, false);
                 break;
             case xproc:
                 EvalCallProjectMethod(link, token, operand);
-                EvalDereference(link, operand);
-                EvalApplyMembers(link, operand);
-                EvalCharacterIndex(link, operand);
+                EvalOperandPostfix(link, operand, false);
                 break;
             case parametre:
                 EvalReadParameter(link, token, operand);
                 if (EvalPostfixFollows(link)) {
-                    EvalDereference(link, operand);
-                    EvalApplyMembers(link, operand);
-                    EvalDereference(link, operand);
-                    EvalCharacterIndex(link, operand);
+                    EvalOperandPostfix(link, operand, true);
                 }
                 break;
             case localvar: case variab: case globglobvar:
                 EvalReadVariable(link, token, operand);
                 if (EvalPostfixFollows(link)) {
-                    EvalDereference(link, operand);
-                    EvalApplyMembers(link, operand);
-                    EvalDereference(link, operand);
-                    EvalCharacterIndex(link, operand);
+                    EvalOperandPostfix(link, operand, true);
                 }
                 break;
             case pointeur:
