@@ -20,6 +20,10 @@ class VUUID;
 class VValueBag;
 }  // namespace qov
 
+// What a scan of a data file by record tags found, kept for the recovery that follows: opaque to
+// its holders, owned by the engine, handed back to CDBZqBase::DisposeRecoverInfo.
+class CDBZqRecoverInfo;
+
 // Every engine object is reference counted: Retain… and New… give a reference the caller releases.
 // Failing calls answer a toolbox error (component 'dbmg' for the engine's own, DBZqErrors.h) and
 // push it on the current task's error stack.
@@ -67,6 +71,18 @@ public:
     virtual qov::VError SetCacheSize(qov::VSize inSize, bool inKeepInPhysicalMemory, qov::VSize* outObtained) = 0;
     virtual qov::VSize GetCacheSize() const = 0;
     virtual qov::uLONG GetMinimumCacheSize() const = 0;
+    // The part of the cache kept free of pages: each open data file's page cache is held to the
+    // cache size less this size (never below the smallest accepted size), so that what the engine
+    // needs besides its pages (transaction work, rows read ahead) is not taken by pages. Lowering a
+    // page cache releases the pages beyond it at once. 0 (nothing kept free) until set.
+    virtual qov::VError SetMinimumFreeCacheSize(qov::VSize inSize) = 0;
+    virtual qov::VSize GetMinimumFreeCacheSize() const = 0;
+    // Every inMilliseconds, each open base whose data changed since its last flush writes its
+    // committed changes into its data file (a flush with the periodic reason); a base busy at that
+    // moment, or locked for a backup, is flushed at a later round. 0, the initial value, means no
+    // periodic flush. The flushes run on a thread of the engine while a base is open.
+    virtual void SetFlushDelay(qov::sLONG inMilliseconds) = 0;
+    virtual qov::sLONG GetFlushDelay() const = 0;
 
     // --- Maintenance
     // Opens a data file raw, for checks and compaction, without opening the database: the structure
@@ -228,6 +244,23 @@ public:
     // original stays as it is, in use.
     virtual qov::VError CompactInto(const qov::VFile& inDataFile, IDBZq_DataToolsIntf* inFeedback,
                                     bool inWithJournal) = 0;
+    // Scans a data file of this structure, possibly damaged, for the records of each of its data
+    // tables, trusting neither its trees nor its schema nor its indexes; the file is only read.
+    // outResult receives a "datatable" element per data table found ("datatable_num",
+    // "records_count", "table_num": the structure table it matches or 0, "table_name") and a
+    // "missing_datatable" element for each one no structure table claims. outRecoverInfo receives
+    // the recovery information (null on failure), to be given back to DisposeRecoverInfo.
+    virtual qov::VError ScanToRecoverAllRecords(const qov::VFile& inDataFile, qov::VValueBag& outResult,
+                                                CDBZqRecoverInfo*& outRecoverInfo,
+                                                IDBZq_DataToolsIntf* inFeedback) = 0;
+    // Writes into the base's open data file the scanned records of each data table chosen: one
+    // "matching_datatable" element per data table with "datatable_num" and "table_num" (the table
+    // that receives the records, -1 for none). Records keep their numbers unless taken, and their
+    // stamps; a value the field cannot hold becomes null and is reported. The scanned file is only read.
+    virtual qov::VError RecoverByTags(const qov::VValueBag& inChoices, CDBZqRecoverInfo* inRecoverInfo,
+                                      IDBZq_DataToolsIntf* inFeedback) = 0;
+    // Frees recovery information given by ScanToRecoverAllRecords (null is ignored).
+    virtual void DisposeRecoverInfo(CDBZqRecoverInfo* inRecoverInfo) = 0;
 
     virtual qov::VError Close() = 0;
 };

@@ -41,6 +41,15 @@ public:
     virtual qov::sLONG8 GetSubRecordID() const = 0;
 
     virtual qov::VError Save(qov::sLONG inFlags = 0) = 0;
+    // Makes the record a new record of its table again, so that one record object can carry a bulk
+    // load record after record: the next save inserts another record with its own number. Fields
+    // go back to null, modified flags and the modification stamp to those of a new record, a new
+    // sequence number is taken, the lock on the record saved before is given up and sub-records
+    // are not carried over. Field stamps move on rather than back, so that a value cached by its
+    // stamp is never taken for the new record's. Called after a save that succeeded; changes not
+    // saved are dropped, as when the record is released. A read-only or detached record, and a
+    // sub-record (its master owns it), are refused.
+    virtual qov::VError ReadyForReuse() = 0;
     // A new record with the same values (not saved, new id).
     virtual CDBZqRecord* Clone(qov::VError* outErr) const = 0;
     // A copy of this record set aside on the program's record stack; it shares the record's lock.

@@ -59,3 +59,4 @@ constexpr qov::VError VE_DBZQ_INDEX_DAMAGED = MAKE_DBMG_ERROR(1163);        // a
 constexpr qov::VError VE_DBZQ_RECORD_DAMAGED = MAKE_DBMG_ERROR(1164);       // a value of the wrong kind, a bad number
 constexpr qov::VError VE_DBZQ_SEQUENCE_BEHIND = MAKE_DBMG_ERROR(1165);      // a next sequence number already in use
 constexpr qov::VError VE_DBZQ_COMPACT_MISMATCH = MAKE_DBMG_ERROR(1166);     // the compacted copy differs from its source
+constexpr qov::VError VE_DBZQ_RECOVER_INFO_INVALID = MAKE_DBMG_ERROR(1289); // recovery information of another base, or its file changed since the scan

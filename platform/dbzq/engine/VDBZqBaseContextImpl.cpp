@@ -1,12 +1,17 @@
 // A process's context in one base: nested transactions buffered in memory, and relation load states.
 #include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
 #include <numeric>
+#include <string_view>
 #include <utility>
 
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqEngine.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
 #include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/strings/VString.h"
 
 namespace dbzq {
 
@@ -199,8 +204,7 @@ VError VDBZqBaseContextImpl::CommitTransaction(sLONG inOptions)
         return VE_OK;
     }
     VError err = fBase->CommitLevel(this, top);
-    _ReleaseKeptLocks();
-    _PublishPrivateLocks();
+    _EndTransactions();
     return err;
 }
 
@@ -209,10 +213,9 @@ VError VDBZqBaseContextImpl::RollBackTransaction(sLONG inOptions)
     if (fLevels.empty() || fPaused)
         return vThrowError(VE_DBZQ_NO_TRANSACTION);
     fLevels.pop_back();
-    if (fLevels.empty()) {
-        _ReleaseKeptLocks();
-        _PublishPrivateLocks();
-    }
+    _ForgetRolledBackRecords();
+    if (fLevels.empty())
+        _EndTransactions();
     return VE_OK;
 }
 
@@ -279,6 +282,158 @@ bool VDBZqBaseContextImpl::HasPending(sLONG inTable) const
     return false;
 }
 
+// --- Pending values looked up by equality
+
+namespace {
+
+enum PendingValueClass { kPendingText, kPendingInteger, kPendingReal, kPendingOther };
+
+// How the comparator compares values of the kind: as texts, as integers, as reals, or otherwise.
+PendingValueClass PendingClassOf(ValueKind inKind)
+{
+    switch (inKind) {
+        case VK_STRING: return kPendingText;
+        case VK_BOOLEAN:
+        case VK_BYTE:
+        case VK_WORD:
+        case VK_LONG:
+        case VK_LONG8:
+        case VK_TIME:
+        case VK_DURATION:
+        case VK_SUBTABLE_KEY: return kPendingInteger;
+        case VK_REAL:
+        case VK_FLOAT: return kPendingReal;
+        default: return kPendingOther;
+    }
+}
+
+uLONG8 PendingMixKey(uLONG8 x)
+{
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDull;
+    x ^= x >> 33;
+    return x;
+}
+
+}  // namespace
+
+bool VDBZqBaseContextImpl::_PendingValueKey(const VValueSingle& inValue, uLONG8& outKey) const
+{
+    if (inValue.IsNull())
+        return false;
+    switch (PendingClassOf(inValue.GetValueKind())) {
+        case kPendingText: {
+            // Texts equal under the collation have the same sort key (it orders as the comparison does).
+            std::string sortKey;
+            fBase->GetComparator().GetTextSortKey(static_cast<const VString&>(inValue), false, sortKey);
+            outKey = std::hash<std::string_view>()(std::string_view(sortKey));
+            return true;
+        }
+        case kPendingInteger: outKey = PendingMixKey(uLONG8(inValue.GetLong8())); return true;
+        case kPendingReal: {
+            double d = inValue.GetReal();
+            if (std::isnan(d))
+                return false;   // compares as equal to everything: no class of its own
+            if (d == 0)
+                d = 0;   // -0 equals 0
+            uLONG8 bits;
+            std::memcpy(&bits, &d, sizeof(bits));
+            outKey = PendingMixKey(bits);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void VDBZqBaseContextImpl::_IndexPendingRow(PendingValueIndex& ioIndex, sLONG inField, sLONG8 inID,
+                                            const PendingRow& inRow) const
+{
+    if (inRow.fDeleted || inRow.fPacked == nullptr)
+        return;
+    UnpackField(inRow.fPacked, inField, *ioIndex.fScratch);
+    if (ioIndex.fScratch->IsNull())
+        return;
+    uLONG8 key = 0;
+    if (!_PendingValueKey(*ioIndex.fScratch, key)) {
+        if (ioIndex.fUnkeyed.empty() || ioIndex.fUnkeyed.back() != inID)
+            ioIndex.fUnkeyed.push_back(inID);
+        return;
+    }
+    // A record saved again with the same value is listed once; a long run of equal values (a
+    // field that is not unique) is not searched through: the answers are made unique anyway.
+    auto range = ioIndex.fIDs.equal_range(key);
+    int looked = 0;
+    for (auto it = range.first; it != range.second && looked < 8; ++it, ++looked)
+        if (it->second == inID)
+            return;
+    ioIndex.fIDs.emplace(key, inID);
+}
+
+void VDBZqBaseContextImpl::FindPendingEqual(const TableDef& inTable, const FieldDef& inField,
+                                            const VValueSingle& inValue, std::vector<sLONG8>& ioIDs) const
+{
+    if (!HasPending(inTable.fNum) || inValue.IsNull())
+        return;
+    const VDBZqComparator& comparator = fBase->GetComparator();
+    std::unique_ptr<VValueSingle> value(NewFieldValue(inField));
+    auto check = [&](sLONG8 inID) {
+        const PendingRow* row = FindPending(inTable.fNum, inID);
+        if (row == nullptr || row->fDeleted || row->fPacked == nullptr)
+            return;
+        UnpackField(row->fPacked, inField.fNum, *value);
+        if (!value->IsNull() && comparator.Compare(value.get(), &inValue) == 0)
+            ioIDs.push_back(inID);
+    };
+    uLONG8 key = 0;
+    bool keyed = PendingClassOf(ValueKind(inField.GetValueKind())) == PendingClassOf(inValue.GetValueKind()) &&
+                 _PendingValueKey(inValue, key);
+    if (!keyed) {
+        // A value compared across kinds, or without a key: every row the context sees, once.
+        for (auto level = fLevels.rbegin(); level != fLevels.rend(); ++level) {
+            auto t = level->fRows.find(inTable.fNum);
+            if (t != level->fRows.end())
+                for (const auto& [id, row] : t->second.Entries())
+                    if (FindPending(inTable.fNum, id) == &row)
+                        check(id);
+            if (level->fTruncated)
+                break;
+        }
+        return;
+    }
+    auto [entry, created] = fPendingIndexes.try_emplace({inTable.fNum, inField.fNum});
+    PendingValueIndex& index = entry->second;
+    if (created) {
+        index.fScratch.reset(NewFieldValue(inField));
+        for (const TransactionLevel& level : fLevels) {
+            auto t = level.fRows.find(inTable.fNum);
+            if (t == level.fRows.end())
+                continue;
+            index.fIDs.reserve(index.fIDs.size() + t->second.size());
+            for (const auto& [id, row] : t->second.Entries())
+                _IndexPendingRow(index, inField.fNum, id, row);
+        }
+    }
+    auto range = index.fIDs.equal_range(key);
+    for (auto it = range.first; it != range.second; ++it)
+        check(it->second);
+    for (sLONG8 id : index.fUnkeyed)
+        check(id);
+}
+
+void VDBZqBaseContextImpl::NotePendingWrite(sLONG inTable, sLONG8 inID, const PendingRow& inRow)
+{
+    for (auto it = fPendingIndexes.lower_bound({inTable, INT_MIN}); it != fPendingIndexes.end() && it->first.first == inTable;
+         ++it)
+        _IndexPendingRow(it->second, it->first.second, inID, inRow);
+}
+
+void VDBZqBaseContextImpl::_EndTransactions()
+{
+    fPendingIndexes.clear();
+    _ReleaseKeptLocks();
+    _PublishPrivateLocks();
+}
+
 void VDBZqBaseContextImpl::KeepLockUntilEnd(sLONG inTable, sLONG8 inID)
 {
     if (fBase->KeepLock(inTable, inID, this))
@@ -310,6 +465,31 @@ void VDBZqBaseContextImpl::_PublishPrivateLocks()
     // Committed, the records are visible to all: those still alive lock them as any record does.
     while (fPrivateRecords)
         fPrivateRecords->PublishLock();   // leaves the list
+}
+
+void VDBZqBaseContextImpl::_ForgetRolledBackRecords()
+{
+    // A record whose row no level holds any more was created by a level just rolled back. Left as
+    // it was, it would count as stored (a save would update a row that does not exist) and its
+    // lock, published at the end, would hold a number no row has.
+    for (VDBZqRecordImpl* record = fPrivateRecords; record != nullptr;) {
+        VDBZqRecordImpl* next = record->fPrivateNext;
+        if (FindPending(record->GetTableNum(), record->GetID()) == nullptr)
+            record->CreationRolledBack();   // leaves the list
+        record = next;
+    }
+}
+
+void VDBZqRecordImpl::CreationRolledBack()
+{
+    if (fPrivateLock) {
+        fContext->RemovePrivateRecord(this);
+        fPrivateLock = false;
+    }
+    // The values set stay: saving the record again stores them as a new record's. Its sequence
+    // number stays taken, as numbers are never given back.
+    fID = kDBZq_NewRecordID;
+    fStamp = 0;
 }
 
 void VDBZqBaseContextImpl::_ReleaseKeptLocks()

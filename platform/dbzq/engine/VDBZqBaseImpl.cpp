@@ -537,6 +537,7 @@ VError VDBZqBaseImpl::WriteRow(VDBZqBaseContextImpl* inContext, const TableDef& 
         row.fExisted = existed;
         rows.SetValues(row, inRow);
         row.fStamp = inStamp;
+        inContext->NotePendingWrite(inTable.fNum, inID, row);
         return VE_OK;
     }
     std::lock_guard<std::recursive_mutex> lock(fMutex);
@@ -777,27 +778,59 @@ VError VDBZqBaseImpl::FindIDs(const VDBZqBaseContextImpl* inContext, const Table
     }
     if (inContext == nullptr || !inContext->HasPending(inTable.fNum))
         return VE_OK;
-    std::map<sLONG8, std::pair<bool, bool>> effects;
-    BasePendingEffects(inContext, inTable.fNum, effects);
+    // The context's work replaces the stored rows it touched. Each save of a bulk load asks this:
+    // nothing here may cost in proportion to the pending rows.
     std::vector<sLONG8> result;
-    std::unique_ptr<VValueSingle> value;
     for (sLONG8 id : outIDs)
-        if (effects.count(id) == 0)
+        if (inContext->FindPending(inTable.fNum, id) == nullptr)
             result.push_back(id);
-    for (const auto& [id, effect] : effects) {
-        if (!effect.first)
-            continue;
-        const PendingRow* pending = inContext->FindPending(inTable.fNum, id);
-        if (pending == nullptr || pending->fPacked == nullptr)
-            continue;
-        value.reset(NewFieldValue(inField));
-        UnpackField(pending->fPacked, inField.fNum, *value);
-        if (!value->IsNull() && fComparator.Compare(value.get(), &inValue) == 0)
-            result.push_back(id);
-    }
+    inContext->FindPendingEqual(inTable, inField, inValue, result);
     std::sort(result.begin(), result.end());
+    result.erase(std::unique(result.begin(), result.end()), result.end());
     outIDs.swap(result);
     return VE_OK;
+}
+
+VError VDBZqBaseImpl::_StoreWriteLevelRows(const TableDef& inTable, const PendingRows& inRows)
+{
+    constexpr size_t kRun = 1024;
+    std::vector<sLONG8> ids, stamps;
+    std::vector<const uBYTE*> packed;
+    std::vector<const PendingRow*> written;
+    VError err = VE_OK;
+    auto flush = [&]() {
+        if (ids.empty() || err != VE_OK)
+            return;
+        ++fDataGeneration;
+        err = fData->InsertPackedRows(inTable, ids.data(), packed.data(), stamps.data(), ids.size());
+        if (err == VE_OK && fJournal && JournalsTable(inTable))
+            for (size_t i = 0; i < ids.size(); ++i)
+                _JournalRecord(inTable, ids[i], *written[i]);
+        ids.clear();
+        stamps.clear();
+        packed.clear();
+        written.clear();
+    };
+    for (uint32_t position : inRows.SortedPositions()) {
+        const PendingRows::Entry& entry = inRows.Entries()[position];
+        const PendingRow& row = entry.second;
+        if (!row.fExisted && !row.fDeleted && row.fPacked != nullptr) {
+            ids.push_back(entry.first);
+            stamps.push_back(row.fStamp);
+            packed.push_back(row.fPacked);
+            written.push_back(&row);
+            if (ids.size() >= kRun)
+                flush();
+        } else {
+            flush();
+            if (err == VE_OK)
+                err = _StoreWrite(inTable, entry.first, row, true);
+        }
+        if (err != VE_OK)
+            return err;
+    }
+    flush();
+    return err;
 }
 
 VError VDBZqBaseImpl::CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLevel& ioLevel)
@@ -814,13 +847,17 @@ VError VDBZqBaseImpl::CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLe
         const TableDef* table = fStructure.GetTable(tableNum);
         if (table == nullptr)
             continue;
-        // In record-number order: the store appends rather than inserts in the middle.
-        for (uint32_t position : rows.SortedPositions()) {
-            const PendingRows::Entry& entry = rows.Entries()[position];
-            err = _StoreWrite(*table, entry.first, entry.second, true);
-            if (err != VE_OK)
-                break;
-        }
+        // A bulk load lets the store build the table's indexes once the rows are in.
+        sLONG8 newRows = 0;
+        for (const auto& [id, row] : rows.Entries())
+            newRows += (!row.fExisted && !row.fDeleted) ? 1 : 0;
+        err = fData->BeginBulkInsert(*table, newRows);
+        // In record-number order: the store appends rather than inserts in the middle. Runs of new
+        // rows go in batches (the journal gets them in the same order).
+        if (err == VE_OK)
+            err = _StoreWriteLevelRows(*table, rows);
+        if (err == VE_OK)
+            err = fData->EndBulkInsert();
         if (err == VE_OK && fNextSequences.count(tableNum))
             err = fData->SetSequence(tableNum, fNextSequences[tableNum]);
         if (err != VE_OK)

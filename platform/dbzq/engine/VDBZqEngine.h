@@ -55,6 +55,12 @@ public:
     qov::VError SetCacheSize(qov::VSize inSize, bool inKeepInPhysicalMemory, qov::VSize* outObtained) override;
     qov::VSize GetCacheSize() const override;
     qov::uLONG GetMinimumCacheSize() const override { return kMinimumCacheSize; }
+    qov::VError SetMinimumFreeCacheSize(qov::VSize inSize) override;
+    qov::VSize GetMinimumFreeCacheSize() const override;
+    void SetFlushDelay(qov::sLONG inMilliseconds) override;
+    qov::sLONG GetFlushDelay() const override;
+    // The page cache a data file gets: the cache size less the minimum free size, not below the minimum.
+    qov::VSize GetDataFileCacheSize() const;
     static constexpr qov::uLONG kMinimumCacheSize = 4 * 1024 * 1024;
     static constexpr qov::VSize kDefaultCacheSize = 64 * 1024 * 1024;
     CDBZqRawDataFile* OpenRawDataFile(const qov::VFile& inStructureFile, const qov::VFile* inDataFile,
@@ -68,8 +74,19 @@ protected:
     void DoOnRefCountZero() override {}   // the manager lives as long as the process
 
 private:
+    VDBZqManagerImpl();
+    ~VDBZqManagerImpl() override;
+    qov::VError _ApplyCacheSizes();
+    // Starts the periodic flush thread when a delay is set and a base is open, stops it otherwise.
+    void _UpdateFlushTimer();
+    void _FlushTimerLoop();
+
     mutable std::mutex fMutex;
     qov::VSize fCacheSize = kDefaultCacheSize;
+    qov::VSize fMinimumFree = 0;
+    struct FlushTimer;
+    std::unique_ptr<FlushTimer> fFlushTimer;   // its state under fMutex
+    std::mutex fTimerLifeMutex;                // starts and stops its thread; taken before fMutex
     std::map<qov::OsType, DBZqArrayOfValuesCreator> fArrayCreators;
     DBZqLanguageExpressionCreator fExpressionCreator = nullptr;
     IDBZq_ApplicationIntf* fAppIntf = nullptr;
@@ -192,6 +209,14 @@ public:
     // A pending row of the context for the record, or null.
     const PendingRow* FindPending(qov::sLONG inTable, qov::sLONG8 inID) const;
     bool HasPending(qov::sLONG inTable) const;
+    // Adds the records whose pending row (the one the context sees) holds a value of the field
+    // equal to the value under the collation. The first ask for a field indexes the pending values
+    // of that field; the index then follows each row written (NotePendingWrite), so that checking
+    // every save of a bulk load costs about the same at the millionth row as at the first.
+    void FindPendingEqual(const TableDef& inTable, const FieldDef& inField, const qov::VValueSingle& inValue,
+                          std::vector<qov::sLONG8>& ioIDs) const;
+    // A row was just written at the top level.
+    void NotePendingWrite(qov::sLONG inTable, qov::sLONG8 inID, const PendingRow& inRow);
     // Locks kept until the transaction ends.
     void KeepLockUntilEnd(qov::sLONG inTable, qov::sLONG8 inID);
     // Records created in the open transaction, whose locks are private until it ends.
@@ -204,6 +229,8 @@ protected:
 private:
     void _ReleaseKeptLocks();
     void _PublishPrivateLocks();
+    void _EndTransactions();   // the last level is gone
+    void _ForgetRolledBackRecords();   // after a rollback
     qov::VError _ReloadRecords(const std::vector<CDBZqRecord*>& inRecords);
 
     VDBZqContextImpl* fContext;   // one reference
@@ -213,6 +240,19 @@ private:
     std::vector<std::pair<qov::sLONG, qov::sLONG8>> fKeptLocks;   // each once: the lock table marks them
     VDBZqRecordImpl* fPrivateRecords = nullptr;   // not retained: a record leaves the list as it dies
     std::map<const CDBZqRelation*, DBZq_Rel_AutoLoadState> fNto1States, f1toNStates;
+    // Pending values of one field by a 64-bit key of their equality class: equal values have equal
+    // keys, so the records under a key are the only candidates (each is checked against its row,
+    // since rows change, levels roll back and keys may collide). Values without a key (a real that
+    // is not a number, a blob) are listed apart and always checked.
+    struct PendingValueIndex {
+        std::unique_ptr<qov::VValueSingle> fScratch;   // a value of the field's kind
+        std::unordered_multimap<qov::uLONG8, qov::sLONG8> fIDs;
+        std::vector<qov::sLONG8> fUnkeyed;
+    };
+    mutable std::map<std::pair<qov::sLONG, qov::sLONG>, PendingValueIndex> fPendingIndexes;   // by table and field
+    bool _PendingValueKey(const qov::VValueSingle& inValue, qov::uLONG8& outKey) const;
+    void _IndexPendingRow(PendingValueIndex& ioIndex, qov::sLONG inField, qov::sLONG8 inID,
+                          const PendingRow& inRow) const;
     bool fAllNto1 = false, fAll1toN = false;
     // Rows read ahead, valid while the base's data generation stays the one they were read at.
     struct CachedRow {
@@ -296,6 +336,11 @@ public:
     CDBZqTable* RetainTableByUUID(const qov::VUUID& inID) const override;
     CDBZqRawDataFile* OpenRaw(IDBZq_DataToolsIntf* inFeedback, qov::VError* outErr) override;
     qov::VError CompactInto(const qov::VFile& inDataFile, IDBZq_DataToolsIntf* inFeedback, bool inWithJournal) override;
+    qov::VError ScanToRecoverAllRecords(const qov::VFile& inDataFile, qov::VValueBag& outResult,
+                                        CDBZqRecoverInfo*& outRecoverInfo, IDBZq_DataToolsIntf* inFeedback) override;
+    qov::VError RecoverByTags(const qov::VValueBag& inChoices, CDBZqRecoverInfo* inRecoverInfo,
+                              IDBZq_DataToolsIntf* inFeedback) override;
+    void DisposeRecoverInfo(CDBZqRecoverInfo* inRecoverInfo) override;
 
     // --- For the engine's own classes
     const qov::VFilePath& GetStructurePath() const { return fPath; }
@@ -367,6 +412,8 @@ private:
     qov::VError _MakeTables();
     qov::VError _OpenData(const qov::VFile& inDataFile, bool inCreate, bool inReadWrite);
     qov::VError _StoreWrite(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow, bool inFromTransaction);
+    // A transaction level's rows of one table, in record-number order.
+    qov::VError _StoreWriteLevelRows(const TableDef& inTable, const PendingRows& inRows);
     void _LoadSequences();
     // The journal's share of a store transaction: the change recorded (in the transaction's group),
     // then the commit: the group written ahead of the store's commit, cancelled if that fails.

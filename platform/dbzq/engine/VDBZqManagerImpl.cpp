@@ -1,9 +1,14 @@
-// The engine manager (the process-wide entry) and the per-process engine contexts.
+// The engine manager (the process-wide entry, its cache settings and periodic flush) and the per-process engine contexts.
+#include <chrono>
+#include <condition_variable>
+#include <thread>
+
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqEngine.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/streams/VStream.h"
 
@@ -15,6 +20,24 @@ CDBZqManager* CDBZqManager::RetainManager(qov::VLocalizationManager* inLocalizer
 namespace dbzq {
 
 using namespace qov;
+
+// The periodic flush: one thread while a delay is set and a base is open. The thread never waits
+// for a base: it only takes a base's lock when free (try_lock), so that a base being closed, which
+// holds its lock while it leaves the manager, never waits for the thread, nor the thread for it.
+struct VDBZqManagerImpl::FlushTimer {
+    sLONG fDelay = 0;                     // milliseconds; 0: no periodic flush
+    std::thread fThread;
+    bool fStop = false;                   // the thread ends at its next look
+    bool fRestart = false;                // the delay changed: the wait starts again
+    std::condition_variable fWake;
+    std::condition_variable fBaseDone;    // the base being flushed was let go
+    VDBZqBaseImpl* fFlushing = nullptr;   // the base the thread works on outside fMutex
+    std::map<VDBZqBaseImpl*, uLONG8> fFlushedGenerations;   // data generation at the last flush
+};
+
+VDBZqManagerImpl::VDBZqManagerImpl() : fFlushTimer(std::make_unique<FlushTimer>()) {}
+
+VDBZqManagerImpl::~VDBZqManagerImpl() = default;
 
 VDBZqManagerImpl* VDBZqManagerImpl::Get()
 {
@@ -174,11 +197,50 @@ void VDBZqManagerImpl::FlushAll(bool inWaitUntilDone, sLONG inReason)
 
 VError VDBZqManagerImpl::SetCacheSize(VSize inSize, bool, VSize* outObtained)
 {
-    std::vector<VDBZqBaseImpl*> bases;
     VSize size = std::max<VSize>(inSize, kMinimumCacheSize);
     {
         std::lock_guard<std::mutex> lock(fMutex);
         fCacheSize = size;
+    }
+    if (outObtained)
+        *outObtained = size;
+    return _ApplyCacheSizes();
+}
+
+VSize VDBZqManagerImpl::GetCacheSize() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fCacheSize;
+}
+
+VError VDBZqManagerImpl::SetMinimumFreeCacheSize(VSize inSize)
+{
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fMinimumFree = inSize;
+    }
+    return _ApplyCacheSizes();
+}
+
+VSize VDBZqManagerImpl::GetMinimumFreeCacheSize() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    return fMinimumFree;
+}
+
+VSize VDBZqManagerImpl::GetDataFileCacheSize() const
+{
+    std::lock_guard<std::mutex> lock(fMutex);
+    VSize pages = fMinimumFree < fCacheSize ? fCacheSize - fMinimumFree : 0;
+    return std::max<VSize>(pages, kMinimumCacheSize);
+}
+
+VError VDBZqManagerImpl::_ApplyCacheSizes()
+{
+    VSize size = GetDataFileCacheSize();
+    std::vector<VDBZqBaseImpl*> bases;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
         bases = fBases;
         for (VDBZqBaseImpl* b : bases)
             b->Retain();
@@ -190,27 +252,115 @@ VError VDBZqManagerImpl::SetCacheSize(VSize inSize, bool, VSize* outObtained)
             result = err;
         b->Release();
     }
-    if (outObtained)
-        *outObtained = size;
     return result;
 }
 
-VSize VDBZqManagerImpl::GetCacheSize() const
+void VDBZqManagerImpl::SetFlushDelay(sLONG inMilliseconds)
+{
+    std::lock_guard<std::mutex> life(fTimerLifeMutex);
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fFlushTimer->fDelay = std::max<sLONG>(inMilliseconds, 0);
+        fFlushTimer->fRestart = true;
+    }
+    fFlushTimer->fWake.notify_all();
+    _UpdateFlushTimer();
+}
+
+sLONG VDBZqManagerImpl::GetFlushDelay() const
 {
     std::lock_guard<std::mutex> lock(fMutex);
-    return fCacheSize;
+    return fFlushTimer->fDelay;
+}
+
+void VDBZqManagerImpl::_UpdateFlushTimer()
+{
+    // Called with fTimerLifeMutex held: one caller at a time starts or stops the thread.
+    FlushTimer& timer = *fFlushTimer;
+    bool start = false, stop = false;
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        bool wanted = timer.fDelay > 0 && !fBases.empty();
+        bool running = timer.fThread.joinable();
+        start = wanted && !running;
+        stop = !wanted && running;
+        if (start)
+            timer.fStop = false;
+        if (stop)
+            timer.fStop = true;
+    }
+    if (start) {
+        timer.fThread = std::thread([this] { _FlushTimerLoop(); });
+    } else if (stop) {
+        timer.fWake.notify_all();
+        timer.fThread.join();
+    }
+}
+
+void VDBZqManagerImpl::_FlushTimerLoop()
+{
+    FlushTimer& timer = *fFlushTimer;
+    std::unique_lock<std::mutex> lock(fMutex);
+    while (!timer.fStop) {
+        timer.fRestart = false;
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer.fDelay);
+        if (timer.fWake.wait_until(lock, deadline, [&] { return timer.fStop || timer.fRestart; }))
+            continue;
+        // A base stays alive while it is registered: it leaves the list (under fMutex) before it
+        // goes, and waits for the thread to let it go when the thread works on it.
+        std::vector<VDBZqBaseImpl*> bases = fBases;
+        for (VDBZqBaseImpl* b : bases) {
+            if (timer.fStop)
+                break;
+            if (std::find(fBases.begin(), fBases.end(), b) == fBases.end())
+                continue;
+            uLONG8 generation = b->GetDataGeneration();
+            auto flushed = timer.fFlushedGenerations.find(b);
+            if (flushed != timer.fFlushedGenerations.end() && flushed->second == generation)
+                continue;
+            timer.fFlushing = b;
+            lock.unlock();
+            bool done = false;
+            if (b->GetMutex().try_lock()) {
+                {
+                    // Nobody reads this thread's errors: a failed flush is tried again next round.
+                    StErrorContextInstaller silent(false, true);
+                    done = b->HasDataFile() && b->Flush(false, false, DBZq_Flush_Periodic) == VE_OK;
+                }
+                b->GetMutex().unlock();
+            }
+            lock.lock();
+            // Changes made during the flush raised the generation past the one noted: they are
+            // flushed at the next round.
+            if (done)
+                timer.fFlushedGenerations[b] = generation;
+            timer.fFlushing = nullptr;
+            timer.fBaseDone.notify_all();
+        }
+    }
 }
 
 void VDBZqManagerImpl::RegisterBase(VDBZqBaseImpl* inBase)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    fBases.push_back(inBase);
+    std::lock_guard<std::mutex> life(fTimerLifeMutex);
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fBases.push_back(inBase);
+    }
+    _UpdateFlushTimer();
 }
 
 void VDBZqManagerImpl::UnregisterBase(VDBZqBaseImpl* inBase)
 {
-    std::lock_guard<std::mutex> lock(fMutex);
-    fBases.erase(std::remove(fBases.begin(), fBases.end(), inBase), fBases.end());
+    std::lock_guard<std::mutex> life(fTimerLifeMutex);
+    {
+        std::unique_lock<std::mutex> lock(fMutex);
+        fBases.erase(std::remove(fBases.begin(), fBases.end(), inBase), fBases.end());
+        fFlushTimer->fFlushedGenerations.erase(inBase);
+        // The flush thread may be looking at the base: the base must outlive that look.
+        fFlushTimer->fBaseDone.wait(lock, [&] { return fFlushTimer->fFlushing != inBase; });
+    }
+    _UpdateFlushTimer();
 }
 
 VDBZqContextImpl::~VDBZqContextImpl() { ReleaseRefCountable(&fExtraData); }

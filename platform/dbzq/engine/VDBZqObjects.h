@@ -151,6 +151,7 @@ public:
     qov::sLONG8 GetSequenceNumber() const override { return fSequence; }
     qov::sLONG8 GetSubRecordID() const override { return fSubRecordID; }
     qov::VError Save(qov::sLONG inFlags) override;
+    qov::VError ReadyForReuse() override;
     CDBZqRecord* Clone(qov::VError* outErr) const override;
     CDBZqRecord* PushCopy(qov::VError* outErr) override;
     void WillBeReplacedBy(CDBZqRecord* inCopy) override {}
@@ -170,6 +171,9 @@ public:
     // the transaction ends.
     bool HoldsPrivateLock() const { return fPrivateLock; }
     void PublishLock();   // the private lock becomes a shared one
+    // The transaction level that created the record was rolled back: its row is gone, and the
+    // record is a new record again (the next save inserts it under a number of its own).
+    void CreationRolledBack();
     VDBZqRecordImpl* fPrivatePrev = nullptr;   // the context's list of records with private locks
     VDBZqRecordImpl* fPrivateNext = nullptr;
 

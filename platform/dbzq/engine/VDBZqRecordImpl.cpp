@@ -216,6 +216,38 @@ VError VDBZqRecordImpl::Save(sLONG inFlags)
     return VE_OK;
 }
 
+VError VDBZqRecordImpl::ReadyForReuse()
+{
+    if (fReadOnly || fDetached)
+        return vThrowError(VE_DBZQ_RECORD_READ_ONLY);
+    // A sub-record belongs to its master's list: made new again, the master would save it twice.
+    if (fSubRecordID >= 0)
+        return vThrowError(VE_INVALID_PARAMETER);
+    VDBZqBaseImpl* base = fTable->GetBaseImpl();
+    if (VError err = base->CheckData(); err != VE_OK)
+        return err;
+    // The record saved before stays as it was saved; only this object's hold on it ends. A pushed
+    // copy keeps its own share of the lock.
+    if (fPrivateLock) {
+        fContext->RemovePrivateRecord(this);
+        fPrivateLock = false;
+    }
+    if (fLocked) {
+        base->UnlockRecord(fTable->GetNum(), fID, fContext);
+        fLocked = false;
+    }
+    fSubTables.clear();
+    fID = kDBZq_NewRecordID;
+    fStamp = 0;
+    fSequence = base->TakeSequenceNumber(fTable->GetNum());
+    MakeEmptyRow(fTable->GetDef(), fRow);
+    fFieldStamps.resize(fRow.size(), 0);
+    for (sLONG& stamp : fFieldStamps)
+        ++stamp;
+    fModified.assign(fRow.size(), false);
+    return VE_OK;
+}
+
 CDBZqRecord* VDBZqRecordImpl::Clone(VError* outErr) const
 {
     auto* copy = static_cast<VDBZqRecordImpl*>(fTable->NewRecord(outErr, fContext));
@@ -256,6 +288,29 @@ CDBZqRecord* VDBZqRecordImpl::PushCopy(VError* outErr)
     copy->fSequence = fSequence;
     copy->fModified = fModified;
     copy->fFieldStamps = fFieldStamps;
+    copy->fSubRecordID = fSubRecordID;
+    // The copy keeps the sub-records as they are now, changes not saved included: popped, it must
+    // not read them again from the file, where they may have changed since. Sub-records not read
+    // yet are read now, so that the copy holds them as they were at the push.
+    const TableDef& def = fTable->GetDef();
+    for (const FieldDef& f : def.fFields) {
+        if (f.fDeleted || f.fType != DBZq_Type_SubTable || size_t(f.fNum - 1) >= fRow.size())
+            continue;
+        VDBZqSubTableValue* value = _GetSubTableValue(f.fNum);
+        if (!value->HasSubTable())
+            continue;
+        VError err = value->LoadSubRecords();
+        std::unique_ptr<VDBZqSubTableValue> pushed;
+        if (err == VE_OK)
+            pushed = VDBZqSubTableValue::NewPushedCopy(copy, *value, err);
+        if (pushed == nullptr) {
+            copy->Release();
+            if (outErr)
+                *outErr = err;
+            return nullptr;
+        }
+        copy->fSubTables.emplace_back(f.fNum, std::move(pushed));
+    }
     if (outErr)
         *outErr = VE_OK;
     return copy;

@@ -69,6 +69,27 @@ VDBZqSubTableValue::VDBZqSubTableValue(VDBZqRecordImpl* inMaster, sLONG inField)
     }
 }
 
+std::unique_ptr<VDBZqSubTableValue> VDBZqSubTableValue::NewPushedCopy(VDBZqRecordImpl* inMaster,
+                                                                      const VDBZqSubTableValue& inPushed,
+                                                                      VError& outErr)
+{
+    auto copy = std::make_unique<VDBZqSubTableValue>(inMaster, inPushed.fField);
+    copy->fLoaded = inPushed.fLoaded;
+    copy->fChanged = inPushed.fChanged;
+    copy->fSelection = inPushed.fSelection;
+    copy->fDeleted = inPushed.fDeleted;
+    copy->fNextSubRecordID = inPushed.fNextSubRecordID;
+    copy->fRecords.reserve(inPushed.fRecords.size());
+    outErr = VE_OK;
+    for (const auto& r : inPushed.fRecords) {
+        CDBZqRecord* pushed = r->PushCopy(&outErr);
+        if (pushed == nullptr)
+            return nullptr;
+        copy->fRecords.emplace_back(static_cast<VDBZqRecordImpl*>(pushed), VRefPtr<VDBZqRecordImpl>::AdoptTag{});
+    }
+    return copy;
+}
+
 VDBZqSubTableValue::~VDBZqSubTableValue()
 {
     fRecords.clear();

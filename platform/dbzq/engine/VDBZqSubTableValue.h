@@ -1,6 +1,7 @@
 // The engine's subtable value: a master record's sub-records, loaded on demand and saved with the master.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/dbzq/CDBZqSubTable.h"
@@ -17,6 +18,11 @@ class VDBZqSubTableValue : public CDBZqSubTableValue {
 public:
     // The value of field inField of the master record, which owns it.
     VDBZqSubTableValue(VDBZqRecordImpl* inMaster, qov::sLONG inField);
+    // The value of a pushed copy (inMaster) of inPushed's master: the sub-records as they are now,
+    // changes not saved included, each as a pushed copy of its own (the same record, with its own
+    // share of the record's lock), the selection and the deletions waiting for the save.
+    static std::unique_ptr<VDBZqSubTableValue> NewPushedCopy(VDBZqRecordImpl* inMaster,
+                                                             const VDBZqSubTableValue& inPushed, qov::VError& outErr);
     ~VDBZqSubTableValue() override;
 
     qov::sLONG CountSubRecords(CDBZqBaseContext* inContext, bool inSelectedOnly) override;
@@ -52,6 +58,10 @@ public:
     void PrepareKey(qov::sLONG8 inMasterID);
     // Writes the changes (after the master's row): deletions, then new and modified sub-records.
     qov::VError SaveChanges();
+    // Whether a subtable relation gives the field its sub-records.
+    bool HasSubTable() const { return fSubTable != nullptr; }
+    // Reads the sub-records from the file when not read yet.
+    qov::VError LoadSubRecords() { return _Load(); }
     // Appends copies of this value's sub-records to another (a cloned master).
     qov::VError CopyInto(VDBZqSubTableValue& ioTarget);
 

@@ -1,6 +1,8 @@
 // The feedback the maintenance tools give the engine while it checks or compacts a file: problems, progress, naming rules.
 #pragma once
 
+#include <string>
+
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/base/VError.h"
 
@@ -48,3 +50,10 @@ public:
     virtual qov::VError SetProgressTitle(const qov::VString& inTitle) = 0;
     virtual bool AcceptDotsInTableAndFieldNames() = 0;
 };
+
+// Hands one problem to the feedback as its bag and answers the feedback's answer (non-zero: stop).
+// The table, record and field go into the bag only when given (above 0, from 0, above 0).
+qov::VError DBZqReportProblem(IDBZq_DataToolsIntf& inFeedback, qov::sLONG inType, qov::VError inError,
+                              qov::sLONG inLevel, const std::string& inText, qov::sLONG inTable = 0,
+                              qov::sLONG8 inRecord = -1, qov::sLONG inField = 0);
+

@@ -207,20 +207,7 @@ void VDBZqRawDataFileImpl::_Problem(RawCheckOutcome& ioOutcome, IDBZq_DataToolsI
         ioOutcome.fFirst = inError;
     if (inFeedback == nullptr || ioOutcome.Stopped())
         return;
-    VValueBag* bag = new VValueBag;
-    bag->SetLong(DBZqProblemKeys::ProblemType, inType);
-    bag->SetLong(DBZqProblemKeys::ErrorNumber, sLONG(ERRCODE_FROM_VERROR(inError)));
-    bag->SetLong(DBZqProblemKeys::ErrorLevel, inLevel);
-    bag->SetString(DBZqProblemKeys::ErrorText, VString(inText.c_str()));
-    bag->SetString(DBZqProblemKeys::ProblemTypeText, VString(RawProblemTypeText(inType)));
-    if (inTable > 0)
-        bag->SetLong(DBZqProblemKeys::TableNumber, inTable);
-    if (inRecord >= 0)
-        bag->SetLong8(DBZqProblemKeys::RecordNumber, inRecord);
-    if (inField > 0)
-        bag->SetLong(DBZqProblemKeys::FieldNumber, inField);
-    ioOutcome.fStop = inFeedback->AddProblem(*bag);
-    bag->Release();
+    ioOutcome.fStop = DBZqReportProblem(*inFeedback, inType, inError, inLevel, inText, inTable, inRecord, inField);
 }
 
 bool VDBZqRawDataFileImpl::_Progress(RawCheckOutcome& ioOutcome, IDBZq_DataToolsIntf* inFeedback, sLONG8 inCurrent,
@@ -987,3 +974,24 @@ VError VDBZqBaseImpl::CompactInto(const VFile& inDataFile, IDBZq_DataToolsIntf* 
 }
 
 }  // namespace dbzq
+
+qov::VError DBZqReportProblem(IDBZq_DataToolsIntf& inFeedback, qov::sLONG inType, qov::VError inError,
+                              qov::sLONG inLevel, const std::string& inText, qov::sLONG inTable, qov::sLONG8 inRecord,
+                              qov::sLONG inField)
+{
+    qov::VValueBag* bag = new qov::VValueBag;
+    bag->SetLong(DBZqProblemKeys::ProblemType, inType);
+    bag->SetLong(DBZqProblemKeys::ErrorNumber, qov::sLONG(qov::ERRCODE_FROM_VERROR(inError)));
+    bag->SetLong(DBZqProblemKeys::ErrorLevel, inLevel);
+    bag->SetString(DBZqProblemKeys::ErrorText, qov::VString(inText.c_str()));
+    bag->SetString(DBZqProblemKeys::ProblemTypeText, qov::VString(dbzq::RawProblemTypeText(inType)));
+    if (inTable > 0)
+        bag->SetLong(DBZqProblemKeys::TableNumber, inTable);
+    if (inRecord >= 0)
+        bag->SetLong8(DBZqProblemKeys::RecordNumber, inRecord);
+    if (inField > 0)
+        bag->SetLong(DBZqProblemKeys::FieldNumber, inField);
+    qov::VError answer = inFeedback.AddProblem(*bag);
+    bag->Release();
+    return answer;
+}

@@ -89,6 +89,17 @@ public:
                                         sLONG8 inStamp) = 0;
     virtual qov::VError UpdatePackedRow(const TableDef& inTable, sLONG8 inID, const qov::uBYTE* inRow,
                                         sLONG8 inStamp) = 0;
+    // Inserts several new rows (record numbers, packed rows and stamps, inCount of each) with as
+    // few statements as possible. On an error none of them may be kept: the caller rolls back.
+    virtual qov::VError InsertPackedRows(const TableDef& inTable, const sLONG8* inIDs, const qov::uBYTE* const* inRows,
+                                         const sLONG8* inStamps, size_t inCount) = 0;
+    // Many new rows are about to go into the table within the open store transaction. When they
+    // outnumber the rows it holds, the store may set the table's indexes aside and build them again
+    // once the rows are in (EndBulkInsert, or the commit at the latest): the same names, collations
+    // and uniqueness. A unique index that cannot be built then fails with the duplicate-key error
+    // and the transaction must be rolled back.
+    virtual qov::VError BeginBulkInsert(const TableDef& inTable, sLONG8 inNewRows) = 0;
+    virtual qov::VError EndBulkInsert() = 0;
     virtual qov::VError DeleteRow(const TableDef& inTable, sLONG8 inID) = 0;
     virtual qov::VError DeleteAllRows(const TableDef& inTable) = 0;
     virtual qov::VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp,

@@ -23,6 +23,9 @@ namespace {
 constexpr const char* kSQLiteStoreMagicStructure = "zq-structure";
 constexpr const char* kSQLiteStoreMagicData = "zq-data";
 constexpr sLONG kSQLiteStoreVersion = 1;
+// Rows per statement of a batched insert: each step costs about as much as a row, so that a batch
+// of rows pays it once; more rows add parameters without saving more.
+constexpr size_t kSQLiteStoreBatchRows = 32;
 
 std::string SQLiteStoreTableName(sLONG inTable) { return "t" + std::to_string(inTable); }
 std::string SQLiteStoreColumnName(sLONG inField) { return "f" + std::to_string(inField); }
@@ -158,6 +161,20 @@ void SQLiteStoreToUTF8(const UniChar* inText, size_t inLength, std::string& outU
     outUTF8.resize(size_t(out - outUTF8.data()));
 }
 
+// Whether the fields in use of the table are the listed ones, in that order.
+bool SQLiteStoreSameFields(const std::vector<sLONG>& inFields, const TableDef& inTable)
+{
+    size_t i = 0;
+    for (const FieldDef& f : inTable.fFields) {
+        if (f.fDeleted)
+            continue;
+        if (i >= inFields.size() || inFields[i] != f.fNum)
+            return false;
+        ++i;
+    }
+    return i == inFields.size();
+}
+
 }  // namespace
 
 class VDBZqSQLiteStore : public IDBZqStore {
@@ -169,8 +186,18 @@ public:
     void Close() override;
     bool IsOpen() const override { return fDB != nullptr; }
     VError Begin() override { return _Exec("BEGIN IMMEDIATE"); }
-    VError Commit() override { return _Exec("COMMIT"); }
-    VError Rollback() override { return _Exec("ROLLBACK"); }
+    VError Commit() override
+    {
+        // Indexes set aside for a bulk insert are back before anything is committed.
+        if (VError err = EndBulkInsert(); err != VE_OK)
+            return err;
+        return _Exec("COMMIT");
+    }
+    VError Rollback() override
+    {
+        fSetAsideIndexes.clear();   // the rollback brings them back
+        return _Exec("ROLLBACK");
+    }
     VError Checkpoint() override { return fReadWrite ? _Exec("PRAGMA wal_checkpoint(PASSIVE)") : VE_OK; }
     VError SetCacheSize(sLONG8 inBytes) override
     {
@@ -216,6 +243,10 @@ public:
     VError UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
     VError InsertPackedRow(const TableDef& inTable, sLONG8 inID, const uBYTE* inRow, sLONG8 inStamp) override;
     VError UpdatePackedRow(const TableDef& inTable, sLONG8 inID, const uBYTE* inRow, sLONG8 inStamp) override;
+    VError InsertPackedRows(const TableDef& inTable, const sLONG8* inIDs, const uBYTE* const* inRows,
+                            const sLONG8* inStamps, size_t inCount) override;
+    VError BeginBulkInsert(const TableDef& inTable, sLONG8 inNewRows) override;
+    VError EndBulkInsert() override;
     VError DeleteRow(const TableDef& inTable, sLONG8 inID) override;
     VError DeleteAllRows(const TableDef& inTable) override;
     VError LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp, bool& outFound) override;
@@ -263,7 +294,16 @@ private:
     sqlite3* fDB = nullptr;
     bool fReadWrite = false;
     std::unordered_map<std::string, sqlite3_stmt*> fStatements;
-    std::unordered_map<sLONG, std::pair<sLONG, sqlite3_stmt*>> fInsertStatements;   // owned by fStatements
+    // The insert statement of each table, with the fields it was made for (those in use, in order):
+    // a structure change that keeps the field count still changes the columns.
+    struct InsertStatement {
+        std::vector<sLONG> fFields;
+        sqlite3_stmt* fStmt = nullptr;   // owned by fStatements
+    };
+    std::unordered_map<sLONG, InsertStatement> fInsertStatements;
+    std::unordered_map<sLONG, InsertStatement> fBatchInsertStatements;   // kSQLiteStoreBatchRows rows each
+    // Indexes dropped for a bulk insert in the open transaction: name and creating statement.
+    std::vector<std::pair<std::string, std::string>> fSetAsideIndexes;
     std::vector<std::string> fTextBuffers;   // per parameter of a row write, the UTF-8 of its text
 };
 
@@ -435,6 +475,8 @@ void VDBZqSQLiteStore::Close()
         sqlite3_finalize(stmt);
     fStatements.clear();
     fInsertStatements.clear();
+    fBatchInsertStatements.clear();
+    fSetAsideIndexes.clear();   // an open transaction is rolled back by the close
     if (fDB) {
         sqlite3_close_v2(fDB);
         fDB = nullptr;
@@ -710,8 +752,8 @@ VError VDBZqSQLiteStore::_InsertRow(const TableDef& inTable, sLONG8 inID, const 
     VError err;
     auto cached = fInsertStatements.find(inTable.fNum);
     sqlite3_stmt* stmt = nullptr;
-    if (cached != fInsertStatements.end() && cached->second.first == inTable.CountFields()) {
-        stmt = cached->second.second;
+    if (cached != fInsertStatements.end() && SQLiteStoreSameFields(cached->second.fFields, inTable)) {
+        stmt = cached->second.fStmt;
         sqlite3_reset(stmt);
     } else {
         std::string cols = "rowid, _zq_stamp" + _RowColumns(inTable);
@@ -723,7 +765,12 @@ VError VDBZqSQLiteStore::_InsertRow(const TableDef& inTable, sLONG8 inID, const 
         stmt = _Prepare(sql, err);
         if (!stmt)
             return err;
-        fInsertStatements[inTable.fNum] = {inTable.CountFields(), stmt};
+        InsertStatement& entry = fInsertStatements[inTable.fNum];
+        entry.fFields.clear();
+        for (const FieldDef& f : inTable.fFields)
+            if (!f.fDeleted)
+                entry.fFields.push_back(f.fNum);
+        entry.fStmt = stmt;
     }
     // Every parameter is bound again below: no need to clear the previous row's.
     sqlite3_bind_int64(stmt, 1, inID);
@@ -756,6 +803,61 @@ VError VDBZqSQLiteStore::_UpdateRow(const TableDef& inTable, sLONG8 inID, const 
     return err;
 }
 
+VError VDBZqSQLiteStore::InsertPackedRows(const TableDef& inTable, const sLONG8* inIDs, const uBYTE* const* inRows,
+                                          const sLONG8* inStamps, size_t inCount)
+{
+    size_t columns = 2;   // rowid and stamp
+    for (const FieldDef& f : inTable.fFields)
+        columns += f.fDeleted ? 0 : 1;
+    size_t done = 0;
+    // A table of very many fields would pass the parameter limit: its rows go one by one.
+    if (columns * kSQLiteStoreBatchRows <= 32000 && inCount >= kSQLiteStoreBatchRows) {
+        VError err;
+        auto cached = fBatchInsertStatements.find(inTable.fNum);
+        sqlite3_stmt* stmt = nullptr;
+        if (cached != fBatchInsertStatements.end() && SQLiteStoreSameFields(cached->second.fFields, inTable)) {
+            stmt = cached->second.fStmt;
+        } else {
+            std::string row = "(?";
+            for (size_t c = 1; c < columns; ++c)
+                row += ",?";
+            row += ")";
+            std::string sql = "INSERT INTO " + SQLiteStoreTableName(inTable.fNum) + "(rowid, _zq_stamp" +
+                              _RowColumns(inTable) + ") VALUES" + row;
+            for (size_t r = 1; r < kSQLiteStoreBatchRows; ++r)
+                sql += "," + row;
+            stmt = _Prepare(sql, err);
+            if (!stmt)
+                return err;
+            InsertStatement& entry = fBatchInsertStatements[inTable.fNum];
+            entry.fFields.clear();
+            for (const FieldDef& f : inTable.fFields)
+                if (!f.fDeleted)
+                    entry.fFields.push_back(f.fNum);
+            entry.fStmt = stmt;
+        }
+        // Every text buffer of the batch exists before the first is bound (see _BindRow).
+        size_t parameters = columns * kSQLiteStoreBatchRows;
+        if (fTextBuffers.size() < parameters + inTable.fFields.size() + 1)
+            fTextBuffers.resize(parameters + inTable.fFields.size() + 1);
+        for (; inCount - done >= kSQLiteStoreBatchRows; done += kSQLiteStoreBatchRows) {
+            sqlite3_reset(stmt);
+            for (size_t r = 0; r < kSQLiteStoreBatchRows; ++r) {
+                int first = int(r * columns) + 1;
+                sqlite3_bind_int64(stmt, first, inIDs[done + r]);
+                sqlite3_bind_int64(stmt, first + 1, inStamps[done + r]);
+                _BindRow(stmt, first + 2, inTable, RowSource{nullptr, inRows[done + r]});
+            }
+            if (err = _Step(stmt); err != VE_OK)
+                return err;
+        }
+    }
+    for (; done < inCount; ++done)
+        if (VError err = _InsertRow(inTable, inIDs[done], RowSource{nullptr, inRows[done]}, inStamps[done]); err != VE_OK)
+            return err;
+    return VE_OK;
+}
+
 VError VDBZqSQLiteStore::InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp)
 {
     return _InsertRow(inTable, inID, RowSource{&inRow, nullptr}, inStamp);
@@ -774,6 +876,55 @@ VError VDBZqSQLiteStore::InsertPackedRow(const TableDef& inTable, sLONG8 inID, c
 VError VDBZqSQLiteStore::UpdatePackedRow(const TableDef& inTable, sLONG8 inID, const uBYTE* inRow, sLONG8 inStamp)
 {
     return _UpdateRow(inTable, inID, RowSource{nullptr, inRow}, inStamp);
+}
+
+VError VDBZqSQLiteStore::BeginBulkInsert(const TableDef& inTable, sLONG8 inNewRows)
+{
+    // Sorting the keys once and writing the index in order beats finding each key's place in it,
+    // as soon as the new rows are the greater part; below a few thousand rows it makes no
+    // difference worth a change of schema. The highest record number bounds the rows held.
+    constexpr sLONG8 kMinimumRows = 4096;
+    if (!fReadWrite || inNewRows < kMinimumRows || sqlite3_get_autocommit(fDB) != 0 || MaxID(inTable) > inNewRows)
+        return VE_OK;
+    std::vector<std::pair<std::string, std::string>> indexes;
+    VError err;
+    sqlite3_stmt* stmt =
+        _Prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL", err);
+    if (!stmt)
+        return err;
+    std::string table = SQLiteStoreTableName(inTable.fNum);
+    sqlite3_bind_text(stmt, 1, table.c_str(), int(table.size()), SQLITE_STATIC);
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                             reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+    if (rc != SQLITE_DONE)
+        err = _Fail(sqlite3_extended_errcode(fDB));
+    sqlite3_reset(stmt);
+    for (const auto& index : indexes) {
+        if (err != VE_OK)
+            break;
+        // The names are the generated x<table>_<field>: quoting is only a precaution.
+        std::string quoted = "\"";
+        for (char c : index.first)
+            quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+        quoted += "\"";
+        err = _Exec(("DROP INDEX " + quoted).c_str());
+        if (err == VE_OK)
+            fSetAsideIndexes.push_back(index);
+    }
+    return err;
+}
+
+VError VDBZqSQLiteStore::EndBulkInsert()
+{
+    // An index that fails to build stays listed, so that no commit can pass without it.
+    while (!fSetAsideIndexes.empty()) {
+        if (VError err = _Exec(fSetAsideIndexes.front().second.c_str()); err != VE_OK)
+            return err;
+        fSetAsideIndexes.erase(fSetAsideIndexes.begin());
+    }
+    return VE_OK;
 }
 
 VError VDBZqSQLiteStore::DeleteRow(const TableDef& inTable, sLONG8 inID)

@@ -1,4 +1,9 @@
-// The manager's page cache size, and records of a selection read ahead into a context's cache.
+// The manager's page cache size, free size and periodic flush, and records of a selection read ahead into a context's cache.
+#include <sys/stat.h>
+
+#include <chrono>
+#include <thread>
+
 #include "platform/dbzq/engine/VDBZqEngine.h"
 #include "platform/dbzq/tests/EngineTestSupport.h"
 
@@ -95,6 +100,143 @@ TEST_F(CacheTest, ARangeReadAheadServesItsRecordsWithoutStoreReads)
 
     StErrorCatcher catcher;
     EXPECT_NE(VE_OK, fBC->LoadSelectionRangeInCache(nullptr, 0, 1, nullptr, states));
+}
+
+// The manager is one per process: the settings a test changes go back to the initial ones.
+class CacheSettingsTest : public CacheTest {
+protected:
+    void TearDown() override
+    {
+        fManager->SetFlushDelay(0);
+        fManager->SetMinimumFreeCacheSize(0);
+        fManager->SetCacheSize(fSavedCacheSize, false, nullptr);
+    }
+
+    void OpenPeople()
+    {
+        OpenFromXML("people.xml");
+        fSavedCacheSize = fManager->GetCacheSize();
+    }
+
+    qov::sLONG8 DataFileBytes() const
+    {
+        struct stat info {};
+        return ::stat(fFolder.File("test.zqd").c_str(), &info) == 0 ? qov::sLONG8(info.st_size) : -1;
+    }
+
+    // Saves records with a kilobyte of notes each in one transaction: one commit, well below the
+    // size at which the store brings its log into the main file by itself.
+    void AddBulkyPeople(int inCount)
+    {
+        ASSERT_EQ(VE_OK, fBC->StartTransaction());
+        CDBZqTable* person = Table("Person");
+        VError err;
+        for (int i = 0; i < inCount; ++i) {
+            Ref<CDBZqRecord> rec(person->NewRecord(&err, fBC.get()));
+            rec->SetFieldValue(2, VString(("bulky " + std::to_string(i)).c_str()));
+            rec->SetFieldValue(5, VString(std::string(1000, char('a' + i % 26)).c_str()));
+            ASSERT_EQ(VE_OK, rec->Save());
+        }
+        ASSERT_EQ(VE_OK, fBC->CommitTransaction());
+    }
+
+    // Waits (up to a generous bound, never asserting a time) for the main data file to grow.
+    bool DataFileGrowsPast(qov::sLONG8 inBytes) const
+    {
+        for (int i = 0; i < 500 && DataFileBytes() <= inBytes; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return DataFileBytes() > inBytes;
+    }
+
+    VSize fSavedCacheSize = 0;
+};
+
+TEST_F(CacheSettingsTest, MinimumFreeSizeHoldsThePageCachesBelowTheCacheSize)
+{
+    OpenPeople();
+    constexpr VSize kMB = 1024 * 1024;
+    const VSize minimum = fManager->GetMinimumCacheSize();
+    EXPECT_EQ(0u, fManager->GetMinimumFreeCacheSize());
+    struct Case {
+        VSize fSize, fFree, fPages;
+    };
+    const Case cases[] = {
+        {96 * kMB, 0, 96 * kMB},
+        {100 * kMB, 100 * kMB / 10, 90 * kMB},   // what the program sets: a tenth
+        {64 * kMB, 16 * kMB, 48 * kMB},
+        {64 * kMB, 63 * kMB, minimum},    // never below the smallest accepted size
+        {64 * kMB, 200 * kMB, minimum},   // a free size above the cache size
+        {64 * kMB, 0, 64 * kMB},
+    };
+    for (const Case& c : cases) {
+        VSize obtained = 0;
+        ASSERT_EQ(VE_OK, fManager->SetCacheSize(c.fSize, false, &obtained));
+        ASSERT_EQ(VE_OK, fManager->SetMinimumFreeCacheSize(c.fFree));
+        EXPECT_EQ(c.fSize, obtained);
+        EXPECT_EQ(c.fSize, fManager->GetCacheSize()) << "free " << c.fFree;
+        EXPECT_EQ(c.fFree, fManager->GetMinimumFreeCacheSize());
+        EXPECT_EQ(qov::sLONG8(c.fPages), StoreCacheBytes()) << "size " << c.fSize << " free " << c.fFree;
+    }
+    // Setting the size again keeps the free size in force.
+    ASSERT_EQ(VE_OK, fManager->SetMinimumFreeCacheSize(8 * kMB));
+    ASSERT_EQ(VE_OK, fManager->SetCacheSize(40 * kMB, false, nullptr));
+    EXPECT_EQ(qov::sLONG8(32 * kMB), StoreCacheBytes());
+}
+
+TEST_F(CacheSettingsTest, PeriodicFlushBringsCommittedChangesIntoTheDataFile)
+{
+    OpenPeople();
+    EXPECT_EQ(0, fManager->GetFlushDelay());
+    ASSERT_EQ(VE_OK, fBase->Flush(true, false, DBZq_Flush_Quit));
+    const qov::sLONG8 settled = DataFileBytes();
+    ASSERT_GT(settled, 0);
+
+    // Without delay the committed records stay in the log: the main file does not move.
+    AddBulkyPeople(200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(settled, DataFileBytes());
+
+    // With one, they reach the main file with no flush asked for.
+    fManager->SetFlushDelay(100);
+    EXPECT_EQ(100, fManager->GetFlushDelay());
+    ASSERT_TRUE(DataFileGrowsPast(settled));
+
+    // While a backup copies the data file, the periodic flush leaves it alone.
+    ASSERT_EQ(VE_OK, fBase->LockForBackup(fBC.get()));
+    const qov::sLONG8 locked = DataFileBytes();
+    AddBulkyPeople(200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(locked, DataFileBytes());
+    ASSERT_EQ(VE_OK, fBase->UnlockForBackup(fBC.get(), nullptr));
+
+    // Back to 0: no more periodic flushes.
+    fManager->SetFlushDelay(0);
+    ASSERT_EQ(VE_OK, fBase->Flush(true, false, DBZq_Flush_Quit));
+    const qov::sLONG8 stopped = DataFileBytes();
+    AddBulkyPeople(200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_EQ(stopped, DataFileBytes());
+    EXPECT_EQ(600, Table("Person")->CountRecords(fBC.get()));
+}
+
+TEST_F(CacheSettingsTest, BasesCloseCleanlyUnderAShortFlushDelay)
+{
+    OpenPeople();
+    fManager->SetFlushDelay(1);
+    CDBZqTable* person = Table("Person");
+    for (qov::sLONG i = 0; i < 20; ++i) {
+        AddPerson(person, "closing", &i);
+        // Closed with a change not flushed yet, while the flush thread runs; closing the only base
+        // stops the thread and opening it again starts another.
+        Reopen();
+        person = Table("Person");
+    }
+    EXPECT_EQ(20, person->CountRecords(fBC.get()));
+    fManager->SetFlushDelay(100);
+    ASSERT_EQ(VE_OK, fBase->Flush(true, false, DBZq_Flush_Quit));
+    const qov::sLONG8 settled = DataFileBytes();
+    AddBulkyPeople(100);
+    EXPECT_TRUE(DataFileGrowsPast(settled));
 }
 
 }  // namespace dbzqtest

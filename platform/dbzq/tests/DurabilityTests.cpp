@@ -1,10 +1,14 @@
 // Durability: a process killed before or after a commit, refused foreign and truncated files, the journal.
 #include <signal.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 
 #include "platform/dbzq/tests/EngineTestSupport.h"
 #include "platform/dbzq/engine/VDBZqJournal.h"
@@ -23,6 +27,42 @@ void DurabilityWriteFile(const std::string& inPath, const std::string& inBytes)
 {
     std::ofstream out(inPath, std::ios::binary | std::ios::trunc);
     out << inBytes;
+}
+
+int DurabilityCompareBytes(void*, int inLen1, const void* inText1, int inLen2, const void* inText2)
+{
+    int common = std::memcmp(inText1, inText2, size_t(std::min(inLen1, inLen2)));
+    return common != 0 ? common : inLen1 - inLen2;
+}
+
+// Each index of the data file: its creating statement and the entries it holds (counting compares
+// nothing, so any order stands in for the engine's collations).
+std::map<std::string, std::pair<std::string, long long>> DurabilityIndexes(const std::string& inPath)
+{
+    std::map<std::string, std::pair<std::string, long long>> indexes;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(inPath.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_create_collation(db, "zq", SQLITE_UTF8, nullptr, DurabilityCompareBytes);
+        sqlite3_create_collation(db, "zqd", SQLITE_UTF8, nullptr, DurabilityCompareBytes);
+        std::vector<std::pair<std::string, std::string>> names;
+        sqlite3_stmt* stmt = nullptr;
+        sqlite3_prepare_v2(db, "SELECT name, sql, tbl_name FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL",
+                           -1, &stmt, nullptr);
+        while (sqlite3_step(stmt) == SQLITE_ROW) {
+            std::string name = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+            indexes[name] = {reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)), -1};
+            names.emplace_back(name, reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2)));
+        }
+        sqlite3_finalize(stmt);
+        for (const auto& [name, table] : names) {
+            std::string sql = "SELECT count(*) FROM " + table + " INDEXED BY " + name;
+            if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
+                indexes[name].second = sqlite3_column_int64(stmt, 0);
+            sqlite3_finalize(stmt);
+        }
+    }
+    sqlite3_close(db);
+    return indexes;
 }
 
 }  // namespace
@@ -112,6 +152,27 @@ TEST_F(DurabilityTest, AKilledProcessLeavesExactlyWhatItCommitted)
     EXPECT_EQ(1, CountAfterReopen());
     RunChildAndKill(4, 3);   // killed after one commit, inside a second transaction
     EXPECT_EQ(5, CountAfterReopen());
+}
+
+TEST_F(DurabilityTest, ABulkCommitKeepsItsIndexesThroughAKill)
+{
+    // A commit large enough for the store to set the table's indexes aside and build them again.
+    constexpr int kBulk = 5000;
+    OpenFromXML("people.xml");
+    qov::sLONG age = 1;
+    AddPerson(Table("Person"), "parent", &age);
+    CloseOurBase();
+    auto before = DurabilityIndexes(fFolder.File("test.zqd"));
+    ASSERT_EQ(3u, before.size());   // the person's unique ID and name, the city's ID
+    RunChildAndKill(kBulk, 3);
+    EXPECT_EQ(1 + kBulk, CountAfterReopen());
+    auto after = DurabilityIndexes(fFolder.File("test.zqd"));
+    ASSERT_EQ(before.size(), after.size());
+    for (const auto& [name, index] : before) {
+        bool person = name.rfind("x1_", 0) == 0;
+        EXPECT_EQ(index.first, after[name].first) << name;
+        EXPECT_EQ(person ? 1 + kBulk : 0, after[name].second) << name;
+    }
 }
 
 TEST_F(DurabilityTest, ForeignAndTruncatedFilesAreRefusedAndLeftUnchanged)

@@ -223,8 +223,9 @@ TEST_F(JournalTest, AJournalCutShortGivesItsWholeOperationsAndNeverCrashes)
         EXPECT_LE(count, wholeCount) << length;
         // Only a cut on an entry's end reads as whole, and it just completed one more entry.
         EXPECT_TRUE(parser->IsTruncated() || length == 32 || count == previous + 1) << length;
-        if (length == whole.size())
+        if (length == whole.size()) {
             EXPECT_FALSE(parser->IsTruncated());
+        }
         previous = count;
     }
 

@@ -276,8 +276,9 @@ TEST_F(MaintenanceTest, DamageIsFoundByTheCheckThatOwnsIt)
         // The whole run reports it too, and never writes to the file it checks.
         RecordingFeedback all;
         VError whole = raw->VerifyAll(&all);
-        if (c.result != VE_OK)
+        if (c.result != VE_OK) {
             EXPECT_NE(VE_OK, whole);
+        }
         EXPECT_TRUE(all.Has(c.problem, c.level)) << all.Describe();
         raw.reset();
         EXPECT_EQ(before, MaintenanceReadFile(damaged));
@@ -297,8 +298,9 @@ TEST_F(MaintenanceTest, TheFeedbackStopsACheck)
         Ref<CDBZqRawDataFile> raw(OpenRaw(&data, feedback));
         ASSERT_TRUE(raw);
         EXPECT_EQ(feedback.fStopError, raw->CheckTable(1, &feedback));
-        if (!onProgress)
+        if (!onProgress) {
             EXPECT_EQ(2u, feedback.fProblems.size());
+        }
         EXPECT_EQ(feedback.fStopError, raw->VerifyAll(&feedback));
     }
 }

@@ -1,4 +1,6 @@
-// Records of every field type, nulls, stamps, sequences and the save checks; locks across contexts; transactions.
+// Records of every field type, nulls, stamps, sequences and the save checks; reuse for bulk loads; locks across contexts; transactions.
+#include <set>
+
 #include "platform/dbzq/tests/EngineTestSupport.h"
 #include "platform/fundo/values/VBlob.h"
 #include "platform/fundo/values/VTime.h"
@@ -210,6 +212,138 @@ TEST_F(RecordTest, PauseShowsTheCommittedValuesInTheGivenRecordsAndResumeTheTran
     ASSERT_EQ(VE_OK, fBC->RollBackTransaction());
     Ref<CDBZqRecord> after(person->LoadRecord(id, false, fBC.get(), &err));
     EXPECT_EQ(1, after->GetFieldValue(3)->GetLong());
+}
+
+// One record object carries a bulk load: saved, then readied for the next record, again and again.
+// Run outside and inside a transaction (where a new record's lock is private to the context).
+class RecordReuseTest : public EngineFixture, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordReuseTest, OneReusedRecordSavesEachRecordAsItsOwnRow)
+{
+    const bool inTransaction = GetParam();
+    OpenFromXML("people.xml");
+    CDBZqTable* person = Table("Person");
+    Ref<CDBZqContext> other(fManager->NewContext(nullptr, false));
+    Ref<CDBZqBaseContext> otherBC(other->NewBaseContext(fBase.get()));
+    constexpr int kCount = 1000;
+    if (inTransaction) {
+        ASSERT_EQ(VE_OK, fBC->StartTransaction());
+    }
+    VError err;
+    Ref<CDBZqRecord> rec(person->NewRecord(&err, fBC.get()));
+    ASSERT_TRUE(rec);
+    std::vector<qov::sLONG8> ids;
+    std::set<qov::sLONG8> sequences;
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_TRUE(rec->IsNew()) << i;
+        ASSERT_FALSE(rec->IsModified()) << i;
+        // Nothing of the record before shows: the city is only given to even records.
+        for (qov::sLONG f = 1; f <= 5; ++f)
+            ASSERT_TRUE(rec->IsNull(f)) << "record " << i << " field " << f;
+        sequences.insert(rec->GetSequenceNumber());
+        rec->SetFieldValue(2, VString(("P" + std::to_string(i)).c_str()));
+        rec->SetFieldValue(3, VLong(i));
+        if (i % 2 == 0)
+            rec->SetFieldValue(4, VString("Even"));
+        ASSERT_EQ(VE_OK, rec->Save()) << i;
+        EXPECT_EQ(1, rec->GetModificationStamp());
+        ids.push_back(rec->GetID());
+        ASSERT_EQ(VE_OK, rec->ReadyForReuse()) << i;
+        EXPECT_EQ(kDBZq_NewRecordID, rec->GetID());
+        EXPECT_EQ(0, rec->GetModificationStamp());
+        if (!inTransaction && i < 3) {
+            // The record saved just before is free for others to write.
+            Ref<CDBZqRecord> saved(person->LoadRecord(ids.back(), true, otherBC.get(), &err));
+            ASSERT_TRUE(saved);
+            EXPECT_FALSE(saved->IsReadOnly());
+        }
+    }
+    rec.reset();
+    if (inTransaction) {
+        ASSERT_EQ(VE_OK, fBC->CommitTransaction());
+    }
+    EXPECT_EQ(size_t(kCount), std::set<qov::sLONG8>(ids.begin(), ids.end()).size());
+    EXPECT_EQ(size_t(kCount), sequences.size());
+
+    Reopen();
+    person = Table("Person");
+    ASSERT_EQ(kCount, person->CountRecords(fBC.get()));
+    std::set<qov::sLONG8> idFieldValues;
+    for (int i = 0; i < kCount; ++i) {
+        Ref<CDBZqRecord> r(person->LoadRecord(ids[size_t(i)], true, otherBC.get(), &err));
+        ASSERT_TRUE(r) << i;
+        EXPECT_FALSE(r->IsReadOnly()) << i;   // no lock left behind
+        VString name;
+        r->GetFieldValue(2)->GetString(name);
+        EXPECT_EQ("P" + std::to_string(i), name.ToUTF8());
+        EXPECT_EQ(i, r->GetFieldValue(3)->GetLong());
+        EXPECT_EQ(i % 2 != 0, r->IsNull(4)) << i;
+        idFieldValues.insert(r->GetFieldValue(1)->GetLong8());
+    }
+    // The auto-sequence field got a number of its own each time.
+    EXPECT_EQ(size_t(kCount), idFieldValues.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(OutsideAndInsideATransaction, RecordReuseTest, ::testing::Bool());
+
+TEST_F(RecordTest, ReadyForReuseKeepsAFailedSaveAndRefusesRecordsItCannotReuse)
+{
+    OpenFromXML("people.xml");
+    CDBZqTable* person = Table("Person");
+    qov::sLONG age = 5;
+    qov::sLONG8 taken = AddPerson(person, "First", &age);
+    VError err;
+    Ref<CDBZqRecord> firstRec(person->LoadRecord(taken, false, fBC.get(), &err));
+    const qov::sLONG8 takenKey = firstRec->GetFieldValue(1)->GetLong8();
+    firstRec.reset();
+
+    // A save refused by the unique check leaves the record as it was: nothing to ready.
+    Ref<CDBZqRecord> rec(person->NewRecord(&err, fBC.get()));
+    rec->SetFieldValue(1, VLong8(takenKey));
+    rec->SetFieldValue(2, VString("Second"));
+    {
+        StErrorCatcher catcher;
+        EXPECT_EQ(VE_DBZQ_DUPLICATED_KEY, rec->Save());
+    }
+    EXPECT_TRUE(rec->IsNew());
+    EXPECT_TRUE(rec->IsModified());
+    VString name;
+    rec->GetFieldValue(2)->GetString(name);
+    EXPECT_EQ("Second", name.ToUTF8());
+    rec->SetNull(1);
+    ASSERT_EQ(VE_OK, rec->Save());
+    const qov::sLONG8 second = rec->GetID();
+    const qov::sLONG nameStamp = rec->GetFieldStamp(2);
+
+    // A pushed copy keeps its own share of the lock when the original moves on.
+    Ref<CDBZqRecord> pushed(rec->PushCopy(&err));
+    ASSERT_EQ(VE_OK, rec->ReadyForReuse());
+    EXPECT_GT(rec->GetFieldStamp(2), nameStamp);   // stamps never go back
+    Ref<CDBZqContext> other(fManager->NewContext(nullptr, false));
+    Ref<CDBZqBaseContext> otherBC(other->NewBaseContext(fBase.get()));
+    {
+        Ref<CDBZqRecord> seen(person->LoadRecord(second, true, otherBC.get(), &err));
+        EXPECT_TRUE(seen->IsReadOnly());
+    }
+    pushed.reset();
+    {
+        Ref<CDBZqRecord> seen(person->LoadRecord(second, true, otherBC.get(), &err));
+        EXPECT_FALSE(seen->IsReadOnly());
+    }
+    // Changes not saved are dropped by the reuse.
+    rec->SetFieldValue(2, VString("Dropped"));
+    ASSERT_EQ(VE_OK, rec->ReadyForReuse());
+    EXPECT_TRUE(rec->IsNull(2));
+    EXPECT_EQ(2, person->CountRecords(fBC.get()));
+
+    StErrorCatcher catcher;
+    Ref<CDBZqRecord> readOnly(person->LoadRecord(taken, false, fBC.get(), &err));
+    EXPECT_EQ(VE_DBZQ_RECORD_READ_ONLY, readOnly->ReadyForReuse());
+    EXPECT_EQ(taken, readOnly->GetID());
+    Ref<CDBZqRecord> detached(person->LoadRecord(taken, true, fBC.get(), &err));
+    detached->Detach();
+    EXPECT_EQ(VE_DBZQ_RECORD_READ_ONLY, detached->ReadyForReuse());
+    EXPECT_EQ(taken, detached->GetID());
 }
 
 }  // namespace dbzqtest

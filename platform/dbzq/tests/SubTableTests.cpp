@@ -1,4 +1,4 @@
-// Subtable fields: sub-records added, deleted, selected and sorted through the master record, and saved with it.
+// Subtable fields: sub-records added, deleted, selected and sorted through the master record, saved with it, kept by pushed copies.
 #include "platform/dbzq/CDBZqSubTable.h"
 #include "platform/dbzq/tests/EngineTestSupport.h"
 
@@ -253,6 +253,111 @@ TEST_F(SubTableTest, DeletingOrEmptyingMastersDeletesTheirSubRecords)
     fresh.reset();
     Ref<CDBZqRecord> again(Table("Invoice")->LoadRecord(id, false, fBC.get(), &err));
     EXPECT_EQ("new", Products(Lines(again.get()), false));
+}
+
+TEST_F(SubTableTest, AMasterReadiedForReuseStartsWithoutSubRecords)
+{
+    OpenFromXML("invoices.xml");
+    VError err = VE_OK;
+    Ref<CDBZqRecord> invoice(Table("Invoice")->NewRecord(&err, fBC.get()));
+    invoice->SetFieldValue(1, VString("F-1"));
+    AddLine(Lines(invoice.get()), "apple", 1);
+    AddLine(Lines(invoice.get()), "pear", 2);
+    ASSERT_EQ(VE_OK, invoice->Save());
+    const qov::sLONG8 first = invoice->GetID();
+
+    ASSERT_EQ(VE_OK, invoice->ReadyForReuse());
+    EXPECT_TRUE(invoice->IsNull(2));
+    EXPECT_EQ(0, Lines(invoice.get())->CountSubRecords(fBC.get(), false));
+    invoice->SetFieldValue(1, VString("F-2"));
+    AddLine(Lines(invoice.get()), "fig", 3);
+    ASSERT_EQ(VE_OK, invoice->Save());
+    const qov::sLONG8 second = invoice->GetID();
+    EXPECT_NE(first, second);
+    {
+        // A sub-record belongs to its master: it is not reused on its own.
+        Ref<CDBZqRecord> fig(Lines(invoice.get())->LoadSubRecord(1, &err, fBC.get(), false));
+        StErrorCatcher catcher;
+        EXPECT_NE(VE_OK, fig->ReadyForReuse());
+        EXPECT_FALSE(fig->IsNew());
+    }
+    invoice.reset();
+
+    Reopen();
+    EXPECT_EQ(3, Table("Lines")->CountRecords(fBC.get()));
+    Ref<CDBZqRecord> a(Table("Invoice")->LoadRecord(first, false, fBC.get(), &err));
+    Ref<CDBZqRecord> b(Table("Invoice")->LoadRecord(second, false, fBC.get(), &err));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ("apple,pear", Products(Lines(a.get()), false));
+    EXPECT_EQ("fig", Products(Lines(b.get()), false));
+}
+
+TEST_F(SubTableTest, APushedCopyKeepsTheSubRecordsItHadWhenPushed)
+{
+    OpenFromXML("invoices.xml");
+    const qov::sLONG8 id = NewInvoiceWithLines();   // apple 1, pear 2, fig 6
+    VError err = VE_OK;
+    auto qtyOf = [&](CDBZqSubTableValue* inLines, qov::sLONG inPosition) {
+        Ref<CDBZqRecord> line(inLines->LoadSubRecord(inPosition, &err, fBC.get(), false));
+        return line ? line->GetFieldValue(2)->GetLong() : -1;
+    };
+    {
+        // Changes not saved before the push go with the copy; changes after it stay with the
+        // current record, even once saved.
+        Ref<CDBZqRecord> current(Table("Invoice")->LoadRecord(id, true, fBC.get(), &err));
+        CDBZqSubTableValue* lines = Lines(current.get());
+        {
+            Ref<CDBZqRecord> pear(lines->LoadSubRecord(2, &err, fBC.get(), false));
+            pear->SetFieldValue(2, VLong(20));
+        }
+        ASSERT_EQ(VE_OK, lines->DeleteSubRecord(1, fBC.get(), false));
+        AddLine(lines, "kiwi", 4);
+        ASSERT_EQ(VE_OK, lines->SetSubSelection(fBC.get(), {3, 1}));
+        Ref<CDBZqRecord> pearBefore(lines->LoadSubRecord(1, &err, fBC.get(), false));
+        const qov::sLONG8 pearIdentity = pearBefore->GetSubRecordID();
+        pearBefore.reset();
+
+        Ref<CDBZqRecord> pushed(current->PushCopy(&err));
+        ASSERT_EQ(VE_OK, err);
+        ASSERT_EQ(VE_OK, lines->DeleteSubRecord(1, fBC.get(), false));
+        AddLine(lines, "plum", 5);
+        {
+            Ref<CDBZqRecord> fig(lines->LoadSubRecord(1, &err, fBC.get(), false));
+            fig->SetFieldValue(2, VLong(60));
+        }
+        ASSERT_EQ(VE_OK, current->Save());
+
+        current->WillBeReplacedBy(pushed.get());
+        pushed->DidPop();
+        CDBZqSubTableValue* popped = Lines(pushed.get());
+        EXPECT_TRUE(pushed->IsModified());
+        EXPECT_EQ("pear,fig,kiwi", Products(popped, false));
+        EXPECT_EQ("kiwi,pear", Products(popped, true));
+        EXPECT_EQ(20, qtyOf(popped, 1));
+        EXPECT_EQ(6, qtyOf(popped, 2));
+        Ref<CDBZqRecord> pearAfter(popped->LoadSubRecord(1, &err, fBC.get(), false));
+        EXPECT_EQ(pearIdentity, pearAfter->GetSubRecordID());
+        // The copy's sub-records are its own: changing one leaves the current record's alone.
+        {
+            Ref<CDBZqRecord> kiwi(popped->LoadSubRecord(3, &err, fBC.get(), false));
+            kiwi->SetFieldValue(2, VLong(99));
+        }
+        EXPECT_EQ("fig,kiwi,plum", Products(lines, false));
+        EXPECT_EQ(60, qtyOf(lines, 1));
+        EXPECT_EQ(4, qtyOf(lines, 2));
+    }
+    {
+        // Sub-records not read before the push are read at the push, not from the file at the pop.
+        Ref<CDBZqRecord> current(Table("Invoice")->LoadRecord(id, true, fBC.get(), &err));
+        Ref<CDBZqRecord> pushed(current->PushCopy(&err));
+        ASSERT_TRUE(pushed);
+        CDBZqSubTableValue* lines = Lines(current.get());
+        ASSERT_EQ(VE_OK, lines->DeleteSubRecord(1, fBC.get(), false));
+        ASSERT_EQ(VE_OK, current->Save());
+        EXPECT_EQ("kiwi,plum", Products(lines, false));
+        EXPECT_EQ("fig,kiwi,plum", Products(Lines(pushed.get()), false));
+        EXPECT_FALSE(pushed->IsModified());
+    }
 }
 
 }  // namespace dbzqtest
