@@ -452,16 +452,18 @@ TEST_F(RuntimeLink, Writers)
 
         EXPECT_TRUE(w.write(fLink, 2));
         EXPECT_EQ(writable.flags, 0);  // tells the caller the cell was written
-        if (w.kind != 0)
+        if (w.kind != 0) {
             EXPECT_EQ(writable.typ, w.kind);
+        }
         w.check(writable);
 
         EXPECT_TRUE(w.write(fLink, 3));
         EXPECT_EQ(TakeError(), 0);
         champvar stored;
         ASSERT_TRUE(ReadProcess("out", stored));
-        if (w.kind != 0)
+        if (w.kind != 0) {
             EXPECT_EQ(stored.typ, w.kind);
+        }
         w.check(stored);
     }
 }

@@ -185,9 +185,10 @@ void VDBZqManagerImpl::FlushAll(bool inWaitUntilDone, sLONG inReason)
     std::vector<VDBZqBaseImpl*> bases;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        bases = fBases;
-        for (VDBZqBaseImpl* b : bases)
-            b->Retain();
+        // A base whose last release is under way stays listed until its destructor runs.
+        for (VDBZqBaseImpl* b : fBases)
+            if (b->TryRetain())
+                bases.push_back(b);
     }
     for (VDBZqBaseImpl* b : bases) {
         b->Flush(inWaitUntilDone, true, inReason);
@@ -241,9 +242,10 @@ VError VDBZqManagerImpl::_ApplyCacheSizes()
     std::vector<VDBZqBaseImpl*> bases;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        bases = fBases;
-        for (VDBZqBaseImpl* b : bases)
-            b->Retain();
+        // A base whose last release is under way stays listed until its destructor runs.
+        for (VDBZqBaseImpl* b : fBases)
+            if (b->TryRetain())
+                bases.push_back(b);
     }
     VError result = VE_OK;
     for (VDBZqBaseImpl* b : bases) {

@@ -37,6 +37,17 @@ public:
         return count;
     }
 
+    // Retains only an object still alive: false once its count reached zero, when a registry
+    // that lists it (until its destructor takes it out) must skip it rather than revive it.
+    bool TryRetain() const
+    {
+        sLONG count = fRefCount.load(std::memory_order_relaxed);
+        while (count > 0)
+            if (fRefCount.compare_exchange_weak(count, count + 1, std::memory_order_acquire, std::memory_order_relaxed))
+                return true;
+        return false;
+    }
+
     sLONG GetRefCount() const { return fRefCount.load(std::memory_order_relaxed); }
 
 protected:

@@ -20,6 +20,15 @@ private:
     int* fDeaths;
 };
 
+// Keeps itself when its count reaches zero, so that the count can still be looked at.
+class Dying : public VObject, public IRefCountable {
+public:
+    bool fZero = false;
+
+protected:
+    void DoOnRefCountZero() override { fZero = true; }
+};
+
 class Marker : public VObject {
 public:
     int fValue = 0;
@@ -57,6 +66,18 @@ TEST(RefCounting, RefPtrRetainsAdoptsAndReleases)
         EXPECT_EQ(adopted->GetRefCount(), 1);
     }
     EXPECT_EQ(deaths, 1);
+}
+
+TEST(RefCounting, TryRetainNeverRevivesAnObjectWhoseCountReachedZero)
+{
+    Dying object;
+    EXPECT_TRUE(object.TryRetain());
+    EXPECT_EQ(object.GetRefCount(), 2);
+    object.Release();
+    object.Release();
+    ASSERT_TRUE(object.fZero);
+    EXPECT_FALSE(object.TryRetain());
+    EXPECT_EQ(object.GetRefCount(), 0);
 }
 
 TEST(RefCounting, CopyRefCountableKeepsSelfAssignmentAlive)
