@@ -185,10 +185,6 @@ VError VDBZqBaseContextImpl::CommitTransaction(sLONG inOptions)
     if (!fLevels.empty()) {
         // An inner commit hands its work to the level below; nothing reaches the store yet.
         TransactionLevel& below = fLevels.back();
-        if (top.fTruncated) {
-            below.fTruncated = true;
-            below.fRows.clear();
-        }
         for (auto& [table, rows] : top.fRows) {
             PendingRows& target = below.fRows[table];
             target.TakeStorage(rows);
@@ -266,8 +262,6 @@ const PendingRow* VDBZqBaseContextImpl::FindPending(sLONG inTable, sLONG8 inID) 
         if (t != level->fRows.end())
             if (const PendingRow* row = t->second.Find(inID))
                 return row;
-        if (level->fTruncated)
-            break;
     }
     return nullptr;
 }
@@ -277,7 +271,7 @@ bool VDBZqBaseContextImpl::HasPending(sLONG inTable) const
     if (!InTransaction())
         return false;
     for (const TransactionLevel& level : fLevels)
-        if (level.fTruncated || level.fRows.count(inTable) != 0)
+        if (level.fRows.count(inTable) != 0)
             return true;
     return false;
 }
@@ -395,8 +389,6 @@ void VDBZqBaseContextImpl::FindPendingEqual(const TableDef& inTable, const Field
                 for (const auto& [id, row] : t->second.Entries())
                     if (FindPending(inTable.fNum, id) == &row)
                         check(id);
-            if (level->fTruncated)
-                break;
         }
         return;
     }

@@ -169,9 +169,9 @@ private:
     size_t fLeft = 0;
 };
 
+// A table is emptied only outside transactions, so a level holds row changes only.
 struct TransactionLevel {
     std::map<qov::sLONG, PendingRows> fRows;
-    bool fTruncated = false;
 };
 
 class VDBZqBaseContextImpl : public CDBZqBaseContext {
