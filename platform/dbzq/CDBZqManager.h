@@ -11,8 +11,10 @@
 
 namespace qov {
 class VFile;
+class VFilePath;
 class VFolder;
 class VIntlMgr;
+class VJSONArray;
 class VLocalizationManager;
 class VString;
 class VStream;
@@ -165,6 +167,14 @@ public:
     virtual qov::VError GetDescription(qov::VValueBag& outDescription) const = 0;
     virtual qov::VError GetDescriptionXML(qov::VString& outXML) const = 0;
     virtual qov::sLONG GetStructureStamp() const = 0;
+    // The stamp of every table (CDBZqTable::GetStamp), position n − 1 for table n, 0 for a deleted
+    // table: one call tells which tables changed since the stamps were last read.
+    virtual void GetTablesStamps(std::vector<qov::sLONG>& outStamps) const = 0;
+    // Whether indexes are still being built in the background, and what such builds reported (a
+    // new JSON array, empty when there is nothing to report). This engine builds an index before
+    // the call that asks for it returns, and refuses one it cannot build: never, and always empty.
+    virtual bool IsBuildingIndexes() const = 0;
+    virtual qov::VJSONArray* RetainIndexingWarnings() const = 0;
     virtual qov::VValueBag* RetainExtraProperties() const = 0;
     virtual qov::VError SetExtraProperties(const qov::VValueBag* inBag) = 0;
 
@@ -193,6 +203,12 @@ public:
     virtual bool GetJournalPath(qov::VString& outPath) const = 0;
     virtual qov::VError SetNextJournalPath(const qov::VString& inPath) = 0;
     virtual void GetDataLinkUUID(qov::VUUID& outID) const = 0;
+    // What opening a database needs to reopen the journal of the data file before it is in use: the
+    // journal in use or, when none is open yet, the one the data file names, and the data link a
+    // journal of this data file carries. A path kept relative is resolved against inDataFolder.
+    // outPath is empty when the data file names no journal; false without data file.
+    virtual bool GetJournalInfos(const qov::VFilePath& inDataFolder, qov::VString& outPath,
+                                 qov::VUUID& outDataLink) const = 0;
 
     // --- Contexts, queries, relations
     virtual CDBZqQueryOptions* NewQueryOptions() = 0;
@@ -201,11 +217,27 @@ public:
                                                CDBZqBaseContext* inContext, qov::VError* outErr) = 0;
     virtual CDBZqSelection* RelateManySelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
                                                 CDBZqBaseContext* inContext, qov::VError* outErr) = 0;
+    // The same asked by table or field, with the source selection as the options' filter (their
+    // limit, when set, cuts the result): the records of inOneTable that the filter's records point
+    // to through a many-to-one relation, and the records of inField's table whose inField points to
+    // the filter's records. 1250 when no such relation links the two tables.
+    virtual CDBZqSelection* RelateOneSelection(qov::sLONG inOneTable, qov::VError* outErr, CDBZqBaseContext* inContext,
+                                               CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress = nullptr) = 0;
+    virtual CDBZqSelection* RelateManySelection(CDBZqField* inField, qov::VError* outErr, CDBZqBaseContext* inContext,
+                                                CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress = nullptr) = 0;
     virtual CDBZqSelection* ReadSelectionFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext,
                                                     CDBZqTable* inTable, qov::VError* outErr) = 0;
     virtual CDBZqRecord* ReadRecordFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext,
                                               CDBZqTable* inTable, qov::VError* outErr) = 0;
+    // A set written by CDBZqSet::WriteToStream or ToServer; refused (1251) when it belongs to
+    // another table than inTable (when given) or to no table of the base.
+    virtual CDBZqSet* ReadSetFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,
+                                        qov::VError* outErr) = 0;
     virtual void CleanUpContext(CDBZqBaseContext* inContext) = 0;
+    // Lets go of what the context still holds for records it no longer uses (rows read ahead for a
+    // list that were not asked for); the program calls it when a process goes idle and at its close.
+    // The next loads of those records read them from the data file.
+    virtual void SyncThingsToForget(CDBZqBaseContext* inContext) = 0;
     // The trigger manager answers before saves and deletes; the previous one is handed back.
     virtual DBZqTriggerManager* SetTriggerManager(DBZqTriggerManager* inManager) = 0;
 

@@ -16,7 +16,8 @@ public:
     virtual CDBZqTable* GetTable() const = 0;
     virtual qov::sLONG GetTableNum() const = 0;
     virtual CDBZqBaseContext* GetContext() const = 0;
-    // The record number (stable row id); kDBZq_NewRecordID until the first save.
+    // The record number (stable row id); kDBZq_NewRecordID until the first save (or until
+    // ReserveRecordNumber).
     virtual qov::sLONG8 GetID() const = 0;
     virtual bool IsNew() const = 0;
     virtual bool IsReadOnly() const = 0;
@@ -29,6 +30,10 @@ public:
     virtual qov::VValueSingle* GetFieldValue(qov::sLONG inFieldNum, qov::VError* outErr = nullptr) = 0;
     // Copies a value (converted to the field's kind) into the field and touches it.
     virtual qov::VError SetFieldValue(qov::sLONG inFieldNum, const qov::VValueSingle& inValue) = 0;
+    // A new value (the caller owns it) holding the field as the record was loaded or last saved,
+    // before the changes made since; a null value for a new record. Subtable fields have no such
+    // value (1154).
+    virtual qov::VValueSingle* GetFieldOldValue(qov::sLONG inFieldNum, qov::VError* outErr = nullptr) = 0;
     virtual qov::VError SetNull(qov::sLONG inFieldNum) = 0;
     virtual bool IsNull(qov::sLONG inFieldNum) = 0;
     // A stamp that changes whenever the field's value is touched.
@@ -40,6 +45,10 @@ public:
     // (kept while the master record lives); −1 for a record of a table.
     virtual qov::sLONG8 GetSubRecordID() const = 0;
 
+    // Gives a new record its record number now, so that GetID answers it before the first save,
+    // which then stores the record under that number. The record stays new. Refused (an error)
+    // for a record that is not new; a second call changes nothing.
+    virtual qov::VError ReserveRecordNumber() = 0;
     virtual qov::VError Save(qov::sLONG inFlags = 0) = 0;
     // Makes the record a new record of its table again, so that one record object can carry a bulk
     // load record after record: the next save inserts another record with its own number. Fields

@@ -22,6 +22,9 @@ public:
     virtual bool IsEmpty() const = 0;
     // The record number at a 1-based position; −1 out of range.
     virtual qov::sLONG8 GetRecordID(qov::sLONG8 inPosition) const = 0;
+    // Loads the record at a 1-based position (LoadRecord of the table); null with an error out of range.
+    virtual CDBZqRecord* LoadRecordAtPos(qov::sLONG8 inPosition, bool inForWrite, CDBZqBaseContext* inContext,
+                                         qov::VError* outErr = nullptr) = 0;
     // The 1-based position of a record number, 0 when absent.
     virtual qov::sLONG8 FindRecordPos(qov::sLONG8 inID) const = 0;
     // Appends (inAtEnd) or inserts at the front; a record already in the selection is not doubled.
@@ -62,6 +65,20 @@ public:
                                                   CDBZqBaseContext* inContext, IDBZq_Progress* inProgress = nullptr) = 0;
 
     virtual qov::VError WriteToStream(qov::VStream& ioStream) const = 0;
+
+    // A copy of the selection (same table, same order).
+    virtual CDBZqSelection* Clone(qov::VError* outErr) const = 0;
+    // The set of the records at positions inFirst to inLast, both included, counted from 0 as a
+    // table's current selection counts them (not from 1 as GetRecordID); the range is clamped to
+    // the selection, and an empty range gives an empty set.
+    virtual CDBZqSet* GenerateSetFromRange(qov::sLONG8 inFirst, qov::sLONG8 inLast, qov::VError* outErr,
+                                           CDBZqBaseContext* inContext = nullptr) const = 0;
+    // The record numbers in selection order into an array of inMax entries. A selection longer than
+    // the array fills it and answers an error: the caller would otherwise lose records unknowingly.
+    virtual qov::VError FillArrayOfRecordNumbers(qov::sLONG* outArray, qov::sLONG inMax) const = 0;
+    // The form in which the selection travels to another process (read back by the base's
+    // ReadSelectionFromStream).
+    virtual qov::VError ToServer(qov::VStream& ioStream, CDBZqBaseContext* inContext) const = 0;
 };
 
 class CDBZqSet : public qov::IRefCountable {
@@ -82,4 +99,28 @@ public:
     virtual CDBZqSelection* ToSelection(qov::VError* outErr, CDBZqBaseContext* inContext = nullptr) const = 0;
     virtual qov::VError WriteToStream(qov::VStream& ioStream) const = 0;
     virtual qov::VError ReadFromStream(qov::VStream& ioStream) = 0;
+
+    // A copy of the set; null with an error when it cannot be made.
+    virtual CDBZqSet* Clone(qov::VError* outErr) const = 0;
+    // Empties the set (false) or puts in it every record number from 1 below GetMaxRecords (true).
+    virtual qov::VError ClearOrSetAll(bool inOn) = 0;
+    // The first member at or after the record number; −1 when there is none.
+    virtual qov::sLONG8 FindNext(qov::sLONG8 inFrom) const = 0;
+    // The members in increasing order into an array of inMax entries. A set with more members fills
+    // the array and answers an error.
+    virtual qov::VError FillArrayOfLongs(qov::sLONG* outArray, qov::sLONG inMax) const = 0;
+    // The members as bits of an array of inMax bits (record n is bit n % 8 of byte n / 8); the bits
+    // of other numbers are cleared. A member at or beyond inMax answers an error (the others are set).
+    virtual qov::VError FillArrayOfBits(void* outBits, qov::sLONG8 inMax) const = 0;
+    // The set takes the members of another set of the same table (1252 otherwise).
+    virtual qov::VError CopyFrom(const CDBZqSet* inOther) = 0;
+    // Packs the set's memory after a series of changes; the members stay the same.
+    virtual qov::VError Compact() = 0;
+    // The bound below which the set's record numbers lie: at least one past its highest member,
+    // raised by SetMaxRecords. Invert and ClearOrSetAll(true) work up to it.
+    virtual qov::sLONG8 GetMaxRecords() const = 0;
+    // Sets the bound; GetMaxRecords still never answers less than the highest member + 1.
+    virtual qov::VError SetMaxRecords(qov::sLONG8 inMax) = 0;
+    // The form in which the set travels to another process (read back by the base's ReadSetFromStream).
+    virtual qov::VError ToServer(qov::VStream& ioStream, CDBZqBaseContext* inContext, bool inFlag) const = 0;
 };

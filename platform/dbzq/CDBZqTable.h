@@ -72,6 +72,46 @@ public:
     virtual qov::VError ActivateAllRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
                                              CDBZqBaseContext* inContext, bool inManyToOne = true,
                                              bool inOneToMany = true) = 0;
+    // The same lists narrowed by a selector (DBZq_AutomaticRelations: only those automatic in the context).
+    virtual qov::VError GetManyToOneRelations(std::vector<CDBZqRelation*>& outRelations, qov::sLONG inSelector,
+                                              CDBZqBaseContext* inContext) = 0;
+    virtual qov::VError GetOneToManyRelations(std::vector<CDBZqRelation*>& outRelations, qov::sLONG inSelector,
+                                              CDBZqBaseContext* inContext) = 0;
+    // Activation with table load states (DBZq_TableLoadState, one byte per table number at number − 1):
+    // a related record is loaded for writing when its table says read-write (it comes read-only
+    // when another context holds it), read-only otherwise; a table marked excluded gets no entry.
+    // An empty vector, or a table beyond its end, means read-only.
+    virtual qov::VError ActivateAllRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                             CDBZqBaseContext* inContext,
+                                             const std::vector<qov::uBYTE>& inTableStates) = 0;
+    virtual qov::VError ActivateManyToOneRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                                   CDBZqBaseContext* inContext,
+                                                   const std::vector<qov::uBYTE>& inTableStates) = 0;
+    // Without a field, the automatic one-to-many relations arriving at this table; with one (a
+    // field of this table), every relation arriving at that field, automatic or not.
+    virtual qov::VError ActivateOneToManyRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                                   CDBZqBaseContext* inContext,
+                                                   const std::vector<qov::uBYTE>& inTableStates,
+                                                   CDBZqField* inArrivingAt = nullptr) = 0;
+
+    // --- Structure stamps and properties
+    // A stamp that changes whenever the table's definition (name, fields, properties) changes.
+    virtual qov::sLONG GetStamp() const = 0;
+    // The stamp of every field, position n − 1 for field n, 0 for a free number.
+    virtual void GetFieldsStamps(std::vector<qov::sLONG>& outStamps) const = 0;
+    // Replaces the table's extra properties (the "table_extra" element); the structure is saved.
+    virtual qov::VError SetExtraProperties(const qov::VValueBag* inBag, CDBZqBaseContext* inContext) = 0;
+    virtual bool IsHiddenInREST() const = 0;
+
+    // --- Memory weights: how much of the cache the table's records, its binary objects and, per
+    // field, its indexes may claim relative to others. The SQLite store keeps one page cache per
+    // data file, so they are kept and reported but do not steer it.
+    virtual void SetCacheWeight(qov::sLONG inWeight) = 0;
+    virtual void SetBlobsWeight(qov::sLONG inWeight) = 0;
+    virtual void AdjustCacheWeight(CDBZqBaseContext* inContext, qov::sLONG inWeight) = 0;
+    virtual void AdjustBlobsWeight(CDBZqBaseContext* inContext, qov::sLONG inWeight) = 0;
+    virtual qov::sLONG GetCacheWeight(CDBZqBaseContext* inContext) const = 0;
+    virtual qov::sLONG GetBlobsWeight(CDBZqBaseContext* inContext) const = 0;
 };
 
 class CDBZqIndex : public qov::IRefCountable {
@@ -111,6 +151,25 @@ public:
     // For a subtable field, the relation whose source field (in the sub-records' table) holds its
     // key; null for another field or a subtable field without relation.
     virtual CDBZqRelation* RetainSubTableRelation() const = 0;
+
+    // A stamp that changes whenever the field's definition (name, type, attributes, index) changes; never 0.
+    virtual qov::sLONG GetStamp() const = 0;
+    // Whether an index can be built on the field (pictures, binary objects, subtables and objects cannot).
+    virtual bool IsIndexable() const = 0;
+    // Whether the field has an index or one is being built (builds are synchronous here: IsIndexed).
+    virtual bool IsIndexedOrPending() const = 0;
+    virtual bool IsStyledText() const = 0;
+    // Replaces the field's extra properties (the "field_extra" element); the structure is saved.
+    virtual qov::VError SetExtraProperties(const qov::VValueBag* inBag, CDBZqBaseContext* inContext) = 0;
+    // The relations whose destination ("one" side) is this field, new references; with
+    // DBZq_AutomaticRelations only those automatic one-to-many in the context.
+    virtual qov::VError GetRelationsArrivingHere(std::vector<CDBZqRelation*>& outRelations,
+                                                 qov::sLONG inSelector = DBZq_AllRelations,
+                                                 CDBZqBaseContext* inContext = nullptr) = 0;
+    // The index's memory weight (see the table's weights).
+    virtual void SetIndexWeight(qov::sLONG inWeight) = 0;
+    virtual void AdjustIndexWeight(CDBZqBaseContext* inContext, qov::sLONG inWeight) = 0;
+    virtual qov::sLONG GetIndexWeight(CDBZqBaseContext* inContext) const = 0;
 };
 
 // A relation from a source field (the "many" table) to a destination field (the "one" table).

@@ -66,11 +66,24 @@ enum DBZq_ColumnFormulaCode : qov::sLONG {
     DBZq_Formula_Count = 5
 };
 
-// Automatic loading of a relation within a base context: 1 automatic, 2 as the structure says, 3 manual.
+// Automatic loading of a relation within a base context: 1 automatic, 2 manual, 3 as the structure
+// says. The program converts its own states to these numbers (4 − s), so they must not move.
 enum DBZq_Rel_AutoLoadState : qov::sLONG {
     DBZq_Rel_AutoLoad_Automatic = 1,
-    DBZq_Rel_AutoLoad_AsStructure = 2,
-    DBZq_Rel_AutoLoad_Manual = 3
+    DBZq_Rel_AutoLoad_Manual = 2,
+    DBZq_Rel_AutoLoad_AsStructure = 3
+};
+
+// Which relations a table lists: all of them, or only those that load automatically in the
+// context asked (its own states and forced switches considered).
+enum DBZq_RelationSelector : qov::sLONG { DBZq_AllRelations = 0, DBZq_AutomaticRelations = 1 };
+
+// Load state of a table when related records are loaded for a context, one byte per table
+// number (at number − 1): read-write, read-only, or left out.
+enum DBZq_TableLoadState : qov::uBYTE {
+    DBZq_TableLoad_ReadOnly = 0,
+    DBZq_TableLoad_ReadWrite = 1,
+    DBZq_TableLoad_Excluded = 255
 };
 
 // What a trigger is called for.

@@ -528,9 +528,9 @@ bool VDBZqBaseContextImpl::IsRelationAutomatic(const CDBZqRelation* inRelation, 
     DBZq_Rel_AutoLoadState state = inManyToOne ? GetRelationAutoLoadNto1(inRelation) : GetRelationAutoLoad1toN(inRelation);
     if (state == DBZq_Rel_AutoLoad_Automatic)
         return true;
-    if (state == DBZq_Rel_AutoLoad_Manual)
-        return false;
-    return inManyToOne ? inRelation->IsAutoLoadNto1() : inRelation->IsAutoLoad1toN();
+    if (state == DBZq_Rel_AutoLoad_AsStructure)
+        return inManyToOne ? inRelation->IsAutoLoadNto1() : inRelation->IsAutoLoad1toN();
+    return false;   // manual, or a number the engine does not know
 }
 
 }  // namespace dbzq
@@ -585,6 +585,14 @@ bool VDBZqBaseContextImpl::TakeCachedRow(sLONG inTable, sLONG8 inID, RowValues& 
     outStamp = it->second.fStamp;
     fCachedRows.erase(it);
     return true;
+}
+
+void VDBZqBaseImpl::SyncThingsToForget(CDBZqBaseContext* inContext)
+{
+    // Records are unlocked as they are released; what a context may still hold is its read-ahead.
+    VDBZqBaseContextImpl* context = AsBaseContext(inContext);
+    if (context && context->GetBaseImpl() == this)
+        context->ForgetCachedRows();
 }
 
 }  // namespace dbzq

@@ -198,11 +198,30 @@ VError VDBZqBaseImpl::UpdateFromDescription(const VValueBag& inDescription)
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (!fReadWrite)
         return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
+    // A change the data file cannot take (a unique index over equal values …) must not stay in
+    // the structure: the data file could no longer be opened with it. The previous structure is
+    // put back, in memory and on disk, with the tables that existed before.
+    VDBZqStructure previous = fStructure;
+    std::vector<bool> hadTable(fTables.size());
+    for (size_t i = 0; i < fTables.size(); ++i)
+        hadTable[i] = bool(fTables[i]);
+    size_t hadRelations = fRelations.size();
     VError err = fStructure.ApplyDescription(inDescription);
     if (err == VE_OK)
         err = _SaveStructure();
     if (err == VE_OK)
         err = _MakeTables();
+    if (err != VE_OK) {
+        fStructure = previous;
+        for (size_t i = 0; i < fTables.size(); ++i)
+            if (i >= hadTable.size() || !hadTable[i])
+                fTables[i] = nullptr;   // made by this change: nobody holds them yet
+        fTables.resize(hadTable.size());
+        if (fRelations.size() > hadRelations)
+            fRelations.resize(hadRelations);
+        _SaveStructure();
+        _MakeTables();
+    }
     return err;
 }
 

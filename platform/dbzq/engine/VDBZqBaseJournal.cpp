@@ -382,4 +382,35 @@ VError VDBZqBaseImpl::IntegrateJournal(CDBZqJournalParser* inParser, sLONG8 inFi
     return err;
 }
 
+bool VDBZqBaseImpl::GetJournalInfos(const VFilePath& inDataFolder, VString& outPath, VUUID& outDataLink) const
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    outPath.Clear();
+    if (!fData)
+        return false;
+    outDataLink = fDataUUID;
+    std::string path;
+    if (fJournal) {
+        path = fJournal->GetPath();
+    } else {
+        VValueBag* props = RetainDataExtraProperties();
+        VString known;
+        if (const VValueBag* j = props ? props->GetUniqueElement(LogFileBagKey::journal_file) : nullptr)
+            j->GetString(LogFileBagKey::filepath, known);
+        if (props)
+            props->Release();
+        path = known.ToUTF8();
+    }
+    if (!path.empty() && path[0] != '/') {
+        std::string folder = inDataFolder.GetPosixUTF8();
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        if (path.compare(0, 2, "./") == 0)
+            path.erase(0, 2);
+        path = folder + path;
+    }
+    outPath = VString(path.c_str());
+    return true;
+}
+
 }  // namespace dbzq

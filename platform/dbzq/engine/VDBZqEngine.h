@@ -197,6 +197,8 @@ public:
     qov::VError LoadSelectionRangeInCache(CDBZqSelection* inSelection, qov::sLONG8 inFirst, qov::sLONG8 inLast,
                                           CDBZqFieldCacheCollection* inFields,
                                           const std::vector<qov::uBYTE>& inTableStates) override;
+    // Drops the rows read ahead and not yet asked for.
+    void ForgetCachedRows() { fCachedRows.clear(); }
     // Hands out a row read ahead for the record, once; false when there is none still valid.
     bool TakeCachedRow(qov::sLONG inTable, qov::sLONG8 inID, RowValues& outRow, qov::sLONG8& outStamp) const;
 
@@ -283,6 +285,9 @@ public:
     qov::VError GetDescription(qov::VValueBag& outDescription) const override;
     qov::VError GetDescriptionXML(qov::VString& outXML) const override;
     qov::sLONG GetStructureStamp() const override;
+    void GetTablesStamps(std::vector<qov::sLONG>& outStamps) const override;
+    bool IsBuildingIndexes() const override { return false; }
+    qov::VJSONArray* RetainIndexingWarnings() const override;
     qov::VValueBag* RetainExtraProperties() const override;
     qov::VError SetExtraProperties(const qov::VValueBag* inBag) override;
     qov::VError SetResource(qov::OsType inType, qov::sLONG inID, const void* inData, qov::VSize inSize,
@@ -303,11 +308,17 @@ public:
     bool GetJournalPath(qov::VString& outPath) const override;
     qov::VError SetNextJournalPath(const qov::VString& inPath) override;
     void GetDataLinkUUID(qov::VUUID& outID) const override { outID = fDataUUID; }
+    bool GetJournalInfos(const qov::VFilePath& inDataFolder, qov::VString& outPath,
+                         qov::VUUID& outDataLink) const override;
     CDBZqQueryOptions* NewQueryOptions() override;
     CDBZqSelection* RelateOneSelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
                                        CDBZqBaseContext* inContext, qov::VError* outErr) override;
     CDBZqSelection* RelateManySelection(CDBZqSelection* inSelection, CDBZqRelation* inRelation,
                                         CDBZqBaseContext* inContext, qov::VError* outErr) override;
+    CDBZqSelection* RelateOneSelection(qov::sLONG inOneTable, qov::VError* outErr, CDBZqBaseContext* inContext,
+                                       CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress) override;
+    CDBZqSelection* RelateManySelection(CDBZqField* inField, qov::VError* outErr, CDBZqBaseContext* inContext,
+                                        CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress) override;
     // Follows a relation from a selection of one side to the records of the other: the key
     // field of each selected record is looked up in the other side's key field, and the
     // records found are kept once each, in the order they are first reached.
@@ -317,7 +328,10 @@ public:
                                             qov::VError* outErr) override;
     CDBZqRecord* ReadRecordFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,
                                       qov::VError* outErr) override;
+    CDBZqSet* ReadSetFromStream(qov::VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,
+                                qov::VError* outErr) override;
     void CleanUpContext(CDBZqBaseContext* inContext) override;
+    void SyncThingsToForget(CDBZqBaseContext* inContext) override;
     DBZqTriggerManager* SetTriggerManager(DBZqTriggerManager* inManager) override;
     qov::VError Close() override;
     qov::VFile* RetainJournalFile() const override;

@@ -30,6 +30,16 @@ public:
     CDBZqIndex* RetainIndex(qov::sLONG inKind, CDBZqBaseContext* inContext) override;
     qov::VError CreateIndex(bool inUnique, CDBZqBaseContext* inContext) override;
     CDBZqRelation* RetainSubTableRelation() const override;
+    qov::sLONG GetStamp() const override;
+    bool IsIndexable() const override;
+    bool IsIndexedOrPending() const override { return IsIndexed(); }
+    bool IsStyledText() const override;
+    qov::VError SetExtraProperties(const qov::VValueBag* inBag, CDBZqBaseContext* inContext) override;
+    qov::VError GetRelationsArrivingHere(std::vector<CDBZqRelation*>& outRelations, qov::sLONG inSelector,
+                                         CDBZqBaseContext* inContext) override;
+    void SetIndexWeight(qov::sLONG inWeight) override;
+    void AdjustIndexWeight(CDBZqBaseContext* inContext, qov::sLONG inWeight) override;
+    qov::sLONG GetIndexWeight(CDBZqBaseContext* inContext) const override;
 
     const FieldDef& GetDef() const;
     VDBZqTableImpl* GetTableImpl() const { return fTable; }
@@ -37,6 +47,7 @@ public:
 private:
     VDBZqTableImpl* fTable;   // not retained: the table owns its fields
     qov::sLONG fNum;
+    std::atomic<qov::sLONG> fIndexWeight{0};
 };
 
 class VDBZqTableImpl : public CDBZqTable {
@@ -78,6 +89,32 @@ public:
     qov::VError GetOneToManyRelations(std::vector<CDBZqRelation*>& outRelations, CDBZqBaseContext* inContext) override;
     qov::VError ActivateAllRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
                                      CDBZqBaseContext* inContext, bool inManyToOne, bool inOneToMany) override;
+    qov::VError GetManyToOneRelations(std::vector<CDBZqRelation*>& outRelations, qov::sLONG inSelector,
+                                      CDBZqBaseContext* inContext) override;
+    qov::VError GetOneToManyRelations(std::vector<CDBZqRelation*>& outRelations, qov::sLONG inSelector,
+                                      CDBZqBaseContext* inContext) override;
+    qov::VError ActivateAllRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                     CDBZqBaseContext* inContext, const std::vector<qov::uBYTE>& inTableStates) override;
+    qov::VError ActivateManyToOneRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                           CDBZqBaseContext* inContext,
+                                           const std::vector<qov::uBYTE>& inTableStates) override;
+    qov::VError ActivateOneToManyRelations(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                           CDBZqBaseContext* inContext, const std::vector<qov::uBYTE>& inTableStates,
+                                           CDBZqField* inArrivingAt) override;
+    qov::sLONG GetStamp() const override;
+    void GetFieldsStamps(std::vector<qov::sLONG>& outStamps) const override;
+    qov::VError SetExtraProperties(const qov::VValueBag* inBag, CDBZqBaseContext* inContext) override;
+    bool IsHiddenInREST() const override;
+    void SetCacheWeight(qov::sLONG inWeight) override { fCacheWeight = inWeight; }
+    void SetBlobsWeight(qov::sLONG inWeight) override { fBlobsWeight = inWeight; }
+    void AdjustCacheWeight(CDBZqBaseContext* inContext, qov::sLONG inWeight) override;
+    void AdjustBlobsWeight(CDBZqBaseContext* inContext, qov::sLONG inWeight) override;
+    qov::sLONG GetCacheWeight(CDBZqBaseContext* inContext) const override { return fCacheWeight; }
+    qov::sLONG GetBlobsWeight(CDBZqBaseContext* inContext) const override { return fBlobsWeight; }
+    // The stamp of field n (0 for a free number), kept by the table with its own.
+    qov::sLONG GetFieldStamp(qov::sLONG inNum) const;
+    // Replaces the extra-properties element of the table (field 0) or of one of its fields.
+    qov::VError _ReplaceExtraElement(qov::sLONG inField, const qov::VValueBag* inBag);
 
     const TableDef& GetDef() const;
     VDBZqBaseImpl* GetBaseImpl() const { return fBase; }
@@ -91,6 +128,20 @@ private:
     VDBZqBaseImpl* fBase;   // not retained: the base owns its tables
     qov::sLONG fNum;
     std::vector<qov::VRefPtr<VDBZqFieldImpl>> fFields;
+    std::atomic<qov::sLONG> fCacheWeight{0}, fBlobsWeight{0};
+    // Structure stamps, brought up to date (under the base's lock) when the structure changed:
+    // a stamp moves on when the fingerprint of its definition differs from the one last seen.
+    struct StampEntry {
+        size_t fFingerprint = 0;
+        qov::sLONG fStamp = 0;
+    };
+    mutable qov::sLONG fStampsAt = -1;   // the structure stamp they were computed at
+    mutable StampEntry fTableStamp;
+    mutable std::vector<StampEntry> fFieldStamps;
+    void _RefreshStamps() const;
+    qov::VError _ActivateRelated(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
+                                 CDBZqBaseContext* inContext, const std::vector<qov::uBYTE>* inTableStates,
+                                 bool inManyToOne, bool inOneToMany, CDBZqField* inArrivingAt);
 };
 
 class VDBZqIndexImpl : public CDBZqIndex {
@@ -136,7 +187,7 @@ public:
     CDBZqTable* GetTable() const override { return fTable; }
     qov::sLONG GetTableNum() const override { return fTable->GetNum(); }
     CDBZqBaseContext* GetContext() const override { return fContext; }
-    qov::sLONG8 GetID() const override { return fID; }
+    qov::sLONG8 GetID() const override { return fID == kDBZq_NewRecordID && fReservedID > 0 ? fReservedID : fID; }
     bool IsNew() const override { return fID == kDBZq_NewRecordID; }
     bool IsReadOnly() const override { return fReadOnly; }
     bool IsModified() const override;
@@ -144,12 +195,14 @@ public:
     void Touch(qov::sLONG inFieldNum) override;
     qov::VValueSingle* GetFieldValue(qov::sLONG inFieldNum, qov::VError* outErr) override;
     qov::VError SetFieldValue(qov::sLONG inFieldNum, const qov::VValueSingle& inValue) override;
+    qov::VValueSingle* GetFieldOldValue(qov::sLONG inFieldNum, qov::VError* outErr) override;
     qov::VError SetNull(qov::sLONG inFieldNum) override;
     bool IsNull(qov::sLONG inFieldNum) override;
     qov::sLONG GetFieldStamp(qov::sLONG inFieldNum) const override;
     qov::sLONG8 GetModificationStamp() const override { return fStamp; }
     qov::sLONG8 GetSequenceNumber() const override { return fSequence; }
     qov::sLONG8 GetSubRecordID() const override { return fSubRecordID; }
+    qov::VError ReserveRecordNumber() override;
     qov::VError Save(qov::sLONG inFlags) override;
     qov::VError ReadyForReuse() override;
     CDBZqRecord* Clone(qov::VError* outErr) const override;
@@ -192,6 +245,7 @@ private:
     bool fPrivateLock = false;
     RowValues fRow;
     qov::sLONG8 fSubRecordID = -1;
+    qov::sLONG8 fReservedID = -1;   // the number a new record will be saved under, once reserved
     // The values of subtable fields, made when first asked for (the row keeps their keys).
     std::vector<std::pair<qov::sLONG, std::unique_ptr<VDBZqSubTableValue>>> fSubTables;
     VDBZqSubTableValue* _GetSubTableValue(qov::sLONG inFieldNum);
@@ -211,6 +265,8 @@ public:
     bool IsEmpty() const override { return fIDs.empty(); }
     qov::sLONG8 GetRecordID(qov::sLONG8 inPosition) const override;
     qov::sLONG8 FindRecordPos(qov::sLONG8 inID) const override;
+    CDBZqRecord* LoadRecordAtPos(qov::sLONG8 inPosition, bool inForWrite, CDBZqBaseContext* inContext,
+                                 qov::VError* outErr) override;
     qov::VError AddRecord(qov::sLONG8 inID, bool inAtEnd, CDBZqBaseContext* inContext) override;
     qov::VError RemoveRecordAtPos(qov::sLONG8 inPosition) override;
     qov::VError RemoveSet(CDBZqSet* inSet) override;
@@ -232,6 +288,14 @@ public:
     qov::VError GetDistinctAttributePaths(CDBZqField* inField, std::vector<qov::VString>& outPaths,
                                           CDBZqBaseContext* inContext, IDBZq_Progress* inProgress) override;
     qov::VError WriteToStream(qov::VStream& ioStream) const override;
+    CDBZqSelection* Clone(qov::VError* outErr) const override;
+    CDBZqSet* GenerateSetFromRange(qov::sLONG8 inFirst, qov::sLONG8 inLast, qov::VError* outErr,
+                                   CDBZqBaseContext* inContext) const override;
+    qov::VError FillArrayOfRecordNumbers(qov::sLONG* outArray, qov::sLONG inMax) const override;
+    qov::VError ToServer(qov::VStream& ioStream, CDBZqBaseContext* inContext) const override
+    {
+        return WriteToStream(ioStream);
+    }
 
     std::vector<qov::sLONG8>& GetIDs() { return fIDs; }
     void Changed() { ++fStamp; }
@@ -262,6 +326,9 @@ void SplitAttributePath(const qov::VString& inPath, std::vector<qov::VString>& o
 qov::VValueSingle* ObjectPathValue(const qov::VValueSingle* inJSON, const std::vector<qov::VString>& inPath);
 // Appends the path of every attribute of the object, nested objects' attributes included.
 void ObjectAttributePaths(const qov::VValueSingle* inJSON, std::vector<qov::VString>& ioPaths);
+
+// The filter (not retained) and limit of query options; null and 0 for options of another engine.
+CDBZqSelection* QueryOptionsFilter(CDBZqQueryOptions* inOptions, qov::sLONG8* outLimit);
 
 // Casts that check the object comes from this engine (null otherwise).
 VDBZqBaseContextImpl* AsBaseContext(CDBZqBaseContext* inContext);

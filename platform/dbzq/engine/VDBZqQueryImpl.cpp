@@ -689,6 +689,16 @@ private:
 
 }  // namespace
 
+// The filter and limit that query options carry, for the engine's operations that take options
+// (null and 0 for options of another engine).
+CDBZqSelection* QueryOptionsFilter(CDBZqQueryOptions* inOptions, sLONG8* outLimit)
+{
+    auto* options = dynamic_cast<VDBZqQueryOptionsImpl*>(inOptions);
+    if (outLimit)
+        *outLimit = options ? options->fLimit : 0;
+    return options ? options->fFilter.Get() : nullptr;
+}
+
 VValueSingle* ObjectPathValue(const VValueSingle* inJSON, const std::vector<VString>& inPath)
 {
     return QueryJSONPathValue(inJSON, inPath);

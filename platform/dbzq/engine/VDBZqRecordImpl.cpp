@@ -124,6 +124,37 @@ VError VDBZqRecordImpl::SetNull(sLONG inFieldNum)
     return VE_OK;
 }
 
+VValueSingle* VDBZqRecordImpl::GetFieldOldValue(sLONG inFieldNum, VError* outErr)
+{
+    VError err = VE_OK;
+    VValueSingle* current = GetFieldValue(inFieldNum, &err);
+    VValueSingle* old = nullptr;
+    if (current && current->GetValueKind() == kDBZq_SubTableValueKind)
+        err = vThrowError(VE_DBZQ_WRONG_FIELD_KIND);
+    else if (current && !IsFieldModified(inFieldNum)) {
+        old = current->Clone();
+    } else if (current) {
+        // Changed since: the row as this context last read or wrote it is the one it loaded (a
+        // record held for writing cannot have been saved by anyone else in between). Read it
+        // again rather than keep a copy of every record's values for the few that are asked.
+        const TableDef& def = fTable->GetDef();
+        RowValues row;
+        sLONG8 stamp = 0;
+        bool found = false;
+        if (!IsNew() && fTable->GetBaseImpl()->HasDataFile())
+            err = fTable->GetBaseImpl()->ReadRow(fContext, def, fID, row, stamp, found);
+        if (err == VE_OK && found) {
+            FitRow(def, row);
+            old = row[size_t(inFieldNum - 1)].release();
+        } else if (err == VE_OK) {
+            old = NewFieldValue(def.fFields[size_t(inFieldNum - 1)]);   // a null value of the field's kind
+        }
+    }
+    if (outErr)
+        *outErr = err;
+    return old;
+}
+
 bool VDBZqRecordImpl::IsNull(sLONG inFieldNum)
 {
     VValueSingle* value = GetFieldValue(inFieldNum, nullptr);
@@ -188,7 +219,7 @@ VError VDBZqRecordImpl::Save(sLONG inFlags)
     if (triggers && triggers->IsTriggerExisting(type, fTable->GetNum()) &&
         triggers->CallTrigger(type, this, fContext) != VE_OK)
         return vThrowError(VE_DBZQ_TRIGGER_REFUSED);
-    sLONG8 id = isNew ? base->AllocateID(fTable->GetNum()) : fID;
+    sLONG8 id = !isNew ? fID : fReservedID > 0 ? fReservedID : base->AllocateID(fTable->GetNum());
     for (const auto& [num, value] : fSubTables)
         value->PrepareKey(id);
     VError err = base->WriteRow(fContext, def, id, fRow, fStamp + 1, isNew, isNew ? fSequence : 0);
@@ -216,6 +247,19 @@ VError VDBZqRecordImpl::Save(sLONG inFlags)
     return VE_OK;
 }
 
+VError VDBZqRecordImpl::ReserveRecordNumber()
+{
+    if (!IsNew() || fReadOnly || fDetached)
+        return vThrowError(VE_DBZQ_RECORD_READ_ONLY);
+    if (fReservedID > 0)
+        return VE_OK;
+    VDBZqBaseImpl* base = fTable->GetBaseImpl();
+    if (VError err = base->CheckData(); err != VE_OK)
+        return err;
+    fReservedID = base->AllocateID(fTable->GetNum());
+    return VE_OK;
+}
+
 VError VDBZqRecordImpl::ReadyForReuse()
 {
     if (fReadOnly || fDetached)
@@ -238,6 +282,7 @@ VError VDBZqRecordImpl::ReadyForReuse()
     }
     fSubTables.clear();
     fID = kDBZq_NewRecordID;
+    fReservedID = -1;
     fStamp = 0;
     fSequence = base->TakeSequenceNumber(fTable->GetNum());
     MakeEmptyRow(fTable->GetDef(), fRow);
@@ -279,6 +324,7 @@ CDBZqRecord* VDBZqRecordImpl::PushCopy(VError* outErr)
     // The copy takes its own share of the lock, so that the record stays locked while either lives.
     bool locked = fLocked && fTable->GetBaseImpl()->LockRecord(fTable->GetNum(), fID, fContext);
     auto* copy = new VDBZqRecordImpl(fTable, fContext, fID, fReadOnly, locked);
+    copy->fReservedID = fReservedID;
     if (fPrivateLock) {
         copy->fPrivateLock = true;
         fContext->AddPrivateRecord(copy);

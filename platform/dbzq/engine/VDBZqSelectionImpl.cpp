@@ -35,6 +35,19 @@ sLONG8 VDBZqSelectionImpl::FindRecordPos(sLONG8 inID) const
     return it == fIDs.end() ? 0 : sLONG8(it - fIDs.begin()) + 1;
 }
 
+CDBZqRecord* VDBZqSelectionImpl::LoadRecordAtPos(sLONG8 inPosition, bool inForWrite, CDBZqBaseContext* inContext,
+                                                 VError* outErr)
+{
+    sLONG8 id = GetRecordID(inPosition);
+    if (id < 0) {
+        VError err = vThrowError(VE_DBZQ_RECORD_NOT_FOUND);
+        if (outErr)
+            *outErr = err;
+        return nullptr;
+    }
+    return fTable->LoadRecord(id, inForWrite, inContext, outErr);
+}
+
 VError VDBZqSelectionImpl::AddRecord(sLONG8 inID, bool inAtEnd, CDBZqBaseContext* inContext)
 {
     if (inID < 0)
@@ -285,6 +298,37 @@ VError VDBZqSelectionImpl::WriteToStream(VStream& ioStream) const
     for (sLONG8 id : fIDs)
         ioStream.PutLong8(id);
     return ioStream.GetError();
+}
+
+CDBZqSelection* VDBZqSelectionImpl::Clone(VError* outErr) const
+{
+    if (outErr)
+        *outErr = VE_OK;
+    std::vector<sLONG8> ids(fIDs);
+    return new VDBZqSelectionImpl(fTable, std::move(ids));
+}
+
+CDBZqSet* VDBZqSelectionImpl::GenerateSetFromRange(sLONG8 inFirst, sLONG8 inLast, VError* outErr,
+                                                   CDBZqBaseContext* inContext) const
+{
+    CDBZqSet* set = fTable->NewSet();
+    sLONG8 first = std::max<sLONG8>(inFirst, 0);
+    sLONG8 last = std::min<sLONG8>(inLast, sLONG8(fIDs.size()) - 1);
+    for (sLONG8 pos = first; pos <= last; ++pos)
+        set->Set(fIDs[size_t(pos)], true);
+    if (outErr)
+        *outErr = VE_OK;
+    return set;
+}
+
+VError VDBZqSelectionImpl::FillArrayOfRecordNumbers(sLONG* outArray, sLONG inMax) const
+{
+    if (outArray == nullptr && inMax > 0)
+        return vThrowError(VE_INVALID_PARAMETER);
+    size_t wanted = std::min(fIDs.size(), size_t(std::max<sLONG>(inMax, 0)));
+    for (size_t i = 0; i < wanted; ++i)
+        outArray[i] = sLONG(fIDs[i]);
+    return wanted < fIDs.size() ? vThrowError(VE_INVALID_PARAMETER) : VE_OK;
 }
 
 // --- Base operations over selections

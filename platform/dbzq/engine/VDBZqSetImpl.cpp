@@ -79,6 +79,8 @@ public:
         auto* copy = new VDBZqSetImpl(fTableNum);
         roaring_bitmap_free(copy->fBits);
         copy->fBits = roaring_bitmap_copy(fBits);
+        copy->fBase = fBase;   // the copy still knows its table's base (ToSelection without context)
+        copy->fMax = fMax;
         return copy;
     }
     void GetIDs(std::vector<sLONG8>& outIDs) const override
@@ -120,6 +122,109 @@ public:
         return VE_OK;
     }
 
+    CDBZqSet* Clone(VError* outErr) const override
+    {
+        auto* copy = new VDBZqSetImpl(fTableNum);
+        roaring_bitmap_free(copy->fBits);
+        copy->fBits = roaring_bitmap_copy(fBits);
+        copy->fBase = fBase;
+        copy->fMax = fMax;
+        if (copy->fBits == nullptr) {
+            copy->fBits = roaring_bitmap_create();
+            copy->Release();
+            VError err = vThrowError(VE_MEMORY_FULL);
+            if (outErr)
+                *outErr = err;
+            return nullptr;
+        }
+        if (outErr)
+            *outErr = VE_OK;
+        return copy;
+    }
+    VError ClearOrSetAll(bool inOn) override
+    {
+        sLONG8 max = GetMaxRecords();
+        roaring_bitmap_clear(fBits);
+        if (inOn && max > 1)
+            roaring_bitmap_add_range(fBits, 1, uint64_t(max));
+        return VE_OK;
+    }
+    sLONG8 FindNext(sLONG8 inFrom) const override
+    {
+        if (inFrom > sLONG8(UINT32_MAX))
+            return -1;
+        uint32_t from = inFrom < 0 ? 0 : uint32_t(inFrom);
+        // The count of members below 'from' is the rank of the first member at or after it.
+        uint64_t below = from == 0 ? 0 : roaring_bitmap_rank(fBits, from - 1);
+        uint32_t found = 0;
+        return roaring_bitmap_select(fBits, uint32_t(below), &found) ? sLONG8(found) : -1;
+    }
+    VError FillArrayOfLongs(sLONG* outArray, sLONG inMax) const override
+    {
+        if (outArray == nullptr && inMax > 0)
+            return vThrowError(VE_INVALID_PARAMETER);
+        uint64_t count = roaring_bitmap_get_cardinality(fBits);
+        size_t wanted = size_t(std::min<uint64_t>(count, uint64_t(std::max<sLONG>(inMax, 0))));
+        roaring_uint32_iterator_t it;
+        roaring_init_iterator(fBits, &it);
+        for (size_t i = 0; i < wanted && it.has_value; ++i) {
+            outArray[i] = sLONG(it.current_value);
+            roaring_advance_uint32_iterator(&it);
+        }
+        return count > wanted ? vThrowError(VE_INVALID_PARAMETER) : VE_OK;
+    }
+    VError FillArrayOfBits(void* outBits, sLONG8 inMax) const override
+    {
+        if (inMax < 0 || (outBits == nullptr && inMax > 0))
+            return vThrowError(VE_INVALID_PARAMETER);
+        auto* bytes = static_cast<uBYTE*>(outBits);
+        std::fill(bytes, bytes + (inMax + 7) / 8, uBYTE(0));
+        bool beyond = false;
+        roaring_uint32_iterator_t it;
+        roaring_init_iterator(fBits, &it);
+        for (; it.has_value; roaring_advance_uint32_iterator(&it)) {
+            sLONG8 id = it.current_value;
+            if (id >= inMax) {
+                beyond = true;
+                break;
+            }
+            bytes[id / 8] |= uBYTE(1u << (id % 8));
+        }
+        return beyond ? vThrowError(VE_INVALID_PARAMETER) : VE_OK;
+    }
+    VError CopyFrom(const CDBZqSet* inOther) override
+    {
+        const VDBZqSetImpl* other = _Other(inOther);
+        if (other == nullptr)
+            return vThrowError(VE_DBZQ_NOT_SAME_TABLE);
+        if (other != this && !roaring_bitmap_overwrite(fBits, other->fBits))
+            return vThrowError(VE_MEMORY_FULL);
+        fMax = other->fMax;
+        return VE_OK;
+    }
+    VError Compact() override
+    {
+        roaring_bitmap_run_optimize(fBits);
+        roaring_bitmap_shrink_to_fit(fBits);
+        return VE_OK;
+    }
+    sLONG8 GetMaxRecords() const override
+    {
+        sLONG8 afterLast = roaring_bitmap_is_empty(fBits) ? 0 : sLONG8(roaring_bitmap_maximum(fBits)) + 1;
+        return std::max(fMax, afterLast);
+    }
+    VError SetMaxRecords(sLONG8 inMax) override
+    {
+        if (inMax < 0 || inMax > sLONG8(UINT32_MAX) + 1)
+            return vThrowError(VE_INVALID_PARAMETER);
+        fMax = inMax;
+        return VE_OK;
+    }
+    VError ToServer(VStream& ioStream, CDBZqBaseContext* inContext, bool inFlag) const override
+    {
+        return WriteToStream(ioStream);
+    }
+
     VDBZqBaseImpl* fBase = nullptr;   // not retained; set when the set comes from a table
 
 protected:
@@ -134,6 +239,7 @@ private:
 
     sLONG fTableNum;
     roaring_bitmap_t* fBits;
+    sLONG8 fMax = 0;   // the bound set by SetMaxRecords
 };
 
 CDBZqSet* NewEngineSet(sLONG inTableNum) { return new VDBZqSetImpl(inTableNum); }
@@ -155,6 +261,24 @@ CDBZqSelection* VDBZqSetImpl::ToSelection(VError* outErr, CDBZqBaseContext* inCo
     if (outErr)
         *outErr = VE_OK;
     return new VDBZqSelectionImpl(table, std::move(ids));
+}
+
+CDBZqSet* VDBZqBaseImpl::ReadSetFromStream(VStream& ioStream, CDBZqBaseContext* inContext, CDBZqTable* inTable,
+                                           VError* outErr)
+{
+    auto* set = new VDBZqSetImpl(0);
+    VError err = set->ReadFromStream(ioStream);
+    if (err == VE_OK &&
+        (GetTableImpl(set->GetTableNum()) == nullptr || (inTable && inTable->GetNum() != set->GetTableNum())))
+        err = vThrowError(VE_DBZQ_BAD_STREAM_DATA);
+    if (outErr)
+        *outErr = err;
+    if (err != VE_OK) {
+        set->Release();
+        return nullptr;
+    }
+    set->fBase = this;
+    return set;
 }
 
 CDBZqSet* VDBZqTableImpl::NewSet()

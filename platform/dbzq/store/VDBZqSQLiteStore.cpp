@@ -619,10 +619,39 @@ VError VDBZqSQLiteStore::SyncSchema(const VDBZqStructure& inStructure)
             if (!present[size_t(f.fNum)])
                 err = _Exec(("ALTER TABLE " + name + " ADD COLUMN " + SQLiteStoreColumnName(f.fNum) + " " +
                              SQLiteStoreColumnDecl(f)).c_str());
-            if (err == VE_OK && f.fIndexed)
-                err = _Exec((std::string(f.fIndexUnique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") + " IF NOT EXISTS x" +
-                             std::to_string(n) + "_" + std::to_string(f.fNum) + " ON " + name + "(" +
-                             SQLiteStoreColumnName(f.fNum) + ")").c_str());
+            if (err == VE_OK && f.fIndexed) {
+                std::string index = "x" + std::to_string(n) + "_" + std::to_string(f.fNum);
+                std::string create = std::string(f.fIndexUnique ? "CREATE UNIQUE INDEX" : "CREATE INDEX") +
+                                     " IF NOT EXISTS " + index + " ON " + name + "(" +
+                                     SQLiteStoreColumnName(f.fNum) + ")";
+                // An index that exists with the other uniqueness is built again: left as it is, a
+                // unique index would go unenforced or a plain one would refuse equal keys. The
+                // rebuild is all or nothing, so that duplicates leave the old index in place.
+                int existing = -1;   // -1 none, else whether it is unique
+                sqlite3_stmt* list = nullptr;
+                if (sqlite3_prepare_v2(fDB, ("PRAGMA index_list(" + name + ")").c_str(), -1, &list, nullptr) == SQLITE_OK) {
+                    while (sqlite3_step(list) == SQLITE_ROW) {
+                        const char* idx = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
+                        if (idx && index == idx)
+                            existing = sqlite3_column_int(list, 2) != 0 ? 1 : 0;
+                    }
+                }
+                sqlite3_finalize(list);
+                if (existing >= 0 && existing != (f.fIndexUnique ? 1 : 0)) {
+                    err = _Exec("SAVEPOINT zq_reindex");
+                    if (err == VE_OK)
+                        err = _Exec(("DROP INDEX " + index).c_str());
+                    if (err == VE_OK)
+                        err = _Exec(create.c_str());
+                    if (err == VE_OK)
+                        err = _Exec("RELEASE zq_reindex");
+                    else {
+                        sqlite3_exec(fDB, "ROLLBACK TO zq_reindex; RELEASE zq_reindex", nullptr, nullptr, nullptr);
+                    }
+                } else {
+                    err = _Exec(create.c_str());
+                }
+            }
         }
         if (err == VE_OK)
             err = _Exec(("INSERT OR IGNORE INTO zq_sequences VALUES(" + std::to_string(n) + ", 1)").c_str());
