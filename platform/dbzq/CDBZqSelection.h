@@ -45,11 +45,13 @@ public:
     virtual qov::VError DeleteRecords(CDBZqBaseContext* inContext, CDBZqSet* outNotDeleted,
                                       IDBZq_Progress* inProgress = nullptr) = 0;
     // Field values of the records from positions inFrom to inTo (1-based, inclusive; 0 and −1 mean
-    // the whole selection) into the collection's columns.
+    // the whole selection) into the collection's columns; a column without a field (the table
+    // itself) receives the record numbers.
     virtual qov::VError FillArrays(DBZqCollectionManager* ioCollection, CDBZqBaseContext* inContext,
                                    qov::sLONG8 inFrom = 0, qov::sLONG8 inTo = -1, IDBZq_Progress* inProgress = nullptr) = 0;
     // Writes the collection's rows into the selection's records (creating records for extra rows
-    // when inAddMissing); records that were locked go into outLocked.
+    // when inAddMissing); records that were locked go into outLocked. A column without a field
+    // (record numbers) is not written.
     virtual qov::VError FillFromArrays(DBZqCollectionManager* inCollection, CDBZqBaseContext* inContext,
                                        bool inAddMissing, CDBZqSet* outLocked, IDBZq_Progress* inProgress = nullptr) = 0;
     // The distinct values of a field over the selection, in collation order; counts per value when

@@ -162,7 +162,14 @@ VError VDBZqSelectionImpl::FillArrays(DBZqCollectionManager* ioCollection, CDBZq
     VError err = ioCollection->SetCollectionSize(sLONG(ids.size()), true);
     VDBZqBaseImpl* base = fTable->GetBaseImpl();
     for (sLONG c = 1; c <= ioCollection->GetNumberOfColumns() && err == VE_OK; ++c) {
-        VDBZqFieldImpl* field = AsField(ioCollection->GetColumnRef(c));
+        CDBZqField* ref = ioCollection->GetColumnRef(c);
+        if (ref == nullptr) {
+            // A column without a field stands for the table itself: it receives the record numbers.
+            for (size_t i = 0; i < ids.size() && err == VE_OK; ++i)
+                err = ioCollection->SetNthElement(sLONG(i + 1), c, VLong(sLONG(ids[i])));
+            continue;
+        }
+        VDBZqFieldImpl* field = AsField(ref);
         if (field == nullptr || field->GetTableImpl() != fTable)
             continue;
         std::vector<std::unique_ptr<VValueSingle>> values;
