@@ -13,8 +13,11 @@ class VString;
 class VValueSingle;
 }  // namespace qov
 
+class CDBZqStringQueryParser;
+
 // A query is a sequence of terms (criteria, joins, expressions), conjunctions and parentheses,
-// read left to right with AND binding tighter than OR and EXCEPT, parentheses first. Each Add…
+// read left to right with no precedence between conjunctions (as the language reads its query
+// lines), parentheses first. Each Add…
 // answers true when the term was taken; the query keeps its own copies and references.
 class CDBZqQuery : public qov::IRefCountable {
 public:
@@ -39,6 +42,39 @@ public:
     virtual bool IsEmpty() const = 0;
     // The query as text, for logs and tests.
     virtual void GetDescription(qov::VString& outText) const = 0;
+    // Adds the terms of a query text read by a parser of a table of this query's base (grammar
+    // in CDBZqStringQueryParser below). On an error nothing is added, outErrorText says what and
+    // where ("unknown field \"Agee\" at 1"), and VE_DBZQ_BAD_QUERY_TEXT is returned. Options
+    // and the reserved pointer are for later use: pass 0 and null.
+    virtual qov::VError ParseString(const qov::VString& inText, qov::VString& outErrorText, qov::sLONG inOptions,
+                                    CDBZqStringQueryParser* inParser, void* inReserved) = 0;
+};
+
+// Reads query texts for one table, resolving field names the way the base names fields (case and
+// accents ignored). Positions in error texts count characters from 1.
+//
+//   query  := expr                              an empty text (or only blanks) is an error
+//   expr   := group (("or" | "||" | "except") group)*     read left to right
+//   group  := factor (("and" | "&&") factor)*            AND binds tighter than OR and EXCEPT
+//   factor := "(" expr ")" | path op value | path "in" "[" value ("," value)* "]"
+//   path   := name ("." name)*                  more than one name: an attribute of an object field
+//                                                 (a number after a dot is an element of an array)
+//   name   := letters, digits and "_" (any script), or a name between backquotes: `First name`
+//   op     := "="  equal, "@" in a text standing for any characters; "= null" is null
+//           | "==" equal, "@" taken literally
+//           | "!=" | "#"  not equal ("@" a wildcard); "!= null" is not null
+//           | "<" | "<=" | ">" | ">="
+//           | "begin"  text begins with
+//           | "%"  text contains the keyword
+//   value  := 'text' | "text" (\' \" \\ escaped; other backslashes kept) | number (-12, 3.5, 1e3) | true | false | null
+//
+// Keywords are case-insensitive. "in" is equal to any value of the list. A value is converted to
+// the field's kind and a value that does not fit the field is an error: a date field takes an
+// ISO text ('2024-03-01' or '2024-03-01T10:00:00Z'), a duration field a number of milliseconds or
+// an ISO duration. Parentheses nest at most 256 deep and a text holds at most 500 comparisons.
+class CDBZqStringQueryParser : public qov::IRefCountable {
+public:
+    virtual CDBZqTable* GetTable() const = 0;   // not retained
 };
 
 class CDBZqQueryOptions : public qov::IRefCountable {

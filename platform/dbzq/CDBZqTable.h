@@ -16,6 +16,8 @@ class VValueBag;
 class VValueSingle;
 }  // namespace qov
 
+class CDBZqStringQueryParser;
+
 class CDBZqTable : public qov::IRefCountable {
 public:
     virtual CDBZqBase* GetOwner() const = 0;
@@ -55,6 +57,8 @@ public:
 
     // Queries and sorts.
     virtual CDBZqQuery* NewQuery() = 0;
+    // The reader of query texts on this table (CDBZqQuery::ParseString).
+    virtual CDBZqStringQueryParser* RetainStringQueryParser() = 0;
     virtual CDBZqQueryResult* ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseContext* inContext,
                                            CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress,
                                            qov::VError* outErr) = 0;

@@ -44,6 +44,7 @@ constexpr qov::VError VE_DBZQ_TRANSACTION_IN_PROGRESS = MAKE_DBMG_ERROR(1241);  
 constexpr qov::VError VE_DBZQ_BAD_QUERY = MAKE_DBMG_ERROR(1250);
 constexpr qov::VError VE_DBZQ_BAD_STREAM_DATA = MAKE_DBMG_ERROR(1251);
 constexpr qov::VError VE_DBZQ_NOT_SAME_TABLE = MAKE_DBMG_ERROR(1252);
+constexpr qov::VError VE_DBZQ_BAD_QUERY_TEXT = MAKE_DBMG_ERROR(1253);     // a query text that does not parse
 
 // Journal.
 constexpr qov::VError VE_DBZQ_JOURNAL_TO_INTEGRATE = MAKE_DBMG_ERROR(1177); // the journal holds operations the data lacks

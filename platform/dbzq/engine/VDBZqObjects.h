@@ -79,6 +79,7 @@ public:
     CDBZqSelection* SelectAllRecordsAndLoadFirst(CDBZqBaseContext* inContext, qov::VError* outErr, bool inReadOnly,
                                                  CDBZqRecord** outFirst) override;
     CDBZqQuery* NewQuery() override;
+    CDBZqStringQueryParser* RetainStringQueryParser() override;
     CDBZqQueryResult* ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseContext* inContext, CDBZqQueryOptions* inOptions,
                                    IDBZq_Progress* inProgress, qov::VError* outErr) override;
     CDBZqQueryResult* NewQueryResult(CDBZqSelection* inSelection, CDBZqSet* inSet, CDBZqSet* inLockedSet,

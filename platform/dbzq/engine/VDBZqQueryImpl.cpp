@@ -12,6 +12,7 @@
 
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
+#include "platform/dbzq/engine/VDBZqStringQueryParser.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/intl/VCompareOptions.h"
 #include "platform/fundo/strings/VString.h"
@@ -163,6 +164,16 @@ public:
     }
 
     bool IsEmpty() const override { return fTokens.empty(); }
+
+    VError ParseString(const VString& inText, VString& outErrorText, sLONG inOptions, CDBZqStringQueryParser* inParser,
+                       void* inReserved) override
+    {
+        outErrorText.Clear();
+        auto* parser = dynamic_cast<VDBZqStringQueryParser*>(inParser);
+        if (parser == nullptr || parser->GetTableImpl()->GetBaseImpl() != fTable->GetBaseImpl())
+            return vThrowError(VE_DBZQ_BAD_QUERY);
+        return parser->Parse(inText, this, outErrorText);
+    }
 
     void GetDescription(VString& outText) const override
     {
@@ -758,6 +769,24 @@ CDBZqQueryResult* VDBZqTableImpl::NewQueryResult(CDBZqSelection* inSelection, CD
     return result;
 }
 
+// The store writes each conjunction as a parenthesised SQL expression, and SQLite's parser has a
+// bounded stack (about a hundred nested levels): a long chain of criteria would fail to prepare.
+// Such a query is read record by record instead.
+static constexpr sLONG kQueryMaxStoreDepth = 40;
+
+static sLONG QueryTreeDepth(const QueryNode& inNode)
+{
+    // Chains grow on the left; walk them iteratively and recurse only into right sides, which
+    // parentheses made (their nesting is bounded by whoever built the query).
+    sLONG depth = 0, deepest = 0;
+    for (const QueryNode* node = &inNode; node != nullptr; node = node->fLeft.get()) {
+        ++depth;
+        if (node->fRight)
+            deepest = std::max(deepest, depth + QueryTreeDepth(*node->fRight));
+    }
+    return std::max(depth, deepest);
+}
+
 CDBZqQueryResult* VDBZqTableImpl::ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseContext* inContext,
                                                CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress, VError* outErr)
 {
@@ -780,7 +809,7 @@ CDBZqQueryResult* VDBZqTableImpl::ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseCon
             bool inStore = false;
             if (context == nullptr || !context->HasPending(fNum)) {
                 std::lock_guard<std::recursive_mutex> lock(fBase->GetMutex());
-                inStore = fBase->GetDataStore()->CanRunQuery(GetDef(), *tree);
+                inStore = QueryTreeDepth(*tree) <= kQueryMaxStoreDepth && fBase->GetDataStore()->CanRunQuery(GetDef(), *tree);
                 if (inStore)
                     err = fBase->GetDataStore()->RunQuery(GetDef(), *tree, ids);
             }

@@ -176,6 +176,44 @@ protected:
         return rec->GetID();
     }
 
+    struct PersonRow {
+        const char* name;
+        qov::sLONG age;
+        bool hasAge;
+        const char* city;
+        const char* notes;
+    };
+    // People with accents, cases, nulls and shared values, numbered 1 to 7 in this order.
+    static std::vector<PersonRow> SamplePeople()
+    {
+        return {
+            {"Émile", 10, true, "Paris", "a red apple"},      // 1
+            {"emile", 40, true, nullptr, "green pear"},       // 2
+            {"Emily", 25, true, "Rome", "Apples and pears"},  // 3
+            {"Zoë", 0, false, "Oslo", nullptr},               // 4
+            {"zoe", 40, true, "Rome", "red"},                 // 5
+            {"Anna", 35, true, "Paris", "applepie"},          // 6
+            {nullptr, 50, true, "Oslo", nullptr},             // 7
+        };
+    }
+    // Saves the rows as Person records (name, age, city, notes; null where not given).
+    void AddPersonRows(CDBZqTable* inTable, const std::vector<PersonRow>& inRows)
+    {
+        for (const PersonRow& r : inRows) {
+            VError err;
+            Ref<CDBZqRecord> rec(inTable->NewRecord(&err, fBC.get()));
+            if (r.name)
+                rec->SetFieldValue(2, VString(r.name));
+            if (r.hasAge)
+                rec->SetFieldValue(3, VLong(r.age));
+            if (r.city)
+                rec->SetFieldValue(4, VString(r.city));
+            if (r.notes)
+                rec->SetFieldValue(5, VString(r.notes));
+            ASSERT_EQ(VE_OK, rec->Save());
+        }
+    }
+
     TempFolder fFolder;
     Ref<CDBZqManager> fManager;
     Ref<CDBZqBase> fBase;

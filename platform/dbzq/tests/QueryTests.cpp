@@ -15,34 +15,7 @@ protected:
     {
         OpenFromXML("people.xml");
         fPerson = Table("Person");
-        struct Row {
-            const char* name;
-            qov::sLONG age;
-            bool hasAge;
-            const char* city;
-            const char* notes;
-        } rows[] = {
-            {"Émile", 10, true, "Paris", "a red apple"},      // 1
-            {"emile", 40, true, nullptr, "green pear"},       // 2
-            {"Emily", 25, true, "Rome", "Apples and pears"},  // 3
-            {"Zoë", 0, false, "Oslo", nullptr},               // 4
-            {"zoe", 40, true, "Rome", "red"},                 // 5
-            {"Anna", 35, true, "Paris", "applepie"},          // 6
-            {nullptr, 50, true, "Oslo", nullptr},             // 7
-        };
-        for (const Row& r : rows) {
-            VError err;
-            Ref<CDBZqRecord> rec(fPerson->NewRecord(&err, fBC.get()));
-            if (r.name)
-                rec->SetFieldValue(2, VString(r.name));
-            if (r.hasAge)
-                rec->SetFieldValue(3, VLong(r.age));
-            if (r.city)
-                rec->SetFieldValue(4, VString(r.city));
-            if (r.notes)
-                rec->SetFieldValue(5, VString(r.notes));
-            ASSERT_EQ(VE_OK, rec->Save());
-        }
+        AddPersonRows(fPerson, SamplePeople());
     }
 
     CDBZqField* Field(qov::sLONG inNum)
