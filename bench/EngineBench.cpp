@@ -158,6 +158,10 @@ void Sqlite3CliInsert(benchmark::State& state)
 void EngineLookup(benchmark::State& state)
 {
     EngineBenchState& s = EngineBench();
+    if (s.table == nullptr) {
+        state.SkipWithError("needs the records of EngineInsert: run it in the same filter");
+        return;
+    }
     for (auto _ : state) {
         CDBZqField* field = s.table->RetainNthField(1);
         CDBZqIndex* index = field->RetainIndex(0, s.bc);
@@ -193,6 +197,10 @@ void Sqlite3CliLookup(benchmark::State& state)
 void EngineAggregate(benchmark::State& state)
 {
     EngineBenchState& s = EngineBench();
+    if (s.table == nullptr) {
+        state.SkipWithError("needs the records of EngineInsert: run it in the same filter");
+        return;
+    }
     for (auto _ : state) {
         VError err;
         auto start = std::chrono::steady_clock::now();
@@ -219,6 +227,10 @@ void Sqlite3CliAggregate(benchmark::State& state)
 void EngineSort(benchmark::State& state)
 {
     EngineBenchState& s = EngineBench();
+    if (s.table == nullptr) {
+        state.SkipWithError("needs the records of EngineInsert: run it in the same filter");
+        return;
+    }
     for (auto _ : state) {
         VError err;
         CDBZqSelection* all = s.table->SelectAllRecords(s.bc, &err);
