@@ -130,6 +130,11 @@ public:
     // The records in key order (nulls first), optionally only those of the filter.
     virtual CDBZqSelection* ScanKeys(bool inAscending, CDBZqSet* inFilter, CDBZqBaseContext* inContext,
                                      qov::VError* outErr) = 0;
+    // The same scan as a query's result: the options' filter, limit, destination, locked set and
+    // first record apply as they do to a query, the records keeping key order (a filtered
+    // destination keeps the filter's order). inReserved is not used.
+    virtual CDBZqQueryResult* ScanKeys(CDBZqQueryOptions* inOptions, qov::sLONG inReserved, bool inAscending,
+                                       CDBZqBaseContext* inContext, qov::VError* outErr) = 0;
 };
 
 class CDBZqField : public qov::IRefCountable {

@@ -154,6 +154,8 @@ public:
                         qov::VValueSingle** outFound, CDBZqSet* inFilter, const qov::VCompareOptions* inOptions) override;
     CDBZqSelection* ScanKeys(bool inAscending, CDBZqSet* inFilter, CDBZqBaseContext* inContext,
                              qov::VError* outErr) override;
+    CDBZqQueryResult* ScanKeys(CDBZqQueryOptions* inOptions, qov::sLONG inReserved, bool inAscending,
+                               CDBZqBaseContext* inContext, qov::VError* outErr) override;
 
 private:
     qov::VRefPtr<VDBZqFieldImpl> fField;
@@ -330,6 +332,11 @@ void ObjectAttributePaths(const qov::VValueSingle* inJSON, std::vector<qov::VStr
 
 // The filter (not retained) and limit of query options; null and 0 for options of another engine.
 CDBZqSelection* QueryOptionsFilter(CDBZqQueryOptions* inOptions, qov::sLONG8* outLimit);
+// The result a query with these options gives for the records found, in the order given: the
+// options' filter, limit, locked set, first record and destination applied (null options: the
+// defaults). Null with outErr set on failure.
+CDBZqQueryResult* QueryResultFromIDs(VDBZqTableImpl* inTable, std::vector<qov::sLONG8>&& inIDs,
+                                     CDBZqQueryOptions* inOptions, CDBZqBaseContext* inContext, qov::VError& outErr);
 
 // Casts that check the object comes from this engine (null otherwise).
 VDBZqBaseContextImpl* AsBaseContext(CDBZqBaseContext* inContext);

@@ -787,6 +787,75 @@ static sLONG QueryTreeDepth(const QueryNode& inNode)
     return std::max(depth, deepest);
 }
 
+CDBZqQueryResult* QueryResultFromIDs(VDBZqTableImpl* inTable, std::vector<sLONG8>&& inIDs, CDBZqQueryOptions* inOptions,
+                                     CDBZqBaseContext* inContext, VError& outErr)
+{
+    auto* options = dynamic_cast<VDBZqQueryOptionsImpl*>(inOptions);
+    VDBZqQueryOptionsImpl defaults;
+    if (options == nullptr)
+        options = &defaults;
+    VDBZqBaseContextImpl* context = AsBaseContext(inContext);
+    const sLONG tableNum = inTable->GetNum();
+    std::vector<sLONG8> ids = std::move(inIDs);
+    VError err = VE_OK;
+    if (options->fFilter) {
+        if (options->fFilter->GetTableNum() != tableNum)
+            err = vThrowError(VE_DBZQ_NOT_SAME_TABLE);
+        else {
+            std::vector<sLONG8> filter;
+            options->fFilter->GetRecordIDs(filter);
+            std::vector<sLONG8> kept;
+            if (options->fDestination == DBZq_ToSelectionFiltered) {
+                // Found records keep the order they have in the filter.
+                std::vector<sLONG8> found(ids);
+                std::sort(found.begin(), found.end());
+                for (sLONG8 id : filter)
+                    if (std::binary_search(found.begin(), found.end(), id))
+                        kept.push_back(id);
+            } else {
+                // Found records keep their own order (record numbers for a query, keys for a scan).
+                std::sort(filter.begin(), filter.end());
+                for (sLONG8 id : ids)
+                    if (std::binary_search(filter.begin(), filter.end(), id))
+                        kept.push_back(id);
+            }
+            ids.swap(kept);
+        }
+    }
+    if (err == VE_OK && options->fLimit > 0 && sLONG8(ids.size()) > options->fLimit)
+        ids.resize(size_t(options->fLimit));
+
+    auto* result = err == VE_OK ? new VDBZqQueryResultImpl : nullptr;
+    if (result) {
+        result->fCount = sLONG8(ids.size());
+        if (options->fLockMode == DBZq_LockForWrite || options->fLockFlag) {
+            CDBZqSet* locked = inTable->NewSet();
+            for (sLONG8 id : ids) {
+                VDBZqBaseContextImpl* holder = inTable->GetBaseImpl()->GetLockHolder(tableNum, id);
+                if (holder && holder != context)
+                    locked->Set(id, true);
+            }
+            result->fLockedSet.Adopt(locked);
+        }
+        if (options->fFirstRecordWanted && !ids.empty())
+            result->fFirstRecord.Adopt(inTable->LoadRecord(ids.front(), options->fReadWrite, inContext, &err));
+        switch (options->fDestination) {
+            case DBZq_ToSet: {
+                CDBZqSet* set = inTable->NewSet();
+                for (sLONG8 id : ids)
+                    set->Set(id, true);
+                result->fSet.Adopt(set);
+                break;
+            }
+            case DBZq_ToCount:
+            case DBZq_ToCountFiltered: break;
+            default: result->fSelection.Adopt(new VDBZqSelectionImpl(inTable, std::move(ids))); break;
+        }
+    }
+    outErr = err;
+    return result;
+}
+
 CDBZqQueryResult* VDBZqTableImpl::ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseContext* inContext,
                                                CDBZqQueryOptions* inOptions, IDBZq_Progress* inProgress, VError* outErr)
 {
@@ -841,55 +910,9 @@ CDBZqQueryResult* VDBZqTableImpl::ExecuteQuery(CDBZqQuery* inQuery, CDBZqBaseCon
             }
         }
     }
-    if (err == VE_OK && options->fFilter) {
-        if (options->fFilter->GetTableNum() != fNum)
-            err = vThrowError(VE_DBZQ_NOT_SAME_TABLE);
-        else {
-            std::vector<sLONG8> filter;
-            options->fFilter->GetRecordIDs(filter);
-            std::vector<sLONG8> kept;
-            if (options->fDestination == DBZq_ToSelectionFiltered) {
-                // Found records keep the order they have in the filter.
-                for (sLONG8 id : filter)
-                    if (std::binary_search(ids.begin(), ids.end(), id))
-                        kept.push_back(id);
-            } else {
-                std::sort(filter.begin(), filter.end());
-                std::set_intersection(ids.begin(), ids.end(), filter.begin(), filter.end(), std::back_inserter(kept));
-            }
-            ids.swap(kept);
-        }
-    }
-    if (err == VE_OK && options->fLimit > 0 && sLONG8(ids.size()) > options->fLimit)
-        ids.resize(size_t(options->fLimit));
-
-    auto* result = err == VE_OK ? new VDBZqQueryResultImpl : nullptr;
-    if (result) {
-        result->fCount = sLONG8(ids.size());
-        if (options->fLockMode == DBZq_LockForWrite || options->fLockFlag) {
-            CDBZqSet* locked = NewSet();
-            for (sLONG8 id : ids) {
-                VDBZqBaseContextImpl* holder = fBase->GetLockHolder(fNum, id);
-                if (holder && holder != context)
-                    locked->Set(id, true);
-            }
-            result->fLockedSet.Adopt(locked);
-        }
-        if (options->fFirstRecordWanted && !ids.empty())
-            result->fFirstRecord.Adopt(LoadRecord(ids.front(), options->fReadWrite, inContext, &err));
-        switch (options->fDestination) {
-            case DBZq_ToSet: {
-                CDBZqSet* set = NewSet();
-                for (sLONG8 id : ids)
-                    set->Set(id, true);
-                result->fSet.Adopt(set);
-                break;
-            }
-            case DBZq_ToCount:
-            case DBZq_ToCountFiltered: break;
-            default: result->fSelection.Adopt(new VDBZqSelectionImpl(this, std::move(ids))); break;
-        }
-    }
+    CDBZqQueryResult* result = nullptr;
+    if (err == VE_OK)
+        result = QueryResultFromIDs(this, std::move(ids), options, inContext, err);
     if (outErr)
         *outErr = err;
     return result;

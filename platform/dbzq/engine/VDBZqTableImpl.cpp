@@ -385,6 +385,23 @@ CDBZqSelection* VDBZqIndexImpl::ScanKeys(bool inAscending, CDBZqSet* inFilter, C
     return err == VE_OK ? new VDBZqSelectionImpl(table, std::move(ids)) : nullptr;
 }
 
+CDBZqQueryResult* VDBZqIndexImpl::ScanKeys(CDBZqQueryOptions* inOptions, sLONG, bool inAscending,
+                                           CDBZqBaseContext* inContext, VError* outErr)
+{
+    VError err = VE_OK;
+    CDBZqSelection* scanned = ScanKeys(inAscending, nullptr, inContext, &err);
+    CDBZqQueryResult* result = nullptr;
+    if (scanned) {
+        std::vector<sLONG8> ids;
+        scanned->GetRecordIDs(ids);
+        scanned->Release();
+        result = QueryResultFromIDs(fField->GetTableImpl(), std::move(ids), inOptions, inContext, err);
+    }
+    if (outErr)
+        *outErr = err;
+    return result;
+}
+
 // --- Relations
 
 CDBZqField* VDBZqRelationImpl::GetSourceField() const

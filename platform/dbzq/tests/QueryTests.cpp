@@ -441,6 +441,55 @@ TEST_F(QueryTest, SelectionsFormulasAndDistinctValues)
     EXPECT_EQ((std::vector<qov::sLONG8>{2, 2, 2}), counts);
 }
 
+TEST_F(QueryTest, AnIndexScanGivesAQueryResultInKeyOrder)
+{
+    // Names in key order (case and accents ignored, equal keys by record number): Anna 6,
+    // Émile 1, emile 2, Emily 3, Zoë 4, zoe 5, and the null name 7 first.
+    VError err;
+    Ref<CDBZqField> name(fPerson->RetainNthField(2));
+    Ref<CDBZqIndex> index(name->RetainIndex(0, fBC.get()));
+    ASSERT_TRUE(index);
+    Ref<CDBZqSelection> filter(fPerson->NewSelection(0));
+    for (qov::sLONG8 id : {5, 2, 6, 3})
+        filter->AddRecord(id);
+    struct Case {
+        const char* what;
+        CDBZqSelection* filter;
+        qov::sLONG8 limit;
+        DBZq_Destination destination;
+        std::vector<qov::sLONG8> expected;
+    } cases[] = {
+        {"whole index", nullptr, 0, DBZq_ToSelection, {7, 6, 1, 2, 3, 4, 5}},
+        {"filtered, key order", filter.get(), 0, DBZq_ToSelection, {6, 2, 3, 5}},
+        {"filtered, the filter's order", filter.get(), 0, DBZq_ToSelectionFiltered, {5, 2, 6, 3}},
+        {"limited", nullptr, 3, DBZq_ToSelection, {7, 6, 1}},
+        {"as a set", filter.get(), 0, DBZq_ToSet, {2, 3, 5, 6}},
+        {"counted", filter.get(), 2, DBZq_ToCount, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ref<CDBZqQueryOptions> options(fBase->NewQueryOptions());
+        options->SetFilter(c.filter);
+        options->SetLimit(c.limit);
+        options->SetDestination(c.destination);
+        Ref<CDBZqQueryResult> result(index->ScanKeys(options.get(), 0, true, fBC.get(), &err));
+        ASSERT_EQ(VE_OK, err);
+        ASSERT_TRUE(result);
+        std::vector<qov::sLONG8> ids;
+        if (c.destination == DBZq_ToSet) {
+            ASSERT_TRUE(result->GetSet());
+            result->GetSet()->GetIDs(ids);
+        } else if (c.destination == DBZq_ToCount) {
+            EXPECT_EQ(2, result->GetCount());
+            EXPECT_EQ(nullptr, result->GetSelection());
+        } else {
+            ASSERT_TRUE(result->GetSelection());
+            result->GetSelection()->GetRecordIDs(ids);
+        }
+        EXPECT_EQ(c.expected, ids);
+    }
+}
+
 TEST_F(QueryTest, IndexLookupsAndRelations)
 {
     VError err;
