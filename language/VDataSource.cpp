@@ -53,6 +53,18 @@ bool DataSourceUnicode(VDBLanguageContext* context)
     return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
 }
 
+// Reads the source's value and hands it to the conversion (null for an undefined value): the
+// read's error as it is, else 0 when the conversion succeeds and -2 when the value is of a kind it
+// cannot take. A failed read leaves the caller's result untouched.
+template <class Convert>
+int16_t DataSourceRead(VDataSource& source, Convert&& convert)
+{
+    StDataSourceValue v;
+    if (const int16_t status = source.GetValue(v.fValue); status != 0)
+        return status;
+    return convert(v.fValue.typ == kCV_Undefined ? nullptr : &v.fValue) ? int16_t(0) : int16_t(-2);
+}
+
 }  // namespace
 
 // --- Typed access, through GetValue and SetValue
@@ -73,13 +85,10 @@ int16_t VDataSource::_SetOwned(champvar& value)
 
 int16_t VDataSource::GetLong(int32_t& result)
 {
-    StDataSourceValue v;
-    if (const int16_t status = GetValue(v.fValue); status != 0)
-        return status;
-    result = 0;
-    if (v.fValue.typ == kCV_Undefined)
-        return 0;
-    return CVToLong(v.fValue, result, false) ? int16_t(0) : int16_t(-2);
+    return DataSourceRead(*this, [&](const champvar* value) {
+        result = 0;
+        return value == nullptr || CVToLong(*value, result, false);
+    });
 }
 
 int16_t VDataSource::SetLong(int32_t number)
@@ -91,13 +100,10 @@ int16_t VDataSource::SetLong(int32_t number)
 
 int16_t VDataSource::GetReal(double& result)
 {
-    StDataSourceValue v;
-    if (const int16_t status = GetValue(v.fValue); status != 0)
-        return status;
-    result = 0;
-    if (v.fValue.typ == kCV_Undefined)
-        return 0;
-    return CVToReal(v.fValue, result, false) ? int16_t(0) : int16_t(-2);
+    return DataSourceRead(*this, [&](const champvar* value) {
+        result = 0;
+        return value == nullptr || CVToReal(*value, result, false);
+    });
 }
 
 int16_t VDataSource::SetReal(double number)
@@ -109,13 +115,10 @@ int16_t VDataSource::SetReal(double number)
 
 int16_t VDataSource::GetBool(bool& result)
 {
-    StDataSourceValue v;
-    if (const int16_t status = GetValue(v.fValue); status != 0)
-        return status;
-    result = false;
-    if (v.fValue.typ == kCV_Undefined)
-        return 0;
-    return CVToBool(v.fValue, result, true) ? int16_t(0) : int16_t(-2);
+    return DataSourceRead(*this, [&](const champvar* value) {
+        result = false;
+        return value == nullptr || CVToBool(*value, result, true);
+    });
 }
 
 int16_t VDataSource::SetBool(bool flag)
@@ -239,16 +242,15 @@ int16_t VDataSource::SetBlobData(const void* bytes, int32_t length)
 int16_t VDataSource::GetPointer(qov::VRefPtr<VZqPointer>& pointer)
 {
     pointer = nullptr;
-    StDataSourceValue v;
-    if (const int16_t status = GetValue(v.fValue); status != 0)
-        return status;
-    if (v.fValue.typ == kCV_Undefined)
-        return 0;
-    VZqPointer* found = nullptr;
-    if (!CVToPointer(v.fValue, found))
-        return -2;
-    pointer = qov::VRefPtr<VZqPointer>::AdoptRef(found);
-    return 0;
+    return DataSourceRead(*this, [&](const champvar* value) {
+        if (value == nullptr)
+            return true;
+        VZqPointer* found = nullptr;
+        if (!CVToPointer(*value, found))
+            return false;
+        pointer = qov::VRefPtr<VZqPointer>::AdoptRef(found);
+        return true;
+    });
 }
 
 int16_t VDataSource::SetPointer(VZqPointer* pointer)
@@ -261,15 +263,14 @@ int16_t VDataSource::SetPointer(VZqPointer* pointer)
 int16_t VDataSource::RetainJSONObject(qov::VJSONObject*& object)
 {
     object = nullptr;
-    StDataSourceValue v;
-    if (const int16_t status = GetValue(v.fValue); status != 0)
-        return status;
-    if (v.fValue.typ == kCV_Undefined)
-        return 0;
-    if (v.fValue.typ != kCV_Object)
-        return -2;
-    object = qov::RetainRefCountable(v.fValue.object);
-    return 0;
+    return DataSourceRead(*this, [&](const champvar* value) {
+        if (value == nullptr)
+            return true;
+        if (value->typ != kCV_Object)
+            return false;
+        object = qov::RetainRefCountable(value->object);
+        return true;
+    });
 }
 
 int16_t VDataSource::SetJSONObject(qov::VJSONObject* object)
@@ -282,15 +283,14 @@ int16_t VDataSource::SetJSONObject(qov::VJSONObject* object)
 int16_t VDataSource::RetainJSONArray(qov::VJSONArray*& array)
 {
     array = nullptr;
-    StDataSourceValue v;
-    if (const int16_t status = GetValue(v.fValue); status != 0)
-        return status;
-    if (v.fValue.typ == kCV_Undefined)
-        return 0;
-    if (v.fValue.typ != kCV_Collection)
-        return -2;
-    array = qov::RetainRefCountable(v.fValue.collection);
-    return 0;
+    return DataSourceRead(*this, [&](const champvar* value) {
+        if (value == nullptr)
+            return true;
+        if (value->typ != kCV_Collection)
+            return false;
+        array = qov::RetainRefCountable(value->collection);
+        return true;
+    });
 }
 
 int16_t VDataSource::SetJSONArray(qov::VJSONArray* array)
