@@ -52,6 +52,72 @@ sLONG8 JournalNow()
         .count();
 }
 
+// What one entry holds; the flags say which of the optional parts are written.
+struct JournalEntryParts {
+    uBYTE fOperation = 0;
+    uBYTE fFlags = 0;
+    sLONG fTable = 0;
+    sLONG8 fNumber = 0;
+    sLONG8 fTime = 0;
+    const VUUID* fContext = nullptr;
+    const VUUID* fTableUUID = nullptr;
+    sLONG8 fRecord = 0;
+    sLONG8 fValue = 0;
+    sLONG8 fStamp = 0;
+    const std::vector<uBYTE>* fUserBag = nullptr;
+    const std::vector<uBYTE>* fValues = nullptr;   // the value count, then the values
+};
+
+// Appends one entry: its length, then its body.
+void JournalAppendEntry(std::vector<uBYTE>& ioBytes, const JournalEntryParts& inEntry)
+{
+    std::vector<uBYTE> body;
+    const uBYTE flags = inEntry.fFlags;
+    body.push_back(inEntry.fOperation);
+    body.push_back(flags);
+    JournalPutLE<uWORD>(body, uWORD(inEntry.fTable));
+    JournalPutLE<sLONG8>(body, inEntry.fNumber);
+    JournalPutLE<sLONG8>(body, inEntry.fTime);
+    if (flags & VDBZqJournal::kHasContext)
+        JournalPut(body, inEntry.fContext->GetBytes(), VUUID::kSize);
+    if (flags & VDBZqJournal::kHasTable)
+        JournalPut(body, inEntry.fTableUUID->GetBytes(), VUUID::kSize);
+    if (flags & VDBZqJournal::kHasRecord)
+        JournalPutLE<sLONG8>(body, inEntry.fRecord);
+    if (flags & VDBZqJournal::kHasNumber)
+        JournalPutLE<sLONG8>(body, inEntry.fValue);
+    if (flags & VDBZqJournal::kHasStamp)
+        JournalPutLE<sLONG8>(body, inEntry.fStamp);
+    if (flags & VDBZqJournal::kHasUserBag) {
+        JournalPutLE<uLONG>(body, uLONG(inEntry.fUserBag->size()));
+        JournalPut(body, inEntry.fUserBag->data(), inEntry.fUserBag->size());
+    }
+    if (flags & VDBZqJournal::kHasValues) {
+        JournalPutLE<uLONG>(body, uLONG(inEntry.fValues->size()));
+        JournalPut(body, inEntry.fValues->data(), inEntry.fValues->size());
+    }
+    JournalPutLE<uLONG>(ioBytes, uLONG(body.size()));
+    ioBytes.insert(ioBytes.end(), body.begin(), body.end());
+}
+
+// The bag that names the user of a change, in its stream form (empty without a name).
+std::vector<uBYTE> JournalUserBag(const VString& inUserName)
+{
+    std::vector<uBYTE> bytes;
+    if (inUserName.IsEmpty())
+        return bytes;
+    VValueBag* bag = new VValueBag;
+    bag->SetString(DBZqBagKeys::user_name, inUserName);
+    VPtrStream stream;
+    stream.OpenWriting();
+    stream.SetLittleEndian();
+    bag->WriteToStream(&stream);
+    stream.CloseWriting();
+    bag->Release();
+    JournalPut(bytes, stream.GetDataPtr(), size_t(stream.GetDataSize()));
+    return bytes;
+}
+
 bool JournalReadAll(const std::string& inPath, std::vector<uBYTE>& outBytes)
 {
     FILE* f = std::fopen(inPath.c_str(), "rb");
@@ -364,49 +430,27 @@ VError VDBZqJournal::CommitGroup(const VUUID* inContext, const VString& inUserNa
 {
     if (fGroup.empty() || fGroupWritten)
         return VE_OK;
-    std::vector<uBYTE> userBag;
-    if (!inUserName.IsEmpty()) {
-        VValueBag* bag = new VValueBag;
-        bag->SetString(DBZqBagKeys::user_name, inUserName);
-        VPtrStream stream;
-        stream.OpenWriting();
-        stream.SetLittleEndian();
-        bag->WriteToStream(&stream);
-        stream.CloseWriting();
-        bag->Release();
-        JournalPut(userBag, stream.GetDataPtr(), size_t(stream.GetDataSize()));
-    }
+    const std::vector<uBYTE> userBag = JournalUserBag(inUserName);
     sLONG8 now = JournalNow();
     sLONG8 number = fLastNumber;
     std::vector<uBYTE> bytes;
     auto put = [&](Operation inOp, uBYTE inFlags, const Pending* inPending) {
-        std::vector<uBYTE> body;
-        uBYTE flags = inFlags | (inContext ? kHasContext : 0) | (userBag.empty() ? 0 : kHasUserBag);
-        body.push_back(uBYTE(inOp));
-        body.push_back(flags);
-        JournalPutLE<uWORD>(body, uWORD(inPending ? inPending->fTable : 0));
-        JournalPutLE<sLONG8>(body, ++number);
-        JournalPutLE<sLONG8>(body, now);
-        if (flags & kHasContext)
-            JournalPut(body, inContext->GetBytes(), VUUID::kSize);
-        if (flags & kHasTable)
-            JournalPut(body, inPending->fTableUUID.GetBytes(), VUUID::kSize);
-        if (flags & kHasRecord)
-            JournalPutLE<sLONG8>(body, inPending->fRecord);
-        if (flags & kHasNumber)
-            JournalPutLE<sLONG8>(body, inPending->fValue);
-        if (flags & kHasStamp)
-            JournalPutLE<sLONG8>(body, inPending->fStamp);
-        if (flags & kHasUserBag) {
-            JournalPutLE<uLONG>(body, uLONG(userBag.size()));
-            JournalPut(body, userBag.data(), userBag.size());
+        JournalEntryParts entry;
+        entry.fOperation = uBYTE(inOp);
+        entry.fFlags = inFlags | (inContext ? kHasContext : 0) | (userBag.empty() ? 0 : kHasUserBag);
+        entry.fNumber = ++number;
+        entry.fTime = now;
+        entry.fContext = inContext;
+        entry.fUserBag = &userBag;
+        if (inPending) {
+            entry.fTable = inPending->fTable;
+            entry.fTableUUID = &inPending->fTableUUID;
+            entry.fRecord = inPending->fRecord;
+            entry.fValue = inPending->fValue;
+            entry.fStamp = inPending->fStamp;
+            entry.fValues = &inPending->fValues;
         }
-        if (flags & kHasValues) {
-            JournalPutLE<uLONG>(body, uLONG(inPending->fValues.size()));
-            JournalPut(body, inPending->fValues.data(), inPending->fValues.size());
-        }
-        JournalPutLE<uLONG>(bytes, uLONG(body.size()));
-        bytes.insert(bytes.end(), body.begin(), body.end());
+        JournalAppendEntry(bytes, entry);
     };
     put(kStartTransaction, 0, nullptr);
     for (const Pending& p : fGroup)
@@ -434,15 +478,12 @@ VError VDBZqJournal::AbandonGroup()
 {
     VError err = VE_OK;
     if (fGroupWritten) {
-        std::vector<uBYTE> body;
-        body.push_back(uBYTE(kRollback));
-        body.push_back(0);
-        JournalPutLE<uWORD>(body, 0);
-        JournalPutLE<sLONG8>(body, ++fLastNumber);
-        JournalPutLE<sLONG8>(body, JournalNow());
+        JournalEntryParts entry;
+        entry.fOperation = uBYTE(kRollback);
+        entry.fNumber = ++fLastNumber;
+        entry.fTime = JournalNow();
         std::vector<uBYTE> bytes;
-        JournalPutLE<uLONG>(bytes, uLONG(body.size()));
-        bytes.insert(bytes.end(), body.begin(), body.end());
+        JournalAppendEntry(bytes, entry);
         err = _Write(bytes);
         if (err == VE_OK)
             err = Sync();
@@ -467,55 +508,34 @@ VError VDBZqJournal::AppendEntries(const std::vector<const Entry*>& inEntries)
     for (const Entry* e : inEntries) {
         if (e->fNumber <= last)
             continue;   // already written here
-        std::vector<uBYTE> body;
-        uBYTE flags = e->fFlags & uBYTE(~kHasUserBag);
-        std::vector<uBYTE> userBag;
-        if (!e->fUserName.IsEmpty()) {
-            VValueBag* bag = new VValueBag;
-            bag->SetString(DBZqBagKeys::user_name, e->fUserName);
+        const std::vector<uBYTE> userBag = JournalUserBag(e->fUserName);
+        std::vector<uBYTE> values;
+        if (e->fFlags & kHasValues) {
             VPtrStream stream;
             stream.OpenWriting();
             stream.SetLittleEndian();
-            bag->WriteToStream(&stream);
-            stream.CloseWriting();
-            bag->Release();
-            JournalPut(userBag, stream.GetDataPtr(), size_t(stream.GetDataSize()));
-            flags |= kHasUserBag;
-        }
-        body.push_back(uBYTE(e->fOperation));
-        body.push_back(flags);
-        JournalPutLE<uWORD>(body, uWORD(e->fTable));
-        JournalPutLE<sLONG8>(body, e->fNumber);
-        JournalPutLE<sLONG8>(body, e->fTime);
-        if (flags & kHasContext)
-            JournalPut(body, e->fContext.GetBytes(), VUUID::kSize);
-        if (flags & kHasTable)
-            JournalPut(body, e->fTableUUID.GetBytes(), VUUID::kSize);
-        if (flags & kHasRecord)
-            JournalPutLE<sLONG8>(body, e->fRecord);
-        if (flags & kHasNumber)
-            JournalPutLE<sLONG8>(body, e->fValue);
-        if (flags & kHasStamp)
-            JournalPutLE<sLONG8>(body, e->fStamp);
-        if (flags & kHasUserBag) {
-            JournalPutLE<uLONG>(body, uLONG(userBag.size()));
-            JournalPut(body, userBag.data(), userBag.size());
-        }
-        if (flags & kHasValues) {
-            VPtrStream values;
-            values.OpenWriting();
-            values.SetLittleEndian();
             for (const auto& [field, value] : e->fValues) {
-                values.PutWord(sWORD(field));
-                values.PutValue(*value, true);
+                stream.PutWord(sWORD(field));
+                stream.PutValue(*value, true);
             }
-            values.CloseWriting();
-            JournalPutLE<uLONG>(body, uLONG(values.GetDataSize() + 4));
-            JournalPutLE<uLONG>(body, uLONG(e->fValues.size()));
-            JournalPut(body, values.GetDataPtr(), size_t(values.GetDataSize()));
+            stream.CloseWriting();
+            JournalPutLE<uLONG>(values, uLONG(e->fValues.size()));
+            JournalPut(values, stream.GetDataPtr(), size_t(stream.GetDataSize()));
         }
-        JournalPutLE<uLONG>(bytes, uLONG(body.size()));
-        bytes.insert(bytes.end(), body.begin(), body.end());
+        JournalEntryParts entry;
+        entry.fOperation = uBYTE(e->fOperation);
+        entry.fFlags = uBYTE(e->fFlags & uBYTE(~kHasUserBag)) | (userBag.empty() ? 0 : kHasUserBag);
+        entry.fTable = e->fTable;
+        entry.fNumber = e->fNumber;
+        entry.fTime = e->fTime;
+        entry.fContext = &e->fContext;
+        entry.fTableUUID = &e->fTableUUID;
+        entry.fRecord = e->fRecord;
+        entry.fValue = e->fValue;
+        entry.fStamp = e->fStamp;
+        entry.fUserBag = &userBag;
+        entry.fValues = &values;
+        JournalAppendEntry(bytes, entry);
         last = e->fNumber;
     }
     if (bytes.empty())
