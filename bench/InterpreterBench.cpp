@@ -50,42 +50,39 @@ struct InterpreterBenchRun {
     int16_t Run() { return context->ExecuteProjectMethod(qov::VString("bench"), -1, nullptr); }
 };
 
-// For($i;1;n) $s:=$s+$i End for: the statement loop, the evaluator and the assignment.
-void BM_InterpreterForLoopSum(benchmark::State& state)
+// Defines the method "<first>; For($i;1;n); <body>; End for" with n the benchmark's argument and
+// runs it once per iteration; false when it could not run.
+bool InterpreterBenchLoop(benchmark::State& state, const char16_t* inFirst, const char16_t* inBody)
 {
     InterpreterBenchRun run;
     const std::u16string count = std::u16string(u"For($i;1;") +
                                  std::u16string(qov::VString().AppendLong8(state.range(0)).View()) + u")";
-    if (!run.Define({u"$s:=0", count, u"$s:=$s+$i", u"End for"})) {
+    if (!run.Define({inFirst, count, inBody, u"End for"})) {
         state.SkipWithError("the method does not parse");
-        return;
+        return false;
     }
     for (auto _ : state) {
         if (run.Run() != 0) {
             state.SkipWithError("the method failed");
-            break;
+            return false;
         }
     }
-    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    return true;
+}
+
+// For($i;1;n) $s:=$s+$i End for: the statement loop, the evaluator and the assignment.
+void BM_InterpreterForLoopSum(benchmark::State& state)
+{
+    if (InterpreterBenchLoop(state, u"$s:=0", u"$s:=$s+$i"))
+        state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 BENCHMARK(BM_InterpreterForLoopSum)->Arg(10000000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // $t:=$t+"x" n times: each append is amortised constant, so the time grows linearly.
 void BM_InterpreterTextAppends(benchmark::State& state)
 {
-    InterpreterBenchRun run;
-    const std::u16string count = std::u16string(u"For($i;1;") +
-                                 std::u16string(qov::VString().AppendLong8(state.range(0)).View()) + u")";
-    if (!run.Define({u"$t:=\"\"", count, u"$t:=$t+\"x\"", u"End for"})) {
-        state.SkipWithError("the method does not parse");
+    if (!InterpreterBenchLoop(state, u"$t:=\"\"", u"$t:=$t+\"x\""))
         return;
-    }
-    for (auto _ : state) {
-        if (run.Run() != 0) {
-            state.SkipWithError("the method failed");
-            break;
-        }
-    }
     state.SetComplexityN(state.range(0));
 }
 BENCHMARK(BM_InterpreterTextAppends)->Arg(25000)->Arg(100000)->Arg(400000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);

@@ -312,17 +312,24 @@ int16_t HarnessEvaluate(VDBLanguageContext* context, const std::string& expressi
 
 }  // namespace
 
+bool VZqLangSession::_Evaluate(const std::string& expression, champvar& value)
+{
+    sHarnessOut = &fOut;
+    const int16_t code = HarnessEvaluate(fContext, expression, value);
+    if (code == 0)
+        return true;
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    fContext->SetError(0);
+    fErr << "Error " << code << '\n';
+    return false;
+}
+
 bool VZqLangSession::Eval(const std::string& expression, std::string& text)
 {
     if (!IsReady())
         return false;
-    sHarnessOut = &fOut;
     champvar value;
-    const int16_t code = HarnessEvaluate(fContext, expression, value);
-    if (code != 0) {
-        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-        fContext->SetError(0);
-        fErr << "Error " << code << '\n';
+    if (!_Evaluate(expression, value)) {
         DisposeCV(value);
         return false;
     }
@@ -335,13 +342,8 @@ bool VZqLangSession::DumpValue(const std::string& expression, std::string& dump)
 {
     if (!IsReady())
         return false;
-    sHarnessOut = &fOut;
     champvar value;
-    const int16_t code = HarnessEvaluate(fContext, expression, value);
-    if (code != 0) {
-        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-        fContext->SetError(0);
-        fErr << "Error " << code << '\n';
+    if (!_Evaluate(expression, value)) {
         DisposeCV(value);
         return false;
     }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "language/Forward.h"
+
 class VLegacyLanguage;
 class VDBLanguageRoot;
 class VDBLanguageContext;
@@ -58,6 +60,10 @@ public:
     int16_t Run(const std::string& text, std::map<std::string, std::string>* locals = nullptr);
 
 private:
+    // Evaluates the expression into value (which the caller disposes); on an error, reports it,
+    // clears it and answers false.
+    bool _Evaluate(const std::string& expression, champvar& value);
+
     VLegacyLanguage* fLanguage = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
     VDBLanguageContext* fContext = nullptr;
