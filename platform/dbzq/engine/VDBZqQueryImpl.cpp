@@ -351,7 +351,7 @@ public:
         c.fField = field;
         c.fAscending = inAscending;
         if (inAttributePath && !inAttributePath->IsEmpty())
-            _SplitPath(*inAttributePath, c.fPath);
+            SplitAttributePath(*inAttributePath, c.fPath);
         fCriteria.push_back(std::move(c));
         return true;
     }
@@ -366,7 +366,7 @@ public:
         c.fExpression = inExpression;
         c.fAscending = inAscending;
         if (inAttributePath && !inAttributePath->IsEmpty())
-            _SplitPath(*inAttributePath, c.fPath);
+            SplitAttributePath(*inAttributePath, c.fPath);
         fCriteria.push_back(std::move(c));
         return true;
     }
@@ -384,21 +384,6 @@ protected:
     }
 
 private:
-    static void _SplitPath(const VString& inPath, std::vector<VString>& outPath)
-    {
-        VString current;
-        for (VIndex i = 1; i <= inPath.GetLength(); ++i) {
-            UniChar c = inPath.GetUniChar(i);
-            if (c == '.') {
-                outPath.push_back(current);
-                current.Clear();
-            } else {
-                current.AppendUniChar(c);
-            }
-        }
-        outPath.push_back(current);
-    }
-
     VDBZqTableImpl* fTable;   // not retained: criteria never outlive their table's base in practice
 };
 

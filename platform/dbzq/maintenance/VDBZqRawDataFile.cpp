@@ -761,6 +761,18 @@ void RawRemoveFile(const std::string& inPath)
     ::unlink((inPath + "-journal").c_str());
 }
 
+// Moves a closed file aside (removing what was there before) so that a new one can take its
+// place, and drops its write-ahead files, which belong to the old content.
+bool RawSetAside(const std::string& inPath, const std::string& inAside)
+{
+    RawRemoveFile(inAside);
+    if (::rename(inPath.c_str(), inAside.c_str()) != 0)
+        return false;
+    ::unlink((inPath + "-wal").c_str());
+    ::unlink((inPath + "-shm").c_str());
+    return true;
+}
+
 // The copy forgets its journal: no journal path, operation numbers from 0 again.
 VError RawForgetJournal(const std::string& inCopy)
 {
@@ -862,11 +874,8 @@ VError VDBZqRawDataFileImpl::CompactInto(CDBZqBase* inDestination, IDBZq_DataToo
             return vThrowError(VE_DBZQ_NO_DATA_FILE);
         dest->CloseDataFile();
         std::string aside = target + ".empty";
-        RawRemoveFile(aside);
-        if (::rename(target.c_str(), aside.c_str()) != 0)
+        if (!RawSetAside(target, aside))
             return vThrowError(VE_DBZQ_CANNOT_CREATE_FILE, VString(target.c_str()));
-        ::unlink((target + "-wal").c_str());
-        ::unlink((target + "-shm").c_str());
         VError err = CompactTo(target, inFeedback, inStopOnProblem, false);
         if (err == VE_OK) {
             RawRemoveFile(aside);
@@ -885,11 +894,8 @@ VError VDBZqRawDataFileImpl::CompactInto(CDBZqBase* inDestination, IDBZq_DataToo
     std::string target = dest->GetStructurePath().GetPosixUTF8();
     dest->Close();
     std::string aside = target + ".empty";
-    RawRemoveFile(aside);
-    if (::rename(target.c_str(), aside.c_str()) != 0)
+    if (!RawSetAside(target, aside))
         return vThrowError(VE_DBZQ_CANNOT_CREATE_FILE, VString(target.c_str()));
-    ::unlink((target + "-wal").c_str());
-    ::unlink((target + "-shm").c_str());
     VError err = CompactTo(target, inFeedback, inStopOnProblem, false);
     if (err == VE_OK)
         RawRemoveFile(aside);
