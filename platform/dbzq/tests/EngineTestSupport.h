@@ -176,6 +176,46 @@ protected:
         return rec->GetID();
     }
 
+    // Saves two records of "Everything" (alltypes.xml): one with every value, one with nulls
+    // everywhere but field 15, which may not be null.
+    void SaveFullAndNullRecords(CDBZqTable* inTable, const std::vector<std::unique_ptr<VValueSingle>>& inValues,
+                                qov::sLONG8& outFullID, qov::sLONG8& outNullID)
+    {
+        VError err;
+        Ref<CDBZqRecord> rec(inTable->NewRecord(&err, fBC.get()));
+        for (size_t i = 0; i < inValues.size(); ++i)
+            ASSERT_EQ(VE_OK, rec->SetFieldValue(qov::sLONG(i + 1), *inValues[i]));
+        ASSERT_EQ(VE_OK, rec->Save());
+        outFullID = rec->GetID();
+        Ref<CDBZqRecord> empty(inTable->NewRecord(&err, fBC.get()));
+        empty->SetFieldValue(15, VLong(0));
+        ASSERT_EQ(VE_OK, empty->Save());
+        outNullID = empty->GetID();
+    }
+
+    // The record holds the values in fields 1, 2 … (none of them null).
+    void ExpectValues(CDBZqRecord* inRecord, const std::vector<std::unique_ptr<VValueSingle>>& inValues,
+                      const char* inWhen)
+    {
+        ASSERT_NE(nullptr, inRecord) << inWhen;
+        for (size_t i = 0; i < inValues.size(); ++i) {
+            const VValueSingle* v = inRecord->GetFieldValue(qov::sLONG(i + 1));
+            ASSERT_NE(nullptr, v) << inWhen << ", field " << i + 1;
+            EXPECT_FALSE(v->IsNull()) << inWhen << ", field " << i + 1;
+            EXPECT_TRUE(v->EqualTo(*inValues[i], true)) << inWhen << ", field " << i + 1;
+        }
+    }
+
+    // Fields 1 to 14 of the record are null.
+    void ExpectNullRecord(CDBZqTable* inTable, qov::sLONG8 inID)
+    {
+        VError err;
+        Ref<CDBZqRecord> nulls(inTable->LoadRecord(inID, false, fBC.get(), &err));
+        ASSERT_TRUE(nulls);
+        for (qov::sLONG f = 1; f <= 14; ++f)
+            EXPECT_TRUE(nulls->IsNull(f)) << "field " << f;
+    }
+
     struct PersonRow {
         const char* name;
         qov::sLONG age;

@@ -17,34 +17,17 @@ TEST_F(RecordTest, EveryFieldTypeRoundTripsNullsIncluded)
     MakeEveryTypeValues(values);
 
     VError err;
-    qov::sLONG8 fullID, nullID;
-    {
-        Ref<CDBZqRecord> rec(table->NewRecord(&err, fBC.get()));
-        for (size_t i = 0; i < values.size(); ++i)
-            ASSERT_EQ(VE_OK, rec->SetFieldValue(qov::sLONG(i + 1), *values[i]));
-        ASSERT_EQ(VE_OK, rec->Save());
-        fullID = rec->GetID();
-        Ref<CDBZqRecord> empty(table->NewRecord(&err, fBC.get()));
-        empty->SetFieldValue(15, VLong(0));
-        ASSERT_EQ(VE_OK, empty->Save());
-        nullID = empty->GetID();
-    }
+    qov::sLONG8 fullID = 0, nullID = 0;
+    SaveFullAndNullRecords(table, values, fullID, nullID);
     // Read back through a reopened base: what reached the file, not a cache.
     Reopen();
     table = Table("Everything");
     Ref<CDBZqRecord> full(table->LoadRecord(fullID, false, fBC.get(), &err));
-    ASSERT_TRUE(full);
-    for (size_t i = 0; i < values.size(); ++i) {
-        const VValueSingle* v = full->GetFieldValue(qov::sLONG(i + 1));
-        ASSERT_NE(nullptr, v);
-        EXPECT_FALSE(v->IsNull()) << "field " << i + 1;
-        EXPECT_TRUE(v->EqualTo(*values[i], true)) << "field " << i + 1;
-    }
+    ExpectValues(full.get(), values, "after reopening");
     Ref<CDBZqField> uuidField(table->RetainNthField(14));
     EXPECT_EQ(DBZq_Type_UUID, uuidField->GetStorageKind());
+    ExpectNullRecord(table, nullID);
     Ref<CDBZqRecord> nulls(table->LoadRecord(nullID, false, fBC.get(), &err));
-    for (qov::sLONG f = 1; f <= 14; ++f)
-        EXPECT_TRUE(nulls->IsNull(f)) << "field " << f;
     EXPECT_FALSE(nulls->IsNull(15));
 }
 

@@ -60,18 +60,6 @@ std::map<std::string, TransactionIndexInfo> TransactionBufferIndexes(const std::
 
 class TransactionBufferTest : public EngineFixture {
 protected:
-    void ExpectValues(CDBZqRecord* inRecord, const std::vector<std::unique_ptr<VValueSingle>>& inValues,
-                      const char* inWhen)
-    {
-        ASSERT_NE(nullptr, inRecord) << inWhen;
-        for (size_t i = 0; i < inValues.size(); ++i) {
-            const VValueSingle* v = inRecord->GetFieldValue(qov::sLONG(i + 1));
-            ASSERT_NE(nullptr, v) << inWhen << ", field " << i + 1;
-            EXPECT_FALSE(v->IsNull()) << inWhen << ", field " << i + 1;
-            EXPECT_TRUE(v->EqualTo(*inValues[i], true)) << inWhen << ", field " << i + 1;
-        }
-    }
-
     // A record of "Everything" with a number, a short text and a long one (null when not wanted).
     qov::sLONG8 AddRow(CDBZqTable* inTable, qov::sLONG inNumber, const std::string& inText, bool inLong = true)
     {
@@ -124,25 +112,12 @@ TEST_F(TransactionBufferTest, EveryFieldTypeReadsBackInTheTransactionAsFromTheFi
     MakeEveryTypeValues(values);
     VError err;
     ASSERT_EQ(VE_OK, fBC->StartTransaction());
-    qov::sLONG8 fullID, nullID;
-    {
-        Ref<CDBZqRecord> rec(table->NewRecord(&err, fBC.get()));
-        for (size_t i = 0; i < values.size(); ++i)
-            ASSERT_EQ(VE_OK, rec->SetFieldValue(qov::sLONG(i + 1), *values[i]));
-        ASSERT_EQ(VE_OK, rec->Save());
-        fullID = rec->GetID();
-        Ref<CDBZqRecord> empty(table->NewRecord(&err, fBC.get()));
-        empty->SetFieldValue(15, VLong(0));
-        ASSERT_EQ(VE_OK, empty->Save());
-        nullID = empty->GetID();
-    }
+    qov::sLONG8 fullID = 0, nullID = 0;
+    SaveFullAndNullRecords(table, values, fullID, nullID);
     {
         Ref<CDBZqRecord> full(table->LoadRecord(fullID, false, fBC.get(), &err));
         ExpectValues(full.get(), values, "in the transaction");
-        Ref<CDBZqRecord> nulls(table->LoadRecord(nullID, false, fBC.get(), &err));
-        ASSERT_TRUE(nulls);
-        for (qov::sLONG f = 1; f <= 14; ++f)
-            EXPECT_TRUE(nulls->IsNull(f)) << "field " << f;
+        ExpectNullRecord(table, nullID);
     }
     // One field of buffered rows at a time (a sort reads a column): the null row comes first.
     Ref<CDBZqSelection> all(table->SelectAllRecords(fBC.get(), &err));
@@ -159,10 +134,7 @@ TEST_F(TransactionBufferTest, EveryFieldTypeReadsBackInTheTransactionAsFromTheFi
     table = Table("Everything");
     Ref<CDBZqRecord> full(table->LoadRecord(fullID, false, fBC.get(), &err));
     ExpectValues(full.get(), values, "after the commit");
-    Ref<CDBZqRecord> nulls(table->LoadRecord(nullID, false, fBC.get(), &err));
-    ASSERT_TRUE(nulls);
-    for (qov::sLONG f = 1; f <= 14; ++f)
-        EXPECT_TRUE(nulls->IsNull(f)) << "field " << f;
+    ExpectNullRecord(table, nullID);
 }
 
 TEST_F(TransactionBufferTest, BulkWorkSurvivesNestedLevelsAndReachesTheFile)
