@@ -9,6 +9,7 @@
 
 #include "platform/dbzq/maintenance/IDBZq_DataToolsIntf.h"
 #include "platform/dbzq/maintenance/VDBZqRecoverByTags.h"
+#include "platform/dbzq/tests/DataToolsFeedback.h"
 #include "platform/dbzq/tests/EngineTestSupport.h"
 
 namespace dbzqtest {
@@ -56,40 +57,6 @@ void RecoveryGarblePage(std::string& ioBytes, size_t inPageSize, int inPage)
     for (size_t i = 0; i < inPageSize; ++i)
         ioBytes[(size_t(inPage) - 1) * inPageSize + i] = char((i * 131 + 7) & 0xFF);
 }
-
-// Records the problems and answers a stop when asked.
-class RecoveryFeedback : public IDBZq_DataToolsIntf {
-public:
-    VError AddProblem(const VValueBag& inProblem) override
-    {
-        qov::sLONG type = 0;
-        inProblem.GetLong(DBZqProblemKeys::ProblemType, type);
-        VString text;
-        inProblem.GetString(DBZqProblemKeys::ErrorText, text);
-        fTypes.push_back(type);
-        fText += std::to_string(type) + ": " + text.ToUTF8() + "\n";
-        return VE_OK;
-    }
-    VError OpenProgression(const VString&, qov::sLONG8) override
-    {
-        ++fDepth;
-        return VE_OK;
-    }
-    VError CloseProgression() override
-    {
-        --fDepth;
-        return VE_OK;
-    }
-    VError Progress(qov::sLONG8, qov::sLONG8) override { return fStop; }
-    VError SetProgressTitle(const VString&) override { return VE_OK; }
-    bool AcceptDotsInTableAndFieldNames() override { return true; }
-    bool Has(qov::sLONG inType) const { return std::find(fTypes.begin(), fTypes.end(), inType) != fTypes.end(); }
-
-    std::vector<qov::sLONG> fTypes;
-    std::string fText;
-    int fDepth = 0;
-    VError fStop = VE_OK;
-};
 
 // What a scan found for one data table.
 struct RecoveryFound {
@@ -209,7 +176,7 @@ protected:
         ASSERT_GE(fPageSize, 512u);
     }
 
-    VError Scan(const std::string& inPath, VValueBag& outResult, CDBZqRecoverInfo*& outInfo, RecoveryFeedback& ioFeedback)
+    VError Scan(const std::string& inPath, VValueBag& outResult, CDBZqRecoverInfo*& outInfo, RecordingFeedback& ioFeedback)
     {
         return fBase->ScanToRecoverAllRecords(FileRef(inPath), outResult, outInfo, &ioFeedback);
     }
@@ -217,7 +184,7 @@ protected:
     // Recovers into a new data file with the choices (data table → table, -1 for none), then opens
     // it as the base's data file.
     void RecoverInto(const std::string& inTarget, CDBZqRecoverInfo* inInfo,
-                     const std::vector<std::pair<qov::sLONG, qov::sLONG>>& inChoices, RecoveryFeedback& ioFeedback)
+                     const std::vector<std::pair<qov::sLONG, qov::sLONG>>& inChoices, RecordingFeedback& ioFeedback)
     {
         VValueBag* choices = new VValueBag;
         for (const auto& [dataNum, tableNum] : inChoices) {
@@ -230,7 +197,7 @@ protected:
         ASSERT_EQ(VE_OK, fBase->CreateDataFile(FileRef(inTarget), 2));
         VError err = fBase->RecoverByTags(*choices, inInfo, &ioFeedback);
         choices->Release();
-        ASSERT_EQ(VE_OK, err) << ioFeedback.fText;
+        ASSERT_EQ(VE_OK, err) << ioFeedback.Describe();
         ASSERT_EQ(VE_OK, fBase->CloseDataFile());
         ASSERT_EQ(VE_OK, fBase->OpenDataFile(FileRef(inTarget), 18, true));
     }
@@ -246,10 +213,10 @@ TEST_F(RecoveryTest, ASoundFileIsScannedAndRecoveredWhole)
     Ref<VValueBag> resultRef(new VValueBag);
     VValueBag& result = *resultRef.get();
     CDBZqRecoverInfo* info = nullptr;
-    RecoveryFeedback feedback;
-    ASSERT_EQ(VE_OK, Scan(DataFile(), result, info, feedback)) << feedback.fText;
+    RecordingFeedback feedback;
+    ASSERT_EQ(VE_OK, Scan(DataFile(), result, info, feedback)) << feedback.Describe();
     ASSERT_NE(nullptr, info);
-    EXPECT_TRUE(feedback.fTypes.empty()) << feedback.fText;
+    EXPECT_TRUE(feedback.fProblems.empty()) << feedback.Describe();
     EXPECT_EQ(0, feedback.fDepth);
     auto found = RecoveryFoundTables(result);
     ASSERT_EQ(3u, found.size());
@@ -315,9 +282,9 @@ TEST_F(RecoveryTest, RecordsOfSurvivingLeavesAreRecoveredWhateverTheTreesAndSche
         Ref<VValueBag> resultRef(new VValueBag);
         VValueBag& result = *resultRef.get();
         CDBZqRecoverInfo* info = nullptr;
-        RecoveryFeedback feedback;
-        ASSERT_EQ(VE_OK, Scan(damaged, result, info, feedback)) << feedback.fText;
-        EXPECT_TRUE(feedback.Has(DBZq_Problem_FileDamaged)) << feedback.fText;
+        RecordingFeedback feedback;
+        ASSERT_EQ(VE_OK, Scan(damaged, result, info, feedback)) << feedback.Describe();
+        EXPECT_TRUE(feedback.Has(DBZq_Problem_FileDamaged)) << feedback.Describe();
         auto found = RecoveryFoundTables(result);
         const qov::sLONG expectedClients = 300 - (c.leaf ? lostLeaf.fCells : 0);
         EXPECT_EQ(expectedClients, found[1].fRecords);
@@ -361,8 +328,8 @@ TEST_F(RecoveryTest, DataTablesNoTableClaimsAreListedAndGoWhereTheUserSays)
     Ref<VValueBag> resultRef(new VValueBag);
     VValueBag& result = *resultRef.get();
     CDBZqRecoverInfo* info = nullptr;
-    RecoveryFeedback feedback;
-    ASSERT_EQ(VE_OK, Scan(damaged, result, info, feedback)) << feedback.fText;
+    RecordingFeedback feedback;
+    ASSERT_EQ(VE_OK, Scan(damaged, result, info, feedback)) << feedback.Describe();
     auto found = RecoveryFoundTables(result);
     ASSERT_EQ(1, result.GetElementsCount(DBZqBagKeys::missing_datatable));
     const VValueBag* missing = result.GetNthElement(DBZqBagKeys::missing_datatable, 1);
@@ -399,12 +366,12 @@ TEST_F(RecoveryTest, ValuesThatDoNotFitBecomeNullAndNumbersTakenAreReplaced)
     Ref<VValueBag> resultRef(new VValueBag);
     VValueBag& result = *resultRef.get();
     CDBZqRecoverInfo* info = nullptr;
-    RecoveryFeedback feedback;
-    ASSERT_EQ(VE_OK, Scan(DataFile(), result, info, feedback)) << feedback.fText;
+    RecordingFeedback feedback;
+    ASSERT_EQ(VE_OK, Scan(DataFile(), result, info, feedback)) << feedback.Describe();
     // Orders and log lines both into the log table: the log's numbers 1..40 are taken by orders.
     RecoverInto(fFolder.File("recovered.zqd"), info, {{1, 1}, {2, 3}, {3, 3}}, feedback);
     fBase->DisposeRecoverInfo(info);
-    EXPECT_TRUE(feedback.Has(DBZq_Problem_RecordDamaged)) << feedback.fText;
+    EXPECT_TRUE(feedback.Has(DBZq_Problem_RecordDamaged)) << feedback.Describe();
     auto clients = Dump(1);
     ASSERT_EQ(1u, clients.count(2));
     EXPECT_NE(std::string::npos, clients[2].find(" | null | ")) << clients[2];
@@ -453,7 +420,7 @@ TEST_F(RecoveryTest, ForeignEmptyAndChangedFilesAreRefusedAndLeftAlone)
         Ref<VValueBag> resultRef(new VValueBag);
         VValueBag& result = *resultRef.get();
         CDBZqRecoverInfo* info = reinterpret_cast<CDBZqRecoverInfo*>(&result);
-        RecoveryFeedback feedback;
+        RecordingFeedback feedback;
         EXPECT_EQ(c.error, Scan(c.path, result, info, feedback));
         EXPECT_EQ(nullptr, info);
         EXPECT_TRUE(catcher.Has(c.error));
@@ -465,7 +432,7 @@ TEST_F(RecoveryTest, ForeignEmptyAndChangedFilesAreRefusedAndLeftAlone)
     Ref<VValueBag> resultRef(new VValueBag);
     VValueBag& result = *resultRef.get();
     CDBZqRecoverInfo* info = nullptr;
-    RecoveryFeedback feedback;
+    RecordingFeedback feedback;
     ASSERT_EQ(VE_OK, Scan(DataFile(), result, info, feedback));
     RecoveryWriteFile(DataFile(), RecoveryReadFile(DataFile()) + std::string(fPageSize, '\0'));
     ASSERT_EQ(VE_OK, fBase->CreateDataFile(FileRef(fFolder.File("recovered.zqd")), 2));
@@ -491,7 +458,7 @@ TEST_F(RecoveryTest, EveryTruncationScansWithoutHarm)
         Ref<VValueBag> resultRef(new VValueBag);
         VValueBag& result = *resultRef.get();
         CDBZqRecoverInfo* info = nullptr;
-        RecoveryFeedback feedback;
+        RecordingFeedback feedback;
         VError err = Scan(cut, result, info, feedback);
         qov::sLONG total = 0;
         if (err == VE_OK) {
@@ -525,8 +492,8 @@ TEST_F(RecoveryTest, CommittedPagesStillInTheLogAreRead)
     Ref<VValueBag> resultRef(new VValueBag);
     VValueBag& result = *resultRef.get();
     CDBZqRecoverInfo* info = nullptr;
-    RecoveryFeedback feedback;
-    ASSERT_EQ(VE_OK, Scan(live, result, info, feedback)) << feedback.fText;
+    RecordingFeedback feedback;
+    ASSERT_EQ(VE_OK, Scan(live, result, info, feedback)) << feedback.Describe();
     auto found = RecoveryFoundTables(result);
     EXPECT_EQ(300, found[1].fRecords);
     EXPECT_EQ(198, found[2].fRecords);
@@ -585,10 +552,10 @@ TEST_F(RecoveryTest, EveryPageSizeIsReadWithOrWithoutItsHeader)
 
             Ref<VValueBag> resultRef(new VValueBag);
             CDBZqRecoverInfo* info = nullptr;
-            RecoveryFeedback feedback;
-            ASSERT_EQ(VE_OK, Scan(path, *resultRef.get(), info, feedback)) << feedback.fText;
+            RecordingFeedback feedback;
+            ASSERT_EQ(VE_OK, Scan(path, *resultRef.get(), info, feedback)) << feedback.Describe();
             auto found = RecoveryFoundTables(*resultRef.get());
-            EXPECT_EQ(120, found[1].fRecords) << feedback.fText;
+            EXPECT_EQ(120, found[1].fRecords) << feedback.Describe();
             std::string target = fFolder.File("recovered.zqd");
             std::filesystem::remove(target);
             RecoverInto(target, info, {{1, 1}}, feedback);
@@ -611,10 +578,10 @@ TEST_F(RecoveryTest, AStopAskedByTheFeedbackEndsTheScan)
     Ref<VValueBag> resultRef(new VValueBag);
     VValueBag& result = *resultRef.get();
     CDBZqRecoverInfo* info = nullptr;
-    RecoveryFeedback feedback;
-    feedback.fStop = MAKE_VERROR(kCOMPONENT_TOOLBOX, 6);
+    RecordingFeedback feedback;
+    feedback.fStopOnProgress = true;
     StErrorCatcher catcher;
-    EXPECT_EQ(feedback.fStop, Scan(DataFile(), result, info, feedback));
+    EXPECT_EQ(feedback.fStopError, Scan(DataFile(), result, info, feedback));
     EXPECT_EQ(nullptr, info);
     EXPECT_EQ(0, feedback.fDepth);
 }
