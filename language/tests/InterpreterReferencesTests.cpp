@@ -21,6 +21,7 @@
 #include "language/VZqPointer.h"
 #include "language/VZqVariables.h"
 #include "language/VarDef.h"
+#include "language/tests/LanguageContextTest.h"
 #include "language/tests/TestValues.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -28,32 +29,8 @@
 
 namespace {
 
-class References : public ::testing::Test {
+class References : public LanguageContextTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        sLanguage = new VLegacyLanguage;
-        ASSERT_TRUE(sLanguage->Init(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"));
-        VLegacyLanguage::Set(sLanguage);
-    }
-    static void TearDownTestSuite()
-    {
-        VLegacyLanguage::Set(nullptr);
-        delete sLanguage;
-    }
-    void SetUp() override
-    {
-        fRoot = new VDBLanguageRoot(true);
-        fContext = new VDBLanguageContext(fRoot);
-        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-    }
-    void TearDown() override
-    {
-        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-        fContext->Release();
-        fRoot->Release();
-    }
-
     // Tokenises method text, one statement per line; identifiers naming a method of fMethods
     // become method calls.
     std::vector<calcrec> Lines(const std::string& text)
@@ -129,13 +106,8 @@ protected:
         SetProcess(name, *array);
     }
 
-    static VLegacyLanguage* sLanguage;
-    VDBLanguageRoot* fRoot = nullptr;
-    VDBLanguageContext* fContext = nullptr;
     std::set<std::string> fMethods;
 };
-
-VLegacyLanguage* References::sLanguage = nullptr;
 
 // An array variable takes a number as its selected element and reads as it; the selection has 16
 // bits, so a number beyond them is refused instead of being cut.

@@ -17,6 +17,7 @@
 #include "language/VZqVariables.h"
 #include "language/ZqErrors.h"
 #include "language/runtimezqLink.h"
+#include "language/tests/LanguageContextTest.h"
 #include "language/tests/TestValues.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONArray.h"
@@ -89,32 +90,17 @@ const champoper kAssign = TokKw(assigne), kOpen = TokKw(pareng), kClose = TokKw(
 
 // --- Fixture: one database root, one process context, the program's language object.
 
-class Interpreter : public ::testing::Test {
+class Interpreter : public LanguageContextTest {
 protected:
     static void SetUpTestSuite()
     {
-        sLanguage = new VLegacyLanguage;
         VLegacyLanguage::SetDebugMessageProc(&Interpreter::CaptureDebug);
-        ASSERT_TRUE(sLanguage->Init(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"));
-        VLegacyLanguage::Set(sLanguage);
+        LanguageContextTest::SetUpTestSuite();
     }
     static void TearDownTestSuite()
     {
-        VLegacyLanguage::Set(nullptr);
+        LanguageContextTest::TearDownTestSuite();
         VLegacyLanguage::SetDebugMessageProc(nullptr);
-        delete sLanguage;
-    }
-    void SetUp() override
-    {
-        fRoot = new VDBLanguageRoot(true);
-        fContext = new VDBLanguageContext(fRoot);
-        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-    }
-    void TearDown() override
-    {
-        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-        fContext->Release();
-        fRoot->Release();
     }
 
     static void CaptureDebug(const char* message) { sDebug += message; }
@@ -162,13 +148,9 @@ protected:
         return x;
     }
 
-    static VLegacyLanguage* sLanguage;
     static std::string sDebug;
-    VDBLanguageRoot* fRoot = nullptr;
-    VDBLanguageContext* fContext = nullptr;
 };
 
-VLegacyLanguage* Interpreter::sLanguage = nullptr;
 std::string Interpreter::sDebug;
 
 const champoper kI = TokVar("i", variab), kN = TokVar("n", variab), kR = TokVar("r", variab),
