@@ -78,3 +78,17 @@ function(zq_tests program)
   gtest_discover_tests(${program} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR} ${props})
 endfunction()
+
+# zq_add_subfolders(): adds every direct sub-folder of the current folder that has a
+# CMakeLists.txt, in name order. Folders split into sub-targets by topic use it, so that a new
+# topic joins the build by having its own CMakeLists.txt.
+function(zq_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt
+       AND NOT child MATCHES "/(tests|bench)$")
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()
