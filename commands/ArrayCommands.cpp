@@ -7,9 +7,11 @@
 #include "language/ArraySort.h"
 #include "language/ArrayStorage.h"
 #include "language/ArrayValues.h"
+#include "language/CommandImplementations.h"
 #include "language/Interpreter.h"
 #include "language/LanguageValue.h"
 #include "language/Operators.h"
+#include "language/ValueAssign.h"
 #include "language/ZqErrors.h"
 #include "language/runtimezqLink.h"
 
@@ -65,6 +67,7 @@ void do_arraysize(runtimezqLink& link)
     if (array != nullptr)
         returnLong(link, GetArraySize(*array));
 }
+ZQ_COMMAND(do_arraysize, kSafe);
 
 void do_genarray(runtimezqLink& link)
 {
@@ -145,6 +148,7 @@ void do_genarray(runtimezqLink& link)
         return;
     ReplaceReferenceArgument(link, arrayArgument, fresh);
 }
+ZQ_COMMAND(do_genarray, kSafe, 218);
 
 void do_copyarray(runtimezqLink& link)
 {
@@ -161,6 +165,7 @@ void do_copyarray(runtimezqLink& link)
     }
     ReplaceReferenceArgument(link, 2, copy);
 }
+ZQ_COMMAND(do_copyarray, kSafe);
 
 void do_insdelrows(runtimezqLink& link)
 {
@@ -177,6 +182,7 @@ void do_insdelrows(runtimezqLink& link)
     TouchReferenceArgument(link, 1);
     ReportDataSourceError(link.fBlock, status, array->typ, kArrayCommandsMessage);
 }
+ZQ_COMMAND(do_insdelrows, kSafe);
 
 void do_AppendToArray(runtimezqLink& link)
 {
@@ -221,6 +227,7 @@ void do_AppendToArray(runtimezqLink& link)
     }
     ReplaceReferenceArgument(link, 1, array);
 }
+ZQ_COMMAND(do_AppendToArray, kSafe);
 
 void do_findinarray(runtimezqLink& link)
 {
@@ -243,6 +250,7 @@ void do_findinarray(runtimezqLink& link)
         return;
     returnLong(link, counting ? count : index);
 }
+ZQ_COMMAND(do_findinarray, kSafe);
 
 void do_FindInSortedArray(runtimezqLink& link)
 {
@@ -285,3 +293,42 @@ void do_FindInSortedArray(runtimezqLink& link)
         SetLongParam(link, 5, last);
     returnBool(link, found);
 }
+ZQ_COMMAND(do_FindInSortedArray, kSafe);
+
+// Sum, Average, Maximum and Minimum (commands 1 to 4) of a number array.
+void do_sommoy(runtimezqLink& link)
+{
+    champvar array;
+    if (!GetArgumentValue(link, 1, array))
+        return;
+    const bool numbers = array.typ == kCV_RealArray || array.typ == kCV_IntegerArray ||
+                         array.typ == kCV_LongArray || array.typ == kCV_Long8Array;
+    if (!numbers) {
+        // Fields are summed over a selection once the engine binding lands.
+        DisposeCV(array);
+        ReportDataSourceError(link.fBlock, -2, kCV_RealArray, 0);
+        return;
+    }
+    const int32_t count = GetArraySize(array);
+    double sum = 0, minimum = 0, maximum = 0;
+    for (int32_t i = 1; i <= count; ++i) {
+        champvar element;
+        if (GetArrayCVElem(array, i, element) != 0)
+            continue;
+        double number = 0;
+        CVToReal(element, number, false);
+        DisposeCV(element);
+        sum += number;
+        minimum = i == 1 ? number : std::min(minimum, number);
+        maximum = i == 1 ? number : std::max(maximum, number);
+    }
+    DisposeCV(array);
+    switch (link.fCommand) {
+        case 1: returnReal(link, sum); break;
+        case 2: returnReal(link, count > 0 ? sum / count : 0); break;
+        case 3: returnReal(link, maximum); break;
+        case 4: returnReal(link, minimum); break;
+        default: break;
+    }
+}
+ZQ_COMMAND(do_sommoy, kSafe);

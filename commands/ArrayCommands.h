@@ -3,6 +3,8 @@
 
 struct runtimezqLink;
 
+// Sum, Average, Maximum and Minimum of a number array.
+void do_sommoy(runtimezqLink& link);
 void do_arraysize(runtimezqLink& link);
 void do_genarray(runtimezqLink& link);
 void do_copyarray(runtimezqLink& link);

@@ -8,6 +8,7 @@
 #include "language/ArrayElements.h"
 #include "language/ArraySort.h"
 #include "language/ArrayValues.h"
+#include "language/CommandImplementations.h"
 #include "language/Formula.h"
 #include "language/Interpreter.h"
 #include "language/LanguageValue.h"
@@ -219,6 +220,7 @@ void do_sortarrays(runtimezqLink& link)
         if (!IsOperatorArgument(link, n, kOperGreater) && !IsOperatorArgument(link, n, kOperLess))
             TouchReferenceArgument(link, n);
 }
+ZQ_COMMAND(do_sortarrays, kSafe);
 
 void do_multisortarrays(runtimezqLink& link)
 {
@@ -273,3 +275,4 @@ void do_multisortarrays(runtimezqLink& link)
         if (GetReferenceToken(link, n) == nullptr || GetReferenceToken(link, n)->kind != operation)
             TouchReferenceArgument(link, n);
 }
+ZQ_COMMAND(do_multisortarrays, kSafe);

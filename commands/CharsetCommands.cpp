@@ -2,6 +2,7 @@
 #include <string>
 
 #include "commands/MathStringDateCommands.h"
+#include "language/CommandImplementations.h"
 #include "language/ValueAssign.h"
 #include "language/ZqErrors.h"
 #include "language/runtimezqLink.h"
@@ -61,6 +62,7 @@ void do_ConvertFromText(runtimezqLink& link)
     SetBlobParam(link, 3, bytes.data(), int32_t(bytes.size()));
     SetOKVariable(link, ok);
 }
+ZQ_COMMAND(do_ConvertFromText, kSafe);
 
 void do_ConvertToText(runtimezqLink& link)
 {
@@ -112,3 +114,4 @@ void do_ConvertToText(runtimezqLink& link)
     returnString(link, text);
     SetOKVariable(link, ok);
 }
+ZQ_COMMAND(do_ConvertToText, kSafe);

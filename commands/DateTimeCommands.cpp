@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "commands/MathStringDateCommands.h"
+#include "language/CommandImplementations.h"
 #include "language/Dates.h"
 #include "language/LanguageDates.h"
 #include "language/ValueAssign.h"
@@ -52,6 +53,7 @@ void do_jma(runtimezqLink& link)
             break;
     }
 }
+ZQ_COMMAND(do_jma, kSafe);
 
 void do_AddtoDate(runtimezqLink& link)
 {
@@ -101,6 +103,7 @@ void do_AddtoDate(runtimezqLink& link)
     }
     returnDate(link, date);
 }
+ZQ_COMMAND(do_AddtoDate, kSafe);
 
 void do_evdate(runtimezqLink& link)
 {
@@ -126,6 +129,7 @@ void do_evdate(runtimezqLink& link)
     }
     returnDate(link, date);
 }
+ZQ_COMMAND(do_evdate, kSafe);
 
 void do_totime(runtimezqLink& link)
 {
@@ -151,6 +155,7 @@ void do_totime(runtimezqLink& link)
     }
     returnTime(link, seconds);
 }
+ZQ_COMMAND(do_totime, kSafe);
 
 void do2_timestring(runtimezqLink& link)
 {
@@ -159,6 +164,7 @@ void do2_timestring(runtimezqLink& link)
     FormatVDuration(qov::VDuration(int64_t(seconds) * 1000), 1, text);
     returnString(link, text);
 }
+ZQ_COMMAND(do2_timestring, kSafe);
 
 void do_GetTime(runtimezqLink&, qov::VTime& time)
 {
@@ -176,6 +182,7 @@ void do_datejour(runtimezqLink& link)
         date = datum{int16_t(parts.tm_mday), int16_t(parts.tm_mon + 1), int16_t(parts.tm_year + 1900)};
     returnDate(link, date);
 }
+ZQ_COMMAND(do_datejour, kSafe);
 
 void do_heure(runtimezqLink& link)
 {
@@ -187,6 +194,7 @@ void do_heure(runtimezqLink& link)
         seconds = parts.tm_hour * 3600 + parts.tm_min * 60 + parts.tm_sec;
     returnTime(link, seconds);
 }
+ZQ_COMMAND(do_heure, kSafe);
 
 void do_SetCentury(runtimezqLink& link)
 {
@@ -198,6 +206,7 @@ void do_SetCentury(runtimezqLink& link)
         SetDefaultCentury(century);
     }
 }
+ZQ_COMMAND(do_SetCentury, kMainOnly);
 
 void do_timestamp(runtimezqLink& link)
 {
@@ -205,3 +214,4 @@ void do_timestamp(runtimezqLink& link)
     qov::VTime::Now().GetJSONString(text);
     returnString(link, text);
 }
+ZQ_COMMAND(do_timestamp, kSafe);

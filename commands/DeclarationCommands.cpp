@@ -3,6 +3,7 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
+#include "language/CommandImplementations.h"
 #include "language/Formula.h"
 #include "language/Interpreter.h"
 #include "language/LanguageValue.h"
@@ -110,6 +111,7 @@ void do_forcetyp(runtimezqLink& link)
         }
     }
 }
+ZQ_COMMAND(do_forcetyp, kSafe, 282, 293, 352);
 
 void do_efface(runtimezqLink& link)
 {
@@ -119,3 +121,4 @@ void do_efface(runtimezqLink& link)
     ClearCV(*stored);
     TouchReferenceArgument(link, 1);
 }
+ZQ_COMMAND(do_efface, kSafe);

@@ -15,14 +15,10 @@ void do_OnErrorCall(runtimezqLink& link)
     context->SetOnErrorCallback(name);
     context->SetOnErrorCallbackEnabled(!name.IsEmpty());
 }
+ZQ_COMMAND(do_OnErrorCall, kSafe);
 
 void do_GetOnErrorCall(runtimezqLink& link)
 {
     returnString(link, link.GetContext()->GetOnErrorCallback());
 }
-
-void RegisterErrorCommands()
-{
-    ZqRegisterCommandImplementation("do_OnErrorCall", &do_OnErrorCall);
-    ZqRegisterCommandImplementation("do_GetOnErrorCall", &do_GetOnErrorCall);
-}
+ZQ_COMMAND(do_GetOnErrorCall, kSafe);

@@ -5,6 +5,3 @@ struct runtimezqLink;
 
 void do_OnErrorCall(runtimezqLink& link);
 void do_GetOnErrorCall(runtimezqLink& link);
-
-// Registers this family with the language's declarations.
-void RegisterErrorCommands();

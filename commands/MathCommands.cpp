@@ -9,6 +9,7 @@
 #include "commands/MathStringDateCommands.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
+#include "language/CommandImplementations.h"
 #include "language/LanguageRounding.h"
 #include "language/NumberText.h"
 #include "language/ValueAssign.h"
@@ -164,6 +165,7 @@ void do_arrondi(runtimezqLink& link)
             break;
     }
 }
+ZQ_COMMAND(do_arrondi, kSafe);
 
 void do_trigo(runtimezqLink& link)
 {
@@ -180,11 +182,13 @@ void do_trigo(runtimezqLink& link)
     }
     returnReal(link, result);
 }
+ZQ_COMMAND(do_trigo, kSafe);
 
 void do_SquareRoot(runtimezqLink& link)
 {
     returnReal(link, std::pow(GetRealParam(link, 1), 0.5));
 }
+ZQ_COMMAND(do_SquareRoot, kSafe);
 
 void do_hasard(runtimezqLink& link)
 {
@@ -196,11 +200,13 @@ void do_hasard(runtimezqLink& link)
     }
     returnLong(link, int32_t(bits & 0x7FFF));
 }
+ZQ_COMMAND(do_hasard, kSafe);
 
 void do_Non(runtimezqLink& link)
 {
     returnBool(link, !GetBoolParam(link, 1));
 }
+ZQ_COMMAND(do_Non, kSafe);
 
 void do_SetEpsilon(runtimezqLink& link)
 {
@@ -214,3 +220,4 @@ void do_SetEpsilon(runtimezqLink& link)
     if (number && x >= 0 && x <= 0.001 && context != nullptr && context->GetRoot() != nullptr)
         context->GetRoot()->SetEpsilon(x);
 }
+ZQ_COMMAND(do_SetEpsilon, kMainOnly);

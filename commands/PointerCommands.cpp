@@ -5,6 +5,7 @@
 #include <string>
 
 #include "dbbinding/VDBLanguageContext.h"
+#include "language/CommandImplementations.h"
 #include "language/Formula.h"
 #include "language/LanguageValue.h"
 #include "language/VZqPointer.h"
@@ -138,6 +139,7 @@ void do_isavar(runtimezqLink& link)
     returnBool(link, pointer != nullptr && pointer->IsVariablePointer());
     qov::ReleaseRefCountable(&pointer);
 }
+ZQ_COMMAND(do_isavar, kSafe);
 
 void do_isnil(runtimezqLink& link)
 {
@@ -145,6 +147,7 @@ void do_isnil(runtimezqLink& link)
     returnBool(link, pointer == nullptr);
     qov::ReleaseRefCountable(&pointer);
 }
+ZQ_COMMAND(do_isnil, kSafe);
 
 void do_stringtoptr(runtimezqLink& link)
 {
@@ -160,6 +163,7 @@ void do_stringtoptr(runtimezqLink& link)
     returnPointer(link, pointer);
     qov::ReleaseRefCountable(&pointer);
 }
+ZQ_COMMAND(do_stringtoptr, kSafe);
 
 void do_ResolvePointer(runtimezqLink& link)
 {
@@ -192,6 +196,7 @@ void do_ResolvePointer(runtimezqLink& link)
     if (SetStringParam(link, 2, name) && SetLongParam(link, 3, first))
         SetLongParam(link, 4, second);
 }
+ZQ_COMMAND(do_ResolvePointer, kSafe);
 
 // Self, This and the Self object name read the object whose method runs and the form being
 // entered. Neither object methods nor data-entry forms run in this program yet, so there is no
@@ -200,13 +205,16 @@ void do_self(runtimezqLink& link)
 {
     returnPointer(link, nullptr);
 }
+ZQ_COMMAND(do_self, kMainOnly);
 
 void do_selfname(runtimezqLink& link)
 {
     returnString(link, qov::VString());
 }
+ZQ_COMMAND(do_selfname, kMainOnly);
 
 void do_this(runtimezqLink& link)
 {
     returnJSONObject(link, nullptr);
 }
+ZQ_COMMAND(do_this, kSafe);

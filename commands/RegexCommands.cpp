@@ -6,6 +6,7 @@
 #include "commands/MathStringDateCommands.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "language/ArrayElements.h"
+#include "language/CommandImplementations.h"
 #include "language/Operators.h"
 #include "language/ValueAssign.h"
 #include "language/runtimezqLink.h"
@@ -130,3 +131,4 @@ void do_MatchRegex(runtimezqLink& link)
         RegexSetOutput(link, lengthOutput, lengths);
     returnBool(link, found);
 }
+ZQ_COMMAND(do_MatchRegex, kSafe);

@@ -10,6 +10,7 @@
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
 #include "language/ArrayElements.h"
+#include "language/CommandImplementations.h"
 #include "language/Dates.h"
 #include "language/IndexedChars.h"
 #include "language/LegacyCodePage.h"
@@ -158,6 +159,7 @@ void do_chaine(runtimezqLink& link)
     }
     DisposeCV(value);
 }
+ZQ_COMMAND(do_chaine, kSafe);
 
 void do_num(runtimezqLink& link)
 {
@@ -186,6 +188,7 @@ void do_num(runtimezqLink& link)
     DisposeCV(value);
     returnReal(link, result);
 }
+ZQ_COMMAND(do_num, kSafe);
 
 void do_sous_chaine(runtimezqLink& link)
 {
@@ -202,6 +205,7 @@ void do_sous_chaine(runtimezqLink& link)
         text.GetSubString(start, count, result);
     StringReturnText(link, result);
 }
+ZQ_COMMAND(do_sous_chaine, kSafe);
 
 void do_majminus(runtimezqLink& link)
 {
@@ -212,6 +216,7 @@ void do_majminus(runtimezqLink& link)
         intl->ToUpperLowerCase(text, link.fCommand == 13, !keepAccents);
     StringReturnText(link, text);
 }
+ZQ_COMMAND(do_majminus, kSafe);
 
 void do_position(runtimezqLink& link)
 {
@@ -259,6 +264,7 @@ void do_position(runtimezqLink& link)
         SetLongParam(link, lengthArgument, found);
     returnLong(link, position);
 }
+ZQ_COMMAND(do_position, kSafe);
 
 void do_longueur(runtimezqLink& link)
 {
@@ -271,6 +277,7 @@ void do_longueur(runtimezqLink& link)
     if (ReportDataSourceError(link.fBlock, status, kCV_UnicodeText, 0))
         returnLong(link, length);
 }
+ZQ_COMMAND(do_longueur, kSafe);
 
 void do_carac(runtimezqLink& link)
 {
@@ -294,6 +301,7 @@ void do_carac(runtimezqLink& link)
     }
     returnMacTextHandle(link, handle, true);
 }
+ZQ_COMMAND(do_carac, kSafe);
 
 void do_ascii(runtimezqLink& link)
 {
@@ -314,6 +322,7 @@ void do_ascii(runtimezqLink& link)
     DisposeCV(value);
     returnLong(link, code);
 }
+ZQ_COMMAND(do_ascii, kSafe);
 
 void do_insertstring(runtimezqLink& link)
 {
@@ -332,6 +341,7 @@ void do_insertstring(runtimezqLink& link)
     }
     StringReturnText(link, source);
 }
+ZQ_COMMAND(do_insertstring, kSafe);
 
 void do_deletestring(runtimezqLink& link)
 {
@@ -352,6 +362,7 @@ void do_deletestring(runtimezqLink& link)
     }
     StringReturnText(link, source);
 }
+ZQ_COMMAND(do_deletestring, kSafe);
 
 void do_replacestring(runtimezqLink& link)
 {
@@ -376,6 +387,7 @@ void do_replacestring(runtimezqLink& link)
     }
     StringReturnText(link, source);
 }
+ZQ_COMMAND(do_replacestring, kSafe);
 
 void do_changechar(runtimezqLink& link)
 {
@@ -388,6 +400,7 @@ void do_changechar(runtimezqLink& link)
     }
     StringReturnText(link, source);
 }
+ZQ_COMMAND(do_changechar, kSafe);
 
 void do_convertcase(runtimezqLink& link)
 {
@@ -396,6 +409,7 @@ void do_convertcase(runtimezqLink& link)
     else
         returnMacTextHandle(link, nullptr, true);
 }
+ZQ_COMMAND(do_convertcase, kMainOnly);
 
 void do_SplitString(runtimezqLink& link)
 {
@@ -415,6 +429,7 @@ void do_SplitString(runtimezqLink& link)
     returnJSONArray(link, array);
     array->Release();
 }
+ZQ_COMMAND(do_SplitString, kSafe);
 
 namespace {
 
@@ -481,6 +496,7 @@ void do_GetTextKeywords(runtimezqLink& link)
 {
     StringGetKeywords(link, StringParam(link, 1));
 }
+ZQ_COMMAND(do_GetTextKeywords, kSafe);
 
 void do_GetPictureKeywords(runtimezqLink& link)
 {
@@ -499,6 +515,7 @@ void do_GetPictureKeywords(runtimezqLink& link)
     DisposeCV(value);
     StringGetKeywords(link, keywords);
 }
+ZQ_COMMAND(do_GetPictureKeywords, kSafe);
 
 void do_NewUUID(runtimezqLink& link)
 {
@@ -506,3 +523,4 @@ void do_NewUUID(runtimezqLink& link)
     qov::VUUID(true).GetString(text);
     StringReturnText(link, text);
 }
+ZQ_COMMAND(do_NewUUID, kSafe);

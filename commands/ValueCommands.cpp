@@ -1,6 +1,7 @@
 // The value commands: parameter count, kinds of values, choosing among values, boolean and null.
 #include "commands/ValueCommands.h"
 
+#include "language/CommandImplementations.h"
 #include "language/Formula.h"
 #include "language/Interpreter.h"
 #include "language/LanguageValue.h"
@@ -29,11 +30,13 @@ void do_countparams(runtimezqLink& link)
     const int32_t count = link.fBlock != nullptr ? link.fBlock->GetParamCount() : 0;
     returnLong(link, count < 0 ? 0 : count);
 }
+ZQ_COMMAND(do_countparams, kSafe);
 
 void do_indefini(runtimezqLink& link)
 {
     returnBool(link, GetParamKind(link, 1) == kCV_Undefined);
 }
+ZQ_COMMAND(do_indefini, kSafe);
 
 void do_type(runtimezqLink& link)
 {
@@ -41,11 +44,13 @@ void do_type(runtimezqLink& link)
     // offers table proxies, so a field reads as its (still undefined) value.
     returnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
 }
+ZQ_COMMAND(do_type, kSafe);
 
 void do_ValueType(runtimezqLink& link)
 {
     returnLong(link, ValueCommandsVisibleKind(GetParamKind(link, 1)));
 }
+ZQ_COMMAND(do_ValueType, kSafe);
 
 void do_Select(runtimezqLink& link)
 {
@@ -91,11 +96,13 @@ void do_Select(runtimezqLink& link)
     ReturnValue(link, empty);
     DisposeCV(empty);
 }
+ZQ_COMMAND(do_Select, kSafe);
 
 void do_TrueFalse(runtimezqLink& link)
 {
     returnBool(link, link.fCommand == 214);
 }
+ZQ_COMMAND(do_TrueFalse, kSafe);
 
 void do_Null(runtimezqLink& link)
 {
@@ -104,6 +111,7 @@ void do_Null(runtimezqLink& link)
     value.flags = 0;
     ReturnValue(link, value);
 }
+ZQ_COMMAND(do_Null, kSafe);
 
 void do_Bool(runtimezqLink& link)
 {
@@ -124,3 +132,4 @@ void do_Bool(runtimezqLink& link)
     DisposeCV(value);
     returnBool(link, result);
 }
+ZQ_COMMAND(do_Bool, kSafe);

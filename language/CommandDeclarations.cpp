@@ -1,6 +1,6 @@
 // The program's declarations: the implementation of each command number, as the language object
 // takes them at start.
-#include <cstring>
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <string>
@@ -13,7 +13,7 @@ namespace {
 
 struct DeclarationsRegistry {
     std::mutex mutex;
-    std::map<std::string, ZqCommandProc> procs;
+    std::map<std::string, ZqRegisteredCommand> commands;
 };
 
 DeclarationsRegistry& DeclarationsGetRegistry()
@@ -22,51 +22,52 @@ DeclarationsRegistry& DeclarationsGetRegistry()
     return registry;
 }
 
-// The implementations built so far, by name; the other numbers keep their flags and run the
-// missing-command handler until their subsystem binds them.
-ZqCommandProc DeclarationsFindImplementation(const char* name)
-{
-    static const struct {
-        const char* name;
-        ZqCommandProc proc;
-    } kBuilt[] = {
-        {"do_sommoy", &do_sommoy},
-        {"do_BeginEndSQL", &do_BeginEndSQL},
-        {"do_BeginEndSQL_Begin", &do_BeginEndSQL_Begin},
-        {"do_BeginEndSQL_End", &do_BeginEndSQL_End},
-    };
-    for (const auto& entry : kBuilt)
-        if (std::strcmp(entry.name, name) == 0)
-            return entry.proc;
-    return ZqFindRegisteredCommandImplementation(name);
-}
-
 }  // namespace
 
-void ZqRegisterCommandImplementation(const char* name, ZqCommandProc proc)
+bool ZqRegisteredCommand::IsThreadSafeFor(int32_t number) const
+{
+    return threads == ZqThreads::kSafe &&
+           std::find(mainOnlyNumbers.begin(), mainOnlyNumbers.end(), number) == mainOnlyNumbers.end();
+}
+
+void ZqRegisterCommandImplementation(const char* name, ZqCommandProc proc, ZqThreads threads,
+                                     std::initializer_list<int32_t> mainOnlyNumbers)
 {
     DeclarationsRegistry& registry = DeclarationsGetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    registry.procs[name] = proc;
+    auto [entry, added] = registry.commands.insert_or_assign(name, ZqRegisteredCommand{});
+    entry->second = ZqRegisteredCommand{entry->first.c_str(), proc, threads, mainOnlyNumbers};
 }
 
 ZqCommandProc ZqFindRegisteredCommandImplementation(const char* name)
 {
     DeclarationsRegistry& registry = DeclarationsGetRegistry();
     std::lock_guard<std::mutex> lock(registry.mutex);
-    auto found = registry.procs.find(name);
-    return found == registry.procs.end() ? nullptr : found->second;
+    auto found = registry.commands.find(name);
+    return found == registry.commands.end() ? nullptr : found->second.proc;
 }
 
+std::vector<ZqRegisteredCommand> ZqRegisteredCommands()
+{
+    DeclarationsRegistry& registry = DeclarationsGetRegistry();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    std::vector<ZqRegisteredCommand> commands;
+    for (const auto& [name, command] : registry.commands)
+        commands.push_back(command);
+    return commands;
+}
+
+// The numbers whose implementation is not registered keep their flags and run the missing-command
+// handler until their subsystem binds them.
 void DeclareLanguageCommands(VLegacyLanguage& language)
 {
     for (int32_t i = 0; i < kZqOrdinaryDeclarationCount; ++i) {
         const ZqOrdinaryDeclaration& d = kZqOrdinaryDeclarations[i];
-        language.DeclareCommand(d.number, DeclarationsFindImplementation(d.implementation), d.flags);
+        language.DeclareCommand(d.number, ZqFindRegisteredCommandImplementation(d.implementation), d.flags);
     }
     if (kZqPrivateDeclarationCount > 0) {
         const ZqPrivateDeclaration& d = kZqPrivateDeclarations[0];
-        language.DeclarePrivateCommand(d.number, d.prototype, DeclarationsFindImplementation(d.implementation),
+        language.DeclarePrivateCommand(d.number, d.prototype, ZqFindRegisteredCommandImplementation(d.implementation),
                                        d.flags);
     }
 }
@@ -75,7 +76,7 @@ void DeclarePrivateLanguageCommands(VLegacyLanguage& language)
 {
     for (int32_t i = 1; i < kZqPrivateDeclarationCount; ++i) {
         const ZqPrivateDeclaration& d = kZqPrivateDeclarations[i];
-        language.DeclarePrivateCommand(d.number, d.prototype, DeclarationsFindImplementation(d.implementation),
+        language.DeclarePrivateCommand(d.number, d.prototype, ZqFindRegisteredCommandImplementation(d.implementation),
                                        d.flags);
     }
 }

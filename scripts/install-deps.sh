@@ -8,7 +8,8 @@ packages=(
   libicu-dev libboost-dev libboost-context-dev libssl-dev libcrypt-dev uuid-dev zlib1g-dev
   libsqlite3-dev sqlite3 libxerces-c-dev libxalan-c-dev libhunspell-dev hunspell-en-us libiodbc2-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libroaring-dev
-  lua5.4 python3  # the interpreter's benchmarks run the same programs in both for comparison
+  python3  # writes the command declaration table at build time
+  lua5.4  # the interpreter's benchmarks run the same programs in Lua and Python for comparison
 )
 
 missing=()

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "commands/Commands.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
 #include "language/ArrayElements.h"
@@ -26,7 +25,6 @@ class CommandTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        RegisterZqCommands();
         sLanguage = new VLegacyLanguage;
         ASSERT_TRUE(sLanguage->Init(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"));
         VLegacyLanguage::Set(sLanguage);

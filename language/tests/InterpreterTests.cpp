@@ -9,6 +9,7 @@
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
 #include "language/ArrayElements.h"
+#include "language/CommandImplementations.h"
 #include "language/Interpreter.h"
 #include "language/Operators.h"
 #include "language/UnicodeText.h"
@@ -24,6 +25,21 @@
 #include "platform/fundo/json/VStorageLocker.h"
 
 namespace {
+
+// The commands live above the language: stand-ins registered under the implementation names the
+// declaration table gives show what the interpreter hands them.
+// Commands 1 to 4: the command number and the size of the array argument.
+void do_sommoy(runtimezqLink& link)
+{
+    StCV array;
+    if (GetArgumentValue(link, 1, *array))
+        returnReal(link, link.fCommand * 100 + GetArraySize(*array));
+}
+ZQ_COMMAND(do_sommoy, kSafe);
+
+// Command 948, declared main thread only.
+void do_BeginEndSQL_Begin(runtimezqLink&) {}
+ZQ_COMMAND(do_BeginEndSQL_Begin, kMainOnly);
 
 // --- Tokens
 
@@ -450,12 +466,12 @@ TEST_F(Interpreter, CommandCalls)
     SetProcess("arr", *array);
     array->typ = kCV_Undefined;
     const champoper arr = TokVar("arr", variab);
-    // m := Maximum(arr): command 3 is do_sommoy, which branches on the command number.
+    // m := Maximum(arr): commands 2 and 3 share do_sommoy, which tells them apart by the number.
     EXPECT_EQ(Run({Line({kN, kAssign, TokCmd(3), kOpen, arr, kClose}),
                    Line({kS, kAssign, TokCmd(2), kOpen, arr, kClose})}),
               0);
-    EXPECT_EQ(Real("n"), 8);
-    EXPECT_EQ(Real("s"), 4);
+    EXPECT_EQ(Real("n"), 303);
+    EXPECT_EQ(Real("s"), 203);
 
     // A literal where a variable is needed matches no prototype entry.
     EXPECT_EQ(Run({Line({kN, kAssign, TokCmd(3), kOpen, TokNum(1), kClose})}), 59);

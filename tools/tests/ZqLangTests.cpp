@@ -7,7 +7,6 @@
 #include <set>
 #include <sstream>
 
-#include "commands/Commands.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
 #include "language/CParser.h"
@@ -197,7 +196,6 @@ TEST(ZqLangCommands, EveryImplementedCommandIsCallableByName)
     ASSERT_TRUE(session.IsReady()) << err.str();
     const VLegacyLanguage& real = *session.GetLanguage();
 
-    RegisterZqCommands();
     VLegacyLanguage::SetDeclarationHook(&ZqLangProbeDeclarations);
     qov::VRefPtr<qov::VLocalizationManager> manager(new qov::VLocalizationManager(qov::DC_ENGLISH_US), false);
     qov::VRefPtr<qov::VFolder> folder(new qov::VFolder(qov::VString(ZQ_RESOURCES_DIR "/"), qov::FPS_POSIX), false);

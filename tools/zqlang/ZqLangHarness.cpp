@@ -8,7 +8,6 @@
 #include <iostream>
 #include <sstream>
 
-#include "commands/Commands.h"
 #include "dbbinding/IDBMethodResolver.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
@@ -191,7 +190,6 @@ std::string DefaultResourcesFolder()
 VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream& out, std::ostream& err)
     : fOut(out), fErr(err)
 {
-    RegisterZqCommands();
     VLegacyLanguage::SetDeclarationHook(&HarnessDeclare);
     qov::VRefPtr<qov::VLocalizationManager> manager(new qov::VLocalizationManager(qov::DC_ENGLISH_US), false);
     qov::VRefPtr<qov::VFolder> folder(

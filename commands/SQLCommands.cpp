@@ -1,0 +1,34 @@
+// The SQL block commands. The SQL engine is not part of the program yet: they say so.
+#include "language/CommandImplementations.h"
+#include "language/ZqErrors.h"
+#include "language/runtimezqLink.h"
+#include "platform/fundo/strings/VString.h"
+
+namespace {
+
+constexpr int16_t kZqErrSQLNotAvailable = -9750;
+
+void SQLNotAvailable(runtimezqLink& link)
+{
+    ThrowErrorZq(link.fBlock, kZqErrSQLNotAvailable, qov::VString("SQL is not available"));
+}
+
+}  // namespace
+
+void do_BeginEndSQL(runtimezqLink& link)
+{
+    SQLNotAvailable(link);
+}
+ZQ_COMMAND(do_BeginEndSQL, kMainOnly);
+
+void do_BeginEndSQL_Begin(runtimezqLink& link)
+{
+    SQLNotAvailable(link);
+}
+ZQ_COMMAND(do_BeginEndSQL_Begin, kMainOnly);
+
+void do_BeginEndSQL_End(runtimezqLink& link)
+{
+    SQLNotAvailable(link);
+}
+ZQ_COMMAND(do_BeginEndSQL_End, kMainOnly);
