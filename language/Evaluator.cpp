@@ -1289,7 +1289,7 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
 {
     int16_t at = link->fPosition;
     const champoper* same = EvalTokenAt(link, at);
-    if (same->kind != target.kind || std::memcmp(same->Bytes() + 2, target.Bytes() + 2, size_t(target.At(2)) + 1) != 0)
+    if (!SameVariableToken(*same, target))
         return false;
     const champoper* plus = EvalTokenAt(link, at);
     if (plus->kind != operation || plus->At(2) != kOperPlus)

@@ -270,6 +270,12 @@ void get2champ(calcrec formula, const champoper*& token, int16_t& position)
     position = int16_t(position + size);
 }
 
+bool SameVariableToken(const champoper& a, const champoper& b)
+{
+    const uint8_t length = a.At(2);
+    return a.kind == b.kind && b.At(2) == length && std::memcmp(a.Bytes() + 3, b.Bytes() + 3, length) == 0;
+}
+
 void getchamp(calcrec formula, champoper* token, int16_t& position)
 {
     const int16_t start = position;

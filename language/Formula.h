@@ -116,6 +116,10 @@ int16_t GetStoredTokenSize(const uint8_t* token, int32_t available);
 
 void getchamp(calcrec formula, champoper* token, int16_t& position);
 void get2champ(calcrec formula, const champoper*& token, int16_t& position);
+// Whether two variable tokens (kinds 9, 26, 35: a name after the length byte at offset 2) name the
+// same variable as written. Tokens read in place are only as long as their name: the lengths are
+// compared before any name byte.
+bool SameVariableToken(const champoper& a, const champoper& b);
 void clearfilfield(calcrec formula, int16_t position);
 
 bool IsCCZqUnicode(const void* data, int32_t size);

@@ -413,7 +413,7 @@ void LoopLearnShape(cctLink& link, ZqLineShape& shape)
     if (token->kind != assigne)
         return;
     get2champ(line, token, at);
-    if (token->kind != target->kind || std::memcmp(token->Bytes() + 2, target->Bytes() + 2, size_t(target->At(2)) + 1) != 0)
+    if (!SameVariableToken(*token, *target))
         return;
     get2champ(line, token, at);
     if (token->kind != operation || token->At(2) != kOperPlus)

@@ -283,22 +283,27 @@ int16_t VZqVariables::SetValue(const qov::VCollator* collator, const uint8_t* na
     }
     if (variable != nullptr)
         return SetAttributedValue(variable->GetAttributedValue(), value, options, dimmed, stamp);
+    const bool move = (options & kSetValueMove) != 0;
     champvar copy;
     copy2cv(*value, copy);
     bool converted = false;
-    if (!_ConformToUnicode(copy, converted))
+    if (!_ConformToUnicode(copy, converted)) {
+        if (move)
+            effcv(*value);
         return -3;
+    }
     if (converted) {
-        if ((options & kSetValueMove) != 0)
-            DisposeCV(*value);
-    } else if ((options & kSetValueMove) == 0) {
+        if (move)
+            effcv(*value);
+    } else if (move) {
+        value->typ = kCV_Undefined;  // the copy holds its storage now
+    } else {
         copy.typ = kCV_Undefined;
         if (!copycv(*value, copy))
             return -3;
     }
     if (_AddVariable(name, at, copy, dimmed, stamp, false) == nullptr) {
-        if (converted || (options & kSetValueMove) == 0)
-            DisposeCV(copy);
+        DisposeCV(copy);
         return -3;
     }
     return 0;
@@ -327,18 +332,25 @@ int16_t VZqVariables::SetAttributedValue(VZqAttributedValue* record, champvar* v
     const bool kindFixed = (record->flags & VZqAttributedValue::kKindFixed) != 0;
     bool converted = false;
     if (!kindFixed) {
-        if (!_ConformToUnicode(source, converted))
+        if (!_ConformToUnicode(source, converted)) {
+            if ((options & kSetValueMove) != 0)
+                effcv(*value);
             return -3;
+        }
         if (converted)
             setOptions |= kSetValueMove;
     }
     const int16_t result = DataSourceSetValue(work, source, !kindFixed, setOptions);
-    if (converted && result != 0)
-        DisposeCV(source);
+    // With the move option DataSourceSetValue consumed source, taken or freed, whatever it answered:
+    // when source was the caller's value (a shallow copy), the caller's record must not free it again.
+    if ((options & kSetValueMove) != 0) {
+        if (converted)
+            effcv(*value);
+        else
+            value->typ = kCV_Undefined;
+    }
     if (result != 0)
         return result;
-    if (converted && (options & kSetValueMove) != 0)
-        DisposeCV(*value);  // the caller gave its value away; the converted copy was stored
     // DataSourceSetValue wrote the work value; the stamp compares it with what was stored.
     const bool changed = touch || VZqVariables::IsDifferentCV(record->value, work) ||
                          record->value.typ != work.typ;
