@@ -38,6 +38,9 @@ int RawCollateZqd(void* a, int l1, const void* t1, int l2, const void* t2) { ret
 // Opens an engine file with our collations, read-only unless asked otherwise.
 int RawOpen(const std::string& inPath, const VDBZqComparator* inComparator, bool inWrite, sqlite3** outDB)
 {
+    *outDB = nullptr;
+    if (inPath.empty())
+        return SQLITE_CANTOPEN;   // an empty name would be a private temporary database
     int flags = SQLITE_OPEN_NOMUTEX | (inWrite ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     int rc = sqlite3_open_v2(inPath.c_str(), outDB, flags, nullptr);
     if (rc != SQLITE_OK)

@@ -378,6 +378,10 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
 {
     Close();
     const std::string& path = inFile.GetPath().GetPosixUTF8();
+    // SQLite takes an empty name for a private temporary database, deleted at close: whatever
+    // was written there would be lost without a word.
+    if (path.empty())
+        return vThrowError(inCreate ? VE_DBZQ_CANNOT_CREATE_FILE : VE_DBZQ_CANNOT_OPEN_FILE, VString("no file name"));
     const char* magic = inKind == kStructureFile ? kSQLiteStoreMagicStructure : kSQLiteStoreMagicData;
     if (inCreate) {
         if (inFile.Exists())

@@ -1,6 +1,7 @@
 // Durability: a process killed before or after a commit, refused foreign and truncated files, the journal.
 #include <signal.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -226,6 +227,70 @@ TEST_F(DurabilityTest, ForeignAndTruncatedFilesAreRefusedAndLeftUnchanged)
     // The good file still opens.
     EXPECT_EQ(VE_OK, base->OpenDataFile(FileRef(fFolder.File("test.zqd")), 0, true));
     base->Close();
+}
+
+TEST_F(DurabilityTest, FilesNamedByRelativePathsHoldTheirRecords)
+{
+    // Relative names are placed below the working folder; a file without a name is refused rather
+    // than left to a temporary database that vanishes at close.
+    struct StWorkingFolder {
+        char previous[4096] = {};
+        bool moved = false;
+        explicit StWorkingFolder(const std::string& inFolder)
+        {
+            moved = getcwd(previous, sizeof(previous)) != nullptr && chdir(inFolder.c_str()) == 0;
+        }
+        ~StWorkingFolder()
+        {
+            if (moved) {
+                EXPECT_EQ(0, chdir(previous));
+            }
+        }
+    };
+    Ref<VValueBag> description(new VValueBag);
+    ASSERT_EQ(VE_OK, LoadBagFromXMLFile(FileRef(DataPath("people.xml")), VString("base"), *description.get()));
+    fManager.reset(CDBZqManager::RetainManager(nullptr));
+    fContext.reset(fManager->NewContext(nullptr, false));
+    {
+        StWorkingFolder inside(fFolder.Path());
+        ASSERT_TRUE(inside.moved);
+        ASSERT_EQ(0, mkdir("sub", 0755));
+        VError err = VE_OK;
+        fBase.reset(fManager->CreateBase(FileRef("sub/people.zqs"), 0, nullptr, description.get(), &err));
+        ASSERT_EQ(VE_OK, err);
+        ASSERT_TRUE(fBase);
+        ASSERT_EQ(VE_OK, fBase->CreateDataFile(FileRef("./sub/../sub/people.zqd"), 0));
+        fBC.reset(fContext->NewBaseContext(fBase.get()));
+        qov::sLONG ages[] = {31, 47};
+        AddPerson(Table("Person"), "Ada", &ages[0]);
+        AddPerson(Table("Person"), "Grace", &ages[1]);
+        CloseOurBase();
+    }
+    // Reopened from elsewhere, by full paths.
+    VError err = VE_OK;
+    fBase.reset(fManager->OpenBase(FileRef(fFolder.File("sub/people.zqs")), 0, true, &err));
+    ASSERT_TRUE(fBase);
+    ASSERT_EQ(VE_OK, fBase->OpenDataFile(FileRef(fFolder.File("sub/people.zqd")), 0, true));
+    fBC.reset(fContext->NewBaseContext(fBase.get()));
+    CDBZqTable* people = Table("Person");
+    EXPECT_EQ(2, people->CountRecords(fBC.get()));
+    Ref<CDBZqRecord> grace(people->LoadRecord(2, false, fBC.get(), &err));
+    ASSERT_TRUE(grace);
+    EXPECT_TRUE(grace->GetFieldValue(2)->EqualTo(VString("Grace"), true));
+    CloseOurBase();
+
+    Ref<VFile> unnamedFile(new VFile(VFilePath()));
+    const VFile& unnamed = *unnamedFile.get();
+    StErrorCatcher catcher;
+    Ref<CDBZqBase> none(fManager->CreateBase(unnamed, 0, nullptr, description.get(), &err));
+    EXPECT_FALSE(none);
+    EXPECT_EQ(VE_DBZQ_CANNOT_CREATE_FILE, err);
+    fBase.reset(fManager->OpenBase(FileRef(fFolder.File("sub/people.zqs")), 0, true, &err));
+    ASSERT_TRUE(fBase);
+    EXPECT_EQ(VE_DBZQ_CANNOT_CREATE_FILE, fBase->CreateDataFile(unnamed, 0));
+    EXPECT_EQ(VE_DBZQ_CANNOT_OPEN_FILE, fBase->OpenDataFile(unnamed, 0, true));
+    EXPECT_FALSE(fBase->HasDataFile());
+    fBase->Close();
 }
 
 TEST_F(DurabilityTest, TheJournalHoldsEveryCommittedOperation)

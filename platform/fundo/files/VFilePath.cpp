@@ -1,6 +1,8 @@
 #include "platform/fundo/files/VFilePath.h"
 
 #include <cctype>
+#include <cerrno>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/fundo/strings/VString.h"
@@ -97,6 +99,23 @@ VFilePath::VFilePath(const VFilePath& inBaseFolder, const VString& inRelativePat
 
 VFilePath::~VFilePath() = default;
 
+bool VFilePath::GetWorkingFolder(VFilePath& outFolder)
+{
+    outFolder.Clear();
+    std::vector<char> buffer(4096);
+    while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE)
+            return false;
+        buffer.resize(buffer.size() * 2);
+    }
+    std::string folder(buffer.data());
+    if (folder.empty() || folder.front() != '/')
+        return false;   // an unreachable working folder ("(unreachable)/...") names nothing
+    if (folder.back() != '/')
+        folder.push_back('/');
+    return outFolder.FromFullPath(VString(folder), FPS_POSIX);
+}
+
 std::string VFilePath::SystemNameToPosix(const std::string& inName)
 {
     std::string name = inName;
@@ -122,9 +141,12 @@ bool VFilePath::FromFullPath(const VString& inFullPath, FilePathStyle inStyle)
     if (text.empty() || text.find('\0') != std::string::npos)
         return false;
     char separator = inStyle == FPS_POSIX ? '/' : ':';
-    // A full POSIX path starts at the root; a full system path starts with a name.
-    if (inStyle == FPS_POSIX ? text.front() != '/' : text.front() == ':')
-        return false;
+    // A full POSIX path starts at the root; a full system path starts with a name. Anything else
+    // is relative and names a place below the working folder, as it would for the system calls.
+    if (inStyle == FPS_POSIX ? text.front() != '/' : text.front() == ':') {
+        VFilePath working;
+        return GetWorkingFolder(working) && FromRelativePath(working, inFullPath, inStyle);
+    }
     bool isFolder = text.back() == separator;
     std::vector<std::string> names = FilePathSplit(inStyle == FPS_POSIX ? text.substr(1) : text, separator);
     if (inStyle != FPS_POSIX)

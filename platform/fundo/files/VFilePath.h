@@ -27,8 +27,9 @@ enum FilePathStyle : sLONG {
 //   Example: "/home/ann/a:b.txt" <-> "home:ann:a/b.txt"; "/tmp/dir/" <-> "tmp:dir:".
 //   The root folder "/" is the one path without a system-style text (its text there is empty).
 // A system-style text that begins with ":" is relative, as is a POSIX text that does not begin
-// with "/": those are only accepted by FromRelativePath. Both styles drop empty names and ".",
-// and ".." removes the name before it (never above the root).
+// with "/": FromRelativePath places it below a given folder, and the full-path entries below the
+// working folder of the process (at the moment the path is made). Both styles drop empty names
+// and ".", and ".." removes the name before it (never above the root).
 class VFilePath : public VObject {
 public:
     VFilePath() = default;
@@ -38,7 +39,8 @@ public:
     VFilePath& operator=(const VFilePath&) = default;
     ~VFilePath() override;
 
-    // Full path in either style; an unusable text leaves the path empty and answers false.
+    // Full path in either style (a relative text is resolved against the working folder); an
+    // unusable text leaves the path empty and answers false.
     bool FromFullPath(const VString& inFullPath, FilePathStyle inStyle = FPS_SYSTEM);
     // A relative text ("a:b:", ":a:b", "a/b/", "./a/b") below a folder path.
     bool FromRelativePath(const VFilePath& inBaseFolder, const VString& inRelativePath,
@@ -86,6 +88,9 @@ public:
     bool operator==(const VFilePath& inOther) const { return fPosix == inOther.fPosix; }
     bool operator!=(const VFilePath& inOther) const { return fPosix != inOther.fPosix; }
     bool operator<(const VFilePath& inOther) const { return fPosix < inOther.fPosix; }
+
+    // The working folder of the process; false (and an empty path) when it cannot be known.
+    static bool GetWorkingFolder(VFilePath& outFolder);
 
     // Name mapping of the two styles, exposed for the few callers that convert single names.
     static std::string SystemNameToPosix(const std::string& inName);

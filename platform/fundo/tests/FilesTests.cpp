@@ -81,14 +81,21 @@ TEST(FilesTest, NormalisingRelativeTextsAndRefusedNames)
         {"/a/./b//c/../d/", FPS_POSIX, "/a/b/d/"},
         {"/../x", FPS_POSIX, "/x"},
         {"a:b:..:..:..:c:", FPS_SYSTEM, "/c/"},
-        {"relative/path", FPS_POSIX, ""},
-        {":relative:path", FPS_SYSTEM, ""},
         {"", FPS_SYSTEM, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FilesText(VFilePath(VString(c.text), c.style), FPS_POSIX), c.posix);
     }
+    // A relative text names a place below the working folder, as it does for the system calls.
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof(cwd)), nullptr);
+    std::string below = std::string(cwd) + (std::string(cwd) == "/" ? "" : "/");
+    VFilePath working;
+    ASSERT_TRUE(VFilePath::GetWorkingFolder(working));
+    EXPECT_EQ(FilesText(working, FPS_POSIX), below);
+    EXPECT_EQ(FilesText(VFilePath(VString("sub/../rel/file.zqs"), FPS_POSIX), FPS_POSIX), below + "rel/file.zqs");
+    EXPECT_EQ(FilesText(VFilePath(VString(":rel:dir:"), FPS_SYSTEM), FPS_POSIX), below + "rel/dir/");
 
     // What the self-check helper does with RESOURCES_PATH: "/" to ":", appended to the
     // executable's folder text, then a sub-folder.
