@@ -72,7 +72,8 @@ bool TokensSQLStatementComplete(const std::u16string& text)
 // with the SQL parser inside an SQL block. 4. A complete statement becomes one formula with its
 // breaks flagged, plus an empty formula per break that fell on the token of the previous one.
 VZqTokens* VZqTokens::CreateTokens(VZqDatabase* database, IZqLanguageVocabulary* language, bool restricted,
-                                   VDBZqTableProxy* table, const qov::VString& vtext, int16_t* error)
+                                   VDBZqTableProxy* table, const qov::VString& vtext, int16_t* error,
+                                   int overrideObjectSyntax)
 {
     if (error != nullptr)
         *error = 0;
@@ -87,9 +88,9 @@ VZqTokens* VZqTokens::CreateTokens(VZqDatabase* database, IZqLanguageVocabulary*
             *error = code;
         return nullptr;
     };
-    CParser parser(true, database, false, language, 0);
+    CParser parser(true, database, false, language, overrideObjectSyntax);
     parser.SetRestrictedMethods(restricted);
-    CSQLParser sqlParser(true, database, false, language, 0);
+    CSQLParser sqlParser(true, database, false, language, overrideObjectSyntax);
 
     const std::u16string_view text = vtext.View();
     std::vector<std::u16string> lines;

@@ -34,8 +34,10 @@ public:
     // Tokenises a method text; null when memory is short or the text needs more than 32,000
     // formulas (error then tells which).
     static VZqTokens* CreateTokens(VDBZqTableProxy* table, const qov::VString& text, int16_t* error = nullptr);
+    // overrideObjectSyntax: 0 as the database says, 1 on, 2 off.
     static VZqTokens* CreateTokens(VZqDatabase* database, IZqLanguageVocabulary* language, bool restricted,
-                                   VDBZqTableProxy* table, const qov::VString& text, int16_t* error = nullptr);
+                                   VDBZqTableProxy* table, const qov::VString& text, int16_t* error = nullptr,
+                                   int overrideObjectSyntax = 0);
     // Reads a packed list; null with the error code on malformed data.
     static VZqTokens* CreateTokens(const void* data, int32_t size, int16_t* error);
 

@@ -1,4 +1,5 @@
 # Runs one method program through zqlang and compares its standard output with <program>.out.
+# A <program>.args file holds options for "zqlang run" (for example --object-syntax).
 # Inputs: ZQLANG, RESOURCES, PROGRAM, WORK.
 get_filename_component(name ${PROGRAM} NAME_WE)
 get_filename_component(folder ${PROGRAM} DIRECTORY)
@@ -7,7 +8,13 @@ set(error_file ${folder}/${name}.err)
 if(NOT EXISTS ${expected_file})
   message(FATAL_ERROR "${name}: no expected output ${expected_file}")
 endif()
-execute_process(COMMAND ${ZQLANG} --resources ${RESOURCES} run ${PROGRAM}
+set(run_options "")
+if(EXISTS ${folder}/${name}.args)
+  file(READ ${folder}/${name}.args run_options)
+  string(STRIP "${run_options}" run_options)
+  separate_arguments(run_options UNIX_COMMAND "${run_options}")
+endif()
+execute_process(COMMAND ${ZQLANG} --resources ${RESOURCES} run ${run_options} ${PROGRAM}
   OUTPUT_VARIABLE actual ERROR_VARIABLE errors RESULT_VARIABLE status)
 file(READ ${expected_file} expected)
 file(MAKE_DIRECTORY ${WORK})

@@ -152,6 +152,13 @@ TEST(ZqLangMain, ArgumentsAndExitStatus)
     };
     EXPECT_EQ(run({"tokens", "a<<>b"}), 0);
     EXPECT_EQ(out.str(), "variab operation globglobvar\n");
+    // Member access and subscripts only with the object syntax.
+    EXPECT_EQ(run({"tokens", "--object-syntax", "$o.a:=$c[2]"}), 0);
+    EXPECT_EQ(out.str(), "localvar tokenMember assigne localvar tokenLeftSubscript constante tokenRightSubscript\n");
+    EXPECT_EQ(run({"detok", "--object-syntax", "$o.a:=$c[2]"}), 0);
+    EXPECT_EQ(out.str(), "$o.a:=$c[2]\n");
+    EXPECT_EQ(run({"tokens", "$o.a:=$c[2]"}), 0);
+    EXPECT_EQ(out.str(), "localvar assigne localvar\n");
     EXPECT_EQ(run({"eval", "1+\"a\""}), 1);
     EXPECT_EQ(run({"frobnicate", "x"}), 2);
     EXPECT_NE(err.str().find("usage:"), std::string::npos);

@@ -143,9 +143,10 @@ qov::VString HarnessMethodText(const std::string& text)
     return qov::VString(cut.c_str(), qov::VTC_UTF_8);
 }
 
-calcrec HarnessParseLine(const std::string& line)
+// overrideObjectSyntax as the parser takes it: 0 as the database says, 1 on, 2 off.
+calcrec HarnessParseLine(const std::string& line, int overrideObjectSyntax)
 {
-    CParser parser(true, nullptr, false, nullptr, 0);
+    CParser parser(true, nullptr, false, nullptr, overrideObjectSyntax);
     parser.Parse(nullptr, qov::VString(line.c_str(), qov::VTC_UTF_8), false, nullptr);
     return parser.GetBuilder().Create();
 }
@@ -248,7 +249,7 @@ VZqLangSession::~VZqLangSession()
 
 std::string VZqLangSession::Tokens(const std::string& line, bool codes)
 {
-    calcrec formula = HarnessParseLine(line);
+    calcrec formula = HarnessParseLine(line, _ObjectSyntaxOverride());
     std::string out;
     int16_t position = 0;
     for (;;) {
@@ -270,7 +271,7 @@ std::string VZqLangSession::Tokens(const std::string& line, bool codes)
 
 std::string VZqLangSession::Detok(const std::string& line)
 {
-    calcrec formula = HarnessParseLine(line);
+    calcrec formula = HarnessParseLine(line, _ObjectSyntaxOverride());
     CTokens2Text writer(formula, nullptr, false, false, false);
     qov::VString text;
     writer.GetText(text);
@@ -280,7 +281,7 @@ std::string VZqLangSession::Detok(const std::string& line)
 
 std::string VZqLangSession::DumpFormula(const std::string& line)
 {
-    calcrec formula = HarnessParseLine(line);
+    calcrec formula = HarnessParseLine(line, _ObjectSyntaxOverride());
     const int32_t size = GetHandleSize(formula);
     std::string out = size > 0 ? HarnessHex(reinterpret_cast<const uint8_t*>(*formula), size_t(size)) : "";
     DisposeFormula(formula);
@@ -294,7 +295,7 @@ int16_t HarnessEvaluate(VDBLanguageContext* context, const std::string& expressi
 {
     result.typ = kCV_Undefined;
     result.flags = 0;
-    calcrec formula = HarnessParseLine(expression);
+    calcrec formula = HarnessParseLine(expression, 0);
     const std::vector<calcrec> lines;
     int16_t code = 0;
     {
@@ -474,7 +475,8 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
             return -1;
         }
         int16_t tokenError = 0;
-        VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, HarnessMethodText(section.text), &tokenError);
+        VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, nullptr, false, nullptr, HarnessMethodText(section.text),
+                                                    &tokenError, _ObjectSyntaxOverride());
         if (tokens == nullptr) {
             fErr << "zqlang: the method text";
             if (!section.name.empty())
@@ -552,6 +554,7 @@ const char* const kHarnessUsage =
     "  tokens [--codes] LINE   the token kinds of a line\n"
     "  detok LINE              a line to tokens and back to text\n"
     "  run [--vars] FILE       runs a method file; --vars prints its final local variables\n"
+    "  tokens, detok and run take --object-syntax first: member access and subscripts\n"
     "  eval EXPR               the value of an expression as text\n"
     "  dump LINE               the formula block of a line in hex\n"
     "  dump --value EXPR       the kind and bytes of an expression's value\n";
@@ -579,7 +582,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
         }
         return false;
     };
-    bool codes = false, vars = false, value = false;
+    bool codes = false, vars = false, value = false, objectSyntax = false;
+    if (command == "tokens" || command == "detok" || command == "run")
+        objectSyntax = flag("--object-syntax");
     if (command == "tokens")
         codes = flag("--codes");
     else if (command == "run")
@@ -608,6 +613,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
     VZqLangSession session(resources, out, err);
     if (!session.IsReady())
         return 2;
+    session.SetObjectSyntax(objectSyntax);
     if (command == "tokens") {
         out << session.Tokens(argument, codes) << '\n';
     } else if (command == "detok") {

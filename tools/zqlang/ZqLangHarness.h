@@ -39,6 +39,10 @@ public:
     bool IsReady() const { return fLanguage != nullptr; }
     VLegacyLanguage* GetLanguage() const { return fLanguage; }
 
+    // Method text read with the object syntax (member access, subscripts), whatever the
+    // database would say.
+    void SetObjectSyntax(bool on) { fObjectSyntax = on; }
+
     // The token kinds of one line, separated by blanks; with codes, operators show their code
     // ("operation:21") and commands their number ("fonction:3").
     std::string Tokens(const std::string& line, bool codes);
@@ -63,11 +67,14 @@ private:
     // Evaluates the expression into value (which the caller disposes); on an error, reports it,
     // clears it and answers false.
     bool _Evaluate(const std::string& expression, champvar& value);
+    // What the parser is told about the object syntax: 1 on; 0 leaves it to the database.
+    int _ObjectSyntaxOverride() const { return fObjectSyntax ? 1 : 0; }
 
     VLegacyLanguage* fLanguage = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
     VDBLanguageContext* fContext = nullptr;
     VHarnessMethods* fMethods = nullptr;
+    bool fObjectSyntax = false;
     std::ostream& fOut;
     std::ostream& fErr;
 };
