@@ -18,6 +18,7 @@ class VJSONArray;
 class VLocalizationManager;
 class VString;
 class VStream;
+class VSyncEvent;
 class VUUID;
 class VValueBag;
 }  // namespace qov
@@ -178,13 +179,27 @@ public:
     virtual qov::VValueBag* RetainExtraProperties() const = 0;
     virtual qov::VError SetExtraProperties(const qov::VValueBag* inBag) = 0;
 
-    // Structure resources: numbered blocks by four-character type, with a name and a stamp.
-    virtual qov::VError SetResource(qov::OsType inType, qov::sLONG inID, const void* inData, qov::VSize inSize,
-                                    const qov::VString* inName = nullptr) = 0;
-    virtual qov::VError GetResource(qov::OsType inType, qov::sLONG inID, std::vector<qov::uBYTE>& outData,
-                                    qov::VString* outName = nullptr, qov::sLONG* outStamp = nullptr) const = 0;
-    virtual qov::VError DeleteResource(qov::OsType inType, qov::sLONG inID) = 0;
-    virtual qov::VError GetResourceIDs(qov::OsType inType, std::vector<qov::sLONG>& outIDs) const = 0;
+    // --- The structure base: the tables a structure file keeps for itself, made in every new
+    // structure. Table 1 is "Resources", the design resources of the structure (fields 1 "type"
+    // long, 2 "id" long, 3 "data" blob, 4 "little_endian" boolean, 5 "stamp" long, 6 "options"
+    // long, 7 "name" string, 8 "attributes" string, 9 "modification_time" time). The structure
+    // base shares the structure's extra properties and is read-only when the base is; it has no
+    // data file of its own to open. A new reference; null when it cannot be had (the debug tag
+    // only serves logs). The structure base of a structure base is null.
+    virtual CDBZqBase* RetainStructDatabase(const char* inDebugInfo = nullptr) = 0;
+
+    // Indexes the program asks for by name: on one field, or on several (a key of their values in
+    // order, looked up with CDBZqIndex::FindKeys). The file keeps them. inKind is the program's
+    // (1: the default kind); the name is for the program. A unique index over equal keys is
+    // refused (VE_DBZQ_DUPLICATED_KEY) and nothing changes. The event, when given, is set once
+    // the build is over, failed or not (builds run before the call returns). outIndex, when given,
+    // receives a new reference to the index, null on failure.
+    virtual qov::VError CreateIndexOnOneField(CDBZqField* inField, qov::sLONG inKind, bool inUnique,
+                                              const qov::VString* inName, CDBZqIndex** outIndex,
+                                              qov::VSyncEvent* inEvent) = 0;
+    virtual qov::VError CreateIndexOnMultipleField(const std::vector<CDBZqField*>& inFields, qov::sLONG inKind,
+                                                   bool inUnique, const qov::VString* inName, CDBZqIndex** outIndex,
+                                                   qov::VSyncEvent* inEvent) = 0;
 
     // --- Data
     virtual qov::VError CreateDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags) = 0;

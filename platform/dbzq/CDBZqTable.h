@@ -120,8 +120,18 @@ public:
 
 class CDBZqIndex : public qov::IRefCountable {
 public:
-    virtual CDBZqField* GetField() const = 0;
+    virtual CDBZqField* GetField() const = 0;   // the first field of the key
     virtual bool IsUnique() const = 0;
+    // Whether the index is built and in use.
+    virtual bool IsValid() const = 0;
+    // The name given at its creation (empty for a field's own index).
+    virtual void GetName(qov::VString& outName) const = 0;
+    // The number of fields of the key.
+    virtual qov::sLONG CountKeyFields() const = 0;
+    // The id of the first record whose key fields equal the values, in key order (−1 when none;
+    // fewer values than key fields compare the first ones only).
+    virtual qov::sLONG8 FindKeys(const std::vector<const qov::VValueSingle*>& inValues, qov::VError* outErr,
+                                 CDBZqBaseContext* inContext) = 0;
     // The id of the first record whose key equals the value (−1 when none); outFound, when given,
     // receives a new value holding that record's key.
     virtual qov::sLONG8 FindKey(const qov::VValueSingle& inValue, qov::VError* outErr, CDBZqBaseContext* inContext,

@@ -71,7 +71,13 @@ VError VDBZqBaseImpl::InitCreate(const VFile& inFile, const VValueBag* inDescrip
         err = _SaveStructure();
     if (err == VE_OK)
         err = _MakeTables();
+    if (err == VE_OK)
+        err = _OpenStructBase();
     if (err != VE_OK) {
+        if (fStructBase) {
+            fStructBase->Close();
+            fStructBase = nullptr;
+        }
         fStructureStore->Close();
         inFile.Delete();
         ::unlink((inFile.GetPath().GetPosixUTF8() + "-wal").c_str());
@@ -113,6 +119,10 @@ VError VDBZqBaseImpl::InitOpen(const VFile& inFile, bool inReadWrite)
     }
     if (err == VE_OK)
         err = _MakeTables();
+    // Opening for writing brings the structure's own tables up to date (resources of the first
+    // layout move into "Resources"); read-only, they are opened when first asked for.
+    if (err == VE_OK && inReadWrite)
+        err = _OpenStructBase();
     if (err != VE_OK)
         fStructureStore->Close();
     return err;
@@ -120,7 +130,8 @@ VError VDBZqBaseImpl::InitOpen(const VFile& inFile, bool inReadWrite)
 
 VError VDBZqBaseImpl::_SaveStructure()
 {
-    if (!fReadWrite)
+    // The structure base's own structure is fixed: it is never written over the base's.
+    if (!fReadWrite || fIsStructureBase)
         return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
     VValueBag* bag = new VValueBag;
     fStructure.WriteDescription(*bag);
@@ -270,39 +281,6 @@ VError VDBZqBaseImpl::SetExtraProperties(const VValueBag* inBag)
     if (err == VE_OK)
         err = fStructureStore->SetMeta("extra", bytes.data(), bytes.size());
     return err;
-}
-
-VError VDBZqBaseImpl::SetResource(OsType inType, sLONG inID, const void* inData, VSize inSize, const VString* inName)
-{
-    std::lock_guard<std::recursive_mutex> lock(fMutex);
-    if (!fReadWrite)
-        return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
-    return fStructureStore->SetResource(inType, inID, inData, inSize, inName);
-}
-
-VError VDBZqBaseImpl::GetResource(OsType inType, sLONG inID, std::vector<uBYTE>& outData, VString* outName,
-                                  sLONG* outStamp) const
-{
-    std::lock_guard<std::recursive_mutex> lock(fMutex);
-    bool found = false;
-    VError err = fStructureStore->GetResource(inType, inID, outData, outName, outStamp, found);
-    if (err == VE_OK && !found)
-        err = vThrowError(VE_DBZQ_RESOURCE_NOT_FOUND);
-    return err;
-}
-
-VError VDBZqBaseImpl::DeleteResource(OsType inType, sLONG inID)
-{
-    std::lock_guard<std::recursive_mutex> lock(fMutex);
-    if (!fReadWrite)
-        return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE);
-    return fStructureStore->DeleteResource(inType, inID);
-}
-
-VError VDBZqBaseImpl::GetResourceIDs(OsType inType, std::vector<sLONG>& outIDs) const
-{
-    std::lock_guard<std::recursive_mutex> lock(fMutex);
-    return fStructureStore->GetResourceIDs(inType, outIDs);
 }
 
 VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inReadWrite)
@@ -467,7 +445,12 @@ VError VDBZqBaseImpl::Close()
     if (fClosed)
         return VE_OK;
     fClosed = true;
-    VDBZqManagerImpl::Get()->UnregisterBase(this);
+    if (!fIsStructureBase)
+        VDBZqManagerImpl::Get()->UnregisterBase(this);
+    if (fStructBase) {
+        fStructBase->Close();
+        fStructBase = nullptr;
+    }
     CloseDataFile();
     if (fStructureStore)
         fStructureStore->Close();

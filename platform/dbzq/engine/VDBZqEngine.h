@@ -271,6 +271,10 @@ public:
 
     qov::VError InitCreate(const qov::VFile& inFile, const qov::VValueBag* inDescription);
     qov::VError InitOpen(const qov::VFile& inFile, bool inReadWrite);
+    // Opens the structure base of a structure file (VDBZqStructureBase.cpp): the file's own tables
+    // over connections of its own, the first-layout resources moved in when writable.
+    qov::VError InitStructureBase(const qov::VFile& inFile, bool inReadWrite);
+    bool IsStructureBase() const { return fIsStructureBase; }
 
     void GetUUID(qov::VUUID& outID) const override { outID = fStructure.GetUUID(); }
     void GetName(qov::VString& outName) const override;
@@ -290,12 +294,12 @@ public:
     qov::VJSONArray* RetainIndexingWarnings() const override;
     qov::VValueBag* RetainExtraProperties() const override;
     qov::VError SetExtraProperties(const qov::VValueBag* inBag) override;
-    qov::VError SetResource(qov::OsType inType, qov::sLONG inID, const void* inData, qov::VSize inSize,
-                            const qov::VString* inName) override;
-    qov::VError GetResource(qov::OsType inType, qov::sLONG inID, std::vector<qov::uBYTE>& outData,
-                            qov::VString* outName, qov::sLONG* outStamp) const override;
-    qov::VError DeleteResource(qov::OsType inType, qov::sLONG inID) override;
-    qov::VError GetResourceIDs(qov::OsType inType, std::vector<qov::sLONG>& outIDs) const override;
+    CDBZqBase* RetainStructDatabase(const char* inDebugInfo) override;
+    qov::VError CreateIndexOnOneField(CDBZqField* inField, qov::sLONG inKind, bool inUnique, const qov::VString* inName,
+                                      CDBZqIndex** outIndex, qov::VSyncEvent* inEvent) override;
+    qov::VError CreateIndexOnMultipleField(const std::vector<CDBZqField*>& inFields, qov::sLONG inKind, bool inUnique,
+                                           const qov::VString* inName, CDBZqIndex** outIndex,
+                                           qov::VSyncEvent* inEvent) override;
     qov::VError CreateDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags) override;
     qov::VError OpenDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags, bool inReadWrite) override;
     bool HasDataFile() const override { return fData != nullptr; }
@@ -438,7 +442,12 @@ private:
     qov::sLONG8 _DataJournalNumber() const;
     qov::VError _OpenJournalFile(const qov::VFile& inJournalFile, bool inCheckLink, const qov::VUUID* inID);
 
+    // The structure base made or opened on first use (VDBZqStructureBase.cpp), closed with this base.
+    qov::VError _OpenStructBase();
+
     qov::VFilePath fPath;
+    bool fIsStructureBase = false;
+    qov::VRefPtr<VDBZqBaseImpl> fStructBase;
     VDBZqComparator fComparator;
     VDBZqStructure fStructure;
     std::unique_ptr<IDBZqStore> fStructureStore;

@@ -156,9 +156,41 @@ public:
                              qov::VError* outErr) override;
     CDBZqQueryResult* ScanKeys(CDBZqQueryOptions* inOptions, qov::sLONG inReserved, bool inAscending,
                                CDBZqBaseContext* inContext, qov::VError* outErr) override;
+    bool IsValid() const override { return true; }
+    void GetName(qov::VString& outName) const override { outName.Clear(); }
+    qov::sLONG CountKeyFields() const override { return 1; }
+    qov::sLONG8 FindKeys(const std::vector<const qov::VValueSingle*>& inValues, qov::VError* outErr,
+                         CDBZqBaseContext* inContext) override;
 
 private:
     qov::VRefPtr<VDBZqFieldImpl> fField;
+};
+
+// An index the program asked for by name on one or several fields (CDBZqBase::CreateIndexOn…);
+// the file keeps it (IDBZqStore::CreateKeyIndex).
+class VDBZqKeyIndexImpl : public CDBZqIndex {
+public:
+    VDBZqKeyIndexImpl(VDBZqTableImpl* inTable, std::vector<qov::sLONG> inFields, bool inUnique,
+                      const qov::VString& inName);
+    CDBZqField* GetField() const override;
+    bool IsUnique() const override { return fUnique; }
+    bool IsValid() const override { return true; }
+    void GetName(qov::VString& outName) const override { outName = fName; }
+    qov::sLONG CountKeyFields() const override { return qov::sLONG(fFields.size()); }
+    qov::sLONG8 FindKeys(const std::vector<const qov::VValueSingle*>& inValues, qov::VError* outErr,
+                         CDBZqBaseContext* inContext) override;
+    qov::sLONG8 FindKey(const qov::VValueSingle& inValue, qov::VError* outErr, CDBZqBaseContext* inContext,
+                        qov::VValueSingle** outFound, CDBZqSet* inFilter, const qov::VCompareOptions* inOptions) override;
+    CDBZqSelection* ScanKeys(bool inAscending, CDBZqSet* inFilter, CDBZqBaseContext* inContext,
+                             qov::VError* outErr) override;
+    CDBZqQueryResult* ScanKeys(CDBZqQueryOptions* inOptions, qov::sLONG inReserved, bool inAscending,
+                               CDBZqBaseContext* inContext, qov::VError* outErr) override;
+
+private:
+    qov::VRefPtr<VDBZqTableImpl> fTable;
+    std::vector<qov::sLONG> fFields;
+    bool fUnique;
+    qov::VString fName;
 };
 
 class VDBZqRelationImpl : public CDBZqRelation {

@@ -315,7 +315,8 @@ VError VDBZqRawDataFileImpl::CheckStruct_Elems(IDBZq_DataToolsIntf* inFeedback)
         if (!description.Row() || sqlite3_column_type(description.Get(), 0) != SQLITE_BLOB)
             _Problem(outcome, inFeedback, DBZq_Problem_FileIdentity, VE_DBZQ_NOT_AN_ENGINE_FILE, DBZq_Problem_Error,
                      "The structure file holds no structure description.");
-        if (!_HasSQLObject("table", "zq_resources"))
+        // The resource table of the structure base ("Resources", table 1), or the first layout's.
+        if (!_HasSQLObject("table", "t1") && !_HasSQLObject("table", "zq_resources"))
             _Problem(outcome, inFeedback, DBZq_Problem_TableMissing, VE_DBZQ_NOT_AN_ENGINE_FILE, DBZq_Problem_Error,
                      "The structure file has no resource table.");
         return outcome.Result();

@@ -28,9 +28,13 @@ namespace dbzq {
 **                                          data file "structure_uuid" and "extra" (the extra
 **                                          properties as a value bag stream, BLOB).
 ** A structure file also holds, in zq_meta, "description" (the structure description bag in its
-** stream form, BLOB) and "dialect" (the collation dialect, 4 bytes native order), and:
+** stream form, BLOB) and "dialect" (the collation dialect, 4 bytes native order). Its own tables
+** (the structure base: table 1 "Resources", see VDBZqStructureBase.cpp) are kept as a data file
+** keeps its tables, below. Files of the first layout held instead
 **   zq_resources(type INTEGER, id INTEGER, name TEXT, stamp INTEGER, data BLOB, PRIMARY KEY(type, id))
-** A data file also holds:
+** whose rows move into "Resources" (field 4 true, stamp 0) the first time the file is opened
+** for writing, the old table being dropped.
+** Both files hold:
 **   zq_sequences(table_num INTEGER PRIMARY KEY, next INTEGER)   the next sequence number per table
 **   t<N>(rowid = record number, _zq_stamp INTEGER, f<M> …)      one table per engine table N, one
 **                                          column per field M: INTEGER for booleans, integers,
@@ -38,6 +42,8 @@ namespace dbzq {
 **                                          floats, TEXT COLLATE zq for strings, texts and objects
 **                                          (JSON text), BLOB for blobs and pictures; NULL is null.
 **   x<N>_<M>                                the index of field M of table N.
+**   xk<N>_<M1>_<M2>…                        an index on fields M1, M2 … of table N, asked for by
+**                                          the program (CDBZqBase::CreateIndexOn…Field).
 ** A subtable field (type 15) holds in its INTEGER column the key of its sub-records, NULL while the
 ** record has none; the key is the master's record number when its first sub-records are saved.
 ** The sub-records are rows of the table the subtable's relation starts from: its source field
@@ -72,13 +78,17 @@ public:
     virtual qov::VError GetMeta(const char* inKey, std::vector<qov::uBYTE>& outValue, bool& outFound) = 0;
     virtual qov::VError SetMeta(const char* inKey, const void* inData, qov::VSize inSize) = 0;
 
-    // Structure file.
-    virtual qov::VError SetResource(qov::OsType inType, qov::sLONG inID, const void* inData, qov::VSize inSize,
-                                    const qov::VString* inName) = 0;
-    virtual qov::VError GetResource(qov::OsType inType, qov::sLONG inID, std::vector<qov::uBYTE>& outData,
-                                    qov::VString* outName, qov::sLONG* outStamp, bool& outFound) = 0;
-    virtual qov::VError DeleteResource(qov::OsType inType, qov::sLONG inID) = 0;
-    virtual qov::VError GetResourceIDs(qov::OsType inType, std::vector<qov::sLONG>& outIDs) = 0;
+    // Structure file opened for its own tables (writable): the sequence table, the tables of the
+    // structure base (SyncSchema), and the rows of a first-layout resource table moved into its
+    // table 1.
+    virtual qov::VError PrepareStructureTables(const VDBZqStructure& inStructure) = 0;
+    // An index on several fields (or one), kept by the file itself. Refused, and the table left
+    // as it was, when a unique index meets equal keys.
+    virtual qov::VError CreateKeyIndex(const TableDef& inTable, const std::vector<sLONG>& inFields, bool inUnique) = 0;
+    // Records whose fields all equal the values, in record-number order (at most inLimit, 0: all).
+    virtual qov::VError FindKeyIDs(const TableDef& inTable, const std::vector<sLONG>& inFields,
+                                   const std::vector<const qov::VValueSingle*>& inValues, std::vector<sLONG8>& outIDs,
+                                   sLONG8 inLimit) = 0;
 
     // Data file.
     virtual qov::VError SyncSchema(const VDBZqStructure& inStructure) = 0;

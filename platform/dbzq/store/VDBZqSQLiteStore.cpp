@@ -233,11 +233,11 @@ public:
     }
     VError GetMeta(const char* inKey, std::vector<uBYTE>& outValue, bool& outFound) override;
     VError SetMeta(const char* inKey, const void* inData, VSize inSize) override;
-    VError SetResource(OsType inType, sLONG inID, const void* inData, VSize inSize, const VString* inName) override;
-    VError GetResource(OsType inType, sLONG inID, std::vector<uBYTE>& outData, VString* outName, sLONG* outStamp,
-                       bool& outFound) override;
-    VError DeleteResource(OsType inType, sLONG inID) override;
-    VError GetResourceIDs(OsType inType, std::vector<sLONG>& outIDs) override;
+    VError PrepareStructureTables(const VDBZqStructure& inStructure) override;
+    VError CreateKeyIndex(const TableDef& inTable, const std::vector<sLONG>& inFields, bool inUnique) override;
+    VError FindKeyIDs(const TableDef& inTable, const std::vector<sLONG>& inFields,
+                      const std::vector<const VValueSingle*>& inValues, std::vector<sLONG8>& outIDs,
+                      sLONG8 inLimit) override;
     VError SyncSchema(const VDBZqStructure& inStructure) override;
     VError InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
     VError UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
@@ -458,11 +458,8 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
                               std::to_string(kSQLiteStoreVersion) + ")";
             err = _Exec(sql.c_str());
         }
-        if (err == VE_OK && inKind == kStructureFile)
-            err = _Exec(
-                "CREATE TABLE zq_resources(type INTEGER, id INTEGER, name TEXT, stamp INTEGER, data BLOB,"
-                " PRIMARY KEY(type, id))");
-        if (err == VE_OK && inKind == kDataFile)
+        // A structure file holds tables of its own (the resources) beside its description.
+        if (err == VE_OK)
             err = _Exec("CREATE TABLE zq_sequences(table_num INTEGER PRIMARY KEY, next INTEGER)");
     }
     if (err != VE_OK) {
@@ -521,75 +518,96 @@ VError VDBZqSQLiteStore::SetMeta(const char* inKey, const void* inData, VSize in
     return _Step(stmt);
 }
 
-VError VDBZqSQLiteStore::SetResource(OsType inType, sLONG inID, const void* inData, VSize inSize, const VString* inName)
+VError VDBZqSQLiteStore::PrepareStructureTables(const VDBZqStructure& inStructure)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare(
-        "INSERT INTO zq_resources VALUES(?1, ?2, ?3, 1, ?4) ON CONFLICT(type, id) DO UPDATE SET"
-        " name = coalesce(?3, name), stamp = stamp + 1, data = ?4",
-        err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inType);
-    sqlite3_bind_int64(stmt, 2, inID);
-    if (inName)
-        sqlite3_bind_text16(stmt, 3, inName->GetCPointer(), int(inName->GetLength() * 2), SQLITE_STATIC);
-    sqlite3_bind_blob(stmt, 4, inData ? inData : "", int(inSize), SQLITE_STATIC);
-    return _Step(stmt);
-}
-
-VError VDBZqSQLiteStore::GetResource(OsType inType, sLONG inID, std::vector<uBYTE>& outData, VString* outName,
-                                     sLONG* outStamp, bool& outFound)
-{
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT data, name, stamp FROM zq_resources WHERE type = ? AND id = ?", err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inType);
-    sqlite3_bind_int64(stmt, 2, inID);
-    outFound = false;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
-        outFound = true;
-        const auto* p = static_cast<const uBYTE*>(sqlite3_column_blob(stmt, 0));
-        outData.assign(p, p + sqlite3_column_bytes(stmt, 0));
-        if (outName) {
-            const void* n = sqlite3_column_text16(stmt, 1);
-            *outName = n ? VString(static_cast<const UniChar*>(n), VIndex(sqlite3_column_bytes16(stmt, 1) / 2))
-                         : VString();
+    if (!fReadWrite)
+        return VE_OK;
+    VError err = _Exec("CREATE TABLE IF NOT EXISTS zq_sequences(table_num INTEGER PRIMARY KEY, next INTEGER)");
+    if (err == VE_OK)
+        err = SyncSchema(inStructure);
+    const TableDef* resources = inStructure.GetTable(1);
+    bool legacy = false;
+    if (err == VE_OK) {
+        sqlite3_stmt* stmt = _Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'zq_resources'", err);
+        if (stmt) {
+            legacy = sqlite3_step(stmt) == SQLITE_ROW;
+            sqlite3_reset(stmt);
         }
-        if (outStamp)
-            *outStamp = sqlite3_column_int(stmt, 2);
-    } else if (rc != SQLITE_DONE) {
-        err = _Fail(sqlite3_extended_errcode(fDB));
     }
-    sqlite3_reset(stmt);
+    if (err != VE_OK || !legacy || resources == nullptr)
+        return err;
+    // A file of the first layout kept its resources in a table of its own: they move into the
+    // resource table as stored in native order (field 4), stamp 0, in one transaction.
+    std::string table = SQLiteStoreTableName(resources->fNum);
+    err = _Exec("SAVEPOINT zq_convert");
+    if (err == VE_OK)
+        err = _Exec(("INSERT INTO " + table + "(_zq_stamp, f1, f2, f3, f4, f5, f7) SELECT 1, type, id, data, 1, 0, name"
+                     " FROM zq_resources ORDER BY type, id").c_str());
+    if (err == VE_OK)
+        err = _Exec("DROP TABLE zq_resources");
+    if (err == VE_OK)
+        err = _Exec("RELEASE zq_convert");
+    else
+        sqlite3_exec(fDB, "ROLLBACK TO zq_convert; RELEASE zq_convert", nullptr, nullptr, nullptr);
     return err;
 }
 
-VError VDBZqSQLiteStore::DeleteResource(OsType inType, sLONG inID)
+// Index names come from the table and field numbers, never from the caller's name.
+static std::string SQLiteStoreKeyIndexName(const TableDef& inTable, const std::vector<sLONG>& inFields)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("DELETE FROM zq_resources WHERE type = ? AND id = ?", err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inType);
-    sqlite3_bind_int64(stmt, 2, inID);
-    return _Step(stmt);
+    std::string name = "xk" + std::to_string(inTable.fNum);
+    for (sLONG f : inFields)
+        name += "_" + std::to_string(f);
+    return name;
 }
 
-VError VDBZqSQLiteStore::GetResourceIDs(OsType inType, std::vector<sLONG>& outIDs)
+VError VDBZqSQLiteStore::CreateKeyIndex(const TableDef& inTable, const std::vector<sLONG>& inFields, bool inUnique)
+{
+    if (!fReadWrite)
+        return VE_OK;
+    std::string columns;
+    for (sLONG f : inFields)
+        columns += (columns.empty() ? "" : ", ") + SQLiteStoreColumnName(f);
+    std::string name = SQLiteStoreKeyIndexName(inTable, inFields);
+    // An index of the other uniqueness is replaced; all or nothing, so that duplicate keys leave
+    // the table as it was and the caller learns that the unique index could not be built.
+    VError err = _Exec("SAVEPOINT zq_keyindex");
+    if (err == VE_OK)
+        err = _Exec(("DROP INDEX IF EXISTS " + name).c_str());
+    if (err == VE_OK)
+        err = _Exec((std::string(inUnique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") + name + " ON " +
+                     SQLiteStoreTableName(inTable.fNum) + "(" + columns + ")").c_str());
+    if (err == VE_OK)
+        err = _Exec("RELEASE zq_keyindex");
+    else
+        sqlite3_exec(fDB, "ROLLBACK TO zq_keyindex; RELEASE zq_keyindex", nullptr, nullptr, nullptr);
+    return err;
+}
+
+VError VDBZqSQLiteStore::FindKeyIDs(const TableDef& inTable, const std::vector<sLONG>& inFields,
+                                    const std::vector<const VValueSingle*>& inValues, std::vector<sLONG8>& outIDs,
+                                    sLONG8 inLimit)
 {
     VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT id FROM zq_resources WHERE type = ? ORDER BY id", err);
+    std::string sql = "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE ";
+    for (size_t i = 0; i < inFields.size(); ++i)
+        sql += (i ? " AND " : "") + SQLiteStoreColumnName(inFields[i]) + " = ?";
+    sql += " ORDER BY rowid";
+    if (inLimit > 0)
+        sql += " LIMIT " + std::to_string(inLimit);
+    sqlite3_stmt* stmt = _Prepare(sql, err);
     if (!stmt)
         return err;
-    sqlite3_bind_int64(stmt, 1, inType);
+    for (size_t i = 0; i < inValues.size() && i < inFields.size(); ++i)
+        _Bind(stmt, int(i + 1), inValues[i]);
     outIDs.clear();
-    while (sqlite3_step(stmt) == SQLITE_ROW)
-        outIDs.push_back(sqlite3_column_int(stmt, 0));
+    int rc;
+    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
+        outIDs.push_back(sqlite3_column_int64(stmt, 0));
+    if (rc != SQLITE_DONE)
+        err = _Fail(sqlite3_extended_errcode(fDB));
     sqlite3_reset(stmt);
-    return VE_OK;
+    return err;
 }
 
 VError VDBZqSQLiteStore::SyncSchema(const VDBZqStructure& inStructure)

@@ -12,7 +12,7 @@
 #include "platform/dbzq/maintenance/IDBZq_DataToolsIntf.h"
 #include "platform/dbzq/tests/DataToolsFeedback.h"
 #include "platform/dbzq/tests/EngineDump.h"
-#include "platform/dbzq/tests/EngineTestSupport.h"
+#include "platform/dbzq/tests/StructureBaseSupport.h"
 
 namespace dbzqtest {
 
@@ -369,8 +369,12 @@ TEST_F(MaintenanceTest, ABaseCompactsItselfIntoANewFileWithOrWithoutItsJournal)
 
 TEST_F(MaintenanceTest, AStructureFileIsCheckedAndCompactedOnItsOwn)
 {
-    const char resource[] = "a stored form";
-    ASSERT_EQ(VE_OK, fBase->SetResource('form', 3, resource, sizeof(resource)));
+    const std::string resource = "a stored form";
+    {
+        StructureBaseAccess resources(fManager.get(), fBase.get());
+        ASSERT_TRUE(resources.fTable);
+        ASSERT_EQ(VE_OK, resources.Put('form', 3, resource));
+    }
     VString xml;
     ASSERT_EQ(VE_OK, fBase->GetDescriptionXML(xml));
     VUUID id;
@@ -399,9 +403,11 @@ TEST_F(MaintenanceTest, AStructureFileIsCheckedAndCompactedOnItsOwn)
     VString rebuiltXML;
     ASSERT_EQ(VE_OK, reopened->GetDescriptionXML(rebuiltXML));
     EXPECT_EQ(xml.ToUTF8(), rebuiltXML.ToUTF8());
-    std::vector<qov::uBYTE> bytes;
-    ASSERT_EQ(VE_OK, reopened->GetResource('form', 3, bytes));
-    EXPECT_EQ(std::string(resource, sizeof(resource)), std::string(bytes.begin(), bytes.end()));
+    {
+        StructureBaseAccess resources(fManager.get(), reopened.get());
+        ASSERT_TRUE(resources.fTable);
+        EXPECT_EQ(resource, resources.Get('form', 3));
+    }
     reopened->Close();
 }
 

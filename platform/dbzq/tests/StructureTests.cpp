@@ -1,5 +1,5 @@
 // Structures created from a description: tables, fields, indexes, relations, writing back, resources, names.
-#include "platform/dbzq/tests/EngineTestSupport.h"
+#include "platform/dbzq/tests/StructureBaseSupport.h"
 
 namespace dbzqtest {
 
@@ -83,22 +83,15 @@ TEST_F(StructureTest, ChangesThroughADescriptionAndKeepsResources)
     pet->SetFieldValue(1, VString("Rex"));
     EXPECT_EQ(VE_OK, pet->Save());
 
-    const char payload[] = "method tokens";
-    VString name("Hello");
-    ASSERT_EQ(VE_OK, fBase->SetResource('MTHD', 7, payload, sizeof(payload), &name));
-    ASSERT_EQ(VE_OK, fBase->SetResource('MTHD', 3, payload, 4));
-    std::vector<uBYTE> data;
-    VString readName;
-    qov::sLONG stamp = 0;
-    ASSERT_EQ(VE_OK, fBase->GetResource('MTHD', 7, data, &readName, &stamp));
-    EXPECT_EQ(std::string(payload), std::string(reinterpret_cast<const char*>(data.data())));
-    EXPECT_TRUE(readName.EqualToStringRaw(name));
-    std::vector<qov::sLONG> ids;
-    fBase->GetResourceIDs('MTHD', ids);
-    EXPECT_EQ((std::vector<qov::sLONG>{3, 7}), ids);
-    ASSERT_EQ(VE_OK, fBase->DeleteResource('MTHD', 7));
-    StErrorCatcher catcher;
-    EXPECT_EQ(VE_DBZQ_RESOURCE_NOT_FOUND, fBase->GetResource('MTHD', 7, data, nullptr, nullptr));
+    // The structure's own tables are untouched by the change.
+    StructureBaseAccess resources(fManager.get(), fBase.get());
+    ASSERT_TRUE(resources.fTable);
+    ASSERT_EQ(VE_OK, resources.Put('MTHD', 7, "method tokens"));
+    Ref<VValueBag> more(new VValueBag);
+    ASSERT_EQ(VE_OK, LoadBagFromXML(VString("<base><table name=\"Pet\"><field name=\"Age\" type=\"4\"/></table></base>"),
+                                    VString("base"), *more.get()));
+    ASSERT_EQ(VE_OK, fBase->UpdateFromDescription(*more.get()));
+    EXPECT_EQ("method tokens", resources.Get('MTHD', 7));
 }
 
 TEST_F(StructureTest, NameCheckAnswersBadAndUsedNames)
