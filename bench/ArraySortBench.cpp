@@ -8,9 +8,9 @@
 #include <random>
 #include <vector>
 
-#include "language/ArraySort.h"
-#include "language/ArrayStorage.h"
-#include "language/LanguageValue.h"
+#include "language/values/ArraySort.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/LanguageValue.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/strings/VString.h"
 

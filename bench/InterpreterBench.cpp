@@ -7,9 +7,9 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/CParser.h"
-#include "language/Formula.h"
-#include "language/VLegacyLanguage.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/syntax/CParser.h"
+#include "language/syntax/Formula.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {

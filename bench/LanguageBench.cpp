@@ -3,9 +3,9 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/LanguageValue.h"
-#include "language/Operators.h"
-#include "language/ValueAssign.h"
+#include "language/interpreter/Operators.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/ValueAssign.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {

@@ -3,17 +3,17 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/ArrayElements.h"
-#include "language/ArraySort.h"
-#include "language/ArrayStorage.h"
-#include "language/ArrayValues.h"
-#include "language/CommandImplementations.h"
-#include "language/Interpreter.h"
-#include "language/LanguageValue.h"
-#include "language/Operators.h"
-#include "language/ValueAssign.h"
-#include "language/ZqErrors.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/Operators.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/values/ArrayElements.h"
+#include "language/values/ArraySort.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/ValueAssign.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "commands/MathStringDateCommands.h"
-#include "language/CommandImplementations.h"
-#include "language/ValueAssign.h"
-#include "language/ZqErrors.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/values/ValueAssign.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/intl/VTextConverters.h"

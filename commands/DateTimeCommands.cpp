@@ -3,11 +3,11 @@
 #include <ctime>
 
 #include "commands/MathStringDateCommands.h"
-#include "language/CommandImplementations.h"
-#include "language/Dates.h"
-#include "language/LanguageDates.h"
-#include "language/ValueAssign.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/text/Dates.h"
+#include "language/text/LanguageDates.h"
+#include "language/values/ValueAssign.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VTime.h"
 

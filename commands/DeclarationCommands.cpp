@@ -3,13 +3,13 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/CommandImplementations.h"
-#include "language/Formula.h"
-#include "language/Interpreter.h"
-#include "language/LanguageValue.h"
-#include "language/VZqVariables.h"
-#include "language/ValueAssign.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/VZqVariables.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/syntax/Formula.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/ValueAssign.h"
 
 namespace {
 

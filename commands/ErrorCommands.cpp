@@ -2,8 +2,8 @@
 #include "commands/ErrorCommands.h"
 
 #include "dbbinding/VDBLanguageContext.h"
-#include "language/CommandImplementations.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/runtimezqLink.h"
 #include "platform/fundo/strings/VString.h"
 
 void do_OnErrorCall(runtimezqLink& link)

@@ -9,11 +9,11 @@
 #include "commands/MathStringDateCommands.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/CommandImplementations.h"
-#include "language/LanguageRounding.h"
-#include "language/NumberText.h"
-#include "language/ValueAssign.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/text/LanguageRounding.h"
+#include "language/text/NumberText.h"
+#include "language/values/ValueAssign.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {

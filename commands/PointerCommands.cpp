@@ -5,12 +5,12 @@
 #include <string>
 
 #include "dbbinding/VDBLanguageContext.h"
-#include "language/CommandImplementations.h"
-#include "language/Formula.h"
-#include "language/LanguageValue.h"
-#include "language/VZqPointer.h"
-#include "language/ZqErrors.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/syntax/Formula.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/VZqPointer.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {

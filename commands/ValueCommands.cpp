@@ -1,12 +1,12 @@
 // The value commands: parameter count, kinds of values, choosing among values, boolean and null.
 #include "commands/ValueCommands.h"
 
-#include "language/CommandImplementations.h"
-#include "language/Formula.h"
-#include "language/Interpreter.h"
-#include "language/LanguageValue.h"
-#include "language/ValueAssign.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/syntax/Formula.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/ValueAssign.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 // Field tokens against the structure and the fields of the current record.
 #include "dbbinding/VDBFieldAccess.h"
 
-#include "language/Formula.h"
-#include "language/LanguageValue.h"
-#include "language/VZqPointer.h"
+#include "language/syntax/Formula.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/VZqPointer.h"
 
 bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTable, int16_t& outField)
 {

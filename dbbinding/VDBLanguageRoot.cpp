@@ -2,8 +2,8 @@
 #include "dbbinding/VDBLanguageRoot.h"
 
 #include "dbbinding/IDBMethodResolver.h"
-#include "language/Formula.h"
-#include "language/VZqVariables.h"
+#include "language/interpreter/VZqVariables.h"
+#include "language/syntax/Formula.h"
 
 VDBLanguageRoot::VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseconds)
     : fUnicode(withUnicodeLanguage ? 1 : 0), fTimesInMilliseconds(timesInMilliseconds)

@@ -2,7 +2,7 @@
 // 907 and 1333, run from method text.
 #include "commands/tests/CommandTestSupport.h"
 
-#include "language/ArrayElements.h"
+#include "language/values/ArrayElements.h"
 
 TEST_F(CommandTest, DeclareSizeInsertDelete)
 {

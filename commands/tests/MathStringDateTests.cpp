@@ -10,7 +10,7 @@
 #include <set>
 
 #include "commands/tests/CommandTestSupport.h"
-#include "language/Dates.h"
+#include "language/text/Dates.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/json/VJSONArray.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "commands/MathStringDateCommands.h"
-#include "language/CommandDeclarationTable.h"
-#include "language/CommandImplementations.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/vocabulary/CommandDeclarationTable.h"
 
 namespace {
 

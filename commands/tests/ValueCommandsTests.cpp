@@ -2,8 +2,8 @@
 // 1537, the declarations 282-1488, 89, 304, 294, 315, 394, 308, 1087 and 1470.
 #include "commands/tests/CommandTestSupport.h"
 
-#include "language/Interpreter.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/runtimezqLink.h"
 
 TEST_F(CommandTest, TypeAndValueType)
 {

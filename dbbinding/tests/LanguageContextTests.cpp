@@ -3,10 +3,10 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/Interpreter.h"
-#include "language/LanguageValue.h"
-#include "language/VZqFormulaBuilder.h"
-#include "language/ZqErrors.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/syntax/VZqFormulaBuilder.h"
+#include "language/values/LanguageValue.h"
 #include "platform/fundo/errors/VErrorContext.h"
 
 namespace {

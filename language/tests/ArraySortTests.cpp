@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "language/ArrayElements.h"
-#include "language/ArraySort.h"
-#include "language/ArrayStatistics.h"
-#include "language/ArrayStorage.h"
-#include "language/LegacyInterface.h"
 #include "language/tests/TestValues.h"
+#include "language/text/LegacyInterface.h"
+#include "language/values/ArrayElements.h"
+#include "language/values/ArraySort.h"
+#include "language/values/ArrayStatistics.h"
+#include "language/values/ArrayStorage.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/fundo/values/VValueSingle.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "language/ArrayStorage.h"
-#include "language/ArrayValues.h"
-#include "language/VZqPointer.h"
 #include "language/tests/TestValues.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/VZqPointer.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/strings/VString.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "TestValues.h"
-#include "language/ArrayElements.h"
-#include "language/ArrayStorage.h"
-#include "language/VZqPointer.h"
+#include "language/values/ArrayElements.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/VZqPointer.h"
 #include "platform/carbon/LegacyHandles.h"
 
 TEST(Assign, NumbersIntoTypedTargets)

@@ -1,9 +1,9 @@
 // Bytes of blobs and characters of texts by position.
 #include <gtest/gtest.h>
 
-#include "language/BlobBytes.h"
-#include "language/IndexedChars.h"
 #include "language/tests/TestValues.h"
+#include "language/values/BlobBytes.h"
+#include "language/values/IndexedChars.h"
 #include "platform/carbon/LegacyHandles.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "TestValues.h"
-#include "language/LanguageRounding.h"
-#include "language/LegacyCodePage.h"
-#include "language/LegacyInterface.h"
-#include "language/LegacyCompare.h"
+#include "language/text/LanguageRounding.h"
+#include "language/text/LegacyCodePage.h"
+#include "language/text/LegacyInterface.h"
+#include "language/values/LegacyCompare.h"
 #include "platform/carbon/LegacyHandles.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "language/LegacyInterface.h"
-#include "language/VZqConstant.h"
-#include "language/VZqTokenStringMap.h"
+#include "language/interpreter/VZqTokenStringMap.h"
+#include "language/syntax/VZqConstant.h"
+#include "language/text/LegacyInterface.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/values/VValueSingle.h"
 

@@ -7,8 +7,8 @@
 #include <ctime>
 #include <map>
 
-#include "language/Dates.h"
-#include "language/LegacyInterface.h"
+#include "language/text/Dates.h"
+#include "language/text/LegacyInterface.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VTime.h"
 

@@ -4,13 +4,13 @@
 #include <fstream>
 #include <sstream>
 
-#include "language/CParser.h"
-#include "language/CTokens2Text.h"
-#include "language/VZqConstant.h"
-#include "language/VZqFormulaBuilder.h"
-#include "language/Dates.h"
-#include "platform/fundo/intl/VIntlMgr.h"
+#include "language/syntax/CParser.h"
+#include "language/syntax/CTokens2Text.h"
+#include "language/syntax/VZqConstant.h"
+#include "language/syntax/VZqFormulaBuilder.h"
 #include "language/tests/LexTestSupport.h"
+#include "language/text/Dates.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/VLegacyLanguage.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "platform/fundo/errors/VErrorContext.h"
 
 class LanguageContextTest : public ::testing::Test {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "language/LegacyCodePage.h"
-#include "language/LegacyStrings.h"
+#include "language/text/LegacyCodePage.h"
+#include "language/text/LegacyStrings.h"
 #include "platform/carbon/LegacyHandles.h"
 
 namespace {

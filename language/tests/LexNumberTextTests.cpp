@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "language/NumberText.h"
+#include "language/text/NumberText.h"
 
 TEST(LexNumberTextTests, EvalReal)
 {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "language/IZqLanguageVocabulary.h"
-#include "language/Formula.h"
+#include "language/syntax/Formula.h"
+#include "language/text/IZqLanguageVocabulary.h"
 
 inline std::string LexTestRepoPath(const std::string& relative)
 {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "language/CLex.h"
-#include "language/CParser.h"
+#include "language/syntax/CLex.h"
+#include "language/syntax/CParser.h"
 #include "language/tests/LexTestSupport.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "language/CParser.h"
-#include "language/VZqTokens.h"
+#include "language/syntax/CParser.h"
+#include "language/syntax/VZqTokens.h"
 #include "language/tests/LexTestSupport.h"
 
 namespace {

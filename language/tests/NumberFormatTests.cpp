@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "language/NumberFormat.h"
+#include "language/values/NumberFormat.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 
 using qov::VString;

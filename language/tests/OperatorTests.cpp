@@ -7,8 +7,8 @@
 #include "TestValues.h"
 #include "dbbinding/VDBLanguageContext.h"
 #include "dbbinding/VDBLanguageRoot.h"
-#include "language/Operators.h"
-#include "language/VZqPointer.h"
+#include "language/interpreter/Operators.h"
+#include "language/values/VZqPointer.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/pictor/VPicture.h"
 

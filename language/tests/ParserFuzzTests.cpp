@@ -4,11 +4,11 @@
 
 #include <random>
 
-#include "language/CParser.h"
-#include "language/CSQLParser.h"
-#include "language/CTokens2Text.h"
-#include "language/CheckOneLine.h"
-#include "language/VZqTokens.h"
+#include "language/syntax/CParser.h"
+#include "language/syntax/CSQLParser.h"
+#include "language/syntax/CTokens2Text.h"
+#include "language/syntax/CheckOneLine.h"
+#include "language/syntax/VZqTokens.h"
 #include "language/tests/LexTestSupport.h"
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <map>
 
-#include "language/CParser.h"
-#include "language/CheckOneLine.h"
-#include "language/CTokens2Text.h"
-#include "language/VZqFormulaBuilder.h"
-#include "language/VZqFormulaTokenizer.h"
+#include "language/syntax/CParser.h"
+#include "language/syntax/CTokens2Text.h"
+#include "language/syntax/CheckOneLine.h"
+#include "language/syntax/VZqFormulaBuilder.h"
+#include "language/syntax/VZqFormulaTokenizer.h"
 #include "language/tests/LexTestSupport.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <map>
 #include <string>
 
-#include "language/VZqMemberFunction.h"
-#include "language/VZqPointer.h"
+#include "language/interpreter/VZqMemberFunction.h"
+#include "language/values/VZqPointer.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONBinary.h"
 #include "platform/fundo/json/VJSONCloner.h"

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <string>
 
-#include "language/LanguageValue.h"
-#include "language/UnicodeText.h"
-#include "language/ValueAssign.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/UnicodeText.h"
+#include "language/values/ValueAssign.h"
 #include "platform/fundo/strings/VString.h"
 
 struct StCV {

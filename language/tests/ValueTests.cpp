@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "TestValues.h"
-#include "language/ArrayElements.h"
-#include "language/ArrayStorage.h"
-#include "language/VZqPointer.h"
+#include "language/values/ArrayElements.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/VZqPointer.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"

@@ -1,8 +1,0 @@
-// The language's JSON cloner.
-#include "language/VJSONClonerZq.h"
-
-// Implementations are always asked, so that pointer objects decide how they are cloned.
-VJSONClonerZq::VJSONClonerZq(VDBLanguageContext* context, bool resolvePointers)
-    : qov::VJSONCloner(true), fContext(context), fResolvePointers(resolvePointers)
-{
-}

@@ -1,0 +1,1857 @@
+// The expression evaluator: operands read left to right, operators without precedence, and
+// statements (assignments, command and method calls).
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "dbbinding/VDBFieldAccess.h"
+#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/VDBLanguageRoot.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/Operators.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/VZqMemberFunction.h"
+#include "language/interpreter/VZqVariables.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/syntax/VZqConstant.h"
+#include "language/values/ArrayElements.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/BlobBytes.h"
+#include "language/values/IndexedChars.h"
+#include "language/values/UnicodeText.h"
+#include "language/values/VZqPointer.h"
+#include "language/values/ValueAssign.h"
+#include "platform/carbon/Extended80.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/json/VJSONArray.h"
+#include "platform/fundo/json/VJSONObject.h"
+#include "platform/fundo/json/VJSONValue.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/fundo/tasks/VTask.h"
+
+namespace {
+
+// An expression is not evaluated with less stack than this.
+constexpr qov::sLONG8 kEvalExpressionStackGuard = 32768;
+
+bool EvalIsFlowKeyword(uint8_t kind)
+{
+    return (kind >= tantque && kind <= endcase) || (kind >= pour && kind <= jusqua) || kind == tokenForEach ||
+           kind == tokenEndForEach;
+}
+
+const champoper kEvalEndToken = {plusrien, 0, {}};
+
+// The stored token at position, which moves past it; the end token past the stream (as get2champ,
+// without asking the block for its length at each token).
+inline const champoper* EvalTokenAt(const calculLink* link, int16_t& position)
+{
+    if (position < 0 || position >= link->fStreamLength)
+        return &kEvalEndToken;
+    const uint8_t* at = reinterpret_cast<const uint8_t*>(*link->fFormula) + kFormulaHeaderSize + position;
+    const int16_t size = GetStoredTokenSize(at, link->fStreamLength - position);
+    if (size == 0) {
+        position = int16_t(position + 2);
+        return &kEvalEndToken;
+    }
+    position = int16_t(position + size);
+    return reinterpret_cast<const champoper*>(at);
+}
+
+// Copies the stored token at position into the record form (a real constant's value as a double).
+inline void EvalReadToken(const calculLink* link, champoper& token, int16_t& position)
+{
+    const int16_t start = position;
+    const champoper* stored = EvalTokenAt(link, position);
+    if (stored == &kEvalEndToken) {
+        token.kind = plusrien;
+        token.flags = 0;
+        return;
+    }
+    if (stored->kind == constante && stored->At(2) == 1) {
+        std::memcpy(token.Bytes(), stored->Bytes(), 4);
+        qov::extended80 x;
+        std::memcpy(&x, stored->Bytes() + 4, sizeof x);
+        token.SetReal(x80tod(&x));
+    } else {
+        std::memcpy(token.Bytes(), stored->Bytes(), size_t(position - start));
+    }
+}
+
+bool EvalIsVariableToken(uint8_t kind)
+{
+    return kind == localvar || kind == variab || kind == globglobvar;
+}
+
+uint8_t EvalScopeOf(uint8_t kind)
+{
+    return kind == localvar ? 0 : (kind == variab ? 1 : 2);
+}
+
+void EvalSetUndefined(champvar& value)
+{
+    value.typ = kCV_Undefined;
+    value.flags = 0;
+}
+
+bool EvalError(calculLink* link)
+{
+    return link->GetContext()->GetError() != 0;
+}
+
+void EvalTokenName(const champoper& token, qov::VString& name)
+{
+    TokenStringToVString(token.Bytes() + 2, name);
+}
+
+bool EvalIsUnicode(calculLink* link)
+{
+    VDBLanguageContext* context = link->GetContext();
+    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
+}
+
+// A numeric index of an element or a character: false (error 7 raised) when not a number.
+bool EvalReadIndex(calculLink* link, int32_t& index)
+{
+    champvar value;
+    calcul_subexpress(value, link, false);
+    if (EvalError(link)) {
+        DisposeCV(value);
+        return false;
+    }
+    double number = 0;
+    const bool ok = CVToReal(value, number, false);
+    DisposeCV(value);
+    if (!ok) {
+        syntax(7, link);
+        return false;
+    }
+    index = int32_t(number);
+    return true;
+}
+
+// The element indexes in braces after a variable: count of indexes read (0, 1 or 2), -1 on error.
+int EvalReadElementIndexes(calculLink* link, int32_t indexes[2])
+{
+    int count = 0;
+    for (uint8_t next = link->PeekKind(); next == leftbracket && count < 2; next = link->PeekKind()) {
+        link->nextchamp();
+        if (!EvalReadIndex(link, indexes[count]))
+            return -1;
+        if (link->fToken->kind != rightbracket) {
+            syntax(37, link);
+            return -1;
+        }
+        ++count;
+    }
+    return count;
+}
+
+// A variable as a reference: scope, name, stack frame (0 the current one) and element indexes.
+struct EvalVariableRef {
+    uint8_t scope = 1;
+    uint8_t name[256];  // filled by whoever makes the reference
+    uint32_t frame = 0;
+    int32_t first = -1;
+    int32_t second = -1;
+};
+
+void EvalRefFromToken(const champoper& token, EvalVariableRef& ref)
+{
+    ref.scope = EvalScopeOf(token.kind);
+    std::memcpy(ref.name, token.Bytes() + 2, size_t(token.At(2)) + 1);
+    ref.frame = 0;
+    ref.first = -1;
+    ref.second = -1;
+}
+
+void EvalSetReal(champvar& value, double number)
+{
+    value.typ = kCV_Real;
+    value.flags = 0;
+    value.real = number;
+}
+
+// An element of an array or a byte of a BLOB, as an independent value. A row of a two-dimensional
+// array without a column gives the row's selected element number.
+int16_t EvalReadElement(const champvar& stored, int32_t first, int32_t second, champvar& result)
+{
+    EvalSetUndefined(result);
+    if (stored.typ == kCV_Blob)
+        return GetByteInBlob(stored, first, result);
+    if (stored.typ == kCV_Array2D) {
+        if (first < 0 || first > stored.array.count)
+            return -7;
+        champvar row;
+        RowToCV(*reinterpret_cast<const ArrayRowRecord*>(GetArrayElementPtr(stored, first)), row);
+        if (second < 0) {
+            EvalSetReal(result, GetArrayCurrentIndex(row));
+            return 0;
+        }
+        return GetArrayCVElem(row, second, result);
+    }
+    if (stored.typ == kCV_BlobArray && second >= 0) {
+        champvar blob;
+        const int16_t r = GetArrayCVElem(stored, first, blob);
+        if (r != 0)
+            return r;
+        const int16_t b = GetByteInBlob(blob, second, result);
+        DisposeCV(blob);
+        return b;
+    }
+    return GetArrayCVElem(stored, first, result);
+}
+
+// The value a variable reference designates: a copy independent of the variable. An array read
+// whole gives its selected element number.
+void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result)
+{
+    EvalSetUndefined(result);
+    VDBLanguageContext* context = link->GetContext();
+    const champvar* stored = context->GetVariableValue(ref.scope, ref.name, ref.frame);
+    if (stored == nullptr)
+        return;
+    if (ref.first < 0) {
+        if (IsArrayKind(stored->typ)) {
+            EvalSetReal(result, GetArrayCurrentIndex(*stored));
+        } else if (!copycv(*stored, result)) {
+            EvalSetUndefined(result);
+            syntax(-108, link);
+        } else {
+            result.flags = 0;
+        }
+        return;
+    }
+    if (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob) {
+        syntax(52, link);
+        return;
+    }
+    const int16_t r = EvalReadElement(*stored, ref.first, ref.second, result);
+    if (r != 0) {
+        EvalSetUndefined(result);
+        syntax(r == -7 ? int16_t(53) : int16_t(52), link);
+    }
+}
+
+// Whether a dereference, a member, a subscript or a character index follows the operand just read.
+bool EvalPostfixFollows(calculLink* link)
+{
+    const uint8_t next = link->PeekKind();
+    return next == pointeur || next == tokenMember || next == tokenLeftSubscript || next == leftstring;
+}
+
+// Reads a variable (with its element indexes) into the value.
+void EvalReadVariable(calculLink* link, const champoper& token, champvar& result)
+{
+    EvalVariableRef ref;
+    EvalRefFromToken(token, ref);
+    int32_t indexes[2] = {-1, -1};
+    const int count = EvalReadElementIndexes(link, indexes);
+    EvalSetUndefined(result);
+    if (count < 0)
+        return;
+    ref.first = indexes[0];
+    ref.second = indexes[1];
+    EvalReadRef(link, ref, result);
+}
+
+// The number of a parameter token: $n, or ${expression}. False (error raised) when the index is
+// not a number.
+bool EvalParameterNumber(calculLink* link, const champoper& token, int32_t& n, int16_t notNumberError)
+{
+    n = token.GetWord(2);
+    if (n == -1) {
+        champoper next;
+        link->peekchamp(next);
+        if (next.kind != leftbracket) {
+            n = 0;
+            return true;
+        }
+        link->nextchamp();
+        champvar index;
+        calcul_subexpress(index, link, false);
+        if (EvalError(link)) {
+            DisposeCV(index);
+            return false;
+        }
+        double number = 0;
+        const bool ok = CVToReal(index, number, false);
+        DisposeCV(index);
+        if (!ok || link->fToken->kind != rightbracket) {
+            syntax(ok ? int16_t(37) : notNumberError, link);
+            return false;
+        }
+        n = int32_t(number);
+        return true;
+    }
+    if (n < 0)
+        n = -n;
+    return true;
+}
+
+// Reads $n: out of the parameters passed, the value is undefined.
+void EvalReadParameter(calculLink* link, const champoper& token, champvar& result)
+{
+    EvalSetUndefined(result);
+    int32_t n = 0;
+    if (!EvalParameterNumber(link, token, n, 46))
+        return;
+    const champvar* cell = (link->fParams != nullptr && n >= 0 && n <= link->fParamCount) ? &link->fParams[n] : nullptr;
+    if (cell != nullptr && (IsArrayKind(cell->typ) || cell->typ == kCV_Blob)) {
+        int32_t indexes[2] = {-1, -1};
+        const int count = EvalReadElementIndexes(link, indexes);
+        if (count < 0)
+            return;
+        if (count == 0) {
+            if (IsArrayKind(cell->typ))
+                EvalSetReal(result, GetArrayCurrentIndex(*cell));
+            else if (!copycv(*cell, result))
+                EvalSetUndefined(result);
+            return;
+        }
+        const int16_t r = EvalReadElement(*cell, indexes[0], indexes[1], result);
+        if (r != 0) {
+            EvalSetUndefined(result);
+            syntax(r == -7 ? int16_t(53) : int16_t(52), link);
+        }
+        return;
+    }
+    if (cell == nullptr)
+        return;
+    if (!copycv(*cell, result))
+        EvalSetUndefined(result);
+    result.flags = 0;
+}
+
+// --- Pointers
+
+// The pointer object of a pointer value (a legacy record is turned into one); retained, or none.
+VZqPointer* EvalRetainPointer(const champvar& value)
+{
+    if (value.typ == kCV_Pointer)
+        return qov::RetainRefCountable(value.pointer);
+    if (value.typ == kCV_LegacyPointer && value.pointerRecord != nullptr &&
+        GetHandleSize(value.pointerRecord) >= kLegacyPointerRecordSize) {
+        pointeurrec record;
+        std::memcpy(&record, *value.pointerRecord, sizeof record);
+        return VZqPointer::CreateFromLegacy(record);
+    }
+    return nullptr;
+}
+
+bool EvalIsPointerValue(const champvar& value)
+{
+    return value.typ == kCV_Pointer || value.typ == kCV_LegacyPointer;
+}
+
+// In an assignment's target, the last "->" (with the indexes after it) is resolved by the
+// statement, not read as a value: true when ":=" follows the "->" at the position.
+bool EvalArrowEndsTarget(calculLink* link)
+{
+    int16_t at = link->fPosition;
+    EvalTokenAt(link, at);  // "->"
+    int depth = 0;
+    for (;;) {
+        const uint8_t kind = EvalTokenAt(link, at)->kind;
+        if (kind == leftbracket) {
+            ++depth;
+        } else if (kind == rightbracket) {
+            if (--depth < 0)
+                return false;
+        } else if (depth == 0) {
+            return kind == assigne;
+        } else if (kind == plusrien) {
+            return false;
+        }
+    }
+}
+
+// The variable a variable pointer designates; the indexes it lacks are read from braces after
+// the "->". False (error raised) on a failure.
+bool EvalRefFromPointer(calculLink* link, const VZqPointer& pointer, EvalVariableRef& ref)
+{
+    if (!pointer.ResolveVariablePointer(link->GetContext(), ref.scope, ref.name, ref.first, ref.second, ref.frame)) {
+        syntax(85, link);
+        return false;
+    }
+    if (ref.first < 0) {
+        int32_t indexes[2] = {-1, -1};
+        if (EvalReadElementIndexes(link, indexes) < 0)
+            return false;
+        ref.first = indexes[0];
+        ref.second = indexes[1];
+    } else if (ref.second < 0) {
+        const champvar* stored = link->GetContext()->GetVariableValue(ref.scope, ref.name, ref.frame);
+        champoper next;
+        link->peekchamp(next);
+        if (stored != nullptr && (stored->typ == kCV_Array2D || stored->typ == kCV_BlobArray) &&
+            next.kind == leftbracket) {
+            link->nextchamp();
+            if (!EvalReadIndex(link, ref.second))
+                return false;
+            if (link->fToken->kind != rightbracket) {
+                syntax(37, link);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// "->" after a pointer value: the value becomes what the pointer designates.
+void EvalDereference(calculLink* link, champvar& value)
+{
+    for (;;) {
+        if (EvalError(link) || !EvalIsPointerValue(value))
+            return;
+        if (link->PeekKind() != pointeur)
+            return;
+        if (link->fPointerTarget && EvalArrowEndsTarget(link))
+            return;
+        link->nextchamp();
+        VZqPointer* pointer = EvalRetainPointer(value);
+        DisposeCV(value);
+        EvalSetUndefined(value);
+        if (pointer == nullptr) {
+            syntax(85, link);
+            return;
+        }
+        if (pointer->IsVariablePointer()) {
+            EvalVariableRef ref;
+            if (EvalRefFromPointer(link, *pointer, ref))
+                EvalReadRef(link, ref, value);
+        } else {
+            int16_t table = 0;
+            int16_t field = 0;
+            if (pointer->ResolveFieldPointer(table, field))
+                movecrit(table, field, value, link->GetContext(), false);
+        }
+        pointer->Release();
+    }
+}
+
+// "->" where an operand is expected: a pointer to the variable, element, field or table after it.
+void EvalMakePointer(calculLink* link, champvar& result)
+{
+    EvalSetUndefined(result);
+    champoper next;
+    link->peekchamp(next);
+    VZqPointer* pointer = nullptr;
+    if (EvalIsVariableToken(next.kind)) {
+        link->nextchamp();
+        EvalVariableRef ref;
+        EvalRefFromToken(next, ref);
+        int32_t indexes[2] = {-1, -1};
+        const int count = EvalReadElementIndexes(link, indexes);
+        if (count < 0)
+            return;
+        if (count > 0) {
+            const champvar* stored = link->GetContext()->GetVariableValue(ref.scope, ref.name, 0);
+            if (stored == nullptr || (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob)) {
+                syntax(52, link);
+                return;
+            }
+        }
+        champoper after;
+        link->peekchamp(after);
+        if (after.kind == tokenMember || after.kind == tokenLeftSubscript) {
+            syntax(-10717, link);
+            return;
+        }
+        pointer = VZqPointer::CreateVariablePointer(ref.scope, ref.name, indexes[0], indexes[1], link->GetContext());
+    } else if (next.kind == xcritere) {
+        link->nextchamp();
+        champoper field = next;
+        // A field of the evaluator's own table is written with table 0.
+        if (field.GetWord(4) == 0)
+            field.SetWord(4, link->fTableNumber);
+        pointer = VZqPointer::CreateFromToken(field, link->GetContext());
+    } else {
+        syntax(56, link);
+        return;
+    }
+    result.typ = kCV_Pointer;
+    result.flags = 0;
+    result.pointer = pointer;
+}
+
+// A character index "[[i]]" applied to a text value.
+void EvalCharacterIndex(calculLink* link, champvar& value)
+{
+    if (link->PeekKind() != leftstring)
+        return;
+    link->nextchamp();
+    int32_t index = 0;
+    if (!EvalReadIndex(link, index))
+        return;
+    if (value.typ != kCV_ShortString && value.typ != kCV_Text && value.typ != kCV_FixedString &&
+        value.typ != kCV_UnicodeText) {
+        syntax(8, link);
+        return;
+    }
+    qov::VString text;
+    CVToString(value, text);
+    if (index < 1 || index > text.GetLength()) {
+        syntax(53, link);
+        return;
+    }
+    qov::VString one(text.GetCPointer() + index - 1, 1);
+    DisposeCV(value);
+    if (EvalIsUnicode(link)) {
+        VStringToCV(one, value);
+    } else {
+        champvar unicode;
+        VStringToCV(one, unicode);
+        if (!copycv_adjustetype_uninitialized(unicode, value, kCV_Text, 0, 0))
+            EvalSetUndefined(value);
+        DisposeCV(unicode);
+    }
+}
+
+// Reads one link of a member chain ("name" or "[index]") from a value; the value is replaced by
+// the link's value. Member functions are called when "(" follows a name.
+void EvalApplyMembers(calculLink* link, champvar& value)
+{
+    for (;;) {
+        if (EvalError(link))
+            return;
+        champoper next;
+        link->peekchamp(next);
+        if (link->fTargetMode && (next.kind == tokenMember || next.kind == tokenLeftSubscript)) {
+            link->fStoppedAtMember = 1;
+            link->fStopToken = next;
+            return;
+        }
+        if (next.kind == tokenMember) {
+            link->nextchamp();
+            qov::VString name;
+            EvalTokenName(*link->fToken, name);
+            champoper paren;
+            link->peekchamp(paren);
+            if (value.typ == kCV_Collection && value.collection != nullptr && paren.kind == pareng) {
+                const VLegacyLanguage* language = VLegacyLanguage::Get();
+                const VZqArrayMemberFunction* member =
+                    language != nullptr ? language->GetArrayMemberFunction(name) : nullptr;
+                if (member == nullptr) {
+                    syntax(317, link);
+                    return;
+                }
+                qov::VJSONArray* collection = qov::RetainRefCountable(value.collection);
+                DisposeCV(value);
+                EvalSetUndefined(value);
+                calcul_subanalyse(-1, value, link->GetBlock(), link, member, collection);
+                collection->Release();
+                continue;
+            }
+            if (value.typ == kCV_Object && value.object != nullptr) {
+                const qov::VJSONValue property = value.object->GetProperty(name);
+                if (paren.kind == pareng) {
+                    // A property holding a native function is called on the object.
+                    const qov::VJSONObject* held = property.GetType() == qov::JSON_object ? property.GetObject() : nullptr;
+                    const VZqMemberFunction* function =
+                        held != nullptr ? dynamic_cast<const VZqMemberFunction*>(held->GetImpl()) : nullptr;
+                    if (function == nullptr) {
+                        DisposeCV(value);
+                        EvalSetUndefined(value);
+                        syntax(-10729, link);
+                        return;
+                    }
+                    qov::VJSONObject* object = qov::RetainRefCountable(value.object);
+                    DisposeCV(value);
+                    EvalSetUndefined(value);
+                    calcul_subanalyse_member(value, link, *function, object, nullptr);
+                    object->Release();
+                    continue;
+                }
+                DisposeCV(value);
+                ZqJSONValueToCV(property, value, EvalIsUnicode(link));
+            } else if (value.typ == kCV_Collection && value.collection != nullptr &&
+                       name.View() == std::u16string_view(u"length")) {
+                const double count = double(value.collection->GetCount());
+                DisposeCV(value);
+                value.typ = kCV_Real;
+                value.flags = 0;
+                value.real = count;
+            } else if (value.typ == kCV_Object || value.typ == kCV_Null || value.typ == kCV_Undefined) {
+                DisposeCV(value);
+                EvalSetUndefined(value);
+            } else {
+                DisposeCV(value);
+                EvalSetUndefined(value);
+                syntax(-10716, link);
+                return;
+            }
+            continue;
+        }
+        if (next.kind == tokenLeftSubscript) {
+            link->nextchamp();
+            champvar index;
+            calcul_subexpress(index, link, false);
+            if (EvalError(link)) {
+                DisposeCV(index);
+                return;
+            }
+            if (value.typ == kCV_Collection && value.collection != nullptr) {
+                double number = 0;
+                if (!CVToReal(index, number, false)) {
+                    DisposeCV(index);
+                    syntax(-10709, link);
+                    return;
+                }
+                DisposeCV(index);
+                if (number < 0) {
+                    syntax(-10712, link);
+                    return;
+                }
+                qov::VJSONValue element;
+                if (size_t(number) < value.collection->GetCount())
+                    element = value.collection->GetAt(size_t(number));
+                DisposeCV(value);
+                ZqJSONValueToCV(element, value, EvalIsUnicode(link));
+            } else if (value.typ == kCV_Object && value.object != nullptr) {
+                qov::VString name;
+                CVToString(index, name);
+                DisposeCV(index);
+                const qov::VJSONValue property = value.object->GetProperty(name);
+                DisposeCV(value);
+                ZqJSONValueToCV(property, value, EvalIsUnicode(link));
+            } else {
+                DisposeCV(index);
+                syntax(-10716, link);
+                return;
+            }
+            continue;
+        }
+        return;
+    }
+}
+
+// Calls a project method whose arguments follow in parentheses; its $0 goes to the result.
+void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& result)
+{
+    qov::VString name;
+    EvalTokenName(token, name);
+    std::vector<champvar> params(1);
+    EvalSetUndefined(params[0]);
+    champoper next;
+    link->peekchamp(next);
+    if (next.kind == pareng) {
+        link->nextchamp();
+        do {
+            champvar argument;
+            calcul_subexpress(argument, link, false);
+            if (EvalError(link)) {
+                DisposeCV(argument);
+                break;
+            }
+            if (argument.typ == kCV_Null) {
+                DisposeCV(argument);
+                syntax(84, link);
+                break;
+            }
+            argument.flags = 0;
+            params.push_back(argument);
+        } while (link->fStoppedOnSemicolon);
+    }
+    EvalSetUndefined(result);
+    if (!EvalError(link)) {
+        VDBLanguageContext* context = link->GetContext();
+        const int16_t code = context->ExecuteProjectMethod(name, int32_t(params.size()) - 1, params.data());
+        if (code != 0)
+            context->SetError(code);
+        copy2cv(params[0], result);
+        EvalSetUndefined(params[0]);
+    }
+    for (champvar& value : params)
+        DisposeCV(value);
+}
+
+void EvalStackAlert(calculLink* link)
+{
+    std::fprintf(stderr, "Zq: the stack is full; the expression is not evaluated.\n");
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+calculLink::calculLink(cctLink* link, calcrec formula)
+    : fTableNumber(link->fTableNumber), fEventCode(link->fEventCode), fFormula(formula),
+      fParamCount(int16_t(link->fParamCount)), fParams(link->fParams), fBlock(link->fBlock), fLink(link)
+{
+    fStreamLength = GetFormulaStreamLength(formula);
+    fBuffer.kind = plusrien;
+    fBuffer.flags = 0;
+    fStopToken.kind = plusrien;
+    fStopToken.flags = 0;
+}
+
+calculLink::calculLink(calcblock* block, calcrec formula)
+    : fTableNumber(block->GetTableNumber()), fEventCode(block->GetEventCode()), fFormula(formula),
+      fParamCount(int16_t(block->GetParamCount())), fParams(block->GetParams()), fBlock(block)
+{
+    fStreamLength = GetFormulaStreamLength(formula);
+    fBuffer.kind = plusrien;
+    fBuffer.flags = 0;
+    fStopToken.kind = plusrien;
+    fStopToken.flags = 0;
+}
+
+VDBLanguageContext* calculLink::GetContext() const
+{
+    return fLink != nullptr ? fLink->fContext : fBlock->GetLanguageContext();
+}
+
+void calculLink::nextchamp()
+{
+    do {
+        EvalReadToken(this, fBuffer, fPosition);
+    } while (EvalIsFlowKeyword(fBuffer.kind));
+    fToken = &fBuffer;
+    fLastPosition = fPosition;
+}
+
+uint8_t calculLink::PeekKind()
+{
+    // Asked several times at one place (indexes, character index, ":="): read the stream once.
+    if (fPeekPosition == fPosition)
+        return fPeekKind;
+    fPeekPosition = fPosition;
+    int16_t position = fPosition;
+    const champoper* token = nullptr;
+    do {
+        token = EvalTokenAt(this, position);
+    } while (EvalIsFlowKeyword(token->kind));
+    fPeekKind = token->kind;
+    return fPeekKind;
+}
+
+void calculLink::peekchamp(champoper& token)
+{
+    int16_t position = fPosition;
+    do {
+        EvalReadToken(this, token, position);
+    } while (EvalIsFlowKeyword(token.kind));
+}
+
+void calculLink::GetConstanteValue(const champoper& token, champvar& value)
+{
+    EvalSetUndefined(value);
+    switch (token.At(2)) {
+        case 0: {
+            qov::VString text;
+            TokenStringToVString(token.Bytes() + 4, text);
+            if (EvalIsUnicode(this)) {
+                VStringToCV(text, value);
+            } else {
+                value.typ = kCV_FixedString;
+                value.fixed.maxLength = 255;
+                champvar unicode;
+                VStringToCV(text, unicode);
+                uint8_t bytes[256] = {0};
+                CVToMacPString(unicode, bytes, 256, true);
+                DisposeCV(unicode);
+                std::memcpy(value.fixed.str, bytes, size_t(bytes[0]) + 1);
+            }
+            break;
+        }
+        case 1:
+            value.typ = kCV_Real;
+            value.real = token.GetReal();
+            break;
+        case 4:
+            value.typ = kCV_Date;
+            value.date.day = token.GetWord(4);
+            value.date.month = token.GetWord(6);
+            value.date.year = token.GetWord(8);
+            break;
+        case 9:
+            value.typ = kCV_LongInt;
+            value.longint = token.GetLong(4);
+            break;
+        case 11:
+            value.typ = kCV_Time;
+            value.time = token.GetLong(4);
+            break;
+        case 25: {
+            value.typ = kCV_Long8;
+            std::memcpy(&value.long8, token.Bytes() + 4, 8);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void syntax(int16_t code, calculLink* link)
+{
+    ThrowErrorAndRelease(link->GetBlock(),
+                         new VSyntaxErrorZq(code, link->fTableNumber, link->fFormula, link->fLastPosition), false);
+    link->GetContext()->CheckErrorStack(false);
+}
+
+void syntax(int16_t code, calcblock* block)
+{
+    ThrowErrorAndRelease(block, new VSyntaxErrorZq(code, block->GetTableNumber(), block->GetCurrentFormula(), -1),
+                         false);
+    if (block->GetLanguageContext() != nullptr)
+        block->GetLanguageContext()->CheckErrorStack(false);
+}
+
+int16_t adjustetype(champvar& target, champvar& value, calculLink* link)
+{
+    int16_t code = 0;
+    if (target.typ == value.typ) {
+        DisposeCV(target);
+        copy2cv(value, target);
+        return 0;
+    }
+    if (!copycv_adjustetype(value, target, false, true)) {
+        syntax(54, link);
+        code = 54;
+    }
+    DisposeCV(value);
+    return code;
+}
+
+namespace {
+
+// "$v + a + b ..." on a text variable: the pieces after "$v +" are gathered in the accumulator and
+// the variable's text (head, one shared reference) is only copied if the chain stops being a plain
+// concatenation of texts. The caller then appends the accumulator to the variable in place.
+struct EvalTextTail {
+    const ZqUnicodeText* head = nullptr;
+    bool active = false;
+};
+
+// result (the gathered pieces) becomes head + pieces: the value the general path holds there.
+// False on memory shortage (result and tail unchanged).
+bool EvalMaterializeTail(champvar& result, EvalTextTail& tail)
+{
+    ZqUnicodeText whole;
+    UnicodeText_InitShared(whole, *tail.head);
+    if (!UnicodeText_Append(whole, UnicodeText_GetChars(result.unicode), result.unicode.fLength)) {
+        UnicodeText_Dispose(whole);
+        return false;
+    }
+    tail.active = false;
+    DisposeCV(result);
+    result.typ = kCV_UnicodeText;
+    result.flags = 0;
+    result.unicode = whole;
+    return true;
+}
+
+int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
+                           EvalTextTail* tail);
+
+// What may follow an operand: "->", members, then a character index. A variable or parameter
+// may also dereference what its members give.
+void EvalOperandPostfix(calculLink* link, champvar& operand, bool dereferenceMembers)
+{
+    EvalDereference(link, operand);
+    EvalApplyMembers(link, operand);
+    if (dereferenceMembers)
+        EvalDereference(link, operand);
+    EvalCharacterIndex(link, operand);
+}
+
+}  // namespace
+
+int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead)
+{
+    EvalSetUndefined(result);
+    return EvalExpressionLoop(result, link, stopAtAssignment, operandRead, nullptr);
+}
+
+namespace {
+
+int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
+                           EvalTextTail* tail)
+{
+    if (operandRead != nullptr)
+        *operandRead = false;
+    link->fStoppedOnSemicolon = 0;
+    link->fStoppedOnParen = 0;
+    if (qov::VTask::GetCurrentFreeStackSize() < kEvalExpressionStackGuard) {
+        EvalStackAlert(link);
+        link->fStoppedOnParen = 1;
+        return link->GetContext()->GetError();
+    }
+    VDBLanguageContext* context = link->GetContext();
+    // With a text tail, the loop resumes right after "$v +".
+    const bool resumed = tail != nullptr;
+    uint8_t pending = resumed ? kOperPlus : kOperMultiply;
+    bool expectOperand = true;
+    bool negate = false;
+    bool first = !resumed;
+    for (;;) {
+        if (context->GetError() != 0)
+            break;
+        const int16_t before = link->fPosition;
+        link->nextchamp();
+        // The token stays in the evaluator's buffer: each operand reads what it needs of it before
+        // reading further tokens.
+        const champoper& token = *link->fToken;
+        const uint8_t kind = token.kind;
+        if (tail != nullptr && tail->active &&
+            (kind == leftstring || kind == tokenMember || kind == tokenLeftSubscript)) {
+            // These may work on what was accumulated: it must be the whole text.
+            if (!EvalMaterializeTail(result, *tail)) {
+                syntax(int16_t(-108), link);
+                break;
+            }
+        }
+        if (kind == parend || kind == virgule || kind == plusrien || kind == rightbracket || kind == rightstring ||
+            kind == tokenRightSubscript) {
+            link->fStoppedOnSemicolon = kind == virgule;
+            link->fStoppedOnParen = kind == parend;
+            break;
+        }
+        if (stopAtAssignment && (kind == assigne || kind == pointeur)) {
+            link->fPosition = before;
+            break;
+        }
+        if (link->fTargetMode && kind == assigne) {
+            link->fStoppedAtAssignment = 1;
+            break;
+        }
+        if (kind == operation) {
+            const uint8_t op = token.At(2);
+            if (expectOperand) {
+                if (op == kOperMinus)
+                    negate = !negate;
+                else if (op != kOperMultiply) {
+                    syntax(50, link);
+                    break;
+                }
+            } else {
+                pending = op;
+                expectOperand = true;
+            }
+            first = false;
+            continue;
+        }
+        champvar operand;
+        EvalSetUndefined(operand);
+        bool haveOperand = true;
+        switch (kind) {
+            case fonction:
+                calcul_subanalyse(token.GetWord(2), operand, link->GetBlock(), link, nullptr, nullptr);
+                EvalOperandPostfix(link, operand, false);
+                break;
+            case constante:
+                link->GetConstanteValue(token, operand);
+                EvalCharacterIndex(link, operand);
+                break;
+            case xcritere: {
+                int16_t table = 0;
+                int16_t field = 0;
+                if (GetFieldFromCy(link->fTableNumber, token, table, field))
+                    movecrit(table, field, operand, context, false);
+                EvalApplyMembers(link, operand);
+                EvalCharacterIndex(link, operand);
+                break;
+            }
+            case pareng:
+                calcul_subexpress(operand, link, false);
+                EvalOperandPostfix(link, operand, false);
+                break;
+            case xproc:
+                EvalCallProjectMethod(link, token, operand);
+                EvalOperandPostfix(link, operand, false);
+                break;
+            case parametre:
+                EvalReadParameter(link, token, operand);
+                if (EvalPostfixFollows(link)) {
+                    EvalOperandPostfix(link, operand, true);
+                }
+                break;
+            case localvar: case variab: case globglobvar:
+                EvalReadVariable(link, token, operand);
+                if (EvalPostfixFollows(link)) {
+                    EvalOperandPostfix(link, operand, true);
+                }
+                break;
+            case pointeur:
+                EvalMakePointer(link, operand);
+                break;
+            case leftstring:
+                if (!expectOperand) {
+                    // A character index on what was accumulated.
+                    link->fPosition = before;
+                    EvalCharacterIndex(link, result);
+                    haveOperand = false;
+                    break;
+                }
+                syntax(8, link);
+                haveOperand = false;
+                break;
+            case xconstant:
+                VZqConstantsManager::Get()->GetValue(token.Bytes() + 2, operand);
+                EvalCharacterIndex(link, operand);
+                break;
+            case tokenMember:
+            case tokenLeftSubscript:
+                if (!expectOperand) {
+                    link->fPosition = before;
+                    EvalApplyMembers(link, result);
+                }
+                haveOperand = false;
+                break;
+            case assigne:
+                if (!first)
+                    syntax(49, link);
+                haveOperand = false;
+                break;
+            case spec1: case errchar:
+                syntax(48, link);
+                haveOperand = false;
+                break;
+            case externzq:
+                syntax(21, link);
+                haveOperand = false;
+                break;
+            default:
+                haveOperand = false;
+                break;
+        }
+        first = false;
+        if (!haveOperand)
+            continue;
+        if (operandRead != nullptr)
+            *operandRead = true;
+        if (context->GetError() != 0 || link->fStoppedAtMember) {
+            if (link->fStoppedAtMember) {
+                if (tail != nullptr)
+                    tail->active = false;
+                DisposeCV(result);
+                copy2cv(operand, result);
+            } else {
+                DisposeCV(operand);
+            }
+            break;
+        }
+        if (tail != nullptr && tail->active) {
+            if (pending == kOperPlus && !negate && result.typ == kCV_UnicodeText &&
+                do_oper_append_in_place(result, operand, context)) {
+                DisposeCV(operand);
+                pending = kOperMultiply;
+                expectOperand = false;
+                continue;
+            }
+            if (!EvalMaterializeTail(result, *tail)) {
+                DisposeCV(operand);
+                syntax(int16_t(-108), link);
+                break;
+            }
+        }
+        champvar combined;
+        EvalSetUndefined(combined);
+        const int16_t code = do_oper(result, operand, pending, combined, negate, context);
+        DisposeCV(result);
+        DisposeCV(operand);
+        if (code != 0) {
+            DisposeCV(combined);
+            EvalSetUndefined(result);
+            syntax(code, link);
+            break;
+        }
+        copy2cv(combined, result);
+        pending = kOperMultiply;
+        negate = false;
+        expectOperand = false;
+    }
+    return context->GetError();
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Statements
+
+namespace {
+
+// Stores a value into the last link of a member chain.
+void EvalStoreMember(calculLink* link, champvar& container, const champoper& last, champvar* index, champvar& value)
+{
+    qov::VJSONValue json;
+    const bool isUndefined = value.typ == kCV_Undefined;
+    if (!isUndefined && !ZqCVToJSONValue(value, json)) {
+        syntax(-10707, link);
+        return;
+    }
+    if (container.typ == kCV_Collection && container.collection != nullptr) {
+        if (last.kind == tokenMember) {
+            qov::VString name;
+            EvalTokenName(last, name);
+            syntax(name.View() == std::u16string_view(u"length") ? int16_t(-10711) : int16_t(-10709), link);
+            return;
+        }
+        double number = 0;
+        if (!CVToReal(*index, number, false)) {
+            syntax(-10709, link);
+            return;
+        }
+        if (number < 0) {
+            syntax(-10712, link);
+            return;
+        }
+        const size_t at = size_t(number);
+        if (at >= container.collection->GetCount())
+            container.collection->Resize(at + 1);
+        container.collection->SetAt(at, isUndefined ? qov::VJSONValue::MakeNull() : json);
+        return;
+    }
+    if (container.typ == kCV_Object && container.object != nullptr) {
+        qov::VString name;
+        if (last.kind == tokenMember) {
+            EvalTokenName(last, name);
+        } else if (index != nullptr && IsAlphaKind(index->typ)) {
+            CVToString(*index, name);
+        } else {
+            syntax(-10706, link);
+            return;
+        }
+        if (isUndefined)
+            container.object->RemoveProperty(name);
+        else
+            container.object->SetProperty(name, json);
+        return;
+    }
+    syntax(container.typ == kCV_Collection ? int16_t(-10708)
+                                           : (container.typ == kCV_Object ? int16_t(-10701) : int16_t(-10716)),
+           link);
+}
+
+// "$o.a.b := v", "$c[n] := v".
+void EvalMemberStatement(calculLink* link)
+{
+    champvar container;
+    link->fTargetMode = 1;
+    calcul_subexpress(container, link, false);
+    link->fTargetMode = 0;
+    if (EvalError(link)) {
+        DisposeCV(container);
+        return;
+    }
+    if (!link->fStoppedAtMember) {
+        DisposeCV(container);
+        syntax(37, link);
+        return;
+    }
+    link->fStoppedAtMember = 0;
+    if (container.typ != kCV_Object && container.typ != kCV_Collection) {
+        DisposeCV(container);
+        syntax(-10716, link);
+        return;
+    }
+    for (;;) {
+        link->nextchamp();
+        const champoper linkToken = *link->fToken;
+        champvar index;
+        EvalSetUndefined(index);
+        if (linkToken.kind == tokenLeftSubscript) {
+            calcul_subexpress(index, link, false);
+            if (EvalError(link)) {
+                DisposeCV(index);
+                break;
+            }
+        } else if (linkToken.kind != tokenMember) {
+            syntax(37, link);
+            break;
+        }
+        champoper next;
+        link->peekchamp(next);
+        if (next.kind == leftbracket) {
+            DisposeCV(index);
+            syntax(-10726, link);
+            break;
+        }
+        if (next.kind == assigne) {
+            link->nextchamp();
+            champvar value;
+            calcul_subexpress(value, link, false);
+            if (!EvalError(link))
+                EvalStoreMember(link, container, linkToken, &index, value);
+            DisposeCV(value);
+            DisposeCV(index);
+            break;
+        }
+        // An inner link: read it and go on from its value.
+        const int16_t resume = link->fPosition;
+        champvar inner;
+        EvalSetUndefined(inner);
+        if (container.typ == kCV_Collection && container.collection != nullptr) {
+            if (linkToken.kind == tokenMember) {
+                syntax(-10709, link);
+            } else {
+                double number = 0;
+                CVToReal(index, number, false);
+                if (number < 0)
+                    syntax(-10712, link);
+                else if (size_t(number) >= container.collection->GetCount())
+                    syntax(-10713, link);
+                else
+                    ZqJSONValueToCV(container.collection->GetAt(size_t(number)), inner, EvalIsUnicode(link));
+            }
+        } else if (container.typ == kCV_Object && container.object != nullptr) {
+            qov::VString name;
+            if (linkToken.kind == tokenMember)
+                EvalTokenName(linkToken, name);
+            else
+                CVToString(index, name);
+            ZqJSONValueToCV(container.object->GetProperty(name), inner, EvalIsUnicode(link));
+        }
+        (void)resume;
+        DisposeCV(index);
+        DisposeCV(container);
+        copy2cv(inner, container);
+        if (EvalError(link))
+            break;
+        if (container.typ != kCV_Object && container.typ != kCV_Collection) {
+            syntax(-10716, link);
+            break;
+        }
+        if (container.typ == kCV_Object && container.object == nullptr) {
+            syntax(-10701, link);
+            break;
+        }
+    }
+    DisposeCV(container);
+}
+
+// "$v := $v + a + b ..." on a Unicode text: the pieces are evaluated left to right exactly as the
+// general path does, gathered apart, then appended to the variable in place, so a loop of appends
+// stays linear. Should anything on the way change the variable, or the chain stop being a plain
+// concatenation, the whole value is built and stored as the general path would.
+void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex);
+
+void EvalAppendTextInPlace(calculLink* link, const champoper& target, int16_t afterPlus)
+{
+    VDBLanguageContext* context = link->GetContext();
+    EvalVariableRef ref;
+    EvalRefFromToken(target, ref);
+    VZqAttributedValue* record = context->GetVariableRecord(ref.scope, ref.name, ref.frame);
+    const uint32_t stamp = record->stamp;
+    // One reference of our own: the value the general path would have read first.
+    ZqUnicodeText head;
+    UnicodeText_InitShared(head, record->value.unicode);
+    const ZqUnicodeText seen = record->value.unicode;
+    champvar value;
+    value.typ = kCV_UnicodeText;
+    value.flags = 0;
+    UnicodeText_Init(value.unicode);
+    EvalTextTail tail;
+    tail.head = &head;
+    tail.active = true;
+    link->fPosition = afterPlus;
+    EvalExpressionLoop(value, link, false, nullptr, &tail);
+    if (EvalError(link)) {
+        DisposeCV(value);
+        UnicodeText_Dispose(head);
+        return;
+    }
+    if (tail.active) {
+        // Code run by the pieces may have stored into the variable or dropped it.
+        record = context->GetVariableRecord(ref.scope, ref.name, ref.frame);
+        if (record != nullptr && record->stamp == stamp && record->value.typ == kCV_UnicodeText &&
+            record->value.unicode.fBuffer == seen.fBuffer && record->value.unicode.fLength == seen.fLength &&
+            record->value.unicode.fTag == seen.fTag) {
+            UnicodeText_Dispose(head);
+            const int32_t count = value.unicode.fLength;
+            const bool appended =
+                UnicodeText_Append(record->value.unicode, UnicodeText_GetChars(value.unicode), count);
+            DisposeCV(value);
+            // The general path stores a new text, which always counts as a change, even when empty.
+            if (!appended)
+                syntax(int16_t(-108), link);
+            else
+                context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+            return;
+        }
+        if (!EvalMaterializeTail(value, tail)) {
+            DisposeCV(value);
+            UnicodeText_Dispose(head);
+            syntax(int16_t(-108), link);
+            return;
+        }
+    }
+    UnicodeText_Dispose(head);
+    EvalStoreRef(link, ref, value, 0);
+}
+
+// "$v := $v + x": the variable is found once. A Unicode text is appended to in place, whatever
+// follows the "+"; a number with a single operand x (a variable or a constant) is combined and
+// stored as the general path would, without reading the target twice.
+bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
+{
+    int16_t at = link->fPosition;
+    const champoper* same = EvalTokenAt(link, at);
+    if (!SameVariableToken(*same, target))
+        return false;
+    const champoper* plus = EvalTokenAt(link, at);
+    if (plus->kind != operation || plus->At(2) != kOperPlus)
+        return false;
+    const int16_t operandAt = at;
+    VDBLanguageContext* context = link->GetContext();
+    const uint8_t* name = target.Bytes() + 2;
+    const uint8_t scope = EvalScopeOf(target.kind);
+    VZqVariables* table = nullptr;
+    VZqAttributedValue* record = context->GetVariableRecord(scope, name, 0, &table);
+    if (record == nullptr)
+        return false;
+    const uint8_t kind = record->value.typ;
+    if (kind == kCV_UnicodeText && EvalIsUnicode(link)) {
+        EvalAppendTextInPlace(link, target, operandAt);
+        return true;
+    }
+    if (kind != kCV_Real && kind != kCV_LongInt)
+        return false;
+    const uint8_t operandKind = EvalTokenAt(link, at)->kind;
+    if (EvalTokenAt(link, at)->kind != plusrien || (operandKind != constante && !EvalIsVariableToken(operandKind)))
+        return false;
+    // The operand is read as the evaluator reads it; nothing follows it.
+    link->fPosition = operandAt;
+    link->nextchamp();
+    champvar right;
+    if (operandKind == constante)
+        link->GetConstanteValue(*link->fToken, right);
+    else
+        EvalReadVariable(link, *link->fToken, right);
+    if (EvalError(link)) {
+        DisposeCV(right);
+        return true;
+    }
+    // Reading a variable or a constant runs no code: the record is still the variable's.
+    champvar& stored = record->value;
+    champvar left, combined;
+    copy2cv(stored, left);  // a number: the shallow copy is whole
+    left.flags = 0;
+    EvalSetUndefined(combined);
+    const int16_t code = do_oper(left, right, kOperPlus, combined, false, context);
+    DisposeCV(left);
+    DisposeCV(right);
+    if (code != 0) {
+        DisposeCV(combined);
+        syntax(code, link);
+        return true;
+    }
+    const int16_t r = table->SetAttributedValue(record, &combined, kSetValueMove | kSetValueConvert);
+    if (r != 0) {
+        DisposeCV(combined);
+        syntax(r == -3 ? int16_t(-108) : int16_t(54), link);
+    }
+    return true;
+}
+
+bool EvalIsTextKind(uint8_t kind)
+{
+    return kind == kCV_ShortString || kind == kCV_Text || kind == kCV_FixedString || kind == kCV_UnicodeText;
+}
+
+// An optional character index "[[i]]" of an assignment's target: 0 when none, -1 on error.
+int32_t EvalReadTargetCharIndex(calculLink* link)
+{
+    if (link->PeekKind() != leftstring)
+        return 0;
+    link->nextchamp();
+    int32_t index = 0;
+    if (!EvalReadIndex(link, index))
+        return -1;
+    if (link->fToken->kind != rightstring) {
+        syntax(37, link);
+        return -1;
+    }
+    return index < 1 ? int32_t(-2) : index;
+}
+
+// Replaces character index of the text by the value's first character: false (error raised) when
+// the target is no text or the index is out of range.
+bool EvalSetChar(calculLink* link, champvar& text, int32_t index, const champvar& value)
+{
+    if (!EvalIsTextKind(text.typ)) {
+        syntax(8, link);
+        return false;
+    }
+    const int16_t r = index < 1 ? int16_t(-7) : SetCVIndexedChar(text, index, value, EvalIsUnicode(link));
+    if (r != 0) {
+        syntax(r == -7 ? int16_t(53) : int16_t(8), link);
+        return false;
+    }
+    return true;
+}
+
+// Stores the value into the variable or element the reference designates, with the rules of the
+// variable's kind; the value is consumed.
+void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex)
+{
+    VDBLanguageContext* context = link->GetContext();
+    VZqVariables* table = nullptr;
+    VZqAttributedValue* record = context->GetVariableRecord(ref.scope, ref.name, ref.frame, &table);
+    champvar* stored = record != nullptr ? &record->value : nullptr;
+    if (ref.first >= 0) {
+        if (stored == nullptr || (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob)) {
+            DisposeCV(value);
+            syntax(52, link);
+            return;
+        }
+        int16_t r = 0;
+        if (charIndex > 0) {
+            // The element is read, its character replaced, and stored back.
+            champvar element;
+            r = EvalReadElement(*stored, ref.first, ref.second, element);
+            if (r == 0) {
+                if (!EvalSetChar(link, element, charIndex, value)) {
+                    DisposeCV(element);
+                    DisposeCV(value);
+                    return;
+                }
+                r = SetArrayCVElem(*stored, ref.first, ref.second, element, kArraySetConvert | kArraySetTakeOver);
+            }
+        } else if (stored->typ == kCV_Blob) {
+            r = SetByteInBlob(*stored, ref.first, value);
+        } else if (stored->typ == kCV_BlobArray && ref.second >= 0) {
+            champvar blob;
+            bool mustFree = false;
+            r = GetArrayCVElem(*stored, ref.first, -1, blob, mustFree, false);
+            if (r == 0) {
+                // The view shares the element's storage: write the byte, then store the record back.
+                r = SetByteInBlob(blob, ref.second, value);
+                if (r == 0)
+                    std::memcpy(GetArrayElementPtr(*stored, ref.first), &blob.blob, sizeof(BlobRecord));
+            }
+        } else {
+            r = SetArrayCVElem(*stored, ref.first, ref.second, value, kArraySetConvert);
+        }
+        DisposeCV(value);
+        if (r != 0) {
+            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+            return;
+        }
+        context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+        return;
+    }
+    if (value.typ == kCV_Null &&
+        (stored == nullptr || (stored->typ != kCV_Object && stored->typ != kCV_Pointer &&
+                               stored->typ != kCV_Collection && stored->typ != kCV_Picture))) {
+        syntax(-10718, link);
+        return;
+    }
+    if (stored != nullptr && IsArrayKind(stored->typ)) {
+        // An array takes a number as its selected element. The selection has 16 bits: a number
+        // outside them is refused rather than cut.
+        const int16_t r = SetArrayCurrentIndexFromNumber(*stored, value);
+        DisposeCV(value);
+        if (r != 0) {
+            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+            return;
+        }
+        context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+        return;
+    }
+    if (charIndex > 0) {
+        champvar text;
+        EvalSetUndefined(text);
+        if (stored == nullptr || !copycv(*stored, text)) {
+            DisposeCV(value);
+            syntax(stored == nullptr ? int16_t(8) : int16_t(-108), link);
+            return;
+        }
+        const bool ok = EvalSetChar(link, text, charIndex, value);
+        DisposeCV(value);
+        if (!ok) {
+            DisposeCV(text);
+            return;
+        }
+        copy2cv(text, value);
+    }
+    if (value.typ == kCV_Long8 && (stored == nullptr || stored->typ == kCV_Undefined)) {
+        // A new variable does not take the 64-bit kind: it becomes a real.
+        const double number = double(value.long8);
+        EvalSetReal(value, number);
+    }
+    const int16_t r = record != nullptr ? table->SetAttributedValue(record, &value, kSetValueMove | kSetValueConvert)
+                                        : context->SetVariable(ref.scope, ref.name, ref.frame, &value,
+                                                               kSetValueMove | kSetValueConvert);
+    if (r != 0) {
+        DisposeCV(value);
+        syntax(r == -3 ? int16_t(-108) : int16_t(54), link);
+    }
+}
+
+// Reads ":=" and the right side: false (value undefined, error raised) on a failure.
+bool EvalReadAssignedValue(calculLink* link, champvar& value)
+{
+    EvalSetUndefined(value);
+    link->nextchamp();
+    if (link->fToken->kind != assigne) {
+        syntax(37, link);
+        return false;
+    }
+    calcul_subexpress(value, link, false);
+    if (EvalError(link)) {
+        DisposeCV(value);
+        EvalSetUndefined(value);
+        return false;
+    }
+    return true;
+}
+
+// Writes a field of the current record of its table.
+void EvalStoreField(calculLink* link, int16_t table, int16_t field, champvar& value, int32_t charIndex)
+{
+    if (field == 0) {
+        DisposeCV(value);
+        return;
+    }
+    const int16_t r = SetFieldOfCurrentRecord(table, field, value, charIndex, EvalIsUnicode(link), link->GetContext());
+    DisposeCV(value);
+    if (r == -7)
+        syntax(53, link);
+    else if (r == -2)
+        syntax(18, link);
+    else if (r != 0) {
+        procerr7(link->GetBlock(), 54, -1);
+        link->GetContext()->CheckErrorStack(false);
+    }
+}
+
+void EvalAssignVariable(calculLink* link, const champoper& target)
+{
+    EvalVariableRef ref;
+    EvalRefFromToken(target, ref);
+    int32_t indexes[2] = {-1, -1};
+    const int count = EvalReadElementIndexes(link, indexes);
+    if (count < 0)
+        return;
+    ref.first = indexes[0];
+    ref.second = indexes[1];
+    const int32_t charIndex = EvalReadTargetCharIndex(link);
+    if (charIndex < 0) {
+        if (charIndex == -2)
+            syntax(53, link);
+        return;
+    }
+    if (count == 0 && charIndex == 0) {
+        if (link->PeekKind() == assigne) {
+            const int16_t beforeAssign = link->fPosition;
+            link->nextchamp();
+            if (EvalTryUpdateInPlace(link, target))
+                return;
+            link->fPosition = beforeAssign;
+        }
+    }
+    champvar value;
+    if (!EvalReadAssignedValue(link, value))
+        return;
+    EvalStoreRef(link, ref, value, charIndex);
+}
+
+void EvalAssignField(calculLink* link, const champoper& target)
+{
+    const int32_t charIndex = EvalReadTargetCharIndex(link);
+    if (charIndex < 0) {
+        if (charIndex == -2)
+            syntax(53, link);
+        return;
+    }
+    champvar value;
+    if (!EvalReadAssignedValue(link, value))
+        return;
+    int16_t table = 0;
+    int16_t field = 0;
+    if (!GetFieldFromCy(link->fTableNumber, target, table, field)) {
+        DisposeCV(value);
+        procerr7(link->GetBlock(), 54, -1);
+        link->GetContext()->CheckErrorStack(false);
+        return;
+    }
+    EvalStoreField(link, table, field, value, charIndex);
+}
+
+void EvalAssignParameter(calculLink* link, const champoper& target)
+{
+    int32_t n = 0;
+    if (!EvalParameterNumber(link, target, n, 7))
+        return;
+    champvar* cell = (link->fParams != nullptr && n >= 0 && n <= link->fParamCount) ? &link->fParams[n] : nullptr;
+    int32_t indexes[2] = {-1, -1};
+    if (cell != nullptr && (IsArrayKind(cell->typ) || cell->typ == kCV_Blob)) {
+        if (EvalReadElementIndexes(link, indexes) < 0)
+            return;
+    }
+    const int32_t charIndex = EvalReadTargetCharIndex(link);
+    if (charIndex < 0) {
+        if (charIndex == -2)
+            syntax(53, link);
+        return;
+    }
+    champvar value;
+    if (!EvalReadAssignedValue(link, value))
+        return;
+    if (cell == nullptr) {
+        // Out of the parameters passed: nothing changes.
+        DisposeCV(value);
+        return;
+    }
+    if (indexes[0] >= 0) {
+        int16_t r;
+        if (cell->typ == kCV_Blob)
+            r = SetByteInBlob(*cell, indexes[0], value);
+        else
+            r = SetArrayCVElem(*cell, indexes[0], indexes[1], value, kArraySetConvert);
+        DisposeCV(value);
+        if (r != 0)
+            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+        return;
+    }
+    if (value.typ == kCV_Null) {
+        DisposeCV(value);
+        syntax(84, link);
+        return;
+    }
+    if (value.typ == kCV_Undefined)
+        return;
+    if (charIndex > 0) {
+        EvalSetChar(link, *cell, charIndex, value);
+        DisposeCV(value);
+        return;
+    }
+    if (cell->flags != 0 && cell->typ != value.typ) {
+        adjustetype(*cell, value, link);
+        return;
+    }
+    if (cell->typ == kCV_FixedString && value.typ == kCV_FixedString &&
+        cell->fixed.maxLength != value.fixed.maxLength) {
+        adjustetype(*cell, value, link);
+        return;
+    }
+    const uint8_t flags = cell->flags;
+    DisposeCV(*cell);
+    copy2cv(value, *cell);
+    cell->flags = flags;
+}
+
+// "target-> := value": the target is read as a value, which must be a pointer; what it designates
+// is assigned.
+void EvalPointerStatement(calculLink* link)
+{
+    champvar base;
+    link->fPointerTarget = 1;
+    calcul_subexpress(base, link, true);
+    link->fPointerTarget = 0;
+    if (EvalError(link)) {
+        DisposeCV(base);
+        return;
+    }
+    link->nextchamp();
+    if (link->fToken->kind != pointeur) {
+        DisposeCV(base);
+        syntax(37, link);
+        return;
+    }
+    if (!EvalIsPointerValue(base)) {
+        DisposeCV(base);
+        syntax(56, link);
+        return;
+    }
+    VZqPointer* pointer = EvalRetainPointer(base);
+    DisposeCV(base);
+    if (pointer == nullptr) {
+        syntax(85, link);
+        return;
+    }
+    if (pointer->IsVariablePointer()) {
+        EvalVariableRef ref;
+        if (EvalRefFromPointer(link, *pointer, ref)) {
+            const int32_t charIndex = EvalReadTargetCharIndex(link);
+            champvar value;
+            if (charIndex == -2)
+                syntax(53, link);
+            else if (charIndex >= 0 && EvalReadAssignedValue(link, value))
+                EvalStoreRef(link, ref, value, charIndex);
+        }
+    } else {
+        int16_t table = 0;
+        int16_t field = 0;
+        const bool resolved = pointer->ResolveFieldPointer(table, field);
+        const int32_t charIndex = EvalReadTargetCharIndex(link);
+        champvar value;
+        if (charIndex == -2) {
+            syntax(53, link);
+        } else if (charIndex >= 0 && EvalReadAssignedValue(link, value)) {
+            if (resolved) {
+                EvalStoreField(link, table, field, value, charIndex);
+            } else {
+                DisposeCV(value);
+                procerr7(link->GetBlock(), 54, -1);
+                link->GetContext()->CheckErrorStack(false);
+            }
+        }
+    }
+    pointer->Release();
+}
+
+}  // namespace
+
+int16_t calculLink::Execute(champvar* value)
+{
+    VDBLanguageContext* context = GetContext();
+    if (context->GetError() != 0 || fFormula == nullptr) {
+        if (value != nullptr)
+            EvalSetUndefined(*value);
+        return context->GetError();
+    }
+    const calcrec previous = fBlock->GetCurrentFormula();
+    fBlock->SetCurrentFormula(fFormula);
+    fPosition = 0;
+    if (value != nullptr) {
+        champvar result;
+        calcul_subexpress(result, this, false);
+        copy2cv(result, *value);
+        fBlock->SetCurrentFormula(previous);
+        return context->GetError();
+    }
+    // A member or "[" at depth 0 before ":=" makes a member-target statement; a "->" there a
+    // pointer-target one.
+    bool memberTarget = false;
+    bool pointerTarget = false;
+    {
+        int depth = 0;
+        int16_t at = 0;
+        const champoper* token = EvalTokenAt(this, at);
+        for (; token->kind != plusrien && token->kind != assigne; token = EvalTokenAt(this, at)) {
+            const uint8_t kind = token->kind;
+            if (kind == pareng || kind == leftbracket || kind == leftstring)
+                ++depth;
+            else if (kind == parend || kind == rightbracket || kind == rightstring)
+                --depth;
+            else if (depth == 0 && (kind == tokenMember || kind == tokenLeftSubscript)) {
+                memberTarget = true;
+                break;
+            } else if (depth == 0 && kind == pointeur && at > 2) {
+                pointerTarget = true;
+            }
+        }
+        pointerTarget = pointerTarget && token->kind == assigne;
+    }
+    if (memberTarget) {
+        EvalMemberStatement(this);
+    } else if (pointerTarget) {
+        EvalPointerStatement(this);
+    } else {
+        nextchamp();
+        const champoper first = *fToken;
+        switch (first.kind) {
+            case localvar: case variab: case globglobvar:
+                EvalAssignVariable(this, first);
+                break;
+            case parametre:
+                EvalAssignParameter(this, first);
+                break;
+            case fonction: {
+                champvar scratch;
+                EvalSetUndefined(scratch);
+                calcul_subanalyse(first.GetWord(2), scratch, fBlock, this, nullptr, nullptr);
+                DisposeCV(scratch);
+                champoper next;
+                peekchamp(next);
+                if (!EvalError(this) && next.kind != plusrien && next.kind != comment)
+                    syntax(37, this);
+                break;
+            }
+            case xproc: {
+                champvar scratch;
+                EvalCallProjectMethod(this, first, scratch);
+                DisposeCV(scratch);
+                break;
+            }
+            case externzq:
+                syntax(21, this);
+                break;
+            case plusrien: case comment: case tokenUse: case tokenEndUse:
+                break;
+            case xcritere:
+                EvalAssignField(this, first);
+                break;
+            default:
+                if (first.kind == spec1 || first.kind == errchar || first.kind >= 52)
+                    syntax(48, this);
+                else if (first.kind == pareng || first.kind == constante || first.kind == operation)
+                    syntax(37, this);
+                break;
+        }
+    }
+    fBlock->SetCurrentFormula(previous);
+    return context->GetError();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Language values and JSON values
+
+bool ZqCVToJSONValue(const champvar& value, qov::VJSONValue& json)
+{
+    switch (value.typ) {
+        case kCV_Undefined: json.SetUndefined(); return true;
+        case kCV_Null: json.SetNull(); return true;
+        case kCV_Boolean: json.SetBool(value.boolean != 0); return true;
+        case kCV_Object: json.SetObject(value.object); if (value.object == nullptr) json.SetNull(); return true;
+        case kCV_Collection: json.SetArray(value.collection); if (value.collection == nullptr) json.SetNull(); return true;
+        default: break;
+    }
+    if (IsNumericalKind(value.typ)) {
+        double number = 0;
+        if (!CVToReal(value, number, false))
+            return false;
+        json.SetNumber(number);
+        return true;
+    }
+    if (IsAlphaKind(value.typ)) {
+        qov::VString text;
+        if (!CVToString(value, text))
+            return false;
+        json.SetString(text);
+        return true;
+    }
+    return false;
+}
+
+void ZqJSONValueToCV(const qov::VJSONValue& json, champvar& value, bool unicode)
+{
+    value.flags = 0;
+    switch (json.GetType()) {
+        case qov::JSON_null:
+            value.typ = kCV_Null;
+            return;
+        case qov::JSON_true: case qov::JSON_false:
+            value.typ = kCV_Boolean;
+            value.boolean = json.IsTrue() ? 1 : 0;
+            return;
+        case qov::JSON_number:
+            value.typ = kCV_Real;
+            value.real = json.GetNumber();
+            return;
+        case qov::JSON_string: {
+            champvar text;
+            VStringToCV(json.GetStringRef(), text);
+            if (unicode || !copycv_adjustetype_uninitialized(text, value, kCV_Text, 0, 0))
+                copy2cv(text, value);
+            else
+                DisposeCV(text);
+            return;
+        }
+        case qov::JSON_object:
+            value.typ = kCV_Object;
+            value.object = qov::RetainRefCountable(json.GetObject());
+            return;
+        case qov::JSON_array:
+            value.typ = kCV_Collection;
+            value.collection = qov::RetainRefCountable(json.GetArray());
+            return;
+        default:
+            value.typ = kCV_Undefined;
+            return;
+    }
+}

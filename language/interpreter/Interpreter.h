@@ -1,0 +1,198 @@
+// The interpreter: execution blocks, call links, the statement loop and the expression evaluator.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "language/syntax/Formula.h"
+#include "language/values/LanguageValue.h"
+
+class VDBLanguageContext;
+class VZqFormulaBuilder;
+class VZqMemberFunction;
+namespace qov {
+class VJSONObject;
+class VJSONArray;
+}
+
+// The block of one method or formula run.
+class calcblock {
+public:
+    // count -1: no parameters and no result. params holds $0 to $count (may be null).
+    calcblock(VDBLanguageContext* context, int32_t count, champvar* params);
+    virtual ~calcblock() = default;
+
+    VDBLanguageContext* GetLanguageContext() const { return fContext; }
+    calcrec GetCurrentFormula() const { return fFormula; }
+    void SetCurrentFormula(calcrec formula) { fFormula = formula; }
+    int32_t GetParamCount() const { return fCount; }
+    champvar* GetParams() const { return fParams; }
+    int16_t GetTableNumber() const { return fTableNumber; }
+    void SetTableNumber(int16_t number) { fTableNumber = number; }
+    int32_t GetEventCode() const { return fEventCode; }
+    void SetEventCode(int32_t code) { fEventCode = code; }
+    bool GetEditRequest() const { return fEditRequest != 0; }
+    void SetEditRequest(bool request) { fEditRequest = request ? 1 : 0; }
+
+    // The current block of the current process's context, or none.
+    static calcblock* GetCurrent();
+
+private:
+    int16_t fTableNumber = 0;
+    int32_t fEventCode = 0;
+    calcrec fFormula = nullptr;
+    int32_t fCount;
+    champvar* fParams;
+    uint8_t fEditRequest = 0;
+    VDBLanguageContext* fContext;
+};
+
+struct VZqAttributedValue;
+class VZqVariables;
+
+// What the statement loop learnt of one line of the running method: whether it is the update
+// "v := v + x" of a variable by a variable or a number, and the variables' records once found.
+// Records stay valid for the whole run: the tables of the run's scopes live at least as long, and
+// a table never frees a variable it indexes.
+struct ZqLineShape {
+    enum : uint8_t { kUnknown = 0, kGeneral = 1, kUpdate = 2 };
+    uint8_t shape = kUnknown;
+    uint8_t firstKind = 0;  // the kind of the line's first token
+    bool firstKnown = false;
+    uint8_t targetScope = 0;
+    uint8_t operandScope = 0;
+    bool operandIsConstant = false;
+    double constant = 0;
+    int16_t targetAt = 0;   // position of the target's token in the line
+    int16_t operandAt = 0;  // position of the operand's token
+    VZqAttributedValue* target = nullptr;
+    VZqVariables* targetTable = nullptr;
+    VZqAttributedValue* operand = nullptr;
+};
+
+// One open construct of the statement loop.
+struct ZqLoopFrame {
+    int16_t line = 0;
+    uint8_t name[256] = {0};
+    uint8_t scope = 0;
+    uint8_t started = 0;
+    double step = 1.0;
+    double end = 0.0;
+    // For each: the subject and the position of the next element.
+    qov::VJSONObject* object = nullptr;
+    qov::VJSONArray* collection = nullptr;
+    int32_t next = 0;
+    int32_t last = -1;
+    bool hasIterator = false;
+    bool firstPass = true;
+    calcrec condition = nullptr;
+    uint8_t whileFlag = 1;
+    // For: the loop variable's record, found at the first End for.
+    VZqAttributedValue* record = nullptr;
+    VZqVariables* table = nullptr;
+    // Use: the shared object or collection it locks.
+    qov::VJSONObject* usedObject = nullptr;
+    qov::VJSONArray* usedCollection = nullptr;
+};
+
+// The call link of one interpreted method run.
+class cctLink {
+public:
+    cctLink(VDBLanguageContext* context, calcblock* block, const std::vector<calcrec>* lines);
+    ~cctLink();
+
+    VDBLanguageContext* fContext;
+    int32_t fLineNumber = 0;
+    int16_t fPosition = 0;
+    calcrec fLine = nullptr;
+    champvar fResult;
+    champoper fToken;
+    const std::vector<calcrec>* fLines;
+    int32_t fLineCount;
+    int16_t fTableNumber;
+    int32_t fEventCode;
+    champvar* fParams;
+    int32_t fParamCount;
+    calcblock* fBlock;
+    std::vector<ZqLoopFrame> fFrames;
+    std::vector<ZqLineShape> fShapes;  // by line, made as lines run
+    VZqFormulaBuilder* fSQL = nullptr;
+    bool fFirstSQLLine = false;
+};
+
+// Runs the lines of the link from line 1; the pending error code when the loop ends.
+int16_t cct_interpreted(cctLink& link);
+void testeditproc(cctLink* link);
+int16_t l_syntax(int16_t code, int32_t line, cctLink* link);
+int16_t getprochaineval(champvar& value, cctLink* link);
+void LaunchBeginOrEndSQL(bool begin, cctLink* link);
+
+// The evaluator of one formula.
+class calculLink {
+public:
+    calculLink(cctLink* link, calcrec formula);
+    calculLink(calcblock* block, calcrec formula);
+    virtual ~calculLink() = default;
+
+    // With a value: evaluates the formula into it. Without: runs it as a statement.
+    int16_t Execute(champvar* value);
+    void GetConstanteValue(const champoper& token, champvar& value);
+
+    VDBLanguageContext* GetContext() const;
+    calcblock* GetBlock() const { return fBlock; }
+    int16_t GetPosition() const { return fPosition; }
+    void SetPosition(int16_t position) { fPosition = position; }
+    calcrec GetFormula() const { return fFormula; }
+    cctLink* GetCallLink() const { return fLink; }
+
+    void nextchamp();
+    void peekchamp(champoper& token);
+    // The kind of the next token, without reading it.
+    uint8_t PeekKind();
+
+    int16_t fPosition = 0;
+    int16_t fLastPosition = 0;
+    // The length of the formula's token stream, read once: the evaluator walks the stream itself.
+    int16_t fStreamLength = 0;
+    int16_t fPeekPosition = -1;
+    uint8_t fPeekKind = 0;
+    champoper fBuffer;
+    champoper* fToken = &fBuffer;
+    int16_t fTableNumber = 0;
+    int32_t fEventCode = 0;
+    calcrec fFormula;
+    int16_t fParamCount = 0;
+    champvar* fParams = nullptr;
+    calcblock* fBlock;
+    uint8_t fTargetMode = 0;
+    uint8_t fStoppedAtMember = 0;
+    uint8_t fStoppedAtAssignment = 0;
+    champoper fStopToken;
+    uint8_t fStoppedOnSemicolon = 0;
+    uint8_t fStoppedOnParen = 0;
+    // Set while the target of a pointer assignment is read: its last "->" is left to the statement.
+    uint8_t fPointerTarget = 0;
+    cctLink* fLink = nullptr;
+};
+
+int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead = nullptr);
+int16_t adjustetype(champvar& target, champvar& value, calculLink* link);
+void syntax(int16_t code, calculLink* link);
+void syntax(int16_t code, calcblock* block);
+
+// Calls a command (or, with number -1, a member function of a collection) whose arguments follow
+// at the evaluator's position.
+void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calculLink* link,
+                       const struct VZqArrayMemberFunction* member, qov::VJSONArray* collection);
+// Calls a member function held by an object's property (object given) or by a collection, whose
+// arguments follow at the evaluator's position.
+void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMemberFunction& function,
+                              qov::VJSONObject* object, qov::VJSONArray* collection);
+void errsyntax(calculLink* link, const std::vector<uint8_t>& types);
+
+// Language values and JSON values of objects and collections.
+namespace qov {
+class VJSONValue;
+}
+bool ZqCVToJSONValue(const champvar& value, qov::VJSONValue& json);
+void ZqJSONValueToCV(const qov::VJSONValue& json, champvar& value, bool unicode);

@@ -1,0 +1,61 @@
+// The binary operators of the language, applied to two values of any kinds.
+#pragma once
+
+#include <cstdint>
+
+#include "language/values/LanguageValue.h"
+
+class VDBLanguageContext;
+
+// Operator codes, as in operator tokens.
+enum : uint8_t {
+    kOperPlus = 0,
+    kOperMinus = 1,
+    kOperDivide = 2,
+    kOperMultiply = 3,
+    kOperLess = 4,
+    kOperGreater = 5,
+    kOperEqual = 6,
+    kOperNotEqual = 7,
+    kOperAnd = 8,
+    kOperOr = 9,
+    kOperPower = 10,
+    kOperLessOrEqual = 11,
+    kOperGreaterOrEqual = 12,
+    kOperPlusMinus = 13,
+    kOperScaleHorizontal = 14,
+    kOperScaleVertical = 15,
+    kOperIntegerDivide = 16,
+    kOperModulo = 17,
+    kOperXor = 18,
+    kOperTilde = 19,
+    kOperShiftRight = 20,
+    kOperShiftLeft = 21,
+    kOperBitSet = 22,
+    kOperBitClear = 23,
+    kOperBitTest = 24,
+};
+
+// Errors returned by do_oper (0 is success).
+enum : int16_t {
+    kOperErrBooleans = 11,
+    kOperErrNumbers = 12,
+    kOperErrStrings = 13,
+    kOperErrDates = 14,
+    kOperErrNotHandled = 15,
+    kOperErrPictures = 70,
+    kOperErrMemory = -108,
+};
+
+// Applies operator to left and right into result (which must be empty on entry: the caller frees
+// it with effcv afterwards; an error leaves it undefined or partly set). With negateRight the
+// right value is negated in place first. context gives the comparison tolerance and the Unicode
+// mode of its root; none means the defaults (1e-6, legacy strings).
+int16_t do_oper(champvar& left, champvar& right, uint8_t op, champvar& result, bool negateRight,
+                VDBLanguageContext* context);
+
+// target := target + right, done in place when target is a Unicode text whose buffer no one else
+// shares (so that a loop of appends stays linear). The result is what do_oper would give and
+// the assignment would store; false when the case is not one it takes (the caller then goes
+// through do_oper and the assignment).
+bool do_oper_append_in_place(champvar& target, const champvar& right, VDBLanguageContext* context);

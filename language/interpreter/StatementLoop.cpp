@@ -1,0 +1,858 @@
+// The statement loop of interpreted methods: control flow, loop frames and the SQL block.
+#include <cmath>
+#include <cstring>
+
+#include "dbbinding/VDBLanguageContext.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/Operators.h"
+#include "language/interpreter/VZqVariables.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/syntax/VZqFormulaBuilder.h"
+#include "language/values/ValueAssign.h"
+#include "platform/fundo/json/VJSONArray.h"
+#include "platform/fundo/json/VJSONObject.h"
+#include "platform/fundo/json/VJSONValue.h"
+#include "platform/fundo/json/VStorageLocker.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/fundo/tasks/VTask.h"
+
+// Syntax errors of the loop's own: a block whose closing keyword is missing, and a closing keyword
+// met without its block. A method never ends silently on either.
+constexpr int16_t kZqErrBlockNotClosed = 323;
+constexpr int16_t kZqErrClosingWithoutBlock = 324;
+
+namespace {
+
+uint8_t LoopFirstKind(const cctLink& link, int32_t line)
+{
+    const champoper* token = nullptr;
+    int16_t position = 0;
+    get2champ((*link.fLines)[size_t(line - 1)], token, position);
+    return token->kind;
+}
+
+// Walks the lines after the current one; decide answers 1 to stop after that line, 0 to go on.
+// Returns the line after the stopping line, or 0 when none stopped.
+template <class Decide>
+int32_t LoopScan(cctLink& link, Decide decide)
+{
+    int counter = 0;
+    for (int32_t n = link.fLineNumber + 1; n <= link.fLineCount; ++n) {
+        if (decide(LoopFirstKind(link, n), counter, n))
+            return n + 1;
+    }
+    return 0;
+}
+
+// Evaluates the current line as a condition: 1 true, 0 false, -1 not boolean (result of kind 5
+// counted apart in *undefined).
+int LoopCondition(cctLink& link, calcrec line, bool* undefined = nullptr)
+{
+    DisposeCV(link.fResult);
+    link.fResult.typ = kCV_Undefined;
+    link.fResult.flags = 0;
+    calculLink evaluator(&link, line);
+    evaluator.Execute(&link.fResult);
+    testeditproc(&link);
+    int answer = -1;
+    if (link.fResult.typ == kCV_Boolean)
+        answer = link.fResult.boolean ? 1 : 0;
+    if (undefined != nullptr)
+        *undefined = link.fResult.typ == kCV_Undefined;
+    DisposeCV(link.fResult);
+    link.fResult.typ = kCV_Undefined;
+    return answer;
+}
+
+void LoopReleaseFrame(ZqLoopFrame& frame)
+{
+    qov::ReleaseRefCountable(&frame.object);
+    qov::ReleaseRefCountable(&frame.collection);
+    if (frame.condition != nullptr)
+        DisposeFormula(frame.condition);
+    frame.hasIterator = false;
+    qov::VStorageLocker* locker = nullptr;
+    if (frame.usedCollection != nullptr)
+        locker = frame.usedCollection->GetStorageLocker();
+    else if (frame.usedObject != nullptr)
+        locker = frame.usedObject->GetStorageLocker();
+    if (locker != nullptr)
+        locker->EndUse();
+    qov::ReleaseRefCountable(&frame.usedObject);
+    qov::ReleaseRefCountable(&frame.usedCollection);
+}
+
+// Reads "(" and the loop variable of a For or For each line; 45 for anything else.
+bool LoopReadVariable(cctLink& link, ZqLoopFrame& frame)
+{
+    calcrec line = link.fLine;
+    champoper token;
+    getchamp(line, &token, link.fPosition);  // the keyword
+    getchamp(line, &token, link.fPosition);
+    if (token.kind != pareng) {
+        l_syntax(45, link.fLineNumber, &link);
+        return false;
+    }
+    getchamp(line, &token, link.fPosition);
+    switch (token.kind) {
+        case localvar: frame.scope = 0; break;
+        case variab: frame.scope = 1; break;
+        case globglobvar: frame.scope = 2; break;
+        default:
+            l_syntax(45, link.fLineNumber, &link);
+            return false;
+    }
+    std::memcpy(frame.name, token.Bytes() + 2, size_t(token.At(2)) + 1);
+    champoper after;
+    int16_t peek = link.fPosition;
+    getchamp(line, &after, peek);
+    if (after.kind == leftbracket || after.kind == pointeur || after.kind == leftstring) {
+        l_syntax(45, link.fLineNumber, &link);
+        return false;
+    }
+    return true;
+}
+
+bool LoopToDouble(const champvar& value, double& out)
+{
+    switch (value.typ) {
+        case kCV_Real: out = value.real; return true;
+        case kCV_LongInt: out = value.longint; return true;
+        case kCV_Time: out = value.time; return true;
+        case kCV_Long8: out = double(value.long8); return true;
+        case kCV_Integer: out = value.integer; return true;
+        default: return false;
+    }
+}
+
+// The next argument of the line: after a ";" (true) or not there.
+bool LoopNextArgument(cctLink& link, champvar& value)
+{
+    value.typ = kCV_Undefined;
+    value.flags = 0;
+    if (link.fToken.kind != virgule)
+        return false;
+    getprochaineval(value, &link);
+    return true;
+}
+
+void LoopFor(cctLink& link, int32_t& next)
+{
+    link.fFrames.emplace_back();
+    ZqLoopFrame& frame = link.fFrames.back();
+    frame.line = int16_t(link.fLineNumber + 1);
+    if (!LoopReadVariable(link, frame))
+        return;
+    getchamp(link.fLine, &link.fToken, link.fPosition);
+    champvar value;
+    if (LoopNextArgument(link, value)) {
+        if (link.fContext->GetError() != 0) {
+            DisposeCV(value);
+            return;
+        }
+        const int16_t r = link.fContext->SetVariable(frame.scope, frame.name, 0, &value,
+                                                     kSetValueMove | kSetValueConvert);
+        if (r != 0) {
+            DisposeCV(value);
+            l_syntax(r == -2 ? 54 : 45, link.fLineNumber, &link);
+            return;
+        }
+    }
+    double number = 0;
+    if (LoopNextArgument(link, value) && LoopToDouble(value, number))
+        frame.end = number;
+    DisposeCV(value);
+    if (LoopNextArgument(link, value) && LoopToDouble(value, number))
+        frame.step = number;
+    DisposeCV(value);
+    if (link.fContext->GetError() != 0)
+        return;
+    const int32_t endLine = LoopScan(link, [](uint8_t kind, int& counter, int32_t) {
+        if (kind == pour)
+            ++counter;
+        else if (kind == finpour && counter-- == 0)
+            return true;
+        return false;
+    });
+    if (endLine == 0) {
+        l_syntax(322, link.fLineNumber, &link);
+        return;
+    }
+    next = endLine - 1;  // the End for line makes the first test
+}
+
+void LoopEndFor(cctLink& link, int32_t& next)
+{
+    ZqLoopFrame& frame = link.fFrames.back();
+    if (frame.record == nullptr)
+        frame.record = link.fContext->GetVariableRecord(frame.scope, frame.name, 0, &frame.table);
+    VZqVariables* table = frame.table;
+    VZqAttributedValue* record = frame.record;
+    champvar updated;
+    if (record != nullptr) {
+        copy2cv(record->value, updated);
+    } else {
+        updated.typ = kCV_Undefined;
+        updated.flags = 0;
+    }
+    if (frame.started) {
+        bool write = true;
+        switch (updated.typ) {
+            case kCV_Real: updated.real += frame.step; break;
+            case kCV_LongInt: updated.longint += int32_t(frame.step); break;
+            case kCV_Time: updated.time += int32_t(frame.step); break;
+            case kCV_Long8: updated.long8 += int64_t(frame.step); break;
+            default: write = false; break;
+        }
+        if (write && record != nullptr && !StoreSameKindNumber(record, updated))
+            table->SetAttributedValue(record, &updated, 0);
+    }
+    frame.started = 1;
+    double current = 0;
+    if (updated.typ == kCV_Long8)
+        current = double(updated.long8);
+    else if (updated.typ == kCV_Real)
+        current = updated.real;
+    else
+        current = cv2long(updated);
+    const bool ended = frame.step >= 0 ? current > frame.end + 1e-6 : current < frame.end - 1e-6;
+    if (ended) {
+        LoopReleaseFrame(frame);
+        link.fFrames.pop_back();
+        next = link.fLineNumber + 1;
+    } else {
+        next = frame.line;
+    }
+}
+
+void LoopForEach(cctLink& link, int32_t& next)
+{
+    link.fFrames.emplace_back();
+    ZqLoopFrame& frame = link.fFrames.back();
+    frame.line = int16_t(link.fLineNumber + 1);
+    if (!LoopReadVariable(link, frame))
+        return;
+    getchamp(link.fLine, &link.fToken, link.fPosition);
+    champvar subject;
+    if (!LoopNextArgument(link, subject) || link.fContext->GetError() != 0) {
+        DisposeCV(subject);
+        if (link.fContext->GetError() == 0)
+            l_syntax(314, link.fLineNumber, &link);
+        return;
+    }
+    if (subject.typ == kCV_Object && subject.object != nullptr) {
+        frame.object = qov::RetainRefCountable(subject.object);
+        frame.last = frame.object->GetPropertyCount() - 1;
+    } else if (subject.typ == kCV_Collection && subject.collection != nullptr) {
+        frame.collection = qov::RetainRefCountable(subject.collection);
+        frame.last = int32_t(frame.collection->GetCount()) - 1;
+    } else {
+        DisposeCV(subject);
+        l_syntax(314, link.fLineNumber, &link);
+        return;
+    }
+    DisposeCV(subject);
+    champvar index;
+    if (LoopNextArgument(link, index)) {
+        double number = 0;
+        frame.next = LoopToDouble(index, number) ? int32_t(number) : 0;
+        DisposeCV(index);
+        if (LoopNextArgument(link, index)) {
+            double number2 = 0;
+            if (LoopToDouble(index, number2) && int32_t(number2) - 1 < frame.last)
+                frame.last = int32_t(number2) - 1;  // the end index is not included
+        }
+        DisposeCV(index);
+    }
+    if (link.fContext->GetError() != 0)
+        return;
+    // An Until or While condition after the closing parenthesis.
+    if (link.fToken.kind == parend) {
+        champoper keyword, paren;
+        int16_t at = link.fPosition;
+        getchamp(link.fLine, &keyword, at);
+        getchamp(link.fLine, &paren, at);
+        if ((keyword.kind == jusqua || keyword.kind == tantque) && paren.kind == pareng) {
+            VZqFormulaBuilder builder;
+            int depth = 0;
+            champoper token;
+            for (;;) {
+                getchamp(link.fLine, &token, at);
+                if (token.kind == plusrien)
+                    break;
+                if (token.kind == pareng)
+                    ++depth;
+                if (token.kind == parend && depth-- == 0)
+                    break;
+                builder.Put(token);
+            }
+            frame.condition = builder.Create();
+            frame.whileFlag = keyword.kind == tantque ? 1 : 0;
+        }
+    }
+    frame.hasIterator = true;
+    const int32_t endLine = LoopScan(link, [](uint8_t kind, int& counter, int32_t) {
+        if (kind == tokenForEach)
+            ++counter;
+        else if (kind == tokenEndForEach && counter-- == 0)
+            return true;
+        return false;
+    });
+    if (endLine == 0) {
+        l_syntax(321, link.fLineNumber, &link);
+        return;
+    }
+    next = endLine - 1;
+}
+
+void LoopEndForEach(cctLink& link, int32_t& next)
+{
+    ZqLoopFrame& frame = link.fFrames.back();
+    bool ended = !frame.hasIterator;
+    if (!ended && frame.condition != nullptr && frame.whileFlag == 0 && !frame.firstPass) {
+        const int answer = LoopCondition(link, frame.condition);
+        if (answer < 0)
+            l_syntax(55, link.fLineNumber, &link);
+        ended = answer != 0;
+    }
+    frame.firstPass = false;
+    if (!ended && frame.next > frame.last)
+        ended = true;
+    if (!ended) {
+        qov::VJSONValue element;
+        if (frame.collection != nullptr)
+            element = frame.collection->GetAt(size_t(frame.next));
+        else
+            element = qov::VJSONValue(frame.object->GetPropertyNameAt(frame.next));
+        ++frame.next;
+        champvar value;
+        ZqJSONValueToCV(element, value, true);
+        const int16_t r = link.fContext->SetVariable(frame.scope, frame.name, 0, &value, kSetValueMove | kSetValueConvert);
+        if (r != 0) {
+            DisposeCV(value);
+            if (frame.condition == nullptr || frame.whileFlag == 0) {
+                l_syntax(54, link.fLineNumber, &link);
+                ended = true;
+            }
+        }
+        if (!ended && frame.condition != nullptr && frame.whileFlag == 1) {
+            const int answer = LoopCondition(link, frame.condition);
+            if (answer < 0)
+                l_syntax(55, link.fLineNumber, &link);
+            ended = answer != 1;
+        }
+    }
+    if (ended) {
+        LoopReleaseFrame(frame);
+        link.fFrames.pop_back();
+        next = link.fLineNumber + 1;
+    } else {
+        next = frame.line;
+    }
+}
+
+void LoopUse(cctLink& link)
+{
+    champvar value;
+    value.typ = kCV_Undefined;
+    value.flags = 0;
+    calculLink evaluator(&link, link.fLine);
+    evaluator.Execute(&value);
+    if (link.fContext->GetError() != 0) {
+        DisposeCV(value);
+        return;
+    }
+    ZqLoopFrame frame;
+    qov::VStorageLocker* locker = nullptr;
+    if (value.typ == kCV_Collection && value.collection != nullptr && value.collection->IsShared()) {
+        frame.usedCollection = qov::RetainRefCountable(value.collection);
+        locker = value.collection->GetStorageLocker();
+    } else if (value.typ == kCV_Object && value.object != nullptr && value.object->IsShared()) {
+        frame.usedObject = qov::RetainRefCountable(value.object);
+        locker = value.object->GetStorageLocker();
+    }
+    DisposeCV(value);
+    if (locker == nullptr) {
+        l_syntax(-10722, link.fLineNumber, &link);
+        return;
+    }
+    locker->Use();
+    frame.line = int16_t(link.fLineNumber + 1);
+    link.fFrames.push_back(frame);
+}
+
+void LoopEndUse(cctLink& link)
+{
+    if (link.fFrames.empty() ||
+        (link.fFrames.back().usedObject == nullptr && link.fFrames.back().usedCollection == nullptr)) {
+        l_syntax(-10723, link.fLineNumber, &link);
+        return;
+    }
+    LoopReleaseFrame(link.fFrames.back());
+    link.fFrames.pop_back();
+}
+
+uint8_t LoopVariableScope(uint8_t kind)
+{
+    return kind == localvar ? 0 : (kind == variab ? 1 : 2);
+}
+
+// Learns whether the current line is "v := v + x", x a variable or a real constant.
+void LoopLearnShape(cctLink& link, ZqLineShape& shape)
+{
+    shape.shape = ZqLineShape::kGeneral;
+    calcrec line = link.fLine;
+    int16_t at = 0;
+    const champoper* target = nullptr;
+    const champoper* token = nullptr;
+    const int16_t targetAt = at;
+    get2champ(line, target, at);
+    if (target->kind != localvar && target->kind != variab && target->kind != globglobvar)
+        return;
+    get2champ(line, token, at);
+    if (token->kind != assigne)
+        return;
+    get2champ(line, token, at);
+    if (!SameVariableToken(*token, *target))
+        return;
+    get2champ(line, token, at);
+    if (token->kind != operation || token->At(2) != kOperPlus)
+        return;
+    const int16_t operandAt = at;
+    const champoper* operand = nullptr;
+    get2champ(line, operand, at);
+    get2champ(line, token, at);
+    if (token->kind != plusrien)
+        return;
+    if (operand->kind == constante && operand->At(2) == 1) {
+        champoper value;
+        int16_t position = operandAt;
+        getchamp(line, &value, position);
+        shape.operandIsConstant = true;
+        shape.constant = value.GetReal();
+    } else if (operand->kind == localvar || operand->kind == variab || operand->kind == globglobvar) {
+        shape.operandScope = LoopVariableScope(operand->kind);
+    } else {
+        return;
+    }
+    shape.targetScope = LoopVariableScope(target->kind);
+    shape.targetAt = targetAt;
+    shape.operandAt = operandAt;
+    shape.shape = ZqLineShape::kUpdate;
+}
+
+// "v := v + x" on numbers, with the variables' records kept from line to line: the same reading,
+// combination and assignment as the evaluator's, without walking the line again. False when the
+// line is not such an update or its values are not plain numbers: the evaluator runs it then.
+bool LoopFastUpdate(cctLink& link)
+{
+    ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
+    if (shape.shape == ZqLineShape::kUnknown)
+        LoopLearnShape(link, shape);
+    if (shape.shape != ZqLineShape::kUpdate)
+        return false;
+    VDBLanguageContext* context = link.fContext;
+    if (shape.target == nullptr) {
+        const champoper* token = nullptr;
+        int16_t at = shape.targetAt;
+        get2champ(link.fLine, token, at);
+        shape.target = context->GetVariableRecord(shape.targetScope, token->Bytes() + 2, 0, &shape.targetTable);
+        if (shape.target == nullptr)
+            return false;
+    }
+    if (!shape.operandIsConstant && shape.operand == nullptr) {
+        const champoper* token = nullptr;
+        int16_t at = shape.operandAt;
+        get2champ(link.fLine, token, at);
+        shape.operand = context->GetVariableRecord(shape.operandScope, token->Bytes() + 2, 0);
+        if (shape.operand == nullptr)
+            return false;
+    }
+    champvar& stored = shape.target->value;
+    if (stored.typ != kCV_Real && stored.typ != kCV_LongInt)
+        return false;
+    // Both are numbers: their whole value is the first 8 bytes of the payload.
+    champvar left, right, combined;
+    if (shape.operandIsConstant) {
+        right.typ = kCV_Real;
+        right.real = shape.constant;
+    } else {
+        const champvar& operand = shape.operand->value;
+        if (operand.typ != kCV_Real && operand.typ != kCV_LongInt)
+            return false;
+        right.typ = operand.typ;
+        std::memcpy(&right.real, &operand.real, 8);
+    }
+    right.flags = 0;
+    left.typ = stored.typ;
+    left.flags = 0;
+    std::memcpy(&left.real, &stored.real, 8);
+    combined.typ = kCV_Undefined;
+    combined.flags = 0;
+    if (do_oper(left, right, kOperPlus, combined, false, context) != 0) {
+        // Let the evaluator raise the error where it belongs.
+        DisposeCV(combined);
+        return false;
+    }
+    if (StoreSameKindNumber(shape.target, combined))
+        return true;
+    if (shape.targetTable->SetAttributedValue(shape.target, &combined, kSetValueMove | kSetValueConvert) != 0) {
+        DisposeCV(combined);
+        return false;
+    }
+    return true;
+}
+
+void LoopStatement(cctLink& link, calcrec line)
+{
+    calculLink evaluator(&link, line);
+    evaluator.Execute(nullptr);
+    testeditproc(&link);
+}
+
+void LoopRunSQLFormula(cctLink& link)
+{
+    if (link.fSQL != nullptr && link.fSQL->GetLength() > 0) {
+        link.fSQL->PutConstant(qov::VString(""));
+        link.fSQL->PutKeyword(parend);
+        calcrec formula = link.fSQL->Create();
+        link.fSQL->Clear();
+        if (formula != nullptr) {
+            LoopStatement(link, formula);
+            DisposeFormula(formula);
+        }
+    }
+}
+
+// Acts on the current line; next is the line to run after it (0 stops the method).
+void LoopRunLine(cctLink& link, int32_t& next)
+{
+    next = link.fLineNumber + 1;
+    const uint8_t kind = link.fToken.kind;
+    switch (kind) {
+        case plusrien: case comment: case finsi: case endcase:
+            break;
+        case tantque: {
+            const int answer = LoopCondition(link, link.fLine);
+            if (answer == 1) {
+                ZqLoopFrame frame;
+                frame.line = int16_t(link.fLineNumber);
+                link.fFrames.push_back(frame);
+                break;
+            }
+            if (answer < 0 && link.fContext->GetError() == 0)
+                l_syntax(55, link.fLineNumber, &link);
+            next = LoopScan(link, [](uint8_t k, int& counter, int32_t) {
+                if (k == tantque)
+                    ++counter;
+                else if (k == fintant && counter-- == 0)
+                    return true;
+                return false;
+            });
+            if (next == 0)
+                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+            break;
+        }
+        case fintant:
+            if (link.fFrames.empty()) {
+                next = 0;
+                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+                break;
+            }
+            next = link.fFrames.back().line;
+            LoopReleaseFrame(link.fFrames.back());
+            link.fFrames.pop_back();
+            break;
+        case si: {
+            bool undefined = false;
+            const int answer = LoopCondition(link, link.fLine, &undefined);
+            if (answer == 1)
+                break;
+            if (answer < 0 && !undefined && link.fContext->GetError() == 0)
+                l_syntax(55, link.fLineNumber, &link);
+            next = LoopScan(link, [](uint8_t k, int& counter, int32_t) {
+                if (k == si || k == caseof)
+                    ++counter;
+                else if (k == sinon && counter == 0)
+                    return true;
+                else if (k == finsi && counter-- == 0)
+                    return true;
+                else if (k == endcase && counter > 0)
+                    --counter;
+                return false;
+            });
+            if (next == 0)
+                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+            break;
+        }
+        case sinon:
+        case deuxpoint: {
+            const bool isElse = kind == sinon;
+            next = LoopScan(link, [isElse](uint8_t k, int& counter, int32_t) {
+                if ((isElse && k == si) || k == caseof)
+                    ++counter;
+                else if ((isElse && k == finsi) || k == endcase) {
+                    if (counter-- == 0)
+                        return true;
+                }
+                return false;
+            });
+            if (next == 0)
+                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+            break;
+        }
+        case caseof: {
+            next = LoopScan(link, [&link](uint8_t k, int& counter, int32_t n) {
+                if (k < si || k > endcase)
+                    return false;
+                if (k == si || k == caseof)
+                    ++counter;
+                else if (k == finsi && counter > 0)
+                    --counter;
+                else if (k == sinon && counter == 0)
+                    return true;
+                else if (k == endcase && counter-- == 0)
+                    return true;
+                else if (k == deuxpoint && counter == 0) {
+                    if (link.fContext->GetError() != 0)
+                        return true;
+                    const int32_t saved = link.fLineNumber;
+                    link.fLineNumber = n;
+                    bool undefined = false;
+                    const int answer = LoopCondition(link, (*link.fLines)[size_t(n - 1)], &undefined);
+                    if (answer < 0 && !undefined && link.fContext->GetError() == 0)
+                        l_syntax(55, n, &link);
+                    link.fLineNumber = saved;
+                    return answer == 1 || link.fContext->GetError() != 0;
+                }
+                return false;
+            });
+            if (next == 0 && link.fContext->GetError() == 0)
+                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+            break;
+        }
+        case pour:
+            LoopFor(link, next);
+            break;
+        case finpour:
+            if (link.fFrames.empty()) {
+                next = 0;
+                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+                break;
+            }
+            LoopEndFor(link, next);
+            break;
+        case repeter: {
+            ZqLoopFrame frame;
+            frame.line = int16_t(link.fLineNumber);
+            link.fFrames.push_back(frame);
+            break;
+        }
+        case jusqua: {
+            if (link.fFrames.empty()) {
+                next = 0;
+                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+                break;
+            }
+            const int answer = LoopCondition(link, link.fLine);
+            if (answer == 0) {
+                next = link.fFrames.back().line + 1;
+                break;
+            }
+            if (answer < 0 && link.fContext->GetError() == 0)
+                l_syntax(55, link.fLineNumber, &link);
+            LoopReleaseFrame(link.fFrames.back());
+            link.fFrames.pop_back();
+            break;
+        }
+        case beginSQL:
+            LaunchBeginOrEndSQL(true, &link);
+            if (link.fSQL == nullptr)
+                link.fSQL = new VZqFormulaBuilder;
+            link.fSQL->Clear();
+            link.fSQL->PutCommand(947);
+            link.fSQL->PutKeyword(pareng);
+            link.fFirstSQLLine = true;
+            break;
+        case codeSQL: {
+            if (link.fSQL == nullptr)
+                break;
+            if (!link.fFirstSQLLine) {
+                link.fSQL->PutConstant(qov::VString(u"\r"));
+                link.fSQL->PutOperation(0);
+            }
+            int16_t at = 0;
+            champoper token;
+            for (getchamp(link.fLine, &token, at); token.kind != plusrien; getchamp(link.fLine, &token, at)) {
+                if (token.kind != codeSQL)
+                    continue;
+                qov::VString text;
+                TokenStringToVString(token.Bytes() + 4, text);
+                link.fSQL->PutConstant(text);
+                link.fSQL->PutOperation(0);
+            }
+            link.fFirstSQLLine = false;
+            break;
+        }
+        case endSQL:
+            LoopRunSQLFormula(link);
+            LaunchBeginOrEndSQL(false, &link);
+            break;
+        case tokenForEach:
+            LoopForEach(link, next);
+            break;
+        case tokenEndForEach:
+            if (link.fFrames.empty()) {
+                next = 0;
+                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+                break;
+            }
+            LoopEndForEach(link, next);
+            break;
+        case tokenUse:
+            LoopUse(link);
+            break;
+        case tokenEndUse:
+            LoopEndUse(link);
+            break;
+        default:
+            if (!LoopFastUpdate(link))
+                LoopStatement(link, link.fLine);
+            break;
+    }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+calcblock::calcblock(VDBLanguageContext* context, int32_t count, champvar* params)
+    : fCount(count), fParams(params), fContext(context)
+{
+}
+
+calcblock* calcblock::GetCurrent()
+{
+    VDBLanguageContext* context = VDBLanguageContext::GetCurrent();
+    return context != nullptr ? context->GetCurrentBlock() : nullptr;
+}
+
+cctLink::cctLink(VDBLanguageContext* context, calcblock* block, const std::vector<calcrec>* lines)
+    : fContext(context), fLines(lines), fLineCount(lines != nullptr ? int32_t(lines->size()) : 0),
+      fTableNumber(block->GetTableNumber()), fEventCode(block->GetEventCode()), fParams(block->GetParams()),
+      fParamCount(block->GetParamCount()), fBlock(block)
+{
+    fResult.typ = kCV_Undefined;
+    fResult.flags = 0;
+    fToken.kind = plusrien;
+    fToken.flags = 0;
+}
+
+cctLink::~cctLink()
+{
+    for (ZqLoopFrame& frame : fFrames)
+        LoopReleaseFrame(frame);
+    DisposeCV(fResult);
+    delete fSQL;
+}
+
+int16_t cct_interpreted(cctLink& link)
+{
+    VDBLanguageContext* context = link.fContext;
+    context->SetError(0);
+    if (link.fLineCount > 0) {
+        link.fFrames.clear();
+        if (link.fShapes.size() != size_t(link.fLineCount))
+            link.fShapes.assign(size_t(link.fLineCount), ZqLineShape());
+        link.fLineNumber = 1;
+        // The run stays on the task that started it: its state is read directly between lines,
+        // and the context's task check runs when that task is asked to stop.
+        qov::VTask* const task = qov::VTask::GetCurrent();
+        do {
+            if (task == nullptr || task->IsDying())
+                context->CheckTaskThingsToDo();
+            link.fBlock->SetEditRequest(false);
+            link.fLine = (*link.fLines)[size_t(link.fLineNumber - 1)];
+            link.fPosition = 0;
+            // The line's first token decides what the loop does; only its kind is read here.
+            ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
+            if (!shape.firstKnown) {
+                const champoper* token = nullptr;
+                int16_t first = 0;
+                get2champ(link.fLine, token, first);
+                shape.firstKind = token->kind;
+                shape.firstKnown = true;
+            }
+            link.fToken.kind = shape.firstKind;
+            link.fToken.flags = 0;
+            int32_t next = link.fLineNumber + 1;
+            if (context->GetError() == 0)
+                LoopRunLine(link, next);
+            if (context->GetError() != 0 && context->IsOnErrorCallbackEnabled() && !context->IsAborting()) {
+                context->ExecuteOnErrorCallback(context->GetError());
+                context->SetError(0);
+            }
+            testeditproc(&link);
+            link.fLineNumber = next;
+        } while (link.fLineNumber != 0 && link.fLineNumber <= link.fLineCount && context->GetError() == 0);
+        for (ZqLoopFrame& frame : link.fFrames)
+            LoopReleaseFrame(frame);
+        link.fFrames.clear();
+    }
+    return context->GetError();
+}
+
+void testeditproc(cctLink* link)
+{
+    VDBLanguageContext* context = link->fContext;
+    if (context->IsAborting()) {
+        context->SetError(-1000);
+    } else if (link->fBlock->GetEditRequest()) {
+        link->fBlock->SetEditRequest(false);
+        context->SetError(2001);
+    }
+}
+
+int16_t l_syntax(int16_t code, int32_t line, cctLink* link)
+{
+    calcrec formula = (line >= 1 && line <= link->fLineCount) ? (*link->fLines)[size_t(line - 1)] : link->fLine;
+    ThrowErrorAndRelease(link->fBlock, new VSyntaxErrorZq(code, link->fTableNumber, formula, -1), false);
+    return link->fContext->CheckErrorStack(false);
+}
+
+int16_t getprochaineval(champvar& value, cctLink* link)
+{
+    VZqFormulaBuilder builder;
+    int depth = 0;
+    for (;;) {
+        getchamp(link->fLine, &link->fToken, link->fPosition);
+        const uint8_t kind = link->fToken.kind;
+        if (kind == plusrien || (depth == 0 && (kind == virgule || kind == parend)))
+            break;
+        if (kind == pareng)
+            ++depth;
+        else if (kind == parend)
+            --depth;
+        builder.Put(link->fToken);
+    }
+    calcrec formula = builder.Create();
+    value.typ = kCV_Undefined;
+    value.flags = 0;
+    if (formula == nullptr)
+        return link->fContext->GetError();
+    calculLink evaluator(link, formula);
+    const int16_t result = evaluator.Execute(&value);
+    DisposeFormula(formula);
+    return result;
+}
+
+void LaunchBeginOrEndSQL(bool begin, cctLink* link)
+{
+    VZqFormulaBuilder builder;
+    builder.PutCommand(begin ? 948 : 949);
+    calcrec formula = builder.Create();
+    if (formula == nullptr)
+        return;
+    LoopStatement(*link, formula);
+    DisposeFormula(formula);
+}
