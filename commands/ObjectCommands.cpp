@@ -2,8 +2,8 @@
 #include <utility>
 #include <vector>
 
-#include "language/CommandImplementations.h"
-#include "language/runtimezqLink.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/runtimezqLink.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/strings/VString.h"
 
