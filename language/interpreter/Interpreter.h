@@ -73,6 +73,9 @@ struct ZqLineShape {
 // One open construct of the statement loop.
 struct ZqLoopFrame {
     int16_t line = 0;
+    // The keyword that opened the frame (While, Repeat, For, For each or Use): only its own closer
+    // ends it.
+    uint8_t opener = 0;
     uint8_t name[256] = {0};
     uint8_t scope = 0;
     uint8_t started = 0;

@@ -1,4 +1,5 @@
 // The statement loop of interpreted methods: control flow, loop frames and the SQL block.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -20,6 +21,8 @@
 // met without its block. A method never ends silently on either.
 constexpr int16_t kZqErrBlockNotClosed = 323;
 constexpr int16_t kZqErrClosingWithoutBlock = 324;
+// A required argument is missing (a For without its start or end).
+constexpr int16_t kZqErrArgumentMissing = 59;
 
 namespace {
 
@@ -136,37 +139,45 @@ bool LoopNextArgument(cctLink& link, champvar& value)
     return true;
 }
 
-void LoopFor(cctLink& link, int32_t& next)
+// Reads the variable, the start (assigned at once), the end and the optional step of a For line
+// into its frame; false when an error was raised.
+bool LoopSetUpFor(cctLink& link, ZqLoopFrame& frame)
 {
-    link.fFrames.emplace_back();
-    ZqLoopFrame& frame = link.fFrames.back();
-    frame.line = int16_t(link.fLineNumber + 1);
     if (!LoopReadVariable(link, frame))
-        return;
+        return false;
     getchamp(link.fLine, &link.fToken, link.fPosition);
+    // The start and the end are both required: a loop without them would never end.
     champvar value;
-    if (LoopNextArgument(link, value)) {
-        if (link.fContext->GetError() != 0) {
-            DisposeCV(value);
-            return;
-        }
-        const int16_t r = link.fContext->SetVariable(frame.scope, frame.name, 0, &value,
-                                                     kSetValueMove | kSetValueConvert);
-        if (r != 0) {
-            DisposeCV(value);
-            l_syntax(r == -2 ? 54 : 45, link.fLineNumber, &link);
-            return;
-        }
+    if (!LoopNextArgument(link, value)) {
+        l_syntax(kZqErrArgumentMissing, link.fLineNumber, &link);
+        return false;
+    }
+    if (link.fContext->GetError() != 0) {
+        DisposeCV(value);
+        return false;
+    }
+    const int16_t r = link.fContext->SetVariable(frame.scope, frame.name, 0, &value, kSetValueMove | kSetValueConvert);
+    if (r != 0) {
+        DisposeCV(value);
+        l_syntax(r == -2 ? 54 : 45, link.fLineNumber, &link);
+        return false;
+    }
+    if (!LoopNextArgument(link, value)) {
+        l_syntax(kZqErrArgumentMissing, link.fLineNumber, &link);
+        return false;
     }
     double number = 0;
-    if (LoopNextArgument(link, value) && LoopToDouble(value, number))
+    if (LoopToDouble(value, number))
         frame.end = number;
     DisposeCV(value);
     if (LoopNextArgument(link, value) && LoopToDouble(value, number))
         frame.step = number;
     DisposeCV(value);
-    if (link.fContext->GetError() != 0)
-        return;
+    return link.fContext->GetError() == 0;
+}
+
+void LoopFor(cctLink& link, int32_t& next)
+{
     const int32_t endLine = LoopScan(link, [](uint8_t kind, int& counter, int32_t) {
         if (kind == pour)
             ++counter;
@@ -174,11 +185,47 @@ void LoopFor(cctLink& link, int32_t& next)
             return true;
         return false;
     });
-    if (endLine == 0) {
-        l_syntax(322, link.fLineNumber, &link);
+    link.fFrames.emplace_back();
+    ZqLoopFrame& frame = link.fFrames.back();
+    frame.line = int16_t(link.fLineNumber + 1);
+    frame.opener = pour;
+    if (LoopSetUpFor(link, frame) && endLine != 0) {
+        next = endLine - 1;  // the End for line makes the first test
         return;
     }
-    next = endLine - 1;  // the End for line makes the first test
+    if (endLine == 0 && link.fContext->GetError() == 0)
+        l_syntax(322, link.fLineNumber, &link);
+    // A For that cannot start makes no pass: should an on-error method let the run go on, it goes
+    // on after the End for.
+    LoopReleaseFrame(link.fFrames.back());
+    link.fFrames.pop_back();
+    if (endLine != 0)
+        next = endLine;
+}
+
+// Ends the innermost loop: its frame goes, the run goes on after the closing line.
+void LoopEndFrame(cctLink& link, int32_t& next)
+{
+    LoopReleaseFrame(link.fFrames.back());
+    link.fFrames.pop_back();
+    next = link.fLineNumber + 1;
+}
+
+// Adds a For step to an integer counter: false, the counter unchanged, when the sum does not fit
+// its kind. The step is rounded to the nearest integer; a step that is not 0 moves the counter at
+// least by one in its direction, so that a fractional step cannot hold the loop still.
+template <class Integer>
+bool LoopStepInteger(Integer& counter, double step)
+{
+    constexpr double kLimit = 9.2e18;  // within the 64-bit range
+    double rounded = std::round(std::clamp(step, -kLimit, kLimit));
+    if (rounded == 0 && step != 0)
+        rounded = step > 0 ? 1 : -1;
+    Integer sum;
+    if (__builtin_add_overflow(counter, int64_t(rounded), &sum))
+        return false;
+    counter = sum;
+    return true;
 }
 
 void LoopEndFor(cctLink& link, int32_t& next)
@@ -197,32 +244,37 @@ void LoopEndFor(cctLink& link, int32_t& next)
     }
     if (frame.started) {
         bool write = true;
+        bool passed = false;
         switch (updated.typ) {
             case kCV_Real: updated.real += frame.step; break;
-            case kCV_LongInt: updated.longint += int32_t(frame.step); break;
-            case kCV_Time: updated.time += int32_t(frame.step); break;
-            case kCV_Long8: updated.long8 += int64_t(frame.step); break;
+            case kCV_LongInt: passed = !LoopStepInteger(updated.longint, frame.step); break;
+            case kCV_Time: passed = !LoopStepInteger(updated.time, frame.step); break;
+            case kCV_Long8: passed = !LoopStepInteger(updated.long8, frame.step); break;
+            case kCV_Integer: passed = !LoopStepInteger(updated.integer, frame.step); break;
             default: write = false; break;
+        }
+        if (passed) {
+            // The next value lies beyond what the counter can hold, so beyond any end it can
+            // reach: the loop is over and the counter keeps its last value.
+            LoopEndFrame(link, next);
+            return;
         }
         if (write && record != nullptr && !StoreSameKindNumber(record, updated))
             table->SetAttributedValue(record, &updated, 0);
     }
     frame.started = 1;
+    // A counter that holds no number (the body cleared it or made it a text) can never reach the
+    // end: the loop is over.
     double current = 0;
-    if (updated.typ == kCV_Long8)
-        current = double(updated.long8);
-    else if (updated.typ == kCV_Real)
-        current = updated.real;
-    else
-        current = cv2long(updated);
-    const bool ended = frame.step >= 0 ? current > frame.end + 1e-6 : current < frame.end - 1e-6;
-    if (ended) {
-        LoopReleaseFrame(frame);
-        link.fFrames.pop_back();
-        next = link.fLineNumber + 1;
-    } else {
-        next = frame.line;
+    if (!LoopToDouble(updated, current)) {
+        LoopEndFrame(link, next);
+        return;
     }
+    const bool ended = frame.step >= 0 ? current > frame.end + 1e-6 : current < frame.end - 1e-6;
+    if (ended)
+        LoopEndFrame(link, next);
+    else
+        next = frame.line;
 }
 
 void LoopForEach(cctLink& link, int32_t& next)
@@ -230,6 +282,7 @@ void LoopForEach(cctLink& link, int32_t& next)
     link.fFrames.emplace_back();
     ZqLoopFrame& frame = link.fFrames.back();
     frame.line = int16_t(link.fLineNumber + 1);
+    frame.opener = tokenForEach;
     if (!LoopReadVariable(link, frame))
         return;
     getchamp(link.fLine, &link.fToken, link.fPosition);
@@ -342,13 +395,10 @@ void LoopEndForEach(cctLink& link, int32_t& next)
             ended = answer != 1;
         }
     }
-    if (ended) {
-        LoopReleaseFrame(frame);
-        link.fFrames.pop_back();
-        next = link.fLineNumber + 1;
-    } else {
+    if (ended)
+        LoopEndFrame(link, next);
+    else
         next = frame.line;
-    }
 }
 
 void LoopUse(cctLink& link)
@@ -378,6 +428,7 @@ void LoopUse(cctLink& link)
     }
     locker->Use();
     frame.line = int16_t(link.fLineNumber + 1);
+    frame.opener = tokenUse;
     link.fFrames.push_back(frame);
 }
 
@@ -524,6 +575,17 @@ void LoopRunSQLFormula(cctLink& link)
     }
 }
 
+// A closing keyword ends only the block its opener started: met without a block, or with another
+// block innermost, it stops the method with an error.
+bool LoopClosesInnermost(cctLink& link, uint8_t opener, int32_t& next)
+{
+    if (!link.fFrames.empty() && link.fFrames.back().opener == opener)
+        return true;
+    next = 0;
+    l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+    return false;
+}
+
 // Acts on the current line; next is the line to run after it (0 stops the method).
 void LoopRunLine(cctLink& link, int32_t& next)
 {
@@ -537,6 +599,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
             if (answer == 1) {
                 ZqLoopFrame frame;
                 frame.line = int16_t(link.fLineNumber);
+                frame.opener = tantque;
                 link.fFrames.push_back(frame);
                 break;
             }
@@ -554,11 +617,8 @@ void LoopRunLine(cctLink& link, int32_t& next)
             break;
         }
         case fintant:
-            if (link.fFrames.empty()) {
-                next = 0;
-                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+            if (!LoopClosesInnermost(link, tantque, next))
                 break;
-            }
             next = link.fFrames.back().line;
             LoopReleaseFrame(link.fFrames.back());
             link.fFrames.pop_back();
@@ -635,25 +695,20 @@ void LoopRunLine(cctLink& link, int32_t& next)
             LoopFor(link, next);
             break;
         case finpour:
-            if (link.fFrames.empty()) {
-                next = 0;
-                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+            if (!LoopClosesInnermost(link, pour, next))
                 break;
-            }
             LoopEndFor(link, next);
             break;
         case repeter: {
             ZqLoopFrame frame;
             frame.line = int16_t(link.fLineNumber);
+            frame.opener = repeter;
             link.fFrames.push_back(frame);
             break;
         }
         case jusqua: {
-            if (link.fFrames.empty()) {
-                next = 0;
-                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+            if (!LoopClosesInnermost(link, repeter, next))
                 break;
-            }
             const int answer = LoopCondition(link, link.fLine);
             if (answer == 0) {
                 next = link.fFrames.back().line + 1;
@@ -702,11 +757,8 @@ void LoopRunLine(cctLink& link, int32_t& next)
             LoopForEach(link, next);
             break;
         case tokenEndForEach:
-            if (link.fFrames.empty()) {
-                next = 0;
-                l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+            if (!LoopClosesInnermost(link, tokenForEach, next))
                 break;
-            }
             LoopEndForEach(link, next);
             break;
         case tokenUse:
