@@ -1,0 +1,4 @@
+// Class names of the folder service, for headers that only pass them around.
+#pragma once
+
+class IZqFolderDatabase;
