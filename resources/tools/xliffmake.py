@@ -7,11 +7,15 @@ Sources (tab-separated, '#' starts a comment line):
   commands/constants-*.tsv       name, value, kind (long, real, text), group (theme id), where used
   commands/smart-constants.tsv   command, position, group, "*" or constant names separated by "|"
   commands/help.tsv              command number, one English sentence
+  texts/lists.tsv                the program's string lists: list, item, text ("*" for the gaps)
+  texts/keys.tsv                 the program's keyed texts: key, text
+  texts/groups.tsv               the program's named groups: group, position, text
 
 Written:
   en.lproj/language.xlf    string list 4 (theme names), 8 (command names), 34 (keywords)
   en.lproj/constants.xlf   one "x-ZqK#" group per theme that has constants, group id = theme id
   en.lproj/help.xlf        the help texts, keyed "cmd" followed by the command number
+  en.lproj/program.xlf     the program's own texts: string lists, keys and named groups
   smart constants.xml      the constants offered while a command parameter is typed
 
 Constant indexes are the order of the constants of a group across the constants-*.tsv files
@@ -97,6 +101,8 @@ def read_constants():
 
 def unit(uid, text, attrs="", resname=None):
     res = f" resname={quoteattr(resname)}" if resname else ""
+    if text != text.strip():
+        attrs += ' xml:space="preserve"'   # blanks at either end are part of the text
     t = escape(text)
     return (f'      <trans-unit id="{uid}"{res}{attrs}>\n'
             f"        <source>{t}</source>\n        <target>{t}</target>\n      </trans-unit>\n")
@@ -164,6 +170,64 @@ def make_help(texts):
     for n in sorted(texts):
         body += unit(n, texts[n], resname=f"cmd{n}")
     return xliff([("help", body)])
+
+
+def read_program_lists():
+    """List id -> texts of items 1 to n; the "*" line of a list fills the items without a line."""
+    path = os.path.join(RESOURCES, "texts", "lists.tsv")
+    items, defaults = {}, {}
+    for lineno, cols in read_tsv(path):
+        if len(cols) != 3:
+            sys.exit(f"{path}:{lineno}: expected list, item, text")
+        list_id = int(cols[0])
+        if cols[1] == "*":
+            defaults[list_id] = cols[2]
+            continue
+        item = int(cols[1])
+        if item < 1 or item in items.setdefault(list_id, {}):
+            sys.exit(f"{path}:{lineno}: item {item} of list {list_id} is not a new item from 1")
+        items[list_id][item] = cols[2]
+    lists = {}
+    for list_id, texts in items.items():
+        missing = [n for n in range(1, max(texts) + 1) if n not in texts]
+        if missing and list_id not in defaults:
+            sys.exit(f"{path}: list {list_id} has no text for items {missing} and no \"*\" line")
+        lists[list_id] = [texts.get(n, defaults.get(list_id, "")) for n in range(1, max(texts) + 1)]
+    return lists
+
+
+def read_program_keys():
+    path = os.path.join(RESOURCES, "texts", "keys.tsv")
+    keys = {}
+    for lineno, cols in read_tsv(path):
+        if len(cols) != 2 or cols[0] in keys:
+            sys.exit(f"{path}:{lineno}: expected a new key and its text")
+        keys[cols[0]] = cols[1]
+    return keys
+
+
+def read_program_groups():
+    path = os.path.join(RESOURCES, "texts", "groups.tsv")
+    groups = {}
+    for lineno, cols in read_tsv(path):
+        if len(cols) != 3:
+            sys.exit(f"{path}:{lineno}: expected group, position, text")
+        texts = groups.setdefault(cols[0], [])
+        if int(cols[1]) != len(texts) + 1:
+            sys.exit(f"{path}:{lineno}: position {cols[1]} of {cols[0]} breaks the order 1, 2, 3 ...")
+        texts.append(cols[2])
+    return groups
+
+
+def make_program(lists, keys, groups):
+    files = [(f"list {list_id}", string_list(list_id, lists[list_id], f"string list {list_id}"))
+             for list_id in sorted(lists)]
+    files.append(("keys", "".join(unit(i, keys[k], resname=k) for i, k in enumerate(keys, 1))))
+    for name in sorted(groups):
+        body = f"    <group resname={quoteattr(name)}>\n"
+        body += "".join(unit(i, text) for i, text in enumerate(groups[name], 1))
+        files.append((name, body + "    </group>\n"))
+    return xliff(files)
 
 
 def top_level_params(params):
@@ -258,6 +322,8 @@ def build():
         os.path.join("en.lproj", "language.xlf"): make_language(themes, names),
         os.path.join("en.lproj", "constants.xlf"): make_constants(themes, groups),
         os.path.join("en.lproj", "help.xlf"): make_help(read_help()),
+        os.path.join("en.lproj", "program.xlf"): make_program(read_program_lists(), read_program_keys(),
+                                                              read_program_groups()),
         "smart constants.xml": make_smart(groups, gram_lines),
     }
 

@@ -29,6 +29,8 @@
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/markon/localization/VLocalizationManager.h"
+#include "resources/localization/VZqLanguageTexts.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 #ifndef ZQ_DEFAULT_RESOURCES_DIR
 #define ZQ_DEFAULT_RESOURCES_DIR "resources"
@@ -197,6 +199,13 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
             new qov::VFolder(qov::VString(resourcesFolder.c_str(), qov::VTC_UTF_8) + qov::VString("/"), qov::FPS_POSIX),
             false);
     manager->LoadDefaultLocalizationFolders(folder.Get());
+    // The program's texts (string lists, keys, error texts) as the application answers them.
+    VZqLocalizationManager::SetApplicationResourcesFolder(folder.Get());
+    qov::DialectCode dialect = qov::DC_NONE;
+    VZqLocalizationManager::DetectApplicationLanguage(&dialect);
+    qov::VRefPtr<VZqLocalizationManager> texts(VZqLocalizationManager::Create(nullptr, dialect, folder.Get()), false);
+    VZqLocalizationManager::SetApplicationManager(texts.Get());
+    VZqLanguageTexts::Install();
     auto* language = new VLegacyLanguage;
     if (!language->Init(manager.Get(), true, resourcesFolder)) {
         fErr << "zqlang: cannot set up the language from the resources in '" << resourcesFolder << "'\n";
@@ -245,6 +254,9 @@ VZqLangSession::~VZqLangSession()
             VLegacyLanguage::Set(nullptr);
         delete fLanguage;
     }
+    VZqLanguageTexts::Uninstall();
+    VZqLocalizationManager::SetApplicationManager(nullptr);
+    VZqLocalizationManager::SetApplicationResourcesFolder(nullptr);
 }
 
 std::string VZqLangSession::Tokens(const std::string& line, bool codes)

@@ -1,0 +1,282 @@
+// The localization manager: references, the "STR#" fallback, dialects, localized files, and the
+// program's own texts in resources/en.lproj.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "resources/localization/VResourceChain.h"
+#include "resources/localization/VZqLocalizationManager.h"
+#include "resources/localization/tests/LocalizationTestSupport.h"
+
+using qov::VString;
+
+namespace {
+
+qov::VRefPtr<qov::VFolder> TestFolder(const std::string& path)
+{
+    return qov::VRefPtr<qov::VFolder>(new qov::VFolder(VString(path.c_str()), qov::FPS_POSIX), false);
+}
+
+// Sets an environment variable for the life of the object (the others named are unset).
+class StLanguageEnvironment {
+public:
+    explicit StLanguageEnvironment(const char* language)
+    {
+        for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = std::getenv(name);
+            fSaved.emplace_back(name, value != nullptr ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+        if (language != nullptr)
+            setenv("LANGUAGE", language, 1);
+    }
+    ~StLanguageEnvironment()
+    {
+        for (auto& [name, value] : fSaved) {
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> fSaved;
+};
+
+class LocalizationManager : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(WriteResourceFile(fScratch.Path("app.rsrc"),
+                                      {{'STR#', 15000, MakeStringList({"r1", "r2", "r3"})},
+                                       {'STR#', 700, MakeStringList({"x1", "x2"})},
+                                       {'STR#', 808, MakeStringList({"only"})}}));
+        const ResFileRefNum file = OpenResFileAtPath(fScratch.Path("app.rsrc"), fsRdPerm);
+        ASSERT_NE(file, -1);
+        fChain = qov::VRefPtr<VResourceChain>(new VResourceChain, false);
+        fChain->AddRef(file, true);
+        fManager = qov::VRefPtr<VZqLocalizationManager>(
+                VZqLocalizationManager::Create(fChain.Get(), 1033, fApp.Get()), false);
+        ASSERT_NE(fManager.Get(), nullptr);
+    }
+    void TearDown() override { VZqLocalizationManager::SetApplicationManager(nullptr); }
+
+    VString Localize(const char* text, const std::vector<VString>* url = nullptr, bool* outFound = nullptr)
+    {
+        VString out("untouched");
+        const bool found = fManager->LocalizeString(VString(text), url, nullptr, out);
+        if (outFound != nullptr)
+            *outFound = found;
+        return out;
+    }
+
+    StScratchFolder fScratch;
+    qov::VRefPtr<qov::VFolder> fApp = TestFolder(ZQ_LOCALIZATION_DATA "app/");
+    qov::VRefPtr<VResourceChain> fChain;
+    qov::VRefPtr<VZqLocalizationManager> fManager;
+};
+
+TEST_F(LocalizationManager, References)
+{
+    struct Case {
+        const char* text;
+        const char* expected;
+        bool found;
+    } cases[] = {
+        {":15000,3", "three", true},           // the XLIFF list comes before the resource file
+        {":15000, 3 ", "three", true},
+        {":700,2", "x2", true},                // only in the resource file
+        {":700,3", ":700,3", false},           // the list has 2 entries
+        {":0,3", ":0,3", false},
+        {":15000,0", ":15000,0", false},
+        {":15000", ":15000", false},
+        {":abc,2", ":abc,2", false},
+        {":<>vGroup,<>vItem", ":<>vGroup,<>vItem", false},   // no context: the variables read as 0
+        {":xliff:", ":xliff:", false},
+        {":xliff:greeting", "Hello", true},
+        {":XLIFF:greeting", "Hello", true},
+        {":xliff:a,b", "comma key", true},     // not a list reference: the key holds the comma
+        {":xliff:nokey", ":xliff:nokey", false},
+        {"plain", "plain", false},
+    };
+    for (const Case& c : cases) {
+        bool found = !c.found;
+        EXPECT_EQ(Localize(c.text, nullptr, &found).ToUTF8(), c.expected) << c.text;
+        EXPECT_EQ(found, c.found) << c.text;
+    }
+}
+
+TEST_F(LocalizationManager, FormObjectKeys)
+{
+    const std::vector<VString> projectForm{VString("OK"), VString("Login")};
+    const std::vector<VString> tableForm{VString("OK"), VString("Input"), VString("[Table_1]")};
+    const std::vector<VString> oneElement{VString("OK")};
+    const std::vector<VString> noFormName{VString("OK"), VString("")};
+    EXPECT_EQ(Localize("any text", &projectForm).ToUTF8(), "Sign in");
+    EXPECT_EQ(Localize("", &projectForm).ToUTF8(), "Sign in");
+    EXPECT_EQ(Localize("any text", &tableForm).ToUTF8(), "Save");
+    EXPECT_EQ(Localize("any text", &oneElement).ToUTF8(), "any text");
+    EXPECT_EQ(Localize("any text", &noFormName).ToUTF8(), "any text");
+    EXPECT_EQ(Localize(":xliff:nokey", &projectForm).ToUTF8(), ":xliff:nokey");   // a key reference is not a form key
+}
+
+TEST_F(LocalizationManager, ShortFormsAndMisses)
+{
+    VZqLocalizationManager::SetApplicationManager(fManager.Get());
+    VString out;
+    EXPECT_EQ(LocalizeZqString("greeting", out).ToUTF8(), "Hello");
+    EXPECT_EQ(LocalizeZqString("nokey", out).ToUTF8(), ":xliff:nokey");
+    out.Clear();
+    EXPECT_EQ(LocalizeZqString(808, 2, out).ToUTF8(), "STR# 808,2");
+    EXPECT_EQ(LocalizeZqString(808, 1, out).ToUTF8(), "only");
+
+    std::vector<VString> group;
+    EXPECT_TRUE(fManager->GetOrderedStringsOfGroup(700, group));
+    ASSERT_EQ(group.size(), 2u);
+    EXPECT_TRUE(fManager->LocalizeGroupOfStringsWithAStrSharpID(700, group));
+    EXPECT_EQ(group[1].ToUTF8(), "x2");
+
+    VString message;
+    LocalizeZqString("message", message);
+    VString number("12"), component("xmlc");
+    FormatLocalizedParameter(message, "errNum", number);
+    FormatLocalizedParameter(message, "component", component);
+    FormatLocalizedParameter(message, nullptr, component);
+    EXPECT_EQ(message.ToUTF8(), "Error 12 in xmlc");
+}
+
+TEST_F(LocalizationManager, Dialects)
+{
+    EXPECT_EQ(VZqLocalizationManager::Create(nullptr, qov::DC_NONE, fApp.Get()), nullptr);
+    EXPECT_TRUE(fManager->SetDialect(1036));
+    EXPECT_EQ(fManager->GetDialect(), 1036u);
+    EXPECT_EQ(Localize(":xliff:greeting").ToUTF8(), "Bonjour");
+    EXPECT_EQ(Localize(":15000,1").ToUTF8(), "one");   // the main localizer still answers
+    EXPECT_FALSE(fManager->SetDialect(1031));           // no German folder: the French override stays
+    EXPECT_EQ(fManager->GetDialect(), 1036u);
+    EXPECT_TRUE(fManager->SetDialect(1033));
+    EXPECT_EQ(fManager->GetDialect(), 1033u);
+    EXPECT_EQ(Localize(":xliff:greeting").ToUTF8(), "Hello");
+
+    qov::VRefPtr<VZqLocalizationManager> same(fManager->RetainLocalizationManagerForDialect(1033), false);
+    EXPECT_EQ(same.Get(), fManager.Get());
+    qov::VRefPtr<VZqLocalizationManager> french(fManager->RetainLocalizationManagerForDialect(1036), false);
+    ASSERT_NE(french.Get(), nullptr);
+    VString out;
+    EXPECT_FALSE(french->LocalizeString(VString(":700,1"), nullptr, nullptr, out));   // no resource chain
+}
+
+TEST_F(LocalizationManager, DetectedLanguages)
+{
+    qov::VRefPtr<qov::VFolder> frenchOnly = TestFolder(ZQ_LOCALIZATION_DATA "french-only/");
+    qov::VRefPtr<qov::VFolder> none = TestFolder(fScratch.Path("none/"));
+    qov::DialectCode dialect = 0;
+    {
+        StLanguageEnvironment german("de");
+        EXPECT_TRUE(VZqLocalizationManager::DetectDatabaseLanguage(frenchOnly.Get(), qov::DC_NONE, &dialect));
+        EXPECT_EQ(dialect, 1036u);
+        EXPECT_TRUE(VZqLocalizationManager::DetectDatabaseLanguage(none.Get(), qov::DC_NONE, &dialect));
+        EXPECT_EQ(dialect, 1031u);
+        EXPECT_TRUE(VZqLocalizationManager::DetectDatabaseLanguage(fApp.Get(), 1036, &dialect));
+        EXPECT_EQ(dialect, 1036u);
+        EXPECT_TRUE(VZqLocalizationManager::DetectOSLanguage(&dialect, nullptr));
+        EXPECT_EQ(dialect, 1031u);
+        dialect = 7;
+        EXPECT_FALSE(VZqLocalizationManager::DetectOSLanguage(&dialect, fApp.Get()));
+        EXPECT_EQ(dialect, 7u);
+    }
+    {
+        StLanguageEnvironment french(nullptr);
+        setenv("LANG", "fr_CA.UTF-8", 1);
+        EXPECT_TRUE(VZqLocalizationManager::DetectOSLanguage(&dialect, nullptr));
+        EXPECT_EQ(dialect, 3084u);   // French (Canada)
+        VZqLocalizationManager::SetApplicationResourcesFolder(fApp.Get());
+        EXPECT_TRUE(VZqLocalizationManager::DetectApplicationLanguage(&dialect));
+        EXPECT_EQ(dialect, 1036u);   // fr.lproj serves French (Canada)
+        setenv("LANG", "C", 1);
+        EXPECT_TRUE(VZqLocalizationManager::DetectApplicationLanguage(&dialect));
+        EXPECT_EQ(dialect, 1033u);   // nothing preferred: English
+        VZqLocalizationManager::SetApplicationResourcesFolder(none.Get());
+        EXPECT_FALSE(VZqLocalizationManager::DetectApplicationLanguage(&dialect));
+        EXPECT_EQ(dialect, qov::DC_NONE);
+        VZqLocalizationManager::SetApplicationResourcesFolder(nullptr);
+    }
+}
+
+// A localized file is looked up below the resources folder only: no ".." and no absolute path
+// may lead out of it.
+TEST_F(LocalizationManager, LocalizationFilesStayInTheResourcesFolder)
+{
+    qov::VRefPtr<qov::VFile> notes(fManager->RetainLocalizationFile(VString("notes.txt")), false);
+    ASSERT_NE(notes.Get(), nullptr);
+    VString path;
+    notes->GetPath(path, qov::FPS_POSIX);
+    EXPECT_NE(path.ToUTF8().find("/app/en.lproj/notes.txt"), std::string::npos);
+    qov::VRefPtr<qov::VFile> direct(fManager->RetainLocalizationFile(VString("fr.lproj/texts.xlf")), false);
+    EXPECT_NE(direct.Get(), nullptr);   // a file of that name directly under the resources folder
+
+    const std::string outside = ZQ_LOCALIZATION_DATA "outside.txt";
+    for (const std::string& name : {std::string("../../outside.txt"), std::string("../outside.txt"),
+                                    std::string("en.lproj/../../outside.txt"), outside, std::string("..")}) {
+        qov::VRefPtr<qov::VFile> file(fManager->RetainLocalizationFile(VString(name.c_str())), false);
+        EXPECT_EQ(file.Get(), nullptr) << name;
+    }
+}
+
+// Every list item and key the program reads must exist in the English resources.
+TEST(ProgramTexts, EveryListAndKeyTheProgramReadsExists)
+{
+    qov::VRefPtr<qov::VFolder> resources = TestFolder(ZQ_RESOURCES_DIR);
+    qov::VRefPtr<VZqLocalizationManager> manager(VZqLocalizationManager::Create(nullptr, 1033, resources.Get()), false);
+    ASSERT_NE(manager.Get(), nullptr);
+    const std::vector<std::pair<long, std::vector<long>>> lists = {
+        {149, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {50, {7, 8, 9}},
+        {121, {3}},
+        {29, {1, 7, 8, 33, 53, 54, 322}},
+        {35, {1, 5}},
+        {90, {1, 2, 9, 21, 28, 47, 54}},
+        {91, {1, 5, 53, 54, 104, 110, 114, 129}},
+        {92, {1, 6, 7, 8}},
+        {94, {1}},
+        {142, {3, 4, 5}},
+        {143, {1, 9, 27, 50}},
+        {159, {1}},
+        {100, {11}},
+        {872, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {22, {19, 20, 21, 22, 23, 24, 33, 34, 37, 38, 40, 41, 42, 43}},
+        {852, {2, 4, 10, 11, 12, 13, 50, 52}},
+        {9000, {5, 16, 17, 33, 37}},
+        {519, {1, 16, 17}},
+        {36, {2, 5, 9}},
+    };
+    for (const auto& [list, items] : lists) {
+        for (long item : items) {
+            VString text;
+            EXPECT_TRUE(manager->LocalizeStrSharpCode(list, item, text)) << "list " << list << " item " << item;
+            if (!(list == 149 && item == 7))
+                EXPECT_FALSE(text.IsEmpty()) << "list " << list << " item " << item;
+        }
+    }
+    std::vector<std::string> keys{"DateFormatLong", "DateFormatAbbreviated"};
+    for (int month = 1; month <= 12; ++month) {
+        keys.push_back("Month" + std::to_string(month));
+        keys.push_back("MonthAbbreviated" + std::to_string(month));
+    }
+    for (const std::string& key : keys) {
+        VString text;
+        EXPECT_TRUE(manager->LocalizeStringWithKey(VString(key.c_str()), text) && !text.IsEmpty()) << key;
+    }
+    std::vector<VString> group;
+    EXPECT_TRUE(manager->GetOrderedStringsOfGroup(VString("DatabaseMethodNames"), group));
+    EXPECT_EQ(group.size(), 16u);
+    EXPECT_TRUE(manager->GetOrderedStringsOfGroup(VString("FieldType"), group));
+    EXPECT_EQ(group.size(), 14u);
+    VString error;
+    EXPECT_TRUE(manager->LocalizeString(VString(":xliff:Error-10701"), nullptr, nullptr, error));
+}
+
+}  // namespace
