@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/syntax/CParser.h"
 #include "language/syntax/Formula.h"
@@ -16,8 +18,8 @@ namespace {
 
 struct InterpreterBenchRun {
     VLegacyLanguage language;
-    VDBLanguageRoot* root = new VDBLanguageRoot(true);
-    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
 
     InterpreterBenchRun()
     {

@@ -1,8 +1,10 @@
 // Benchmarks of language values: appending to a text, the "$t:=$t+x" loop of methods.
 #include <benchmark/benchmark.h>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/Operators.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/ValueAssign.h"
@@ -11,8 +13,8 @@
 namespace {
 
 struct LanguageBenchContext {
-    VDBLanguageRoot* root = new VDBLanguageRoot(true);
-    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
     ~LanguageBenchContext()
     {
         context->Release();

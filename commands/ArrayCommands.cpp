@@ -1,8 +1,8 @@
 // The array commands: size, declaration, copy, insertion and deletion, append, and searches.
 #include "commands/ArrayCommands.h"
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"

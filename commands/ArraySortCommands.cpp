@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"

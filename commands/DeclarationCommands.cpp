@@ -1,8 +1,8 @@
 // The declaration commands: variables and parameters of one kind, and clearing a variable.
 #include "commands/DeclarationCommands.h"
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VZqVariables.h"

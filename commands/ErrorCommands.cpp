@@ -1,7 +1,7 @@
 // The error commands: the on-error method of the process.
 #include "commands/ErrorCommands.h"
 
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/runtimezqLink.h"
 #include "platform/fundo/strings/VString.h"

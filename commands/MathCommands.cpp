@@ -7,8 +7,8 @@
 #include <random>
 
 #include "commands/MathStringDateCommands.h"
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/runtimezqLink.h"
 #include "language/text/LanguageRounding.h"

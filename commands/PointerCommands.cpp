@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/interpreter/runtimezqLink.h"

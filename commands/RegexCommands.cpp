@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "commands/MathStringDateCommands.h"
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/runtimezqLink.h"

@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/syntax/Formula.h"
 #include "language/syntax/VZqTokens.h"
@@ -43,8 +45,8 @@ protected:
 
     void MakeContext(bool unicode)
     {
-        fRoot = new VDBLanguageRoot(unicode);
-        fContext = new VDBLanguageContext(fRoot);
+        fRoot = new VDBLanguageRoot_interpreted(unicode);
+        fContext = new VDBLanguageContext_interpreted(fRoot);
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
     }
     void DropContext()

@@ -1,8 +1,10 @@
 // The language context: variables by scope, the pending error, the error stack and the stack guard.
 #include <gtest/gtest.h>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqFormulaBuilder.h"
@@ -24,10 +26,10 @@ champvar ContextTestLong(int32_t n)
 
 TEST(LanguageContext, VariablesLiveInTheirScope)
 {
-    VDBLanguageRoot* root = new VDBLanguageRoot(true);
-    VDBLanguageContext* process1 = new VDBLanguageContext(root);
-    VDBLanguageContext* process2 = new VDBLanguageContext(root);
-    VDBLanguageContext* preemptive = new VDBLanguageContext(root, nullptr, true);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* process1 = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* process2 = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(root, nullptr, true);
 
     champvar v = ContextTestLong(7);
     EXPECT_EQ(process1->SetVariable(1, kNameA, 0, &v, 0), 0);
@@ -53,9 +55,9 @@ TEST(LanguageContext, VariablesLiveInTheirScope)
 
 TEST(LanguageContext, CheckErrorStackMakesThePendingError)
 {
-    VDBLanguageRoot* root = new VDBLanguageRoot(true);
-    VDBLanguageContext* context = new VDBLanguageContext(root);
-    VDBLanguageContext* component = new VDBLanguageContext(root, context);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* component = new VDBLanguageContext_interpreted(root, context);
 
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 
@@ -78,8 +80,8 @@ TEST(LanguageContext, CheckErrorStackMakesThePendingError)
 // A method that calls itself without end stops on the stack guard with -9996, never a crash.
 TEST(LanguageContext, EndlessRecursionStopsOnTheStackGuard)
 {
-    VDBLanguageRoot* root = new VDBLanguageRoot(true);
-    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
     VZqFormulaBuilder builder;
     champoper call{};
     call.kind = xproc;

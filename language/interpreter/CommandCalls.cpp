@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "compiler/VMakeSYNT.h"
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/VLegacyLanguage.h"

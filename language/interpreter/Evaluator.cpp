@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "dbbinding/VDBFieldAccess.h"
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/VLegacyLanguage.h"

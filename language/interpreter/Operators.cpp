@@ -14,8 +14,8 @@
 #include <cstring>
 #include <limits>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/text/LanguageDates.h"
 #include "language/text/LanguageRounding.h"
 #include "language/text/LegacyCodePage.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/VZqVariables.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/Interpreter.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/logging/VProcessLogger.h"

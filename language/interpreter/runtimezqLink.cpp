@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "dbbinding/VDBFieldAccess.h"
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/Formula.h"

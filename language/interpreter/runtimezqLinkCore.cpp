@@ -2,7 +2,7 @@
 // optional arguments.
 #include <cstring>
 
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/interpreter/runtimezqLink.h"

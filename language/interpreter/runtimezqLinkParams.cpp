@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/interpreter/runtimezqLink.h"

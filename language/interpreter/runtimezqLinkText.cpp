@@ -2,7 +2,7 @@
 // variable and character sets.
 #include <cstring>
 
-#include "dbbinding/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/interpreter/runtimezqLink.h"
 #include "language/values/ValueAssign.h"

@@ -6,8 +6,10 @@
 #include <vector>
 
 #include "TestValues.h"
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/syntax/Formula.h"
 #include "language/syntax/RuntimeToken.h"
 #include "language/syntax/VZqFormulaBuilder.h"
@@ -324,8 +326,8 @@ TEST(FormulaCache, DroppedFormulasLiveWhileHeld)
 TEST(FormulaCache, LanguageContextUsesTheParser)
 {
     StLexTestVocabulary vocabulary;
-    VDBLanguageRoot* root = new VDBLanguageRoot(true);
-    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
     const qov::VString sum("a+1"), command("Abort");
 
     EXPECT_FALSE(context->GetCachedFormula(nullptr, sum, false));  // size 0: no cache

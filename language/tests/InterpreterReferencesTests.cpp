@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "dbbinding/IDBMethodResolver.h"
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/IDBMethodResolver.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VZqMemberFunction.h"

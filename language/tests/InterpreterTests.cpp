@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
@@ -488,7 +490,7 @@ TEST_F(Interpreter, CommandCalls)
 
 TEST_F(Interpreter, PreemptiveProcessRefusesCommandsNotThreadSafe)
 {
-    VDBLanguageContext* preemptive = new VDBLanguageContext(fRoot, nullptr, true);
+    VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(fRoot, nullptr, true);
     fRoot->AddProjectMethod(qov::VString("p"), {Line({TokCmd(948)})});
     EXPECT_EQ(preemptive->ExecuteProjectMethod(qov::VString("p"), -1, nullptr), -10530);
     preemptive->Release();

@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "platform/fundo/errors/VErrorContext.h"
 
@@ -27,8 +29,8 @@ protected:
     }
     void SetUp() override
     {
-        fRoot = new VDBLanguageRoot(true);
-        fContext = new VDBLanguageContext(fRoot);
+        fRoot = new VDBLanguageRoot_interpreted(true);
+        fContext = new VDBLanguageContext_interpreted(fRoot);
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
     }
     void TearDown() override

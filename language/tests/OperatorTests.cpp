@@ -5,8 +5,10 @@
 #include <functional>
 
 #include "TestValues.h"
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/Operators.h"
 #include "language/values/VZqPointer.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -37,7 +39,7 @@ struct Expect {
 struct OperContext {
     VDBLanguageRoot* root;
     VDBLanguageContext* context;
-    explicit OperContext(bool unicode) : root(new VDBLanguageRoot(unicode)), context(new VDBLanguageContext(root)) {}
+    explicit OperContext(bool unicode) : root(new VDBLanguageRoot_interpreted(unicode)), context(new VDBLanguageContext_interpreted(root)) {}
     ~OperContext()
     {
         context->Release();

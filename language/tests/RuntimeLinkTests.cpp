@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VDataSource.h"
 #include "language/interpreter/ZqErrors.h"
@@ -56,8 +58,8 @@ protected:
 
     void Open(bool unicode)
     {
-        fRoot = new VDBLanguageRoot(unicode);
-        fContext = new VDBLanguageContext(fRoot);
+        fRoot = new VDBLanguageRoot_interpreted(unicode);
+        fContext = new VDBLanguageContext_interpreted(fRoot);
         fBlock = new calcblock(fContext, -1, nullptr);
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
         fLink.fResult = &fResult;

@@ -5,8 +5,10 @@
 #include <cstdlib>
 #include <memory>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/tests/TestValues.h"
 #include "language/values/ArrayStorage.h"
 #include "language/values/ArrayValues.h"
@@ -356,8 +358,8 @@ TEST(ValueJSON, OptionWords)
 // writers see the pointer's text.
 TEST(ValueJSON, PointersResolveThroughTheLanguageContext)
 {
-    VDBLanguageRoot* root = new VDBLanguageRoot(true, true);
-    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true, true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
     const uint8_t name[] = {3, 'v', 'a', 'r'};
     champvar array;
     array.flags = 0;

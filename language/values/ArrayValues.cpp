@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "language/interpreter/ZqErrors.h"
 #include "language/text/Dates.h"
 #include "language/text/LanguageRounding.h"
 #include "language/text/LegacyCodePage.h"
+#include "language/text/LegacyInterface.h"
 #include "language/text/NumberText.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayStorage.h"

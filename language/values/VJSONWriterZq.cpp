@@ -4,8 +4,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/text/LegacyCodePage.h"
 #include "language/values/ArrayStorage.h"
 #include "language/values/ArrayValues.h"

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/text/LegacyCodePage.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/VJSONClonerZq.h"

@@ -7,8 +7,10 @@
 #include <set>
 #include <sstream>
 
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/runtimezqLink.h"
@@ -215,8 +217,8 @@ TEST(ZqLangCommands, EveryImplementedCommandIsCallableByName)
     VLegacyLanguage* previous = VLegacyLanguage::Get();
     VLegacyLanguage::Set(&probed);
 
-    VDBLanguageRoot* root = new VDBLanguageRoot(true);
-    VDBLanguageContext* context = new VDBLanguageContext(root);
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
     int32_t implemented = 0;
     for (int32_t n = 1; n <= real.CountCommands(); ++n) {
         // The harness's own command is not the program's.

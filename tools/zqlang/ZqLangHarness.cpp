@@ -8,9 +8,11 @@
 #include <iostream>
 #include <sstream>
 
-#include "dbbinding/IDBMethodResolver.h"
-#include "dbbinding/VDBLanguageContext.h"
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/IDBMethodResolver.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VZqVariables.h"
@@ -214,8 +216,8 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
     }
     fLanguage = language;
     VLegacyLanguage::Set(fLanguage);
-    fRoot = new VDBLanguageRoot(true);
-    fContext = new VDBLanguageContext(fRoot);
+    fRoot = new VDBLanguageRoot_interpreted(true);
+    fContext = new VDBLanguageContext_interpreted(fRoot);
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 }
 

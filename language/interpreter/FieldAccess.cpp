@@ -1,6 +1,7 @@
-// Field tokens against the structure and the fields of the current record.
-#include "dbbinding/VDBFieldAccess.h"
+// Field tokens against the structure and the fields of the current record, through the context.
+#include "language/interpreter/FieldAccess.h"
 
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/syntax/Formula.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/VZqPointer.h"
@@ -37,19 +38,18 @@ bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTa
     return true;
 }
 
-void movecrit(int16_t table, int16_t /*field*/, champvar& outValue, VDBLanguageContext* context, bool /*convert*/)
+void movecrit(int16_t table, int16_t field, champvar& outValue, VDBLanguageContext* context, bool convert)
 {
-    // Records live in the table contexts of a base context; a language context gets one once the
-    // process opens a database. Until then no field has a current record to read.
-    (void)table;
-    (void)context;
-    outValue.typ = kCV_Undefined;
-    outValue.flags = 0;
+    if (context == nullptr) {
+        outValue.typ = kCV_Undefined;
+        outValue.flags = 0;
+        return;
+    }
+    context->GetFieldOfCurrentRecord(table, field, outValue, convert);
 }
 
-int16_t SetFieldOfCurrentRecord(int16_t /*table*/, int16_t /*field*/, const champvar& /*value*/, int32_t /*charIndex*/,
-                                bool /*unicode*/, VDBLanguageContext* /*context*/)
+int16_t SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value, int32_t charIndex, bool unicode,
+                                VDBLanguageContext* context)
 {
-    // Without a base context there is no current record: the write fails, never silently.
-    return -1;
+    return context != nullptr ? context->SetFieldOfCurrentRecord(table, field, value, charIndex, unicode) : -1;
 }

@@ -1,9 +1,9 @@
-// The language context: pending errors, variables by scope, method and command runs.
-#include "dbbinding/VDBLanguageContext.h"
+// The interpreted language context: variables by scope, method and command runs.
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
 
 #include <cstdio>
 
-#include "dbbinding/VDBLanguageRoot.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VZqVariables.h"
@@ -23,64 +23,32 @@ namespace {
 // A method does not start with less stack than this.
 constexpr qov::sLONG8 kContextMethodStackGuard = 40960;
 
-qov::VTaskDataKey ContextCurrentKey()
-{
-    static const qov::VTaskDataKey key = qov::VTaskMgr::CreateDataKey();
-    return key;
-}
-
 }  // namespace
 
-VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parentOwner, bool preemptive)
-    : fRoot(qov::RetainRefCountable(root)), fParentOwner(parentOwner), fPreemptive(preemptive)
+VDBLanguageContext_interpreted::VDBLanguageContext_interpreted(VDBLanguageRoot* root, VDBLanguageContext* parentOwner,
+                                                               bool preemptive)
+    : VDBLanguageContext(root, parentOwner, preemptive)
 {
 }
 
-VDBLanguageContext::~VDBLanguageContext()
+VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
 {
     for (champvar* cell : fFreeCells)
         delete cell;
     qov::ReleaseRefCountable(&fProcessVariables);
-    qov::ReleaseRefCountable(&fRoot);
-    if (GetCurrent() == this)
-        SetCurrent(nullptr);
 }
 
-VDBLanguageContext* VDBLanguageContext::GetCurrent()
+void VDBLanguageContext_interpreted::SetErrorVariable(int16_t code)
 {
-    return static_cast<VDBLanguageContext*>(qov::VTask::GetCurrentData(ContextCurrentKey()));
-}
-
-void VDBLanguageContext::SetCurrent(VDBLanguageContext* context)
-{
-    qov::VTask::SetCurrentData(ContextCurrentKey(), context);
-}
-
-void VDBLanguageContext::SetError(int16_t code)
-{
-    VDBLanguageContext* top = GetParentOwner();
-    top->fError = code;
-    // The Error system variable of the process takes each error raised. Clearing the pending error
-    // (as every method start does) leaves it alone, so that the on-error method can read it.
     static const uint8_t kErrorName[] = {5, 'E', 'r', 'r', 'o', 'r'};
-    if (code != 0) {
-        champvar value;
-        value.typ = kCV_LongInt;
-        value.flags = 0;
-        value.longint = code;
-        SetVariable(1, kErrorName, 0, &value, kSetValueConvert);
-    }
+    champvar value;
+    value.typ = kCV_LongInt;
+    value.flags = 0;
+    value.longint = code;
+    SetVariable(1, kErrorName, 0, &value, kSetValueConvert);
 }
 
-void VDBLanguageContext::Abort(bool abort)
-{
-    VDBLanguageContext* top = GetParentOwner();
-    top->fAborting = abort;
-    if (abort && top->fError == 0)
-        SetError(-1000);
-}
-
-int16_t VDBLanguageContext::CheckErrorStack(bool callOnError)
+int16_t VDBLanguageContext_interpreted::CheckErrorStack(bool callOnError)
 {
     qov::VErrorContext* errors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
     if (errors->IsEmpty())
@@ -101,49 +69,23 @@ int16_t VDBLanguageContext::CheckErrorStack(bool callOnError)
     return code;
 }
 
-void VDBLanguageContext::CheckTaskThingsToDo()
+void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int16_t code)
 {
-    if (qov::VTask::IsCurrentDying())
-        Abort(true);
-}
-
-void VDBLanguageContext::ExecuteOnErrorCallback(int16_t code)
-{
-    VDBLanguageContext* top = GetParentOwner();
-    const qov::VString name = top->fOnErrorMethod;
-    if (name.IsEmpty() || top->fInOnError)
+    const qov::VString name = GetOnErrorCallback();
+    if (name.IsEmpty() || IsInOnErrorCallback())
         return;
     // The method sees the pending code in Error; its own errors do not call it again.
-    top->fInOnError = true;
-    const int16_t saved = top->fError;
-    top->fError = 0;
-    champvar value;
-    value.typ = kCV_LongInt;
-    value.flags = 0;
-    value.longint = code;
-    static const uint8_t kErrorName[] = {5, 'E', 'r', 'r', 'o', 'r'};
-    SetVariable(1, kErrorName, 0, &value, kSetValueConvert);
+    SetInOnErrorCallback(true);
+    const int16_t saved = GetError();
+    SetPendingErrorCode(0);
+    SetErrorVariable(code);
     ExecuteProjectMethod(name, -1, nullptr);
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-    top->fError = saved;
-    top->fInOnError = false;
+    SetPendingErrorCode(saved);
+    SetInOnErrorCallback(false);
 }
 
-calcblock* VDBLanguageContext::SwapCalcBlock(calcblock* block)
-{
-    VDBLanguageContext* top = GetParentOwner();
-    calcblock* previous = top->fBlock;
-    top->fBlock = block;
-    return previous;
-}
-
-const qov::VCollator* VDBLanguageContext::GetNamesCollator() const
-{
-    qov::VIntlMgr* intl = qov::VIntlMgr::GetCurrent();
-    return intl != nullptr ? intl->GetCollator() : nullptr;
-}
-
-VZqVariables* VDBLanguageContext::GetVariables(uint8_t scope, uint32_t stamp)
+VZqVariables* VDBLanguageContext_interpreted::GetVariables(uint8_t scope, uint32_t stamp)
 {
     switch (scope) {
         case 0:
@@ -154,19 +96,21 @@ VZqVariables* VDBLanguageContext::GetVariables(uint8_t scope, uint32_t stamp)
                     return it->locals;
             return nullptr;
         case 1: {
-            VDBLanguageContext* top = GetParentOwner();
-            if (top->fProcessVariables == nullptr)
-                top->fProcessVariables = new VZqVariables(fRoot->WithUnicode());
-            return top->fProcessVariables;
+            // The process variables are the top context's.
+            if (VDBLanguageContext* top = GetParentOwner(); top != this)
+                return top->GetVariables(1, stamp);
+            if (fProcessVariables == nullptr)
+                fProcessVariables = new VZqVariables(GetRoot()->WithUnicode());
+            return fProcessVariables;
         }
         case 2:
-            return fPreemptive ? nullptr : fRoot->GetInterprocessVariables();
+            return IsPreemptive() ? nullptr : GetRoot()->GetInterprocessVariables();
         default:
             return nullptr;
     }
 }
 
-bool VDBLanguageContext::GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed,
+bool VDBLanguageContext_interpreted::GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed,
                                      bool* dimmed, uint32_t* valueStamp)
 {
     VZqVariables* table = GetVariables(scope, stamp);
@@ -178,7 +122,7 @@ bool VDBLanguageContext::GetVariable(uint8_t scope, const uint8_t* name, uint32_
     return table->GetValue(GetNamesCollator(), name, &value, typed, dimmed, valueStamp);
 }
 
-int16_t VDBLanguageContext::SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
+int16_t VDBLanguageContext_interpreted::SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
                                         uint32_t options)
 {
     VZqVariables* table = GetVariables(scope, stamp);
@@ -187,7 +131,7 @@ int16_t VDBLanguageContext::SetVariable(uint8_t scope, const uint8_t* name, uint
     return table->SetValue(GetNamesCollator(), name, value, options);
 }
 
-int16_t VDBLanguageContext::ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value)
+int16_t VDBLanguageContext_interpreted::ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value)
 {
     VZqVariables* table = GetVariables(scope, stamp);
     if (table == nullptr)
@@ -195,13 +139,13 @@ int16_t VDBLanguageContext::ReplaceVariable(uint8_t scope, const uint8_t* name, 
     return table->ReplaceValue(GetNamesCollator(), name, value);
 }
 
-champvar* VDBLanguageContext::GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp)
+champvar* VDBLanguageContext_interpreted::GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp)
 {
     VZqAttributedValue* record = GetVariableRecord(scope, name, stamp);
     return record != nullptr ? &record->value : nullptr;
 }
 
-VZqAttributedValue* VDBLanguageContext::GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
+VZqAttributedValue* VDBLanguageContext_interpreted::GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
                                                           VZqVariables** outTable)
 {
     VZqVariables* table = GetVariables(scope, stamp);
@@ -214,12 +158,12 @@ VZqAttributedValue* VDBLanguageContext::GetVariableRecord(uint8_t scope, const u
     return record != nullptr ? record : table->GetVariableAttributedValue(GetNamesCollator(), name);
 }
 
-void VDBLanguageContext::PushFrame(cctLink* link)
+void VDBLanguageContext_interpreted::PushFrame(cctLink* link)
 {
-    fFrames.push_back(Frame{link, new VZqVariables(fRoot->WithUnicode()), fNextStamp++});
+    fFrames.push_back(Frame{link, new VZqVariables(GetRoot()->WithUnicode()), fNextStamp++});
 }
 
-void VDBLanguageContext::PopFrame()
+void VDBLanguageContext_interpreted::PopFrame()
 {
     if (fFrames.empty())
         return;
@@ -227,7 +171,24 @@ void VDBLanguageContext::PopFrame()
     fFrames.pop_back();
 }
 
-int16_t VDBLanguageContext::Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode,
+// Records live in the table contexts of a base context; a language context gets one once the process
+// opens a database. Until then no field has a current record to read.
+void VDBLanguageContext_interpreted::GetFieldOfCurrentRecord(int16_t /*table*/, int16_t /*field*/, champvar& outValue,
+                                                             bool /*convert*/)
+{
+    outValue.typ = kCV_Undefined;
+    outValue.flags = 0;
+}
+
+int16_t VDBLanguageContext_interpreted::SetFieldOfCurrentRecord(int16_t /*table*/, int16_t /*field*/,
+                                                                const champvar& /*value*/, int32_t /*charIndex*/,
+                                                                bool /*unicode*/)
+{
+    // Without a base context there is no current record: the write fails, never silently.
+    return -1;
+}
+
+int16_t VDBLanguageContext_interpreted::Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode,
                                     int32_t count, champvar* params)
 {
     if (qov::VTask::GetCurrentFreeStackSize() < kContextMethodStackGuard) {
@@ -256,9 +217,9 @@ int16_t VDBLanguageContext::Execute(const std::vector<Handle>* lines, int16_t ta
     return result;
 }
 
-int16_t VDBLanguageContext::ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params)
+int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params)
 {
-    const std::vector<Handle>* lines = fRoot->FindProjectMethod(name);
+    const std::vector<Handle>* lines = GetRoot()->FindProjectMethod(name);
     if (lines == nullptr) {
         ThrowErrorZq(GetCurrentBlock(), -10508, name);
         return CheckErrorStack(false);
@@ -266,19 +227,19 @@ int16_t VDBLanguageContext::ExecuteProjectMethod(const qov::VString& name, int32
     return Execute(lines, 0, 0, count, params);
 }
 
-int16_t VDBLanguageContext::ExecuteCommand(runtimezqLink& link)
+int16_t VDBLanguageContext_interpreted::ExecuteCommand(runtimezqLink& link)
 {
     VLegacyLanguage* language = VLegacyLanguage::Get();
     const int32_t number = link.fCommand;
-    if (language == nullptr || number < 1 || number > int32_t(language->GetJumpTable(fPreemptive).size())) {
+    if (language == nullptr || number < 1 || number > int32_t(language->GetJumpTable(IsPreemptive()).size())) {
         zsyntax(33, link);
     } else {
-        language->GetJumpTable(fPreemptive)[size_t(number - 1)](link);
+        language->GetJumpTable(IsPreemptive())[size_t(number - 1)](link);
     }
     return CheckErrorStack(false);
 }
 
-champvar* VDBLanguageContext::AllocateChampvar()
+champvar* VDBLanguageContext_interpreted::AllocateChampvar()
 {
     champvar* cell;
     if (!fFreeCells.empty()) {
@@ -292,7 +253,7 @@ champvar* VDBLanguageContext::AllocateChampvar()
     return cell;
 }
 
-void VDBLanguageContext::FreeChampvar(champvar* cell)
+void VDBLanguageContext_interpreted::FreeChampvar(champvar* cell)
 {
     if (cell == nullptr)
         return;
@@ -305,7 +266,7 @@ void VDBLanguageContext::FreeChampvar(champvar* cell)
 // The cache follows the root's setting at every use: created on first need, resized when the
 // setting changed, dropped when it went back to 0. Formulas handed out stay valid for their holders
 // even when the cache drops them.
-qov::VRefPtr<VZqCachedFormula> VDBLanguageContext::GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
+qov::VRefPtr<VZqCachedFormula> VDBLanguageContext_interpreted::GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
                                                                     bool restricted)
 {
     const int32_t size = GetParentOwner()->GetRoot()->GetFormulaCacheSize();

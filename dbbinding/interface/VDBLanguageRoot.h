@@ -1,7 +1,7 @@
-// The language root: what the language contexts of one database share.
+// The language root: what the language contexts of one database share. An abstract base: a kind
+// (the interpreted root in dbbinding/language/) holds the variables and methods the language runs.
 #pragma once
 
-#include <map>
 #include <vector>
 
 #include "platform/carbon/Forward.h"
@@ -31,12 +31,12 @@ public:
     void SetFormulaCacheSize(int32_t size) { fFormulaCacheSize = size < 0 ? 0 : size; }
 
     // The inter-process variables of the database.
-    VZqVariables* GetInterprocessVariables();
+    virtual VZqVariables* GetInterprocessVariables() = 0;
 
     // The project methods of the database: tokenised lines by name (the root owns the lines).
-    void AddProjectMethod(const qov::VString& name, const std::vector<Handle>& lines);
+    virtual void AddProjectMethod(const qov::VString& name, const std::vector<Handle>& lines) = 0;
     // The root's own methods first, then the resolver's.
-    const std::vector<Handle>* FindProjectMethod(const qov::VString& name) const;
+    virtual const std::vector<Handle>* FindProjectMethod(const qov::VString& name) const = 0;
     // The resolver asked for methods the root does not hold (not owned; none to stop asking).
     void SetMethodResolver(IDBMethodResolver* resolver) { fResolver = resolver; }
     IDBMethodResolver* GetMethodResolver() const { return fResolver; }
@@ -46,7 +46,5 @@ private:
     bool fTimesInMilliseconds;
     qov::Real fEpsilon = 1e-6;
     int32_t fFormulaCacheSize = 0;
-    VZqVariables* fInterprocess = nullptr;
-    std::map<std::u16string, std::vector<Handle>> fMethods;
     IDBMethodResolver* fResolver = nullptr;
 };

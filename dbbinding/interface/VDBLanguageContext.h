@@ -1,12 +1,13 @@
-// The language context of one process and database: its variables, pending error, current block and
-// the runs of methods and commands.
+// The language context of one process and database: what the language asks of its context. An
+// abstract base: it keeps the process's pending error, abort state, on-error method and current
+// block; a kind (the interpreted context in dbbinding/language/) holds the variables and runs
+// methods and commands.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "dbbinding/Forward.h"
+#include "dbbinding/interface/Forward.h"
 #include "platform/carbon/Forward.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
@@ -24,8 +25,6 @@ class VCollator;
 }
 class VDBZqTableProxy;
 class VZqCachedFormula;
-class VZqFormulaCache;
-class VZqFormulaTokenizer;
 
 class VDBLanguageContext : public qov::VObject, public qov::IRefCountable {
 public:
@@ -40,20 +39,21 @@ public:
     // The top language context of the process.
     VDBLanguageContext* GetParentOwner() { return fParentOwner ? fParentOwner->GetParentOwner() : this; }
     bool IsPreemptive() const { return fPreemptive; }
-    bool IsCompiled() const { return false; }
+    virtual bool IsCompiled() const = 0;
 
     // The context of the running process (set while one of its methods runs), or none.
     static VDBLanguageContext* GetCurrent();
     static void SetCurrent(VDBLanguageContext* context);
 
-    // --- Pending error: kept on the top context.
+    // --- Pending error: kept on the top context. Setting a code other than 0 also sets the
+    // process's Error variable.
     void SetError(int16_t code);
     int16_t GetError() { return GetParentOwner()->fError; }
     bool IsAborting() { return GetParentOwner()->fAborting; }
     void Abort(bool abort = true);
     // Turns the task's error stack into the pending error; shows it when no on-error method takes
     // it. With callOnError, a shown error aborts the run. Returns the resulting code.
-    int16_t CheckErrorStack(bool callOnError);
+    virtual int16_t CheckErrorStack(bool callOnError) = 0;
     // Lets the process run its pending work; a cooperative process yields here.
     void CheckTaskThingsToDo();
 
@@ -63,7 +63,7 @@ public:
     const qov::VString& GetOnErrorCallback() { return GetParentOwner()->fOnErrorMethod; }
     void SetOnErrorCallback(const qov::VString& name) { GetParentOwner()->fOnErrorMethod = name; }
     // Runs the on-error method with the pending code.
-    void ExecuteOnErrorCallback(int16_t code);
+    virtual void ExecuteOnErrorCallback(int16_t code) = 0;
 
     bool GetAssertionsEnabled() { return GetParentOwner()->fAssertions; }
     void SetAssertionsEnabled(bool enabled) { GetParentOwner()->fAssertions = enabled; }
@@ -74,54 +74,68 @@ public:
 
     // --- Variables. Scope 0 local (the frame of stamp, the current one for 0), 1 process,
     // 2 inter-process. Names are token strings.
-    VZqVariables* GetVariables(uint8_t scope, uint32_t stamp = 0);
+    virtual VZqVariables* GetVariables(uint8_t scope, uint32_t stamp = 0) = 0;
     // A shallow copy (kind 5 when missing); whether the variable exists.
-    bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed = nullptr,
-                     bool* dimmed = nullptr, uint32_t* valueStamp = nullptr);
+    virtual bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value,
+                             bool* typed = nullptr, bool* dimmed = nullptr, uint32_t* valueStamp = nullptr) = 0;
     // 0, -1 (no table for the scope) or the table's result.
-    int16_t SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value, uint32_t options);
-    int16_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value);
+    virtual int16_t SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
+                                uint32_t options) = 0;
+    virtual int16_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value) = 0;
     // The stored value of a variable, none when missing.
-    champvar* GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp);
+    virtual champvar* GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp) = 0;
     // The record of a variable (none when missing) and the table that holds it, for callers that
     // read and then assign the same variable.
-    VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
-                                          VZqVariables** outTable = nullptr);
+    virtual VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                                  VZqVariables** outTable = nullptr) = 0;
+    // Every variable name of the process is compared through this collator.
     const qov::VCollator* GetNamesCollator() const;
 
     // The local frames of the interpreted call stack.
-    uint32_t GetCurrentStackStamp() const { return fFrames.empty() ? 0 : fFrames.back().stamp; }
-    void PushFrame(cctLink* link);
-    void PopFrame();
-    cctLink* GetTopLink() const { return fFrames.empty() ? nullptr : fFrames.back().link; }
-    int32_t GetCallDepth() const { return int32_t(fFrames.size()); }
+    virtual uint32_t GetCurrentStackStamp() const = 0;
+    virtual void PushFrame(cctLink* link) = 0;
+    virtual void PopFrame() = 0;
+    virtual cctLink* GetTopLink() const = 0;
+    virtual int32_t GetCallDepth() const = 0;
+
+    // --- Fields of the current record of a table in the process's base context.
+    // The value is undefined (kind 5) when there is no table, base context or current record.
+    virtual void GetFieldOfCurrentRecord(int16_t table, int16_t field, champvar& outValue, bool convert) = 0;
+    // With a character index (1-based, 0 for none) only that character. 0, -7 (index out of
+    // range), -2 (value refused) or -1 (no current record to write).
+    virtual int16_t SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value, int32_t charIndex,
+                                            bool unicode) = 0;
 
     // --- Runs
     // Runs method lines with the arguments ($0 first, count -1 for none); refuses to start with
     // less than 40,960 bytes of stack (-9996 then).
-    int16_t Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
-                    champvar* params);
+    virtual int16_t Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
+                            champvar* params) = 0;
     // Runs a project method of the root by name. 0 or the error code.
-    int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params);
+    virtual int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) = 0;
     // Calls the command of a filled argument record through the process's jump table.
-    int16_t ExecuteCommand(runtimezqLink& link);
+    virtual int16_t ExecuteCommand(runtimezqLink& link) = 0;
 
     // --- Expression texts tokenised once: the formula of a text (held for the caller), none when
     // the root's formula cache size is 0 or the text does not tokenise. Restricted texts (from
     // outside, such as web requests) may call no command and only the methods allowed from there.
-    qov::VRefPtr<VZqCachedFormula> GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text, bool restricted);
+    virtual qov::VRefPtr<VZqCachedFormula> GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
+                                                            bool restricted) = 0;
 
     // --- Value cells for command arguments: at most 20 kept free.
-    champvar* AllocateChampvar();
-    void FreeChampvar(champvar* cell);
+    virtual champvar* AllocateChampvar() = 0;
+    virtual void FreeChampvar(champvar* cell) = 0;
+
+protected:
+    // Sets the process's Error variable to a new pending code.
+    virtual void SetErrorVariable(int16_t code) = 0;
+    // The pending code of the top context, set without touching the Error variable.
+    void SetPendingErrorCode(int16_t code) { GetParentOwner()->fError = code; }
+    // Whether the top context runs its on-error method now.
+    bool IsInOnErrorCallback() { return GetParentOwner()->fInOnError; }
+    void SetInOnErrorCallback(bool running) { GetParentOwner()->fInOnError = running; }
 
 private:
-    struct Frame {
-        cctLink* link;
-        VZqVariables* locals;
-        uint32_t stamp;
-    };
-
     VDBLanguageRoot* fRoot;
     VDBLanguageContext* fParentOwner;
     bool fPreemptive;
@@ -132,10 +146,4 @@ private:
     bool fAssertions = true;
     qov::VString fOnErrorMethod;
     calcblock* fBlock = nullptr;
-    VZqVariables* fProcessVariables = nullptr;
-    std::vector<Frame> fFrames;
-    uint32_t fNextStamp = 1;
-    std::vector<champvar*> fFreeCells;
-    std::unique_ptr<VZqFormulaTokenizer> fFormulaTokenizer;
-    std::unique_ptr<VZqFormulaCache> fFormulaCache;
 };

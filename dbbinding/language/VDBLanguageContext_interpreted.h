@@ -1,0 +1,72 @@
+// The interpreted language context: the variable tables of the process and its call frames, method
+// runs through the statement loop, commands through the language object's jump tables.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "dbbinding/interface/VDBLanguageContext.h"
+
+class VZqFormulaCache;
+class VZqFormulaTokenizer;
+
+class VDBLanguageContext_interpreted : public VDBLanguageContext {
+public:
+    explicit VDBLanguageContext_interpreted(VDBLanguageRoot* root, VDBLanguageContext* parentOwner = nullptr,
+                                            bool preemptive = false);
+    ~VDBLanguageContext_interpreted() override;
+
+    bool IsCompiled() const override { return false; }
+
+    int16_t CheckErrorStack(bool callOnError) override;
+    void ExecuteOnErrorCallback(int16_t code) override;
+
+    VZqVariables* GetVariables(uint8_t scope, uint32_t stamp = 0) override;
+    bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed = nullptr,
+                     bool* dimmed = nullptr, uint32_t* valueStamp = nullptr) override;
+    int16_t SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
+                        uint32_t options) override;
+    int16_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value) override;
+    champvar* GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp) override;
+    VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                          VZqVariables** outTable = nullptr) override;
+
+    uint32_t GetCurrentStackStamp() const override { return fFrames.empty() ? 0 : fFrames.back().stamp; }
+    void PushFrame(cctLink* link) override;
+    void PopFrame() override;
+    cctLink* GetTopLink() const override { return fFrames.empty() ? nullptr : fFrames.back().link; }
+    int32_t GetCallDepth() const override { return int32_t(fFrames.size()); }
+
+    void GetFieldOfCurrentRecord(int16_t table, int16_t field, champvar& outValue, bool convert) override;
+    int16_t SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value, int32_t charIndex,
+                                    bool unicode) override;
+
+    int16_t Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
+                    champvar* params) override;
+    int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) override;
+    int16_t ExecuteCommand(runtimezqLink& link) override;
+
+    qov::VRefPtr<VZqCachedFormula> GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
+                                                    bool restricted) override;
+
+    champvar* AllocateChampvar() override;
+    void FreeChampvar(champvar* cell) override;
+
+protected:
+    void SetErrorVariable(int16_t code) override;
+
+private:
+    struct Frame {
+        cctLink* link;
+        VZqVariables* locals;
+        uint32_t stamp;
+    };
+
+    // The process variables, held by the top context.
+    VZqVariables* fProcessVariables = nullptr;
+    std::vector<Frame> fFrames;
+    uint32_t fNextStamp = 1;
+    std::vector<champvar*> fFreeCells;
+    std::unique_ptr<VZqFormulaTokenizer> fFormulaTokenizer;
+    std::unique_ptr<VZqFormulaCache> fFormulaCache;
+};
