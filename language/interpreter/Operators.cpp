@@ -20,6 +20,7 @@
 #include "language/text/LanguageRounding.h"
 #include "language/text/LegacyCodePage.h"
 #include "language/text/WordSearch.h"
+#include "language/values/CVToVValue.h"
 #include "language/values/LegacyCompare.h"
 #include "language/values/UnicodeText.h"
 #include "language/values/VZqPointer.h"
@@ -110,6 +111,22 @@ void OperEqualityOnly(do_operLink& link, bool equal)
         OperSetBoolean(link, !equal);
         link.notHandled = false;
     }
+}
+
+// Two pointers, "=" and "#": whether they designate the same thing. Legacy pointer records are
+// read as pointers; a right side that is no pointer leaves the case not handled.
+void OperPointers(do_operLink& link)
+{
+    if (link.left->typ == kCV_Pointer && link.right->typ == kCV_Pointer) {
+        OperEqualityOnly(link, VZqPointer::Equal(link.context, link.left->pointer, link.right->pointer));
+        return;
+    }
+    VZqPointer* left = nullptr;
+    VZqPointer* right = nullptr;
+    if (CVToPointer(*link.left, left) && CVToPointer(*link.right, right))
+        OperEqualityOnly(link, VZqPointer::Equal(link.context, left, right));
+    qov::ReleaseRefCountable(&left);
+    qov::ReleaseRefCountable(&right);
 }
 
 // A left string, number, date, time, boolean or blob against null: never equal.
@@ -712,11 +729,12 @@ void OperDispatch(do_operLink& link, champvar& temporaryLeft, champvar& temporar
             return;
         case kCV_LegacyPointer:
         case kCV_Pointer:
-            // Comparing two pointers needs the pointer services; only null tests are taken here.
             if (rightKind == kCV_Null) {
                 const bool none = leftKind == kCV_Pointer ? link.left->pointer == nullptr
                                                           : link.left->pointerRecord == nullptr;
                 OperEqualityOnly(link, none);
+            } else if (link.op == kOperEqual || link.op == kOperNotEqual) {
+                OperPointers(link);
             }
             return;
         case kCV_Blob:

@@ -674,8 +674,9 @@ void LoopRunLine(cctLink& link, int32_t& next)
                 else if (k == endcase && counter-- == 0)
                     return true;
                 else if (k == deuxpoint && counter == 0) {
+                    // Only a boolean true picks a branch; after an error no branch is true.
                     if (link.fContext->GetError() != 0)
-                        return true;
+                        return false;
                     const int32_t saved = link.fLineNumber;
                     link.fLineNumber = n;
                     bool undefined = false;
@@ -683,7 +684,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
                     if (answer < 0 && !undefined && link.fContext->GetError() == 0)
                         l_syntax(55, n, &link);
                     link.fLineNumber = saved;
-                    return answer == 1 || link.fContext->GetError() != 0;
+                    return answer == 1;
                 }
                 return false;
             });

@@ -264,13 +264,21 @@ TEST(Operators, BooleansNullsAndOthers)
     ASSERT_EQ(do_oper(*b, *none, kOperEqual, *result, false, nullptr), 0);
     EXPECT_EQ(result->boolean, 1);
 
-    // Two pointers need the pointer services: not handled for now; null tests work.
-    StCV p, q, pointerResult;
+    // Two pointers take "=" and "#" (a pointer and a null pointer differ); other operators and other
+    // kinds on the right are refused; null tests work.
+    StCV p, q, pointerResult, number;
     p->typ = kCV_Pointer;
     p->pointer = new VZqPointer();
     q->typ = kCV_Pointer;
     q->pointer = nullptr;
-    EXPECT_EQ(do_oper(*p, *q, kOperEqual, *pointerResult, false, nullptr), 15);
+    number->typ = kCV_Real;
+    number->real = 1;
+    ASSERT_EQ(do_oper(*p, *q, kOperEqual, *pointerResult, false, nullptr), 0);
+    EXPECT_EQ(pointerResult->boolean, 0);
+    ASSERT_EQ(do_oper(*p, *p, kOperEqual, *pointerResult, false, nullptr), 0);
+    EXPECT_EQ(pointerResult->boolean, 1);
+    EXPECT_EQ(do_oper(*p, *q, kOperLess, *pointerResult, false, nullptr), 15);
+    EXPECT_EQ(do_oper(*p, *number, kOperEqual, *pointerResult, false, nullptr), 15);
     ASSERT_EQ(do_oper(*p, *none, kOperNotEqual, *pointerResult, false, nullptr), 0);
     EXPECT_EQ(pointerResult->boolean, 1);
 }

@@ -87,6 +87,11 @@ bool AssignNumber(const champvar& source, champvar& target, uint8_t kind, bool a
     bool isReal = false;
     if (kind == kCV_Time && source.typ == kCV_Boolean)
         return false;  // times never take booleans
+    if (kind == kCV_Boolean && source.typ == kCV_Boolean) {
+        // A boolean is a boolean whatever the permission between booleans and numbers.
+        target.boolean = source.boolean ? 1 : 0;
+        return true;
+    }
     if (!AssignNumberFromSource(source, allow, real, integer, isReal))
         return false;
     switch (kind) {
@@ -109,10 +114,6 @@ bool AssignNumber(const champvar& source, champvar& target, uint8_t kind, bool a
             target.long8 = isReal ? AssignRealToLong8(real) : integer;
             return true;
         case kCV_Boolean:
-            if (source.typ == kCV_Boolean) {
-                target.boolean = source.boolean ? 1 : 0;
-                return true;
-            }
             if (!allow)
                 return false;
             target.boolean = isReal ? (Num2Longint(real) != 0) : (integer != 0);
