@@ -109,9 +109,10 @@ void VCommandLineParser::AddFlag(bool& outValue, const VString& inLongName, char
     _AddEntry(Entry::eFlag, inLongName, inShortName, VString(), inHelp, inFlags).fFlag = &outValue;
 }
 
-void VCommandLineParser::AddPositionals(VectorOfVString& outValues, const VString& inValueName, const VString& inHelp)
+void VCommandLineParser::AddPositionals(VectorOfVString& outValues, const VString& inValueName, const VString& inHelp,
+                                        uLONG inFlags)
 {
-    _AddEntry(Entry::ePositionals, VString(), 0, inValueName, inHelp, eCLOption_None).fPositionals = &outValues;
+    _AddEntry(Entry::ePositionals, VString(), 0, inValueName, inHelp, inFlags).fPositionals = &outValues;
 }
 
 bool VCommandLineParser::AddOptionFlags(const VString& inLongName, uLONG inFlags)

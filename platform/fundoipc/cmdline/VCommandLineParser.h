@@ -57,7 +57,8 @@ public:
     void AddFlag(bool& outValue, const VString& inLongName, char inShortName, const VString& inHelp,
                  uLONG inFlags = eCLOption_None);
     // Where the positional arguments go; without it a positional argument is an error.
-    void AddPositionals(VectorOfVString& outValues, const VString& inValueName, const VString& inHelp);
+    void AddPositionals(VectorOfVString& outValues, const VString& inValueName, const VString& inHelp,
+                        uLONG inFlags = eCLOption_None);
     // Adds flags to an option declared before; false when there is no such option.
     bool AddOptionFlags(const VString& inLongName, uLONG inFlags);
 
