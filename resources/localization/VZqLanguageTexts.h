@@ -1,8 +1,8 @@
 // The language's localized texts answered by the application's localization manager.
 #pragma once
 
-#include "language/LegacyInterface.h"
-#include "language/ZqErrors.h"
+#include "language/text/LegacyInterface.h"
+#include "language/interpreter/ZqErrors.h"
 
 // String lists, keys and error texts of the language, through the application's manager
 // (VZqLocalizationManager::GetApplicationManager); without one every lookup fails.

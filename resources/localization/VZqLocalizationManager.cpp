@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "language/Formula.h"
-#include "language/LegacyCodePage.h"
-#include "language/VDataSource.h"
+#include "language/syntax/Formula.h"
+#include "language/text/LegacyCodePage.h"
+#include "language/interpreter/VDataSource.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
