@@ -91,7 +91,6 @@ constinit const StPackedDictionaryKey VValueBag::CDataAttributeName("<>");
 namespace {
 constexpr uLONG kValueBagMagic = 0x56424147;   // 'VBAG'
 constexpr uWORD kValueBagVersion = 1;
-constexpr sLONG kValueBagMaxDepth = 256;
 constexpr sLONG8 kValueBagMinBodySize = 8;     // two counts
 constexpr sLONG8 kValueBagMinListSize = 6;     // name length and bag count
 }  // namespace
@@ -136,10 +135,28 @@ bool VValueBag::IsEmpty() const
 void VValueBag::Destroy()
 {
     fAttributes.Clear();
-    std::vector<ElementList> lists;
-    lists.swap(fElements);
-    for (ElementList& list : lists)
-        list.fBags->Release();
+    // Releasing a list frees its bags, whose destructors release their lists in turn: as deep on
+    // the stack as the bag is deep. Instead, the lists of every bag about to be freed (a bag that
+    // only a list about to be freed holds) are taken out first, breadth first, so that each
+    // release below frees at most one level. Bags held elsewhere keep their content.
+    std::vector<VBagArray*> lists;
+    lists.reserve(fElements.size());
+    for (ElementList& list : fElements)
+        lists.push_back(list.fBags);
+    fElements.clear();
+    for (size_t i = 0; i < lists.size(); ++i) {
+        if (lists[i]->GetRefCount() != 1)
+            continue;
+        for (VValueBag* bag : lists[i]->fBags) {
+            if (bag->GetRefCount() != 1)
+                continue;
+            for (ElementList& list : bag->fElements)
+                lists.push_back(list.fBags);
+            bag->fElements.clear();
+        }
+    }
+    for (VBagArray* list : lists)
+        list->Release();
 }
 
 // --- Attributes
@@ -388,7 +405,7 @@ VError VValueBag::WriteToStream(VStream* ioStream, sLONG inParam) const
 
 VError VValueBag::_ReadBody(VStream* ioStream, sLONG inDepth)
 {
-    if (inDepth > kValueBagMaxDepth)
+    if (inDepth > kMaxDepth)
         return ioStream->SetError(VE_VALUE_BAG_BAD_DATA);
     uLONG attributeCount = uLONG(ioStream->GetLong());
     if (ioStream->GetError() != VE_OK)

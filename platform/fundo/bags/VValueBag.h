@@ -36,7 +36,7 @@
 ** Order: attributes in the order their keys were first set, element lists in the order their
 ** names were first used (SortElements may reorder them), bags of a list in list order. Writing
 ** the same bag twice gives the same bytes, and reading then writing gives the bytes read.
-** Nesting deeper than 256 bags, a count larger than the bytes left could hold, a key hash that does
+** Nesting deeper than kMaxDepth (256) bags, a count larger than the bytes left could hold, a key hash that does
 ** not match its key, or an unknown kind is refused with VE_VALUE_BAG_BAD_DATA; the bag is left
 ** empty after a failed read.
 */
@@ -91,6 +91,8 @@ protected:
     ~VBagArray() override;
 
 private:
+    friend class VValueBag;   // frees nested bags level by level
+
     std::vector<VValueBag*> fBags;
 };
 
@@ -99,6 +101,10 @@ private:
 class VValueBag : public VObject, public IRefCountable {
 public:
     using StKey = StPackedDictionaryKey;
+
+    // How many levels of bags the readers of outside data (the stream form, XML) accept below a
+    // root bag: deeper input is refused, so that what walks a bag level by level stays shallow.
+    static constexpr sLONG kMaxDepth = 256;
 
     // One entry of an element ordering table: the element's name and the order of its child lists.
     // A table ends with an entry whose name is empty.
@@ -118,7 +124,9 @@ public:
     VValueBag* Clone() const { return new VValueBag(*this); }
 
     bool IsEmpty() const;
-    void Destroy();   // removes every attribute and element
+    // Removes every attribute and element. Nested bags are freed level by level, not by recursion,
+    // so that a bag of any depth can go.
+    void Destroy();
 
     // --- Attributes
     VIndex GetAttributesCount() const { return fAttributes.GetCount(); }

@@ -291,6 +291,31 @@ TEST(BagsStream, HostileBytesFailCleanly)
     EXPECT_NE(BagsRead(*bag, BagsWrite(*deep)), VE_OK);
 }
 
+TEST(BagsElements, ABagOfAnyDepthIsFreedWithoutRecursion)
+{
+    // Deep enough that one stack frame per level would overflow the stack. A level that another
+    // holder keeps survives with its content.
+    VRefPtr<VValueBag> deep = VRefPtr<VValueBag>::AdoptRef(new VValueBag());
+    VRefPtr<VValueBag> kept;
+    VValueBag* level = deep.Get();
+    for (int i = 0; i < 200000; ++i) {
+        VRefPtr<VValueBag> child = VRefPtr<VValueBag>::AdoptRef(new VValueBag());
+        child->SetLong("level", i);
+        level->AddElement("d", child.Get());
+        level = child.Get();
+        if (i == 199997)
+            kept = child;
+    }
+    deep = nullptr;
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->GetRefCount(), 1);
+    sLONG value = 0;
+    ASSERT_NE(kept->GetUniqueElement("d"), nullptr);
+    ASSERT_NE(kept->GetUniqueElement("d")->GetUniqueElement("d"), nullptr);
+    EXPECT_TRUE(kept->GetUniqueElement("d")->GetUniqueElement("d")->GetLong("level", value));
+    EXPECT_EQ(value, 199999);
+}
+
 TEST(BagsElements, CopiesAreDeepAndListsBehave)
 {
     VRefPtr<VValueBag> bag = BagsMakeFixture();

@@ -8,6 +8,7 @@
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/markon/tests/HostileXML.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/XMLErrors.h"
 
@@ -112,6 +113,20 @@ TEST(ValueBagXML, RefusesWrongRootsAndBadDocumentsAndLeavesTheBagEmpty)
         VRefPtr<VValueBag> bag = MakeSampleBag();
         EXPECT_EQ(c.expected, LoadBagFromXML(VString(c.xml), VString(c.root), *bag));
         EXPECT_TRUE(bag->IsEmpty());
+    }
+    // A document nested deeper than a bag may be is refused; one as deep as allowed loads whole.
+    {
+        StErrorContextInstaller errors(false);
+        VRefPtr<VValueBag> bag = MakeSampleBag();
+        std::string deep = markontest::NestedXML(100000);
+        EXPECT_EQ(VE_XML_TOO_DEEP, LoadBagFromXML(deep.data(), deep.size(), VString("e"), *bag));
+        EXPECT_TRUE(bag->IsEmpty());
+        deep = markontest::NestedXML(VValueBag::kMaxDepth + 1);
+        ASSERT_EQ(VE_OK, LoadBagFromXML(deep.data(), deep.size(), VString("e"), *bag));
+        int levels = 0;
+        for (const VValueBag* level = bag.Get(); level; level = level->GetUniqueElement("e"))
+            ++levels;
+        EXPECT_EQ(VValueBag::kMaxDepth + 1, levels);
     }
     // An empty root name accepts any document element.
     VRefPtr<VValueBag> bag = NewBag();

@@ -9,7 +9,9 @@
 #include "platform/fundo/streams/VMemoryBuffer.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VBlob.h"
+#include "platform/markon/tests/HostileXML.h"
 #include "platform/markon/xml/IXMLDomWrapper.h"
+#include "platform/markon/xml/VXMLParser.h"
 #include "platform/markon/xml/XMLErrors.h"
 #include "platform/markon/xslt/VXSLTSupport.h"
 
@@ -92,6 +94,19 @@ TEST(XMLDom, ParseRefusesWhatTheSAXParserRefuses)
     EXPECT_EQ(nullptr, IXMLDomWrapper::ParseDocument(VString("<r><a></r>"), 0, nullptr, &message));
     EXPECT_EQ(VE_XML_PARSE_ERROR, errors.GetLastError());
     EXPECT_GT(message.FindRawString(VString("[line: 1, column")), 0);
+    // Nesting the serialiser would follow down the stack, and amplified entities.
+    const std::pair<std::string, VError> hostile[] = {
+        {markontest::NestedXML(100000), VE_XML_TOO_DEEP},
+        {markontest::AmplifiedXML(200000, 9000, true), VE_XML_ENTITY_EXPANSION},
+    };
+    for (const auto& [xml, expected] : hostile) {
+        EXPECT_EQ(nullptr, IXMLDomWrapper::ParseDocument(xml.data(), xml.size(), 0, nullptr, &message));
+        EXPECT_EQ(expected, errors.GetLastError());
+    }
+    StDocument deepest(IXMLDomWrapper::ParseDocument(VString(markontest::NestedXML(VXMLParser::kMaxElementDepth).c_str())));
+    ASSERT_TRUE(deepest);
+    VString text;
+    EXPECT_TRUE(IXMLDomWrapper::SerializeToString(deepest.get(), text));
 }
 
 TEST(XMLDom, CopiesATargetIntoABlob)

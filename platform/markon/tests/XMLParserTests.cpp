@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/markon/tests/HostileXML.h"
 #include "platform/markon/xml/IXMLHandler.h"
 #include "platform/markon/xml/VXMLParser.h"
 #include "platform/markon/xml/XMLErrors.h"
@@ -151,6 +152,40 @@ TEST(XMLParser, RefusesExternalEntitiesAndEntityBombs)
     bool ok = false;
     EXPECT_EQ("<r>[ab]</r>", ParseToTranscript(VString("<!DOCTYPE r [<!ENTITY x \"ab\">]><r>&x;</r>"), XML_Default, &ok));
     EXPECT_TRUE(ok);
+}
+
+TEST(XMLParser, BoundsNestingAndTheTextEntitiesDeliver)
+{
+    using namespace markontest;
+    struct Case {
+        const char* name;
+        std::string xml;
+        VError expected;   // VE_OK: read whole
+    };
+    const Case cases[] = {
+        {"as deep as allowed", NestedXML(VXMLParser::kMaxElementDepth), VE_OK},
+        {"one level deeper", NestedXML(VXMLParser::kMaxElementDepth + 1), VE_XML_TOO_DEEP},
+        {"100,000 levels", NestedXML(100000), VE_XML_TOO_DEEP},
+        // 9,000 uses stay under the count of expansions; 1.8e9 characters do not.
+        {"amplified text", AmplifiedXML(200000, 9000, false), VE_XML_ENTITY_EXPANSION},
+        {"amplified attributes", AmplifiedXML(200000, 9000, true), VE_XML_ENTITY_EXPANSION},
+        // 5,000,000 characters from 5,000 uses of a 1,000-character entity are within both limits.
+        {"heavy but allowed", AmplifiedXML(1000, 5000, false), VE_OK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StErrorContextInstaller errors(false);
+        std::string log;
+        VRefPtr<TranscriptHandler> root(new TranscriptHandler(&log), VRefPtr<TranscriptHandler>::AdoptTag{});
+        VXMLParser parser;
+        bool ok = parser.Parse(c.xml.data(), c.xml.size(), root.Get());
+        EXPECT_EQ(c.expected == VE_OK, ok);
+        EXPECT_EQ(c.expected, errors.GetLastError());
+        if (c.expected == VE_XML_TOO_DEEP)
+            EXPECT_GT(parser.GetLastErrorMessage().FindRawString(VString("nested more than 257 deep [line: 1")), 0);
+        if (c.expected == VE_XML_ENTITY_EXPANSION)
+            EXPECT_GT(parser.GetLastErrorMessage().FindRawString(VString("more than 10000000 characters")), 0);
+    }
 }
 
 TEST(XMLParser, LoadsExternalDTDOnlyFromRegisteredFoldersWhenAllowed)

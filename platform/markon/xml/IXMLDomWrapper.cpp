@@ -72,8 +72,10 @@ xercesc::DOMDocument* DomWrapperParse(const void* inBytes, VSize inSize, const c
     VDomWrapperErrorHandler errors;
     xercesc::SecurityManager security;
     xercesc::DOMDocument* document = nullptr;
+    VBoundedXMLParser<xercesc::XercesDOMParser> parser(security, VXMLParser::kMaxElementDepth,
+                                                       VXMLParser::kMaxEntityExpansions,
+                                                       VXMLParser::kMaxExpandedCharacters);
     try {
-        xercesc::XercesDOMParser parser;
         ConfigureSafeParser(parser, security, guard, (inOptions & XML_Validate) != 0, allowLocal,
                             VXMLParser::kMaxEntityExpansions);
         parser.setDoNamespaces(true);
@@ -85,6 +87,8 @@ xercesc::DOMDocument* DomWrapperParse(const void* inBytes, VSize inSize, const c
         parser.parse(source);
         if (!errors.fFailed && parser.getErrorCount() == 0)
             document = parser.adoptDocument();
+    } catch (const VXMLTooDeep&) {
+        errors.fFailed = true;
     } catch (const xercesc::XMLException& e) {
         if (!errors.fFailed)
             errors.fMessage = ToVString(e.getMessage());
@@ -111,7 +115,9 @@ xercesc::DOMDocument* DomWrapperParse(const void* inBytes, VSize inSize, const c
             ThrowXMLError(VE_XML_ENTITY_REFUSED, message);
         } else {
             message = errors.fMessage;
-            ThrowXMLError(IsEntityExpansionMessage(message) ? VE_XML_ENTITY_EXPANSION : VE_XML_PARSE_ERROR, message);
+            if (ThrowBoundsError(parser.WasTooDeep(), parser.GetTooDeepPlace(), parser.WereExpansionsTooLarge(),
+                                 message) == VE_OK)
+                ThrowXMLError(VE_XML_PARSE_ERROR, message);
         }
     }
     if (outErrorMessage)

@@ -102,6 +102,27 @@ bool IsEntityExpansionMessage(const VString& inMessage)
     return inMessage.FindRawString(VString("entity expansions")) > 0;
 }
 
+VError ThrowBoundsError(bool inTooDeep, const VString& inPlace, bool inTooLarge, VString& ioMessage)
+{
+    if (inTooDeep) {
+        ioMessage = VString("elements nested more than ");
+        ioMessage.AppendLong8(VXMLParser::kMaxElementDepth);
+        ioMessage.AppendCString(" deep ");
+        ioMessage.AppendString(inPlace);
+        return ThrowXMLError(VE_XML_TOO_DEEP, ioMessage);
+    }
+    if (!IsEntityExpansionMessage(ioMessage))
+        return VE_OK;
+    if (inTooLarge) {
+        VString place = ioMessage;
+        ioMessage = VString("entity expansions deliver more than ");
+        ioMessage.AppendLong8(VXMLParser::kMaxExpandedCharacters);
+        ioMessage.AppendCString(" characters: ");
+        ioMessage.AppendString(place);
+    }
+    return ThrowXMLError(VE_XML_ENTITY_EXPANSION, ioMessage);
+}
+
 xercesc::InputSource* VXMLEntityGuard::resolveEntity(xercesc::XMLResourceIdentifier* inIdentifier)
 {
     VString systemID = inIdentifier ? ToVString(inIdentifier->getSystemId()) : VString();
@@ -364,18 +385,24 @@ bool VXMLParser::_Parse(const void* inBytes, VSize inSize, const char* inForcedE
     VXMLParserSAXBridge bridge(inHandler, (inOptions & XML_KeepWhiteSpaceText) != 0);
     VXMLEntityGuard guard(allowLocal, fEntityFolders);
     xercesc::SecurityManager security;
+    VBoundedXMLParser<xercesc::SAXParser> parser(security, kMaxElementDepth, kMaxEntityExpansions,
+                                                 kMaxExpandedCharacters);
     VError error = VE_OK;
     try {
-        xercesc::SAXParser parser;
         ConfigureSafeParser(parser, security, guard, (inOptions & XML_Validate) != 0, allowLocal, kMaxEntityExpansions);
         parser.setDocumentHandler(&bridge);
         parser.setErrorHandler(&bridge);
+        // With a declaration handler the scanner reports the entity declarations, which the
+        // bounds on expansion need (the bridge itself ignores them).
+        parser.setDTDHandler(&bridge);
         xercesc::MemBufInputSource source(static_cast<const XMLByte*>(inBytes), XMLSize_t(inSize), "VXMLParser", false);
         if (inForcedEncoding != nullptr)
             source.setEncoding(StXMLString(inForcedEncoding));
         parser.parse(source);
         if (parser.getErrorCount() > 0 && !bridge.HasError())
             error = VE_XML_PARSE_ERROR;
+    } catch (const VXMLTooDeep&) {
+        error = VE_XML_TOO_DEEP;
     } catch (const xercesc::SAXParseException&) {
         error = VE_XML_PARSE_ERROR;
     } catch (const xercesc::SAXException& e) {
@@ -397,7 +424,9 @@ bool VXMLParser::_Parse(const void* inBytes, VSize inSize, const char* inForcedE
         return false;
     }
     if (error != VE_OK) {
-        ThrowXMLError(IsEntityExpansionMessage(fLastErrorMessage) ? VE_XML_ENTITY_EXPANSION : error, fLastErrorMessage);
+        if (ThrowBoundsError(parser.WasTooDeep(), parser.GetTooDeepPlace(), parser.WereExpansionsTooLarge(),
+                             fLastErrorMessage) == VE_OK)
+            ThrowXMLError(error, fLastErrorMessage);
         return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/base/Types.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
@@ -25,12 +26,18 @@ enum : uLONG {
     XML_KeepWhiteSpaceText = 0x04,
 };
 
-// Documents are untrusted input: no network, no file outside the registered folders, and at most
-// kMaxEntityExpansions expansions of declared entities per document (the "billion laughs" defence).
+// Documents are untrusted input: no network, no file outside the registered folders, at most
+// kMaxEntityExpansions expansions of declared entities per document delivering at most
+// kMaxExpandedCharacters characters in all (the "billion laughs" and amplification defences,
+// VE_XML_ENTITY_EXPANSION), and elements nested at most kMaxElementDepth deep (VE_XML_TOO_DEEP).
 // Errors go to the task's error stack (component 'xmlc'); nothing throws.
 class VXMLParser : public VObject {
 public:
     static constexpr sLONG kMaxEntityExpansions = 10000;
+    static constexpr sLONG8 kMaxExpandedCharacters = 10000000;
+    // The root element and as many levels below it as a value bag's stream form nests: a document
+    // read into a bag, or walked recursively, never goes deeper than a bag read from a stream.
+    static constexpr sLONG kMaxElementDepth = VValueBag::kMaxDepth + 1;
 
     // Starts and stops xerces-c. Counted: every successful Init takes one user, DeInit drops one,
     // and the library stops with the last user.
