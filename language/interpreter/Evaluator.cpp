@@ -34,6 +34,8 @@ namespace {
 
 // An expression is not evaluated with less stack than this.
 constexpr qov::sLONG8 kEvalExpressionStackGuard = 32768;
+// An element the statement or the expression cannot take where it stands.
+constexpr int16_t kEvalErrUnexpectedElement = 48;
 
 bool EvalIsFlowKeyword(uint8_t kind)
 {
@@ -956,6 +958,13 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             }
             case pareng:
                 calcul_subexpress(operand, link, false);
+                if (link->fStoppedOnSemicolon && context->GetError() == 0) {
+                    // Parentheses group one expression: ";" separates arguments only.
+                    syntax(kEvalErrUnexpectedElement, link);
+                    haveOperand = false;
+                    DisposeCV(operand);
+                    break;
+                }
                 EvalOperandPostfix(link, operand, false);
                 break;
             case xproc:
@@ -1491,6 +1500,8 @@ bool EvalReadAssignedValue(calculLink* link, champvar& value)
         return false;
     }
     calcul_subexpress(value, link, false);
+    if (!EvalError(link) && link->fStoppedOnSemicolon)
+        syntax(kEvalErrUnexpectedElement, link);  // "$v:=1;2": a list is no value
     if (EvalError(link)) {
         DisposeCV(value);
         EvalSetUndefined(value);
