@@ -9,6 +9,7 @@ packages=(
   libsqlite3-dev sqlite3 libxerces-c-dev libxalan-c-dev libhunspell-dev hunspell-en-us libiodbc2-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libroaring-dev
   python3  # writes the command declaration table at build time
+  libfontconfig-dev  # classic font numbers and names
   lua5.4  # the interpreter's benchmarks run the same programs in Lua and Python for comparison
 )
 
