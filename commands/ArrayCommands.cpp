@@ -31,7 +31,7 @@ champvar* ArrayCommandsArgument(runtimezqLink& link, int32_t n)
 {
     champvar* stored = GetReferenceArgumentStorage(link, n);
     if (stored == nullptr || !IsArrayKind(stored->typ)) {
-        zsyntax(52, link);
+        zsyntax(kErrArrayExpected, link);
         return nullptr;
     }
     return stored;
@@ -85,7 +85,7 @@ void do_genarray(runtimezqLink& link)
                 kind = kCV_UnicodeTextArray;
             } else {
                 if (asked < 1 || asked > 255) {
-                    ReportDataSourceError(link.fBlock, -5, kCV_StringArray, kArrayCommandsMessage);
+                    ReportDataSourceError(link.fBlock, kStatusBadCount, kCV_StringArray, kArrayCommandsMessage);
                     return;
                 }
                 kind = kCV_StringArray;
@@ -111,11 +111,11 @@ void do_genarray(runtimezqLink& link)
     if (IsErrorPending(link))
         return;
     if (rows < 0 || columns < 0) {
-        ReportDataSourceError(link.fBlock, -5, kind, kArrayCommandsMessage);
+        ReportDataSourceError(link.fBlock, kStatusBadCount, kind, kArrayCommandsMessage);
         return;
     }
     if (!IsReferenceArgument(link, arrayArgument)) {
-        zsyntax(45, link);
+        zsyntax(kErrVariableExpected, link);
         return;
     }
 
@@ -160,7 +160,7 @@ void do_copyarray(runtimezqLink& link)
     copy.flags = 0;
     if (!copycv(*source, copy)) {
         DisposeCV(copy);
-        procerr7(link.fBlock, 68, -108);
+        procerr7(link.fBlock, 68, kErrMemory);
         return;
     }
     ReplaceReferenceArgument(link, 2, copy);
@@ -193,7 +193,7 @@ void do_AppendToArray(runtimezqLink& link)
     if (stored != nullptr && stored->typ != kCV_Undefined) {
         if (!IsArrayKind(stored->typ)) {
             DisposeCV(value);
-            zsyntax(52, link);
+            zsyntax(kErrArrayExpected, link);
             return;
         }
         const int16_t status = AddCVToArray(*stored, value);
@@ -204,7 +204,7 @@ void do_AppendToArray(runtimezqLink& link)
     }
     if (!IsReferenceArgument(link, 1)) {
         DisposeCV(value);
-        zsyntax(45, link);
+        zsyntax(kErrVariableExpected, link);
         return;
     }
     int16_t length = 0;
@@ -212,7 +212,7 @@ void do_AppendToArray(runtimezqLink& link)
     const uint8_t arrayKind = GuessBestArrayKind(valueKind, valueKind == kCV_FixedString ? length : int16_t(0));
     if (arrayKind == kCV_Undefined) {
         DisposeCV(value);
-        ReportDataSourceError(link.fBlock, -2, valueKind, kArrayCommandsMessage);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, valueKind, kArrayCommandsMessage);
         return;
     }
     champvar array;
@@ -266,7 +266,7 @@ void do_FindInSortedArray(runtimezqLink& link)
     }
     if (array == nullptr || !IsArrayKind(array->typ) || array->typ == kCV_Array2D) {
         DisposeCV(expression);
-        zsyntax(52, link);
+        zsyntax(kErrArrayExpected, link);
         return;
     }
     champvar value;
@@ -306,7 +306,7 @@ void do_sommoy(runtimezqLink& link)
     if (!numbers) {
         // Fields are summed over a selection once the engine binding lands.
         DisposeCV(array);
-        ReportDataSourceError(link.fBlock, -2, kCV_RealArray, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_RealArray, 0);
         return;
     }
     const int32_t count = GetArraySize(array);

@@ -71,7 +71,7 @@ void SortArraysTooMany(runtimezqLink& link)
     qov::VString action("An array sort takes at most ");
     action.AppendLong(kSortArraysMaxArrays);
     action.AppendCString(" arrays");
-    ThrowErrorZq(link.fBlock, 59, action);
+    ThrowErrorZq(link.fBlock, kErrArgumentsMismatch, action);
 }
 
 bool SortArraysIsOneLevel(const champvar* array)
@@ -122,16 +122,16 @@ void SortArraysByPointers(runtimezqLink& link, const champvar& pointers)
 {
     champvar* criteria = GetReferenceArgumentStorage(link, 2);
     if (criteria == nullptr || !IsArrayKind(criteria->typ)) {
-        zsyntax(52, link);
+        zsyntax(kErrArrayExpected, link);
         return;
     }
     if (criteria->typ != kCV_LongArray) {
-        ReportDataSourceError(link.fBlock, -2, kCV_LongArray, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_LongArray, 0);
         return;
     }
     const int32_t count = GetArraySize(pointers);
     if (GetArraySize(*criteria) != count) {
-        zsyntax(74, link);
+        zsyntax(kErrArraySizesDiffer, link);
         return;
     }
     VDBLanguageContext* context = link.GetContext();
@@ -141,19 +141,19 @@ void SortArraysByPointers(runtimezqLink& link, const champvar& pointers)
     for (int32_t i = 1; i <= count; ++i) {
         const int32_t criterion = GetLongFromArray(*criteria, i);
         if (criterion != 1 && criterion != -1 && criterion != 0) {
-            zsyntax(78, link);
+            zsyntax(kErrBadSortCriterion, link);
             return;
         }
         champvar element;
         if (GetArrayCVElem(pointers, i, element) != 0) {
-            zsyntax(76, link);
+            zsyntax(kErrOneLevelArrayExpected, link);
             return;
         }
         SortArraysPointedVariable target;
         const bool resolved = SortArraysResolve(context, element, target);
         DisposeCV(element);
         if (!resolved || !SortArraysIsOneLevel(target.stored)) {
-            zsyntax(76, link);
+            zsyntax(kErrOneLevelArrayExpected, link);
             return;
         }
         const int32_t index = set.Add(target.stored);
@@ -171,7 +171,7 @@ void SortArraysByPointers(runtimezqLink& link, const champvar& pointers)
         if (keyLength < 0) {
             keyLength = size;
         } else if (size < keyLength) {
-            zsyntax(74, link);
+            zsyntax(kErrArraySizesDiffer, link);
             return;
         }
         set.AddKey(index, criterion == 1);
@@ -189,7 +189,7 @@ void do_sortarrays(runtimezqLink& link)
 {
     champvar* first = GetReferenceArgumentStorage(link, 1);
     if (first == nullptr || !IsArrayKind(first->typ)) {
-        zsyntax(52, link);
+        zsyntax(kErrArrayExpected, link);
         return;
     }
     SortArraysSet set;
@@ -205,7 +205,7 @@ void do_sortarrays(runtimezqLink& link)
         }
         champvar* array = GetReferenceArgumentStorage(link, n);
         if (array == nullptr || !IsArrayKind(array->typ)) {
-            zsyntax(52, link);
+            zsyntax(kErrArrayExpected, link);
             break;
         }
         if (set.Add(array) < 0) {
@@ -225,7 +225,7 @@ ZQ_COMMAND(do_sortarrays, kSafe);
 void do_multisortarrays(runtimezqLink& link)
 {
     if (link.fCount < 1) {
-        zsyntax(52, link);
+        zsyntax(kErrArrayExpected, link);
         return;
     }
     champvar* first = GetReferenceArgumentStorage(link, 1);
@@ -241,7 +241,7 @@ void do_multisortarrays(runtimezqLink& link)
         if (token != nullptr && token->kind == operation) {
             const uint8_t op = token->At(2);
             if (last < 0 || (op != kOperGreater && op != kOperLess)) {
-                zsyntax(78, link);
+                zsyntax(kErrBadSortCriterion, link);
                 return;
             }
             set.AddKey(last, op == kOperGreater);
@@ -250,14 +250,14 @@ void do_multisortarrays(runtimezqLink& link)
         }
         champvar* array = GetReferenceArgumentStorage(link, n);
         if (!SortArraysIsOneLevel(array)) {
-            zsyntax(76, link);
+            zsyntax(kErrOneLevelArrayExpected, link);
             return;
         }
         const int32_t count = GetArraySize(*array);
         if (firstCount < 0) {
             firstCount = count;
         } else if (count != firstCount) {
-            zsyntax(74, link);
+            zsyntax(kErrArraySizesDiffer, link);
             return;
         }
         last = set.Add(array);
@@ -267,7 +267,7 @@ void do_multisortarrays(runtimezqLink& link)
         }
     }
     if (set.KeyCount() == 0) {
-        zsyntax(78, link);
+        zsyntax(kErrBadSortCriterion, link);
         return;
     }
     SortArraysReportFailure(link, set.Sort());

@@ -14,9 +14,6 @@
 
 namespace {
 
-// The language error of a character set the converters do not know.
-constexpr int16_t kCharsetErrUnknown = int16_t(55024);
-
 const char kCharsetMemoryAddress[] = "com.zq.memory_address";
 const char kCharsetValueBag[] = "com.zq.vvaluebag";
 
@@ -53,11 +50,11 @@ void do_ConvertFromText(runtimezqLink& link)
     } else if (CharsetIsNamed(link, 2, kCharsetMemoryAddress)) {
         // This pseudo character set would copy bytes from any address of the program's memory:
         // it is refused.
-        ThrowErrorZq(link.fBlock, kCharsetErrUnknown,
+        ThrowErrorZq(link.fBlock, kErrCharsetUnknown,
                      qov::VString("The character set \"com.zq.memory_address\" is not available: reading the "
                                   "program's memory is not allowed."));
     } else {
-        ThrowErrorZq(link.fBlock, kCharsetErrUnknown);
+        ThrowErrorZq(link.fBlock, kErrCharsetUnknown);
     }
     SetBlobParam(link, 3, bytes.data(), int32_t(bytes.size()));
     SetOKVariable(link, ok);
@@ -71,7 +68,7 @@ void do_ConvertToText(runtimezqLink& link)
         return;
     if (blob.typ != kCV_Blob && blob.typ != kCV_Undefined) {
         DisposeCV(blob);
-        ReportDataSourceError(link.fBlock, -2, kCV_Blob, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Blob, 0);
         return;
     }
     std::string bytes;
@@ -104,11 +101,11 @@ void do_ConvertToText(runtimezqLink& link)
                 bag->DumpXML(text, qov::VString("bag"), true);
                 ok = true;
             } else {
-                ThrowErrorZq(link.fBlock, kCharsetErrUnknown);
+                ThrowErrorZq(link.fBlock, kErrCharsetUnknown);
             }
             bag->Release();
         } else {
-            ThrowErrorZq(link.fBlock, kCharsetErrUnknown);
+            ThrowErrorZq(link.fBlock, kErrCharsetUnknown);
         }
     }
     returnString(link, text);

@@ -8,6 +8,7 @@
 #include "language/text/Dates.h"
 #include "language/text/LanguageDates.h"
 #include "language/values/ValueAssign.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VTime.h"
 
@@ -122,7 +123,7 @@ void do_evdate(runtimezqLink& link)
                 date = datum{0, 0, 0};
         } else if (value.typ != kCV_Undefined) {
             DisposeCV(value);
-            zsyntax(54, link);
+            zsyntax(kErrWrongKind, link);
             return;
         }
         DisposeCV(value);
@@ -148,7 +149,7 @@ void do_totime(runtimezqLink& link)
             CVToLong(value, seconds, false);
         } else if (value.typ != kCV_Undefined) {
             DisposeCV(value);
-            zsyntax(54, link);
+            zsyntax(kErrWrongKind, link);
             return;
         }
         DisposeCV(value);

@@ -10,6 +10,7 @@
 #include "language/syntax/Formula.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/ValueAssign.h"
+#include "language/values/ZqErrorNumbers.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ void do_forcetyp(runtimezqLink& link)
                 kind = kCV_UnicodeText;
             } else {
                 if (asked < 1 || asked > 255) {
-                    ReportDataSourceError(link.fBlock, -5, kCV_FixedString, 0);
+                    ReportDataSourceError(link.fBlock, kStatusBadCount, kCV_FixedString, 0);
                     return;
                 }
                 kind = kCV_FixedString;

@@ -14,6 +14,7 @@
 #include "language/text/LanguageRounding.h"
 #include "language/text/NumberText.h"
 #include "language/values/ValueAssign.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {
@@ -84,7 +85,7 @@ void MathRemainder(runtimezqLink& link)
         return;
     }
     if (!CVToReal(a, x, false) || !CVToReal(b, y, false))
-        ReportDataSourceError(link.fBlock, -2, kCV_Real, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Real, 0);
     DisposeCV(a);
     DisposeCV(b);
     std::fesetround(FE_TONEAREST);
@@ -154,7 +155,7 @@ void do_arrondi(runtimezqLink& link)
             } else {
                 double x = 0;
                 if (!CVToReal(value, x, false))
-                    ReportDataSourceError(link.fBlock, -2, kCV_Real, 0);
+                    ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Real, 0);
                 else
                     returnReal(link, std::fabs(x));
             }

@@ -15,8 +15,6 @@
 
 namespace {
 
-// The error of a reference text that names nothing usable.
-constexpr int16_t kPointerTextError = 1;
 // Names of variables hold at most 31 characters, as the tokeniser cuts them.
 constexpr size_t kPointerNameMax = 31;
 
@@ -85,20 +83,20 @@ int16_t CreatePointerFromText(VDBLanguageContext* context, const qov::VString& s
         const size_t close = text.find(u']');
         IZqPointerStructure* structure = VZqPointer::GetStructure();
         if (close == std::u16string::npos || structure == nullptr)
-            return kPointerTextError;
+            return kErrSyntax;
         const std::u16string tableName = PointerTrim(text.substr(1, close - 1));
         const std::u16string fieldName = PointerTrim(text.substr(close + 1));
         const int16_t table = PointerFindTable(structure, qov::VString(tableName.data(), qov::VIndex(tableName.size())));
         if (table == 0)
-            return kPointerTextError;
+            return kErrSyntax;
         int16_t field = 0;
         if (!fieldName.empty()) {
             field = PointerFindField(structure, table, qov::VString(fieldName.data(), qov::VIndex(fieldName.size())));
             if (field == 0)
-                return kPointerTextError;
+                return kErrSyntax;
         }
         outPointer = VZqPointer::CreateFieldPointer(table, field);
-        return outPointer != nullptr ? int16_t(0) : kPointerTextError;
+        return outPointer != nullptr ? int16_t(0) : kErrSyntax;
     }
     uint8_t scope = 1;
     size_t at = 0;
@@ -115,22 +113,22 @@ int16_t CreatePointerFromText(VDBLanguageContext* context, const qov::VString& s
     const size_t brace = text.find(u'{', at);
     const std::u16string name = PointerTrim(text.substr(at, brace == std::u16string::npos ? std::u16string::npos : brace - at));
     if (name.empty() || name.find_first_of(u"{}[]$;()") != std::u16string::npos)
-        return kPointerTextError;
+        return kErrSyntax;
     int32_t first = -1, second = -1;
     if (brace != std::u16string::npos) {
         size_t position = brace;
         if (!PointerReadIndex(text, position, first))
-            return kPointerTextError;
+            return kErrSyntax;
         if (position < text.size() && !PointerReadIndex(text, position, second))
-            return kPointerTextError;
+            return kErrSyntax;
         if (position != text.size())
-            return kPointerTextError;
+            return kErrSyntax;
     }
     const std::u16string cut = name.substr(0, kPointerNameMax);
     uint8_t raw[256];
     VStringToTokenString(qov::VString(cut.data(), qov::VIndex(cut.size())), raw, sizeof raw);
     outPointer = VZqPointer::CreateVariablePointer(scope, raw, first, second, context);
-    return outPointer != nullptr ? int16_t(0) : kPointerTextError;
+    return outPointer != nullptr ? int16_t(0) : kErrSyntax;
 }
 
 void do_isavar(runtimezqLink& link)

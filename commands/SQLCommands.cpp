@@ -6,11 +6,9 @@
 
 namespace {
 
-constexpr int16_t kZqErrSQLNotAvailable = -9750;
-
 void SQLNotAvailable(runtimezqLink& link)
 {
-    ThrowErrorZq(link.fBlock, kZqErrSQLNotAvailable, qov::VString("SQL is not available"));
+    ThrowErrorZq(link.fBlock, kErrSQLNotAvailable, qov::VString("SQL is not available"));
 }
 
 }  // namespace

@@ -67,7 +67,7 @@ void StringReturnText(runtimezqLink& link, const qov::VString& text)
     }
     Handle handle = nullptr;
     if (VStringToZqTextHandle(text, handle) != 0) {
-        procerr(link.fBlock, 110, -108);
+        procerr(link.fBlock, 110, kErrMemory);
         return;
     }
     returnMacTextHandle(link, handle, true);
@@ -154,7 +154,7 @@ void do_chaine(runtimezqLink& link)
             StringReturnText(link, qov::VString("null"));
             break;
         default:
-            zsyntax(54, link);
+            zsyntax(kErrWrongKind, link);
             break;
     }
     DisposeCV(value);
@@ -183,7 +183,7 @@ void do_num(runtimezqLink& link)
         result = 0;
     } else if (!IsNumericalKind(value.typ) || !CVToReal(value, result, false)) {
         result = 0;
-        zsyntax(54, link);
+        zsyntax(kErrWrongKind, link);
     }
     DisposeCV(value);
     returnReal(link, result);
@@ -294,7 +294,7 @@ void do_carac(runtimezqLink& link)
     if (code >= 0 && code < 256) {
         handle = nouvhandle(1);
         if (handle == nullptr) {
-            procerr(link.fBlock, 110, -108);
+            procerr(link.fBlock, 110, kErrMemory);
             return;
         }
         **handle = char(code);
@@ -441,7 +441,7 @@ void StringGetKeywords(runtimezqLink& link, const qov::VString& text)
     const uint8_t currentKind = GetParamKind(link, 2);
     const uint8_t kind = StringUnicodeMode(link) ? kCV_UnicodeTextArray : kCV_TextArray;
     if (currentKind != kCV_Undefined && currentKind != kCV_UnicodeTextArray && currentKind != kCV_TextArray) {
-        ReportDataSourceError(link.fBlock, -2, kind, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kind, 0);
         return;
     }
     std::vector<std::pair<qov::VIndex, qov::VIndex>> bounds;
@@ -509,7 +509,7 @@ void do_GetPictureKeywords(runtimezqLink& link)
             keywords = value.picture->GetKeywords();
     } else if (value.typ != kCV_Undefined) {
         DisposeCV(value);
-        ReportDataSourceError(link.fBlock, -2, kCV_Picture, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Picture, 0);
         return;
     }
     DisposeCV(value);

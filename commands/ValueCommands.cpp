@@ -7,6 +7,7 @@
 #include "language/syntax/Formula.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/ValueAssign.h"
+#include "language/values/ZqErrorNumbers.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ void do_Select(runtimezqLink& link)
         int32_t n = 0;
         if (!CVToLong(selector, n, false)) {
             DisposeCV(selector);
-            ReportDataSourceError(link.fBlock, -2, kCV_LongInt, 0);
+            ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_LongInt, 0);
             return;
         }
         chosen = n < 0 ? -1 : (n > link.fCount ? -1 : n + 2);

@@ -3,6 +3,7 @@
 #include "commands/tests/CommandTestSupport.h"
 
 #include "language/values/ArrayElements.h"
+#include "language/values/ZqErrorNumbers.h"
 
 TEST_F(CommandTest, DeclareSizeInsertDelete)
 {
@@ -107,7 +108,7 @@ TEST_F(CommandTest, ArrayCommandErrors)
         EXPECT_EQ(Run(c.text), c.error) << c.text;
     DropContext();
     MakeContext(false);
-    EXPECT_EQ(Run("Declare String Array(0;a;2)"), 59);
+    EXPECT_EQ(Run("Declare String Array(0;a;2)"), kErrArgumentsMismatch);
 }
 
 TEST_F(CommandTest, AppendToArray)

@@ -1,6 +1,7 @@
 // The sort commands by number: 229 (one key, arrays carried along) and 718 (several keys, by
 // arguments or by a pointer array and criteria).
 #include "commands/tests/CommandTestSupport.h"
+#include "language/values/ZqErrorNumbers.h"
 
 namespace {
 
@@ -38,8 +39,8 @@ TEST_F(CommandTest, SortArrayShorterAndLongerParallelArrays)
 
 TEST_F(CommandTest, SortArrayArgumentErrors)
 {
-    EXPECT_EQ(Run("x:=1\rSort Array(x)"), 52);
-    EXPECT_EQ(Run("Declare Long Integer Array(k;2)\rx:=1\rSort Array(k;x)"), 52);
+    EXPECT_EQ(Run("x:=1\rSort Array(x)"), kErrArrayExpected);
+    EXPECT_EQ(Run("Declare Long Integer Array(k;2)\rx:=1\rSort Array(k;x)"), kErrArrayExpected);
 }
 
 TEST_F(CommandTest, SortArrayTakesAtMost128Arrays)
@@ -58,7 +59,7 @@ TEST_F(CommandTest, SortArrayTakesAtMost128Arrays)
     EXPECT_EQ(Elements("k"), (Strings{"1", "2"}));
     EXPECT_EQ(Elements("x127"), (Strings{"10", "20"}));
     // One more is refused before anything moves.
-    EXPECT_EQ(Run(program(128)), 59);
+    EXPECT_EQ(Run(program(128)), kErrArgumentsMismatch);
     EXPECT_EQ(Elements("k"), (Strings{"2", "1"}));
     EXPECT_EQ(Elements("x1"), (Strings{"20", "10"}));
 }

@@ -11,6 +11,7 @@
 
 #include "commands/tests/CommandTestSupport.h"
 #include "language/text/Dates.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/json/VJSONArray.h"
@@ -263,11 +264,11 @@ TEST_F(MathStringDate, CharacterSets)
 
     // Unknown sets raise 55024 (-10512 as a 16-bit number) with OK false; the pseudo set that would
     // read the program's memory is refused the same way and copies nothing.
-    EXPECT_EQ(Run("OK:=1\rConvert From Text(\"a\";\"no-such-set\";u)"), -10512);
+    EXPECT_EQ(Run("OK:=1\rConvert From Text(\"a\";\"no-such-set\";u)"), kErrCharsetUnknown);
     EXPECT_EQ(Number("OK"), 0);
     char probe[] = "secret";
     const std::string address = std::to_string(reinterpret_cast<uintptr_t>(probe)) + ":6";
-    EXPECT_EQ(Run("OK:=1\rConvert From Text(\"" + address + "\";\"com.zq.memory_address\";mem)"), -10512);
+    EXPECT_EQ(Run("OK:=1\rConvert From Text(\"" + address + "\";\"com.zq.memory_address\";mem)"), kErrCharsetUnknown);
     EXPECT_EQ(Number("OK"), 0);
     const champvar* mem = Var("mem");
     ASSERT_TRUE(mem != nullptr && mem->typ == kCV_Blob);
@@ -305,7 +306,7 @@ TEST_F(MathStringDate, ConvertToTextReadsMarksAndBags)
     EXPECT_EQ(Text("t1"), "été");
     EXPECT_EQ(Number("ok1"), 1);
     EXPECT_NE(Text("t2").find("<bag name=\"zq\""), std::string::npos) << Text("t2");
-    EXPECT_EQ(Run("OK:=1\rt3:=Convert To Text(broken;\"com.zq.vvaluebag\")"), -10512);
+    EXPECT_EQ(Run("OK:=1\rt3:=Convert To Text(broken;\"com.zq.vvaluebag\")"), kErrCharsetUnknown);
     EXPECT_EQ(Number("OK"), 0);
 }
 

@@ -4,6 +4,7 @@
 
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/runtimezqLink.h"
+#include "language/values/ZqErrorNumbers.h"
 
 TEST_F(CommandTest, TypeAndValueType)
 {
@@ -145,7 +146,7 @@ TEST_F(CommandTest, PointersFromTextAndResolved)
         EXPECT_EQ(Number("nil") != 0, !c.variable) << c.text;
     }
     for (const char* bad : {"a{x}", "a{1", "[NoTable]", "a{1}b"})
-        EXPECT_EQ(Run(std::string("p:=Get Pointer(\"") + bad + "\")"), 1) << bad;
+        EXPECT_EQ(Run(std::string("p:=Get Pointer(\"") + bad + "\")"), kErrSyntax) << bad;
 }
 
 TEST_F(CommandTest, SelfAndThisOutsideObjects)

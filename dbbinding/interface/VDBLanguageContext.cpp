@@ -52,7 +52,7 @@ void VDBLanguageContext::Abort(bool abort)
     VDBLanguageContext* top = GetParentOwner();
     top->fAborting = abort;
     if (abort && top->fError == 0)
-        SetError(-1000);
+        SetError(-1000);  // the language's kErrAborted (the language sits above this layer)
 }
 
 void VDBLanguageContext::CheckTaskThingsToDo()

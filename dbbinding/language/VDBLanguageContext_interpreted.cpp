@@ -193,9 +193,9 @@ int16_t VDBLanguageContext_interpreted::Execute(const std::vector<Handle>* lines
 {
     if (qov::VTask::GetCurrentFreeStackSize() < kContextMethodStackGuard) {
         // The stack alert: the run is refused, never started on a stack that cannot hold it.
-        ThrowErrorZq(GetCurrentBlock(), -9996);
+        ThrowErrorZq(GetCurrentBlock(), kErrStackFull);
         DisplayErrorDialog(this);
-        SetError(-9996);
+        SetError(kErrStackFull);
         return -9996;
     }
     if (lines == nullptr || lines->empty()) {
@@ -221,7 +221,7 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString&
 {
     const std::vector<Handle>* lines = GetRoot()->FindProjectMethod(name);
     if (lines == nullptr) {
-        ThrowErrorZq(GetCurrentBlock(), -10508, name);
+        ThrowErrorZq(GetCurrentBlock(), kErrMethodNotFound, name);
         return CheckErrorStack(false);
     }
     return Execute(lines, 0, 0, count, params);
@@ -232,7 +232,7 @@ int16_t VDBLanguageContext_interpreted::ExecuteCommand(runtimezqLink& link)
     VLegacyLanguage* language = VLegacyLanguage::Get();
     const int32_t number = link.fCommand;
     if (language == nullptr || number < 1 || number > int32_t(language->GetJumpTable(IsPreemptive()).size())) {
-        zsyntax(33, link);
+        zsyntax(kErrCommandNotImplemented, link);
     } else {
         language->GetJumpTable(IsPreemptive())[size_t(number - 1)](link);
     }

@@ -62,13 +62,13 @@ TEST(LanguageContext, CheckErrorStackMakesThePendingError)
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 
     calcblock block(component, -1, nullptr);
-    ThrowErrorZq(&block, 53);
-    EXPECT_EQ(component->CheckErrorStack(false), 53);
-    EXPECT_EQ(context->GetError(), 53);  // kept on the top context
+    ThrowErrorZq(&block, kErrIndexOutOfRange);
+    EXPECT_EQ(component->CheckErrorStack(false), kErrIndexOutOfRange);
+    EXPECT_EQ(context->GetError(), kErrIndexOutOfRange);  // kept on the top context
     EXPECT_TRUE(qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty());
     champvar error;
     ASSERT_TRUE(context->GetVariable(1, reinterpret_cast<const uint8_t*>("\x05" "Error"), 0, error));
-    EXPECT_EQ(error.longint, 53);
+    EXPECT_EQ(error.longint, kErrIndexOutOfRange);
 
     context->SetError(0);
     EXPECT_EQ(component->GetError(), 0);
@@ -91,7 +91,7 @@ TEST(LanguageContext, EndlessRecursionStopsOnTheStackGuard)
     root->AddProjectMethod(qov::VString("loop"), {builder.Create()});
 
     const int16_t code = context->ExecuteProjectMethod(qov::VString("loop"), -1, nullptr);
-    EXPECT_EQ(code, -9996);
+    EXPECT_EQ(code, kErrStackFull);
     EXPECT_EQ(context->GetCallDepth(), 0);
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
     context->Release();

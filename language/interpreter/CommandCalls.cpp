@@ -252,7 +252,7 @@ private:
                 champoper token;
                 peek(token);
                 if (token.kind == plusrien) {
-                    syntax(48, fLink);
+                    syntax(kErrUnreadable, fLink);
                     return false;
                 }
                 if (depth == 0 && CallIsSeparator(token.kind))
@@ -348,13 +348,13 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
             link->nextchamp();
             link->nextchamp();
             if (link->fToken->kind != parend)
-                syntax(defined ? int16_t(58) : int16_t(33), link);
+                syntax(defined ? kErrTooManyArguments : kErrCommandNotImplemented, link);
         }
         return;
     }
     if (!withParentheses) {
         if (prototype->entries[0].type != 0)
-            syntax(1, link);
+            syntax(kErrSyntax, link);
         return;
     }
     link->nextchamp();  // "("
@@ -368,7 +368,7 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
             e = prototype->entries[size_t(e)].alternative >= 0 ? prototype->entries[size_t(e)].alternative
                                                                : prototype->entries[size_t(e)].next;
         if (e < 0) {
-            syntax(58, link);
+            syntax(kErrTooManyArguments, link);
             break;
         }
         const int16_t start = link->fPosition;
@@ -401,11 +401,11 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
         if (link->fToken->kind == parend)
             break;
         if (link->fToken->kind != virgule) {
-            syntax(entry >= 0 ? int16_t(24) : int16_t(58), link);
+            syntax(entry >= 0 ? kErrSeparatorExpected : kErrTooManyArguments, link);
             break;
         }
         if (entry < 0) {
-            syntax(58, link);
+            syntax(kErrTooManyArguments, link);
             break;
         }
     }
@@ -509,7 +509,7 @@ void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMembe
                 context->SetError(context->CheckErrorStack(false));
             }
         } else {
-            syntax(-10729, link);
+            syntax(kErrCollectionNotSetForCall, link);
         }
     }
     CallFreeArguments(context, args);

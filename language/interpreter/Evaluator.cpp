@@ -126,7 +126,7 @@ bool EvalReadIndex(calculLink* link, int32_t& index)
     const bool ok = CVToReal(value, number, false);
     DisposeCV(value);
     if (!ok) {
-        syntax(7, link);
+        syntax(kErrNumberExpected, link);
         return false;
     }
     index = int32_t(number);
@@ -142,7 +142,7 @@ int EvalReadElementIndexes(calculLink* link, int32_t indexes[2])
         if (!EvalReadIndex(link, indexes[count]))
             return -1;
         if (link->fToken->kind != rightbracket) {
-            syntax(37, link);
+            syntax(kErrUnexpectedToken, link);
             return -1;
         }
         ++count;
@@ -219,20 +219,20 @@ void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result)
             EvalSetReal(result, GetArrayCurrentIndex(*stored));
         } else if (!copycv(*stored, result)) {
             EvalSetUndefined(result);
-            syntax(-108, link);
+            syntax(kErrMemory, link);
         } else {
             result.flags = 0;
         }
         return;
     }
     if (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob) {
-        syntax(52, link);
+        syntax(kErrArrayExpected, link);
         return;
     }
     const int16_t r = EvalReadElement(*stored, ref.first, ref.second, result);
     if (r != 0) {
         EvalSetUndefined(result);
-        syntax(r == -7 ? int16_t(53) : int16_t(52), link);
+        syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrArrayExpected, link);
     }
 }
 
@@ -281,7 +281,7 @@ bool EvalParameterNumber(calculLink* link, const champoper& token, int32_t& n, i
         const bool ok = CVToReal(index, number, false);
         DisposeCV(index);
         if (!ok || link->fToken->kind != rightbracket) {
-            syntax(ok ? int16_t(37) : notNumberError, link);
+            syntax(ok ? kErrUnexpectedToken : notNumberError, link);
             return false;
         }
         n = int32_t(number);
@@ -315,7 +315,7 @@ void EvalReadParameter(calculLink* link, const champoper& token, champvar& resul
         const int16_t r = EvalReadElement(*cell, indexes[0], indexes[1], result);
         if (r != 0) {
             EvalSetUndefined(result);
-            syntax(r == -7 ? int16_t(53) : int16_t(52), link);
+            syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrArrayExpected, link);
         }
         return;
     }
@@ -374,7 +374,7 @@ bool EvalArrowEndsTarget(calculLink* link)
 bool EvalRefFromPointer(calculLink* link, const VZqPointer& pointer, EvalVariableRef& ref)
 {
     if (!pointer.ResolveVariablePointer(link->GetContext(), ref.scope, ref.name, ref.first, ref.second, ref.frame)) {
-        syntax(85, link);
+        syntax(kErrPointerUnresolved, link);
         return false;
     }
     if (ref.first < 0) {
@@ -393,7 +393,7 @@ bool EvalRefFromPointer(calculLink* link, const VZqPointer& pointer, EvalVariabl
             if (!EvalReadIndex(link, ref.second))
                 return false;
             if (link->fToken->kind != rightbracket) {
-                syntax(37, link);
+                syntax(kErrUnexpectedToken, link);
                 return false;
             }
         }
@@ -416,7 +416,7 @@ void EvalDereference(calculLink* link, champvar& value)
         DisposeCV(value);
         EvalSetUndefined(value);
         if (pointer == nullptr) {
-            syntax(85, link);
+            syntax(kErrPointerUnresolved, link);
             return;
         }
         if (pointer->IsVariablePointer()) {
@@ -451,14 +451,14 @@ void EvalMakePointer(calculLink* link, champvar& result)
         if (count > 0) {
             const champvar* stored = link->GetContext()->GetVariableValue(ref.scope, ref.name, 0);
             if (stored == nullptr || (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob)) {
-                syntax(52, link);
+                syntax(kErrArrayExpected, link);
                 return;
             }
         }
         champoper after;
         link->peekchamp(after);
         if (after.kind == tokenMember || after.kind == tokenLeftSubscript) {
-            syntax(-10717, link);
+            syntax(kErrMemberOfNonObject, link);
             return;
         }
         pointer = VZqPointer::CreateVariablePointer(ref.scope, ref.name, indexes[0], indexes[1], link->GetContext());
@@ -470,7 +470,7 @@ void EvalMakePointer(calculLink* link, champvar& result)
             field.SetWord(4, link->fTableNumber);
         pointer = VZqPointer::CreateFromToken(field, link->GetContext());
     } else {
-        syntax(56, link);
+        syntax(kErrPointerTargetExpected, link);
         return;
     }
     result.typ = kCV_Pointer;
@@ -489,13 +489,13 @@ void EvalCharacterIndex(calculLink* link, champvar& value)
         return;
     if (value.typ != kCV_ShortString && value.typ != kCV_Text && value.typ != kCV_FixedString &&
         value.typ != kCV_UnicodeText) {
-        syntax(8, link);
+        syntax(kErrTextExpected, link);
         return;
     }
     qov::VString text;
     CVToString(value, text);
     if (index < 1 || index > text.GetLength()) {
-        syntax(53, link);
+        syntax(kErrIndexOutOfRange, link);
         return;
     }
     qov::VString one(text.GetCPointer() + index - 1, 1);
@@ -536,7 +536,7 @@ void EvalApplyMembers(calculLink* link, champvar& value)
                 const VZqArrayMemberFunction* member =
                     language != nullptr ? language->GetArrayMemberFunction(name) : nullptr;
                 if (member == nullptr) {
-                    syntax(317, link);
+                    syntax(kErrUnknownMemberFunction, link);
                     return;
                 }
                 qov::VJSONArray* collection = qov::RetainRefCountable(value.collection);
@@ -556,7 +556,7 @@ void EvalApplyMembers(calculLink* link, champvar& value)
                     if (function == nullptr) {
                         DisposeCV(value);
                         EvalSetUndefined(value);
-                        syntax(-10729, link);
+                        syntax(kErrCollectionNotSetForCall, link);
                         return;
                     }
                     qov::VJSONObject* object = qov::RetainRefCountable(value.object);
@@ -581,7 +581,7 @@ void EvalApplyMembers(calculLink* link, champvar& value)
             } else {
                 DisposeCV(value);
                 EvalSetUndefined(value);
-                syntax(-10716, link);
+                syntax(kErrNotObjectOrCollection, link);
                 return;
             }
             continue;
@@ -598,12 +598,12 @@ void EvalApplyMembers(calculLink* link, champvar& value)
                 double number = 0;
                 if (!CVToReal(index, number, false)) {
                     DisposeCV(index);
-                    syntax(-10709, link);
+                    syntax(kErrCollectionKeyAssigned, link);
                     return;
                 }
                 DisposeCV(index);
                 if (number < 0) {
-                    syntax(-10712, link);
+                    syntax(kErrBadCollectionIndex, link);
                     return;
                 }
                 qov::VJSONValue element;
@@ -620,7 +620,7 @@ void EvalApplyMembers(calculLink* link, champvar& value)
                 ZqJSONValueToCV(property, value, EvalIsUnicode(link));
             } else {
                 DisposeCV(index);
-                syntax(-10716, link);
+                syntax(kErrNotObjectOrCollection, link);
                 return;
             }
             continue;
@@ -649,7 +649,7 @@ void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& r
             }
             if (argument.typ == kCV_Null) {
                 DisposeCV(argument);
-                syntax(84, link);
+                syntax(kErrNullArgument, link);
                 break;
             }
             argument.flags = 0;
@@ -810,7 +810,7 @@ int16_t adjustetype(champvar& target, champvar& value, calculLink* link)
         return 0;
     }
     if (!copycv_adjustetype(value, target, false, true)) {
-        syntax(54, link);
+        syntax(kErrWrongKind, link);
         code = 54;
     }
     DisposeCV(value);
@@ -901,7 +901,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             (kind == leftstring || kind == tokenMember || kind == tokenLeftSubscript)) {
             // These may work on what was accumulated: it must be the whole text.
             if (!EvalMaterializeTail(result, *tail)) {
-                syntax(int16_t(-108), link);
+                syntax(kErrMemory, link);
                 break;
             }
         }
@@ -925,7 +925,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 if (op == kOperMinus)
                     negate = !negate;
                 else if (op != kOperMultiply) {
-                    syntax(50, link);
+                    syntax(kErrOperatorExpected, link);
                     break;
                 }
             } else {
@@ -994,7 +994,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                     haveOperand = false;
                     break;
                 }
-                syntax(8, link);
+                syntax(kErrTextExpected, link);
                 haveOperand = false;
                 break;
             case xconstant:
@@ -1011,15 +1011,15 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 break;
             case assigne:
                 if (!first)
-                    syntax(49, link);
+                    syntax(kErrAssignmentInExpression, link);
                 haveOperand = false;
                 break;
             case spec1: case errchar:
-                syntax(48, link);
+                syntax(kErrUnreadable, link);
                 haveOperand = false;
                 break;
             case externzq:
-                syntax(21, link);
+                syntax(kErrPluginCommandMissing, link);
                 haveOperand = false;
                 break;
             default:
@@ -1052,7 +1052,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             }
             if (!EvalMaterializeTail(result, *tail)) {
                 DisposeCV(operand);
-                syntax(int16_t(-108), link);
+                syntax(kErrMemory, link);
                 break;
             }
         }
@@ -1088,23 +1088,23 @@ void EvalStoreMember(calculLink* link, champvar& container, const champoper& las
     qov::VJSONValue json;
     const bool isUndefined = value.typ == kCV_Undefined;
     if (!isUndefined && !ZqCVToJSONValue(value, json)) {
-        syntax(-10707, link);
+        syntax(kErrUnusableObjectKey, link);
         return;
     }
     if (container.typ == kCV_Collection && container.collection != nullptr) {
         if (last.kind == tokenMember) {
             qov::VString name;
             EvalTokenName(last, name);
-            syntax(name.View() == std::u16string_view(u"length") ? int16_t(-10711) : int16_t(-10709), link);
+            syntax(name.View() == std::u16string_view(u"length") ? kErrCollectionLengthAssigned : kErrCollectionKeyAssigned, link);
             return;
         }
         double number = 0;
         if (!CVToReal(*index, number, false)) {
-            syntax(-10709, link);
+            syntax(kErrCollectionKeyAssigned, link);
             return;
         }
         if (number < 0) {
-            syntax(-10712, link);
+            syntax(kErrBadCollectionIndex, link);
             return;
         }
         const size_t at = size_t(number);
@@ -1120,7 +1120,7 @@ void EvalStoreMember(calculLink* link, champvar& container, const champoper& las
         } else if (index != nullptr && IsAlphaKind(index->typ)) {
             CVToString(*index, name);
         } else {
-            syntax(-10706, link);
+            syntax(kErrObjectByPosition, link);
             return;
         }
         if (isUndefined)
@@ -1129,8 +1129,8 @@ void EvalStoreMember(calculLink* link, champvar& container, const champoper& las
             container.object->SetProperty(name, json);
         return;
     }
-    syntax(container.typ == kCV_Collection ? int16_t(-10708)
-                                           : (container.typ == kCV_Object ? int16_t(-10701) : int16_t(-10716)),
+    syntax(container.typ == kCV_Collection ? kErrCollectionNotSet
+                                           : (container.typ == kCV_Object ? kErrObjectNotSet : kErrNotObjectOrCollection),
            link);
 }
 
@@ -1147,13 +1147,13 @@ void EvalMemberStatement(calculLink* link)
     }
     if (!link->fStoppedAtMember) {
         DisposeCV(container);
-        syntax(37, link);
+        syntax(kErrUnexpectedToken, link);
         return;
     }
     link->fStoppedAtMember = 0;
     if (container.typ != kCV_Object && container.typ != kCV_Collection) {
         DisposeCV(container);
-        syntax(-10716, link);
+        syntax(kErrNotObjectOrCollection, link);
         return;
     }
     for (;;) {
@@ -1168,14 +1168,14 @@ void EvalMemberStatement(calculLink* link)
                 break;
             }
         } else if (linkToken.kind != tokenMember) {
-            syntax(37, link);
+            syntax(kErrUnexpectedToken, link);
             break;
         }
         champoper next;
         link->peekchamp(next);
         if (next.kind == leftbracket) {
             DisposeCV(index);
-            syntax(-10726, link);
+            syntax(kErrMemberCallOnIndex, link);
             break;
         }
         if (next.kind == assigne) {
@@ -1194,14 +1194,14 @@ void EvalMemberStatement(calculLink* link)
         EvalSetUndefined(inner);
         if (container.typ == kCV_Collection && container.collection != nullptr) {
             if (linkToken.kind == tokenMember) {
-                syntax(-10709, link);
+                syntax(kErrCollectionKeyAssigned, link);
             } else {
                 double number = 0;
                 CVToReal(index, number, false);
                 if (number < 0)
-                    syntax(-10712, link);
+                    syntax(kErrBadCollectionIndex, link);
                 else if (size_t(number) >= container.collection->GetCount())
-                    syntax(-10713, link);
+                    syntax(kErrCollectionIndexPastEnd, link);
                 else
                     ZqJSONValueToCV(container.collection->GetAt(size_t(number)), inner, EvalIsUnicode(link));
             }
@@ -1220,11 +1220,11 @@ void EvalMemberStatement(calculLink* link)
         if (EvalError(link))
             break;
         if (container.typ != kCV_Object && container.typ != kCV_Collection) {
-            syntax(-10716, link);
+            syntax(kErrNotObjectOrCollection, link);
             break;
         }
         if (container.typ == kCV_Object && container.object == nullptr) {
-            syntax(-10701, link);
+            syntax(kErrObjectNotSet, link);
             break;
         }
     }
@@ -1275,7 +1275,7 @@ void EvalAppendTextInPlace(calculLink* link, const champoper& target, int16_t af
             DisposeCV(value);
             // The general path stores a new text, which always counts as a change, even when empty.
             if (!appended)
-                syntax(int16_t(-108), link);
+                syntax(kErrMemory, link);
             else
                 context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
             return;
@@ -1283,7 +1283,7 @@ void EvalAppendTextInPlace(calculLink* link, const champoper& target, int16_t af
         if (!EvalMaterializeTail(value, tail)) {
             DisposeCV(value);
             UnicodeText_Dispose(head);
-            syntax(int16_t(-108), link);
+            syntax(kErrMemory, link);
             return;
         }
     }
@@ -1350,7 +1350,7 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
     const int16_t r = table->SetAttributedValue(record, &combined, kSetValueMove | kSetValueConvert);
     if (r != 0) {
         DisposeCV(combined);
-        syntax(r == -3 ? int16_t(-108) : int16_t(54), link);
+        syntax(r == kStatusMemory ? kErrMemory : kErrWrongKind, link);
     }
     return true;
 }
@@ -1370,7 +1370,7 @@ int32_t EvalReadTargetCharIndex(calculLink* link)
     if (!EvalReadIndex(link, index))
         return -1;
     if (link->fToken->kind != rightstring) {
-        syntax(37, link);
+        syntax(kErrUnexpectedToken, link);
         return -1;
     }
     return index < 1 ? int32_t(-2) : index;
@@ -1381,12 +1381,12 @@ int32_t EvalReadTargetCharIndex(calculLink* link)
 bool EvalSetChar(calculLink* link, champvar& text, int32_t index, const champvar& value)
 {
     if (!EvalIsTextKind(text.typ)) {
-        syntax(8, link);
+        syntax(kErrTextExpected, link);
         return false;
     }
     const int16_t r = index < 1 ? int16_t(-7) : SetCVIndexedChar(text, index, value, EvalIsUnicode(link));
     if (r != 0) {
-        syntax(r == -7 ? int16_t(53) : int16_t(8), link);
+        syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrTextExpected, link);
         return false;
     }
     return true;
@@ -1403,7 +1403,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
     if (ref.first >= 0) {
         if (stored == nullptr || (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob)) {
             DisposeCV(value);
-            syntax(52, link);
+            syntax(kErrArrayExpected, link);
             return;
         }
         int16_t r = 0;
@@ -1436,7 +1436,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
         }
         DisposeCV(value);
         if (r != 0) {
-            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+            syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrWrongKind, link);
             return;
         }
         context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
@@ -1445,7 +1445,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
     if (value.typ == kCV_Null &&
         (stored == nullptr || (stored->typ != kCV_Object && stored->typ != kCV_Pointer &&
                                stored->typ != kCV_Collection && stored->typ != kCV_Picture))) {
-        syntax(-10718, link);
+        syntax(kErrNullNotAccepted, link);
         return;
     }
     if (stored != nullptr && IsArrayKind(stored->typ)) {
@@ -1454,7 +1454,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
         const int16_t r = SetArrayCurrentIndexFromNumber(*stored, value);
         DisposeCV(value);
         if (r != 0) {
-            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+            syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrWrongKind, link);
             return;
         }
         context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
@@ -1465,7 +1465,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
         EvalSetUndefined(text);
         if (stored == nullptr || !copycv(*stored, text)) {
             DisposeCV(value);
-            syntax(stored == nullptr ? int16_t(8) : int16_t(-108), link);
+            syntax(stored == nullptr ? kErrTextExpected : kErrMemory, link);
             return;
         }
         const bool ok = EvalSetChar(link, text, charIndex, value);
@@ -1486,7 +1486,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
                                                                kSetValueMove | kSetValueConvert);
     if (r != 0) {
         DisposeCV(value);
-        syntax(r == -3 ? int16_t(-108) : int16_t(54), link);
+        syntax(r == kStatusMemory ? kErrMemory : kErrWrongKind, link);
     }
 }
 
@@ -1496,7 +1496,7 @@ bool EvalReadAssignedValue(calculLink* link, champvar& value)
     EvalSetUndefined(value);
     link->nextchamp();
     if (link->fToken->kind != assigne) {
-        syntax(37, link);
+        syntax(kErrUnexpectedToken, link);
         return false;
     }
     calcul_subexpress(value, link, false);
@@ -1519,12 +1519,12 @@ void EvalStoreField(calculLink* link, int16_t table, int16_t field, champvar& va
     }
     const int16_t r = SetFieldOfCurrentRecord(table, field, value, charIndex, EvalIsUnicode(link), link->GetContext());
     DisposeCV(value);
-    if (r == -7)
-        syntax(53, link);
-    else if (r == -2)
-        syntax(18, link);
+    if (r == kStatusOutOfRange)
+        syntax(kErrIndexOutOfRange, link);
+    else if (r == kStatusNotConvertible)
+        syntax(kErrFieldRefused, link);
     else if (r != 0) {
-        procerr7(link->GetBlock(), 54, -1);
+        procerr7(link->GetBlock(), 54, kErrGeneric);
         link->GetContext()->CheckErrorStack(false);
     }
 }
@@ -1542,7 +1542,7 @@ void EvalAssignVariable(calculLink* link, const champoper& target)
     const int32_t charIndex = EvalReadTargetCharIndex(link);
     if (charIndex < 0) {
         if (charIndex == -2)
-            syntax(53, link);
+            syntax(kErrIndexOutOfRange, link);
         return;
     }
     if (count == 0 && charIndex == 0) {
@@ -1565,7 +1565,7 @@ void EvalAssignField(calculLink* link, const champoper& target)
     const int32_t charIndex = EvalReadTargetCharIndex(link);
     if (charIndex < 0) {
         if (charIndex == -2)
-            syntax(53, link);
+            syntax(kErrIndexOutOfRange, link);
         return;
     }
     champvar value;
@@ -1575,7 +1575,7 @@ void EvalAssignField(calculLink* link, const champoper& target)
     int16_t field = 0;
     if (!GetFieldFromCy(link->fTableNumber, target, table, field)) {
         DisposeCV(value);
-        procerr7(link->GetBlock(), 54, -1);
+        procerr7(link->GetBlock(), 54, kErrGeneric);
         link->GetContext()->CheckErrorStack(false);
         return;
     }
@@ -1596,7 +1596,7 @@ void EvalAssignParameter(calculLink* link, const champoper& target)
     const int32_t charIndex = EvalReadTargetCharIndex(link);
     if (charIndex < 0) {
         if (charIndex == -2)
-            syntax(53, link);
+            syntax(kErrIndexOutOfRange, link);
         return;
     }
     champvar value;
@@ -1615,12 +1615,12 @@ void EvalAssignParameter(calculLink* link, const champoper& target)
             r = SetArrayCVElem(*cell, indexes[0], indexes[1], value, kArraySetConvert);
         DisposeCV(value);
         if (r != 0)
-            syntax(r == -7 ? int16_t(53) : int16_t(54), link);
+            syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrWrongKind, link);
         return;
     }
     if (value.typ == kCV_Null) {
         DisposeCV(value);
-        syntax(84, link);
+        syntax(kErrNullArgument, link);
         return;
     }
     if (value.typ == kCV_Undefined)
@@ -1660,18 +1660,18 @@ void EvalPointerStatement(calculLink* link)
     link->nextchamp();
     if (link->fToken->kind != pointeur) {
         DisposeCV(base);
-        syntax(37, link);
+        syntax(kErrUnexpectedToken, link);
         return;
     }
     if (!EvalIsPointerValue(base)) {
         DisposeCV(base);
-        syntax(56, link);
+        syntax(kErrPointerTargetExpected, link);
         return;
     }
     VZqPointer* pointer = EvalRetainPointer(base);
     DisposeCV(base);
     if (pointer == nullptr) {
-        syntax(85, link);
+        syntax(kErrPointerUnresolved, link);
         return;
     }
     if (pointer->IsVariablePointer()) {
@@ -1680,7 +1680,7 @@ void EvalPointerStatement(calculLink* link)
             const int32_t charIndex = EvalReadTargetCharIndex(link);
             champvar value;
             if (charIndex == -2)
-                syntax(53, link);
+                syntax(kErrIndexOutOfRange, link);
             else if (charIndex >= 0 && EvalReadAssignedValue(link, value))
                 EvalStoreRef(link, ref, value, charIndex);
         }
@@ -1691,13 +1691,13 @@ void EvalPointerStatement(calculLink* link)
         const int32_t charIndex = EvalReadTargetCharIndex(link);
         champvar value;
         if (charIndex == -2) {
-            syntax(53, link);
+            syntax(kErrIndexOutOfRange, link);
         } else if (charIndex >= 0 && EvalReadAssignedValue(link, value)) {
             if (resolved) {
                 EvalStoreField(link, table, field, value, charIndex);
             } else {
                 DisposeCV(value);
-                procerr7(link->GetBlock(), 54, -1);
+                procerr7(link->GetBlock(), 54, kErrGeneric);
                 link->GetContext()->CheckErrorStack(false);
             }
         }
@@ -1770,7 +1770,7 @@ int16_t calculLink::Execute(champvar* value)
                 champoper next;
                 peekchamp(next);
                 if (!EvalError(this) && next.kind != plusrien && next.kind != comment)
-                    syntax(37, this);
+                    syntax(kErrUnexpectedToken, this);
                 break;
             }
             case xproc: {
@@ -1780,7 +1780,7 @@ int16_t calculLink::Execute(champvar* value)
                 break;
             }
             case externzq:
-                syntax(21, this);
+                syntax(kErrPluginCommandMissing, this);
                 break;
             case plusrien: case comment: case tokenUse: case tokenEndUse:
                 break;
@@ -1789,9 +1789,9 @@ int16_t calculLink::Execute(champvar* value)
                 break;
             default:
                 if (first.kind == spec1 || first.kind == errchar || first.kind >= 52)
-                    syntax(48, this);
+                    syntax(kErrUnreadable, this);
                 else if (first.kind == pareng || first.kind == constante || first.kind == operation)
-                    syntax(37, this);
+                    syntax(kErrUnexpectedToken, this);
                 break;
         }
     }

@@ -173,7 +173,7 @@ void OperLongTable(do_operLink& link)
         case kOperBitSet: setLong(r > 31 ? ul : ul | (1u << (ur & 31))); break;
         case kOperBitClear: setLong(r > 31 ? ul : ul & ~(1u << (ur & 31))); break;
         case kOperBitTest: OperSetBoolean(link, r > 31 ? false : ((ul >> (ur & 31)) & 1) != 0); break;
-        default: link.error = kOperErrNumbers; break;
+        default: link.error = kErrOperatorOnNumbers; break;
     }
 }
 
@@ -201,7 +201,7 @@ void OperLong8Table(do_operLink& link, int64_t l, int64_t r)
         case kOperPower: OperSetReal(link, XpwrY(double(l), double(r))); break;
         case kOperIntegerDivide: setLong8(r == 0 ? 0 : overflowingDivision ? ul : uint64_t(l / r)); break;
         case kOperModulo: setLong8(r == 0 || overflowingDivision ? 0 : uint64_t(l % r)); break;
-        default: link.error = kOperErrNumbers; break;
+        default: link.error = kErrOperatorOnNumbers; break;
     }
 }
 
@@ -232,7 +232,7 @@ void OperRealTable(do_operLink& link, double l, double r)
         case kOperPower: OperSetReal(link, XpwrY(l, r)); break;
         case kOperIntegerDivide: OperSetReal(link, std::floor(l / r)); break;
         case kOperModulo: OperSetReal(link, OperRealModulo(l, r)); break;
-        default: link.error = kOperErrNumbers; break;
+        default: link.error = kErrOperatorOnNumbers; break;
     }
 }
 
@@ -311,7 +311,7 @@ void OperCompareResult(do_operLink& link, int16_t compared)
         case kOperNotEqual: OperSetBoolean(link, compared != 0); break;
         case kOperLessOrEqual: OperSetBoolean(link, compared == 0 || compared == 2); break;
         case kOperGreaterOrEqual: OperSetBoolean(link, compared == 0 || compared == 1); break;
-        default: link.error = kOperErrStrings; break;
+        default: link.error = kErrOperatorOnTexts; break;
     }
 }
 
@@ -362,7 +362,7 @@ void OperUnicodeStrings(do_operLink& link)
         case kOperEqual: OperSetBoolean(link, left.EqualToString_Like(right, false)); return;
         case kOperNotEqual: OperSetBoolean(link, !left.EqualToString_Like(right, false)); return;
         case kOperModulo: OperSetBoolean(link, FindWord(left, right)); return;
-        default: link.error = kOperErrStrings; return;
+        default: link.error = kErrOperatorOnTexts; return;
     }
 }
 
@@ -447,7 +447,7 @@ void OperDateTable(do_operLink& link)
         case kOperGreater: OperSetBoolean(link, supd(l, r) && !egald(l, r)); break;
         case kOperLessOrEqual: OperSetBoolean(link, infd(l, r)); break;
         case kOperGreaterOrEqual: OperSetBoolean(link, supd(l, r)); break;
-        default: link.error = kOperErrDates; break;
+        default: link.error = kErrOperatorOnDates; break;
     }
 }
 
@@ -455,7 +455,7 @@ void oper_datereel(do_operLink& link)
 {
     if (link.op != kOperPlus && link.op != kOperMinus) {
         link.notHandled = false;
-        link.error = kOperErrNotHandled;
+        link.error = kErrOperatorNotHandled;
         return;
     }
     link.notHandled = false;
@@ -495,7 +495,7 @@ void OperTimeTable(do_operLink& link)
         case kOperPower: OperSetReal(link, XpwrY(l, r)); break;
         case kOperIntegerDivide: setTime(r == 0 ? 0 : uint32_t(int64_t(l) / r)); break;
         case kOperModulo: setTime(r == 0 ? 0 : uint32_t(int64_t(l) % r)); break;
-        default: link.error = kOperErrNumbers; break;
+        default: link.error = kErrOperatorOnNumbers; break;
     }
 }
 
@@ -519,7 +519,7 @@ void oper_timereel(do_operLink& link)
         case kOperPower: OperSetReal(link, XpwrY(a, b)); break;
         case kOperIntegerDivide: OperSetReal(link, std::floor(a / b)); break;
         case kOperModulo: OperSetReal(link, OperRealModulo(a, b)); break;
-        default: link.error = kOperErrNumbers; break;
+        default: link.error = kErrOperatorOnNumbers; break;
     }
 }
 
@@ -602,7 +602,7 @@ void OperPictures(do_operLink& link)
             return;
         }
         default:
-            link.error = kOperErrPictures;
+            link.error = kErrOperatorOnPictures;
             return;
     }
 }
@@ -697,7 +697,7 @@ void OperDispatch(do_operLink& link, champvar& temporaryLeft, champvar& temporar
                     case kOperNotEqual: OperSetBoolean(link, l != r); break;
                     case kOperAnd: OperSetBoolean(link, l != 0 && r != 0); break;
                     case kOperOr: OperSetBoolean(link, l != 0 || r != 0); break;
-                    default: link.error = kOperErrBooleans; break;
+                    default: link.error = kErrOperatorOnBooleans; break;
                 }
             }
             return;
@@ -710,12 +710,12 @@ void OperDispatch(do_operLink& link, champvar& temporaryLeft, champvar& temporar
                 oper_graphreel(link);
                 if (link.notHandled) {
                     link.notHandled = false;
-                    link.error = kOperErrNotHandled;
+                    link.error = kErrOperatorNotHandled;
                 }
             } else if (OperIsString(rightKind)) {
                 link.notHandled = false;
                 if (link.op != kOperModulo) {
-                    link.error = kOperErrNumbers;
+                    link.error = kErrOperatorOnNumbers;
                 } else {
                     qov::VString keyword;
                     CVToString(*link.right, keyword);
@@ -791,7 +791,7 @@ int16_t do_oper(champvar& left, champvar& right, uint8_t op, champvar& result, b
         OperNegate(right);
 
     if (left.typ == kCV_Undefined && op == kOperMultiply)
-        return copycv(right, result) ? int16_t(0) : int16_t(kOperErrMemory);
+        return copycv(right, result) ? int16_t(0) : int16_t(kErrMemory);
 
     champvar temporaryLeft, temporaryRight;
     temporaryLeft.typ = kCV_Undefined;
@@ -814,7 +814,7 @@ int16_t do_oper(champvar& left, champvar& right, uint8_t op, champvar& result, b
     OperDispatch(link, temporaryLeft, temporaryRight);
     // The temporaries hold numbers only: nothing to free.
     if (link.notHandled)
-        return kOperErrNotHandled;
+        return kErrOperatorNotHandled;
     return link.error;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "language/values/LanguageValue.h"
+#include "language/values/ZqErrorNumbers.h"
 
 class VDBLanguageContext;
 
@@ -36,21 +37,11 @@ enum : uint8_t {
     kOperBitTest = 24,
 };
 
-// Errors returned by do_oper (0 is success).
-enum : int16_t {
-    kOperErrBooleans = 11,
-    kOperErrNumbers = 12,
-    kOperErrStrings = 13,
-    kOperErrDates = 14,
-    kOperErrNotHandled = 15,
-    kOperErrPictures = 70,
-    kOperErrMemory = -108,
-};
-
 // Applies operator to left and right into result (which must be empty on entry: the caller frees
 // it with effcv afterwards; an error leaves it undefined or partly set). With negateRight the
 // right value is negated in place first. context gives the comparison tolerance and the Unicode
-// mode of its root; none means the defaults (1e-6, legacy strings).
+// mode of its root; none means the defaults (1e-6, legacy strings). Returns 0 or the language
+// error (kErrOperator..., kErrMemory).
 int16_t do_oper(champvar& left, champvar& right, uint8_t op, champvar& result, bool negateRight,
                 VDBLanguageContext* context);
 

@@ -17,13 +17,6 @@
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/tasks/VTask.h"
 
-// Syntax errors of the loop's own: a block whose closing keyword is missing, and a closing keyword
-// met without its block. A method never ends silently on either.
-constexpr int16_t kZqErrBlockNotClosed = 323;
-constexpr int16_t kZqErrClosingWithoutBlock = 324;
-// A required argument is missing (a For without its start or end).
-constexpr int16_t kZqErrArgumentMissing = 59;
-
 namespace {
 
 uint8_t LoopFirstKind(const cctLink& link, int32_t line)
@@ -93,7 +86,7 @@ bool LoopReadVariable(cctLink& link, ZqLoopFrame& frame)
     getchamp(line, &token, link.fPosition);  // the keyword
     getchamp(line, &token, link.fPosition);
     if (token.kind != pareng) {
-        l_syntax(45, link.fLineNumber, &link);
+        l_syntax(kErrVariableExpected, link.fLineNumber, &link);
         return false;
     }
     getchamp(line, &token, link.fPosition);
@@ -102,7 +95,7 @@ bool LoopReadVariable(cctLink& link, ZqLoopFrame& frame)
         case variab: frame.scope = 1; break;
         case globglobvar: frame.scope = 2; break;
         default:
-            l_syntax(45, link.fLineNumber, &link);
+            l_syntax(kErrVariableExpected, link.fLineNumber, &link);
             return false;
     }
     std::memcpy(frame.name, token.Bytes() + 2, size_t(token.At(2)) + 1);
@@ -110,7 +103,7 @@ bool LoopReadVariable(cctLink& link, ZqLoopFrame& frame)
     int16_t peek = link.fPosition;
     getchamp(line, &after, peek);
     if (after.kind == leftbracket || after.kind == pointeur || after.kind == leftstring) {
-        l_syntax(45, link.fLineNumber, &link);
+        l_syntax(kErrVariableExpected, link.fLineNumber, &link);
         return false;
     }
     return true;
@@ -149,7 +142,7 @@ bool LoopSetUpFor(cctLink& link, ZqLoopFrame& frame)
     // The start and the end are both required: a loop without them would never end.
     champvar value;
     if (!LoopNextArgument(link, value)) {
-        l_syntax(kZqErrArgumentMissing, link.fLineNumber, &link);
+        l_syntax(kErrArgumentsMismatch, link.fLineNumber, &link);
         return false;
     }
     if (link.fContext->GetError() != 0) {
@@ -159,11 +152,11 @@ bool LoopSetUpFor(cctLink& link, ZqLoopFrame& frame)
     const int16_t r = link.fContext->SetVariable(frame.scope, frame.name, 0, &value, kSetValueMove | kSetValueConvert);
     if (r != 0) {
         DisposeCV(value);
-        l_syntax(r == -2 ? 54 : 45, link.fLineNumber, &link);
+        l_syntax(r == kStatusNotConvertible ? kErrWrongKind : kErrVariableExpected, link.fLineNumber, &link);
         return false;
     }
     if (!LoopNextArgument(link, value)) {
-        l_syntax(kZqErrArgumentMissing, link.fLineNumber, &link);
+        l_syntax(kErrArgumentsMismatch, link.fLineNumber, &link);
         return false;
     }
     double number = 0;
@@ -194,7 +187,7 @@ void LoopFor(cctLink& link, int32_t& next)
         return;
     }
     if (endLine == 0 && link.fContext->GetError() == 0)
-        l_syntax(322, link.fLineNumber, &link);
+        l_syntax(kErrEndForMissing, link.fLineNumber, &link);
     // A For that cannot start makes no pass: should an on-error method let the run go on, it goes
     // on after the End for.
     LoopReleaseFrame(link.fFrames.back());
@@ -290,7 +283,7 @@ void LoopForEach(cctLink& link, int32_t& next)
     if (!LoopNextArgument(link, subject) || link.fContext->GetError() != 0) {
         DisposeCV(subject);
         if (link.fContext->GetError() == 0)
-            l_syntax(314, link.fLineNumber, &link);
+            l_syntax(kErrNotIterable, link.fLineNumber, &link);
         return;
     }
     if (subject.typ == kCV_Object && subject.object != nullptr) {
@@ -301,7 +294,7 @@ void LoopForEach(cctLink& link, int32_t& next)
         frame.last = int32_t(frame.collection->GetCount()) - 1;
     } else {
         DisposeCV(subject);
-        l_syntax(314, link.fLineNumber, &link);
+        l_syntax(kErrNotIterable, link.fLineNumber, &link);
         return;
     }
     DisposeCV(subject);
@@ -352,7 +345,7 @@ void LoopForEach(cctLink& link, int32_t& next)
         return false;
     });
     if (endLine == 0) {
-        l_syntax(321, link.fLineNumber, &link);
+        l_syntax(kErrEndForEachMissing, link.fLineNumber, &link);
         return;
     }
     next = endLine - 1;
@@ -365,7 +358,7 @@ void LoopEndForEach(cctLink& link, int32_t& next)
     if (!ended && frame.condition != nullptr && frame.whileFlag == 0 && !frame.firstPass) {
         const int answer = LoopCondition(link, frame.condition);
         if (answer < 0)
-            l_syntax(55, link.fLineNumber, &link);
+            l_syntax(kErrBooleanExpected, link.fLineNumber, &link);
         ended = answer != 0;
     }
     frame.firstPass = false;
@@ -384,14 +377,14 @@ void LoopEndForEach(cctLink& link, int32_t& next)
         if (r != 0) {
             DisposeCV(value);
             if (frame.condition == nullptr || frame.whileFlag == 0) {
-                l_syntax(54, link.fLineNumber, &link);
+                l_syntax(kErrWrongKind, link.fLineNumber, &link);
                 ended = true;
             }
         }
         if (!ended && frame.condition != nullptr && frame.whileFlag == 1) {
             const int answer = LoopCondition(link, frame.condition);
             if (answer < 0)
-                l_syntax(55, link.fLineNumber, &link);
+                l_syntax(kErrBooleanExpected, link.fLineNumber, &link);
             ended = answer != 1;
         }
     }
@@ -423,7 +416,7 @@ void LoopUse(cctLink& link)
     }
     DisposeCV(value);
     if (locker == nullptr) {
-        l_syntax(-10722, link.fLineNumber, &link);
+        l_syntax(kErrNotShared, link.fLineNumber, &link);
         return;
     }
     locker->Use();
@@ -436,7 +429,7 @@ void LoopEndUse(cctLink& link)
 {
     if (link.fFrames.empty() ||
         (link.fFrames.back().usedObject == nullptr && link.fFrames.back().usedCollection == nullptr)) {
-        l_syntax(-10723, link.fLineNumber, &link);
+        l_syntax(kErrEndUseWithoutUse, link.fLineNumber, &link);
         return;
     }
     LoopReleaseFrame(link.fFrames.back());
@@ -582,7 +575,7 @@ bool LoopClosesInnermost(cctLink& link, uint8_t opener, int32_t& next)
     if (!link.fFrames.empty() && link.fFrames.back().opener == opener)
         return true;
     next = 0;
-    l_syntax(kZqErrClosingWithoutBlock, link.fLineNumber, &link);
+    l_syntax(kErrClosingWithoutBlock, link.fLineNumber, &link);
     return false;
 }
 
@@ -604,7 +597,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
                 break;
             }
             if (answer < 0 && link.fContext->GetError() == 0)
-                l_syntax(55, link.fLineNumber, &link);
+                l_syntax(kErrBooleanExpected, link.fLineNumber, &link);
             next = LoopScan(link, [](uint8_t k, int& counter, int32_t) {
                 if (k == tantque)
                     ++counter;
@@ -613,7 +606,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
                 return false;
             });
             if (next == 0)
-                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+                l_syntax(kErrBlockNotClosed, link.fLineNumber, &link);
             break;
         }
         case fintant:
@@ -629,7 +622,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
             if (answer == 1)
                 break;
             if (answer < 0 && !undefined && link.fContext->GetError() == 0)
-                l_syntax(55, link.fLineNumber, &link);
+                l_syntax(kErrBooleanExpected, link.fLineNumber, &link);
             next = LoopScan(link, [](uint8_t k, int& counter, int32_t) {
                 if (k == si || k == caseof)
                     ++counter;
@@ -642,7 +635,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
                 return false;
             });
             if (next == 0)
-                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+                l_syntax(kErrBlockNotClosed, link.fLineNumber, &link);
             break;
         }
         case sinon:
@@ -658,7 +651,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
                 return false;
             });
             if (next == 0)
-                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+                l_syntax(kErrBlockNotClosed, link.fLineNumber, &link);
             break;
         }
         case caseof: {
@@ -682,14 +675,14 @@ void LoopRunLine(cctLink& link, int32_t& next)
                     bool undefined = false;
                     const int answer = LoopCondition(link, (*link.fLines)[size_t(n - 1)], &undefined);
                     if (answer < 0 && !undefined && link.fContext->GetError() == 0)
-                        l_syntax(55, n, &link);
+                        l_syntax(kErrBooleanExpected, n, &link);
                     link.fLineNumber = saved;
                     return answer == 1;
                 }
                 return false;
             });
             if (next == 0 && link.fContext->GetError() == 0)
-                l_syntax(kZqErrBlockNotClosed, link.fLineNumber, &link);
+                l_syntax(kErrBlockNotClosed, link.fLineNumber, &link);
             break;
         }
         case pour:
@@ -716,7 +709,7 @@ void LoopRunLine(cctLink& link, int32_t& next)
                 break;
             }
             if (answer < 0 && link.fContext->GetError() == 0)
-                l_syntax(55, link.fLineNumber, &link);
+                l_syntax(kErrBooleanExpected, link.fLineNumber, &link);
             LoopReleaseFrame(link.fFrames.back());
             link.fFrames.pop_back();
             break;
@@ -859,10 +852,10 @@ void testeditproc(cctLink* link)
 {
     VDBLanguageContext* context = link->fContext;
     if (context->IsAborting()) {
-        context->SetError(-1000);
+        context->SetError(kErrAborted);
     } else if (link->fBlock->GetEditRequest()) {
         link->fBlock->SetEditRequest(false);
-        context->SetError(2001);
+        context->SetError(kErrEditRequested);
     }
 }
 

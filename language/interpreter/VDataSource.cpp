@@ -679,7 +679,7 @@ bool VDataSource_blob_link::SetBlobAndReport(Handle handle, bool adopt)
     if (fSource == nullptr) {
         if (adopt)
             effhandle(handle);
-        zsyntax(45, fLink);
+        zsyntax(kErrVariableExpected, fLink);
         return false;
     }
     return ReportDataSourceError(fLink.fBlock, SetBlob(handle, adopt), kCV_Blob, 0);
@@ -691,7 +691,7 @@ bool VDataSource_blob_link::IsValidAndReport(bool clear)
         return true;
     if (clear)
         return ReportDataSourceError(fLink.fBlock, Clear(), kCV_Blob, 0);
-    return ReportDataSourceError(fLink.fBlock, -2, kCV_Blob, 0);
+    return ReportDataSourceError(fLink.fBlock, kStatusNotConvertible, kCV_Blob, 0);
 }
 
 VDataSource_array_link::VDataSource_array_link(runtimezqLink& link, int32_t n)
@@ -736,7 +736,7 @@ bool SetParam_ArrayLong(runtimezqLink& link, int32_t n, const std::vector<int32_
         return false;
     VDataSource_array_link array(link, n);
     if (!array.IsValid()) {
-        zsyntax(45, link);
+        zsyntax(kErrVariableExpected, link);
         return false;
     }
     const int16_t status = array.SetLongs(integers.data(), int32_t(integers.size()), 1, true);

@@ -114,12 +114,12 @@ void LegacyLanguageDebugMessage(const char* message)
 
 void ZqMissingCommand(runtimezqLink& link)
 {
-    zsyntax(33, link);
+    zsyntax(kErrCommandNotImplemented, link);
 }
 
 void ZqNotThreadSafeCommand(runtimezqLink& link)
 {
-    ThrowErrorZq(link.fBlock, -10530);
+    ThrowErrorZq(link.fBlock, kErrNotThreadSafe);
 }
 
 

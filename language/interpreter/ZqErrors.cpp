@@ -11,35 +11,28 @@
 
 namespace {
 
-// List 90 entries of the numbers that have a text of their own.
-int ZqErrorsList90Entry(int32_t a)
+// List 90 entries of the legacy system numbers (file, memory, printing) that reach the language
+// from below without a name of their own.
+int ZqErrorsLegacyTextEntry(int32_t a)
 {
     switch (a) {
-        case 17: return 21;
         case 27: return 22;
-        case 33: return 2;
         case 34: return 3;
         case 35: return 49;
         case 36: return 4;
-        case 37: return 5;
         case 38: return 50;
         case 39: return 6;
         case 40: return 7;
         case 42: return 8;
         case 43: return 9;
         case 44: case 46: return 10;
-        case 45: return 11;
-        case 47: case 49: return 12;
-        case 48: return 13;
+        case 47: return 12;
         case 51: return 51;
-        case 54: return 52;
-        case 108: return 23;
         case 120: return 53;
         case 124: return 54;
         case 128: return 24;
         case 200: return 47;
         case 201: return 48;
-        case 1000: return 19;
         case 4100: return 25;
         case 4101: return 26;
         case 8150: return 27;
@@ -56,6 +49,22 @@ void ZqErrorsSetErrorOf(calcblock* block, int16_t number)
 
 }  // namespace
 
+int ZqErrorTextEntry(int32_t absoluteNumber)
+{
+    static const struct {
+        int32_t number;
+        int entry;
+    } kRows[] = {
+#define ZQ_ERROR_ROW(number, name, text) {(number) < 0 ? -(number) : (number), (text)},
+        ZQ_ENUMERATE_LANGUAGE_ERRORS(ZQ_ERROR_ROW)
+#undef ZQ_ERROR_ROW
+    };
+    for (const auto& row : kRows)
+        if (row.number == absoluteNumber && row.entry != 0)
+            return row.entry;
+    return ZqErrorsLegacyTextEntry(absoluteNumber);
+}
+
 bool errorStringLookup(int16_t number, qov::VString& outText)
 {
     outText.Clear();
@@ -69,7 +78,7 @@ bool errorStringLookup(int16_t number, qov::VString& outText)
         outText.AppendLong(number);
         return false;
     }
-    if (const int entry = ZqErrorsList90Entry(a); entry != 0)
+    if (const int entry = ZqErrorTextEntry(a); entry != 0)
         return LocalizeZqString(90, entry, outText);
     const bool found = LocalizeZqString(90, 1, outText);
     outText.AppendLong(number);

@@ -6,6 +6,7 @@
 
 #include "language/syntax/Formula.h"
 #include "language/text/LegacyInterface.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/errors/ILocalizer.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/strings/VString.h"
@@ -82,6 +83,10 @@ public:
 
 // The text of a language error number; whether a localized text was found.
 bool errorStringLookup(int16_t number, qov::VString& outText);
+// The entry of list 90 that holds the own text of a number, looked up by its absolute value: a
+// row of the error table, else one of the legacy system numbers the language passes on; 0 for
+// none.
+int ZqErrorTextEntry(int32_t absoluteNumber);
 
 // Raising. Each pushes one error on the current task's error stack and returns.
 qov::VError ThrowErrorAndRelease(calcblock* block, qov::VErrorBase* error, bool display);

@@ -78,7 +78,7 @@ bool ArgsWrite(runtimezqLink& link, int32_t n, champvar& value, uint8_t reportKi
         return ReportDataSourceError(link.fBlock, status, reportKind, 0);
     }
     DisposeCV(value);
-    zsyntax(45, link);
+    zsyntax(kErrVariableExpected, link);
     return false;
 }
 
@@ -112,31 +112,31 @@ bool ReportDataSourceError(calcblock* block, int16_t status, uint8_t kind, int16
 {
     const int16_t index = messageIndex == 0 ? int16_t(110) : messageIndex;
     switch (status) {
-        case 0:
+        case kStatusOK:
             return true;
-        case -1: ThrowErrorZq(block, 48); break;
-        case -2: {
+        case kStatusPastEnd: ThrowErrorZq(block, kErrUnreadable); break;
+        case kStatusNotConvertible: {
             int16_t number;
             switch (kind) {
-                case 0: case 2: case 24: case 33: number = 8; break;
-                case 1: case 8: case 9: number = 7; break;
-                case 3: case 10: number = 64; break;
-                case 4: number = 32; break;
-                case 6: number = 55; break;
-                case 14: case 15: case 16: number = 73; break;
-                case 20: case 41: number = 72; break;
-                default: number = IsArrayKind(kind) ? int16_t(52) : int16_t(54); break;
+                case 0: case 2: case 24: case 33: number = kErrTextExpected; break;
+                case 1: case 8: case 9: number = kErrNumberExpected; break;
+                case 3: case 10: number = kErrPictureExpected; break;
+                case 4: number = kErrDateExpected; break;
+                case 6: number = kErrBooleanExpected; break;
+                case 14: case 15: case 16: number = kErrNumberArrayExpected; break;
+                case 20: case 41: number = kErrPointerArrayExpected; break;
+                default: number = IsArrayKind(kind) ? kErrArrayExpected : kErrWrongKind; break;
             }
             ThrowErrorZq(block, number);
             break;
         }
-        case -3: procerr7(block, index, -108); break;
-        case -5: ThrowErrorZq(block, 59); break;
-        case -6: ThrowErrorZq(block, 45); break;
-        case -7: ThrowErrorZq(block, 53); break;
+        case kStatusMemory: procerr7(block, index, kErrMemory); break;
+        case kStatusBadCount: ThrowErrorZq(block, kErrArgumentsMismatch); break;
+        case kStatusNotAssignable: ThrowErrorZq(block, kErrVariableExpected); break;
+        case kStatusOutOfRange: ThrowErrorZq(block, kErrIndexOutOfRange); break;
         default:
             if (qov::VErrorTaskContext::GetCurrent().GetLastError() == qov::VE_OK)
-                procerr7(block, index, -50);
+                procerr7(block, index, kErrBadParameter);
             break;
     }
     return false;
@@ -163,7 +163,7 @@ bool GetArgumentValue(runtimezqLink& link, int32_t n, champvar& value)
         return false;
     if (cell[1] != kArgMarkerReference) {
         if (!copycv(*reinterpret_cast<const champvar*>(cell), value)) {
-            ReportDataSourceError(link.fBlock, -3, kCV_Undefined, 0);
+            ReportDataSourceError(link.fBlock, kStatusMemory, kCV_Undefined, 0);
             return false;
         }
         value.flags = 0;
@@ -189,7 +189,7 @@ bool GetArgumentValue(runtimezqLink& link, int32_t n, champvar& value)
     else
         link.GetContext()->GetVariable(target.scope, target.name, 0, stored);
     if (!copycv(stored, value)) {
-        ReportDataSourceError(link.fBlock, -3, kCV_Undefined, 0);
+        ReportDataSourceError(link.fBlock, kStatusMemory, kCV_Undefined, 0);
         return false;
     }
     value.flags = 0;
@@ -204,7 +204,7 @@ int32_t GetLongParam(runtimezqLink& link, int32_t n)
     int32_t result = 0;
     if (!CVToLong(value, result, false)) {
         DisposeCV(value);
-        ReportDataSourceError(link.fBlock, -2, kCV_LongInt, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_LongInt, 0);
         return 0;
     }
     DisposeCV(value);
@@ -215,7 +215,7 @@ int16_t GetShortParam(runtimezqLink& link, int32_t n)
 {
     const int32_t value = GetLongParam(link, n);
     if (value < -32768 || value > 32767) {
-        ThrowErrorZq(link.fBlock, 53);
+        ThrowErrorZq(link.fBlock, kErrIndexOutOfRange);
         return 0;
     }
     return int16_t(value);
@@ -229,7 +229,7 @@ double GetRealParam(runtimezqLink& link, int32_t n)
     double result = 0;
     if (!CVToReal(value, result, false)) {
         DisposeCV(value);
-        ReportDataSourceError(link.fBlock, -2, kCV_Real, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Real, 0);
         return 0;
     }
     DisposeCV(value);
@@ -244,7 +244,7 @@ bool GetBoolParam(runtimezqLink& link, int32_t n)
     bool result = false;
     if (!CVToBool(value, result, true)) {
         DisposeCV(value);
-        ReportDataSourceError(link.fBlock, -2, kCV_Boolean, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Boolean, 0);
         return false;
     }
     DisposeCV(value);
@@ -257,7 +257,7 @@ void GetStringParam(runtimezqLink& link, int32_t n, qov::VString& text)
     if (!GetArgumentValue(link, n, value))
         return;
     if (!CVToString(value, text))
-        ReportDataSourceError(link.fBlock, -2, kCV_Text, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Text, 0);
     DisposeCV(value);
 }
 
@@ -292,7 +292,7 @@ bool SetValueParam(runtimezqLink& link, int32_t n, const champvar& source)
     value.typ = kCV_Undefined;
     value.flags = 0;
     if (!copycv(source, value))
-        return ReportDataSourceError(link.fBlock, -3, source.typ, 0);
+        return ReportDataSourceError(link.fBlock, kStatusMemory, source.typ, 0);
     return ArgsWrite(link, n, value, source.typ);
 }
 
@@ -336,7 +336,7 @@ void ReturnValue(runtimezqLink& link, const champvar& source)
     value.typ = kCV_Undefined;
     value.flags = 0;
     if (!copycv(source, value)) {
-        ReportDataSourceError(link.fBlock, -3, source.typ, 0);
+        ReportDataSourceError(link.fBlock, kStatusMemory, source.typ, 0);
         return;
     }
     ArgsReturn(link, value);

@@ -89,7 +89,7 @@ bool ReplaceReferenceArgument(runtimezqLink& link, int32_t n, champvar& value)
     LinkCoreTarget target;
     if (!LinkCoreResolve(link, n, target)) {
         DisposeCV(value);
-        zsyntax(45, link);
+        zsyntax(kErrVariableExpected, link);
         return false;
     }
     if (target.parameter != nullptr) {
@@ -156,7 +156,7 @@ VZqPointer* RetainPointerParam(runtimezqLink& link, int32_t n)
         case kCV_Undefined:
             break;
         default:
-            ReportDataSourceError(link.fBlock, -2, kCV_LegacyPointer, 0);
+            ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_LegacyPointer, 0);
             break;
     }
     DisposeCV(value);

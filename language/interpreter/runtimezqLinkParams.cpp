@@ -82,7 +82,7 @@ bool GetStringOptParam(runtimezqLink& link, int32_t n, qov::VString& text)
         return false;
     const bool done = CVToString(value, text);
     if (!done)
-        ReportDataSourceError(link.fBlock, -2, kCV_Text, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Text, 0);
     DisposeCV(value);
     return done;
 }
@@ -128,7 +128,7 @@ bool GetMacPStringParam(runtimezqLink& link, int32_t n, uint8_t* buffer, int32_t
     DisposeCV(value);
     if (!done) {
         buffer[0] = 0;
-        ReportDataSourceError(link.fBlock, -2, kCV_Text, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Text, 0);
         return false;
     }
     _truncate(buffer, buffer[0]);
@@ -143,7 +143,7 @@ Handle GetTextParam(runtimezqLink& link, int32_t n)
     Handle handle = nullptr;
     if (!CVToMacTextHandle(value, handle)) {
         handle = nullptr;
-        ReportDataSourceError(link.fBlock, -2, kCV_Text, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Text, 0);
     }
     DisposeCV(value);
     return handle;
@@ -181,12 +181,12 @@ Handle GetBlobParam(runtimezqLink& link, int32_t n)
         if (value.blob.data != nullptr && value.blob.size > 0) {
             copy = nouvhandle(int32_t(value.blob.size));
             if (copy == nullptr)
-                procerr7(link.fBlock, 110, -108);
+                procerr7(link.fBlock, 110, kErrMemory);
             else
                 std::memcpy(*copy, *value.blob.data, value.blob.size);
         }
     } else if (value.typ != kCV_Undefined) {
-        ReportDataSourceError(link.fBlock, -2, kCV_Blob, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Blob, 0);
     }
     DisposeCV(value);
     return copy;
@@ -202,12 +202,12 @@ bool GetBlobParam(runtimezqLink& link, int32_t n, qov::VMemoryBuffer& buffer)
         const bool empty = value.blob.data == nullptr || value.blob.size == 0;
         done = empty ? (buffer.Clear(), true) : buffer.SetData(*value.blob.data, value.blob.size);
         if (!done)
-            ReportDataSourceError(link.fBlock, -3, kCV_Blob, 0);
+            ReportDataSourceError(link.fBlock, kStatusMemory, kCV_Blob, 0);
     } else if (value.typ == kCV_Undefined) {
         buffer.Clear();
         done = true;
     } else {
-        ReportDataSourceError(link.fBlock, -2, kCV_Blob, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Blob, 0);
     }
     DisposeCV(value);
     return done;
@@ -232,7 +232,7 @@ bool GetVPictureParam(runtimezqLink& link, int32_t n, qov::VPicture& picture)
         if (value.picture != nullptr)
             picture.FromVPicture_Retain(*value.picture);
     } else if (value.typ != kCV_Undefined) {
-        done = ReportDataSourceError(link.fBlock, -2, kCV_Picture, 0);
+        done = ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Picture, 0);
     }
     DisposeCV(value);
     return done;
@@ -243,7 +243,7 @@ bool SetVPictureParam(runtimezqLink& link, int32_t n, const qov::VPicture& pictu
     champvar value = LinkParamsEmpty(kCV_Picture);
     value.picture = qov::VPicture::FromVPicture_Retain(picture, false, false);
     if (value.picture == nullptr)
-        return ReportDataSourceError(link.fBlock, -3, kCV_Picture, 0);
+        return ReportDataSourceError(link.fBlock, kStatusMemory, kCV_Picture, 0);
     return LinkParamsWriteOwned(link, n, value);
 }
 
@@ -287,14 +287,14 @@ qov::VJSONObject* RetainJSONObjectParam(runtimezqLink& link, int32_t n, bool sil
     champvar value;
     if (!GetArgumentValue(link, n, value)) {
         if (!silent)
-            ThrowErrorZq(link.fBlock, 54);
+            ThrowErrorZq(link.fBlock, kErrWrongKind);
         return nullptr;
     }
     qov::VJSONObject* object = nullptr;
     if (value.typ == kCV_Object)
         object = qov::RetainRefCountable(value.object);
     else if (!silent)
-        ThrowErrorZq(link.fBlock, 54);
+        ThrowErrorZq(link.fBlock, kErrWrongKind);
     DisposeCV(value);
     return object;
 }
@@ -304,14 +304,14 @@ qov::VJSONArray* RetainJSONArrayParam(runtimezqLink& link, int32_t n, bool silen
     champvar value;
     if (!GetArgumentValue(link, n, value)) {
         if (!silent)
-            ThrowErrorZq(link.fBlock, 54);
+            ThrowErrorZq(link.fBlock, kErrWrongKind);
         return nullptr;
     }
     qov::VJSONArray* array = nullptr;
     if (value.typ == kCV_Collection)
         array = qov::RetainRefCountable(value.collection);
     else if (!silent)
-        ThrowErrorZq(link.fBlock, 54);
+        ThrowErrorZq(link.fBlock, kErrWrongKind);
     DisposeCV(value);
     return array;
 }

@@ -22,7 +22,7 @@ void GetDateParam(runtimezqLink& link, int32_t n, datum& date)
     if (value.typ == kCV_Date)
         date = value.date;
     else if (value.typ != kCV_Undefined)
-        ReportDataSourceError(link.fBlock, -2, kCV_Date, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Date, 0);
     DisposeCV(value);
 }
 
@@ -37,7 +37,7 @@ int32_t GetTimeParam(runtimezqLink& link, int32_t n)
     if (value.typ == kCV_Time)
         seconds = value.time;
     else if (value.typ != kCV_Undefined && !CVToLong(value, seconds, false))
-        ReportDataSourceError(link.fBlock, -2, kCV_Time, 0);
+        ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Time, 0);
     DisposeCV(value);
     return seconds;
 }
@@ -61,7 +61,7 @@ bool SetBlobParam(runtimezqLink& link, int32_t n, const void* bytes, int32_t len
     if (bytes != nullptr && length > 0) {
         value.blob.data = nouvhandle(length);
         if (value.blob.data == nullptr)
-            return ReportDataSourceError(link.fBlock, -3, kCV_Blob, 0);
+            return ReportDataSourceError(link.fBlock, kStatusMemory, kCV_Blob, 0);
         std::memcpy(*value.blob.data, bytes, size_t(length));
         value.blob.size = uint32_t(length);
     }
@@ -92,7 +92,7 @@ void returnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt)
 {
     Handle owned = handle;
     if (!adopt && handle != nullptr && handletohandle(handle, owned) != 0) {
-        procerr(link.fBlock, 110, -108);
+        procerr(link.fBlock, 110, kErrMemory);
         return;
     }
     champvar value;
@@ -102,7 +102,7 @@ void returnMacTextHandle(runtimezqLink& link, Handle handle, bool adopt)
     value.text.handle = nullptr;
     if (!ccrecord_FromHandle(owned, value.text)) {
         effhandle(owned);
-        procerr(link.fBlock, 110, -108);
+        procerr(link.fBlock, 110, kErrMemory);
         return;
     }
     ReturnValue(link, value);

@@ -7,6 +7,7 @@
 
 #include "language/syntax/CParser.h"
 #include "language/syntax/Formula.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/strings/VString.h"
 
 VZqPointer* VZqPointer::CreateFromToken(const champoper& token, VDBLanguageContext* context)
@@ -50,7 +51,7 @@ VZqPointer* VZqPointer::CreateFromString(VDBLanguageContext* context, const qov:
     parser.Parse(nullptr, text, false, nullptr);
     calcrec formula = parser.GetBuilder().Create();
     if (formula == nullptr) {
-        outError = -108;
+        outError = kErrMemory;
         return nullptr;
     }
     int16_t at = 0;
@@ -79,7 +80,7 @@ VZqPointer* VZqPointer::CreateFromString(VDBLanguageContext* context, const qov:
         pointer = CreateVariablePointer(scope, token.Bytes() + 2, indexes[0], indexes[1], context);
     }
     if (pointer == nullptr)
-        outError = 77;
+        outError = kErrBadPointerText;
     DisposeFormula(formula);
     return pointer;
 }

@@ -23,6 +23,7 @@
 #include "language/values/ArrayStorage.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/VZqPointer.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -146,14 +147,14 @@ TEST_F(References, VariableAssignmentRules)
     EXPECT_EQ(Run("t:=\"abc\"\nt[[2]]:=\"X\"\nc:=t[[3]]"), 0);
     EXPECT_EQ(Text("t"), "aXc");
     EXPECT_EQ(Text("c"), "c");
-    EXPECT_EQ(Run("t[[4]]:=\"X\""), 53);
+    EXPECT_EQ(Run("t[[4]]:=\"X\""), kErrIndexOutOfRange);
     // Null is taken by objects, pointers, collections and pictures only.
     StCV null;
     null->typ = kCV_Null;
     SetProcess("nul", *null);
-    EXPECT_EQ(Run("t:=nul"), -10718);
+    EXPECT_EQ(Run("t:=nul"), kErrNullNotAccepted);
     EXPECT_EQ(Text("t"), "aXc");
-    EXPECT_EQ(Run("u:=nul"), -10718);
+    EXPECT_EQ(Run("u:=nul"), kErrNullNotAccepted);
     StCV object;
     object->typ = kCV_Object;
     object->object = new qov::VJSONObject();
@@ -237,7 +238,7 @@ TEST_F(References, MethodCallsPassCopiesAndReturnTheResult)
     EXPECT_EQ(Variable("u")->typ, kCV_Undefined);
     EXPECT_EQ(Variable("t")->typ, kCV_Undefined);
     fMethods.insert("absent");
-    EXPECT_EQ(Run("absent(1)"), -10508);
+    EXPECT_EQ(Run("absent(1)"), kErrMethodNotFound);
 }
 
 // A host resolves the methods the root does not hold itself.
@@ -262,7 +263,7 @@ TEST_F(References, MethodResolver)
     EXPECT_EQ(Real("n"), 8);
     EXPECT_EQ(resolver.fAsked, 1);
     fRoot->SetMethodResolver(nullptr);
-    EXPECT_EQ(Run("n:=twice(4)"), -10508);
+    EXPECT_EQ(Run("n:=twice(4)"), kErrMethodNotFound);
     for (Handle& line : resolver.fLines)
         DisposeFormula(line);
 }
@@ -292,8 +293,8 @@ TEST_F(References, MemberFunctionsOfObjects)
     EXPECT_EQ(Run("n:=o.add(1;2)\nk:=o.add(5)"), 0);
     EXPECT_EQ(Real("n"), 103);
     EXPECT_EQ(Real("k"), 105);
-    EXPECT_EQ(Run("n:=o.base(1)"), -10729);
-    EXPECT_EQ(Run("n:=o.add(\"x\")"), 59);
+    EXPECT_EQ(Run("n:=o.base(1)"), kErrCollectionNotSetForCall);
+    EXPECT_EQ(Run("n:=o.add(\"x\")"), kErrArgumentsMismatch);
 }
 
 TEST_F(References, NamedConstantsFieldsAndPlugins)
@@ -342,10 +343,10 @@ TEST_F(References, NamedConstantsFieldsAndPlugins)
     EXPECT_EQ(fContext->ExecuteProjectMethod(qov::VString("f"), -1, nullptr), 0);
     EXPECT_EQ(Variable("f")->typ, kCV_Undefined);
     fRoot->AddProjectMethod(qov::VString("f"), {line({field, assign, one})});
-    EXPECT_EQ(fContext->ExecuteProjectMethod(qov::VString("f"), -1, nullptr), -1);
+    EXPECT_EQ(fContext->ExecuteProjectMethod(qov::VString("f"), -1, nullptr), kErrGeneric);
     fContext->SetError(0);
     fRoot->AddProjectMethod(qov::VString("f"), {line({variable, assign, plugin})});
-    EXPECT_EQ(fContext->ExecuteProjectMethod(qov::VString("f"), -1, nullptr), 21);
+    EXPECT_EQ(fContext->ExecuteProjectMethod(qov::VString("f"), -1, nullptr), kErrPluginCommandMissing);
     fContext->SetError(0);
 }
 
@@ -380,7 +381,7 @@ TEST_F(References, PointersFromTextAndTokens)
     EXPECT_EQ(pointer->GetSecondIndex(), 5);
     pointer->Release();
     EXPECT_EQ(VZqPointer::CreateFromString(fContext, qov::VString("1+2"), error), nullptr);
-    EXPECT_EQ(error, 77);
+    EXPECT_EQ(error, kErrBadPointerText);
     EXPECT_EQ(VZqPointer::CreateFromString(fContext, qov::VString(""), error), nullptr);
     EXPECT_EQ(error, 0);
 

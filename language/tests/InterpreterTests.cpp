@@ -282,7 +282,7 @@ TEST_F(Interpreter, UseLocksSharedCollectionsOnly)
     value->collection = plain;
     SetProcess("c", *value);
     value->typ = kCV_Undefined;
-    EXPECT_EQ(Run({Line({TokKw(tokenUse), kOpen, TokVar("c", variab), kClose}), Line({TokKw(tokenEndUse)})}), -10722);
+    EXPECT_EQ(Run({Line({TokKw(tokenUse), kOpen, TokVar("c", variab), kClose}), Line({TokKw(tokenEndUse)})}), kErrNotShared);
     fContext->SetError(0);
 
     // A shared one is locked for the block and released when an error ends the method inside it.
@@ -295,7 +295,7 @@ TEST_F(Interpreter, UseLocksSharedCollectionsOnly)
     sharedValue->typ = kCV_Undefined;
     EXPECT_EQ(Run({Line({TokKw(tokenUse), kOpen, TokVar("d", variab), kClose}),
                    Line({kN, kAssign, TokNum(1), TokOp(kOperPlus), TokStr("x")}), Line({TokKw(tokenEndUse)})}),
-              kOperErrNotHandled);
+              kErrOperatorNotHandled);
     EXPECT_FALSE(locker->IsInUse());
     locker->Release();
 }
@@ -340,9 +340,9 @@ TEST_F(Interpreter, ExpressionsReadLeftToRight)
     EXPECT_EQ(Eval({TokNum(2), TokOp(kOperMinus), TokOp(kOperMinus), TokNum(3)}), 5);
     int16_t error = 0;
     Eval({kN, kAssign, TokNum(1), TokOp(kOperPlus), kN, kAssign, TokNum(2)}, &error);
-    EXPECT_EQ(error, 49);
+    EXPECT_EQ(error, kErrAssignmentInExpression);
     Eval({TokNum(1), TokOp(kOperPlus), TokStr("a")}, &error);
-    EXPECT_EQ(error, kOperErrNotHandled);
+    EXPECT_EQ(error, kErrOperatorNotHandled);
 }
 
 TEST_F(Interpreter, CollectionMembers)
@@ -361,7 +361,7 @@ TEST_F(Interpreter, CollectionMembers)
               0);
     EXPECT_EQ(items->GetCount(), 11u);
     EXPECT_EQ(Real("n"), 11);
-    EXPECT_EQ(Run({Line({c, TokMember("length"), kAssign, TokNum(2)})}), -10711);
+    EXPECT_EQ(Run({Line({c, TokMember("length"), kAssign, TokNum(2)})}), kErrCollectionLengthAssigned);
     fContext->SetError(0);
     EXPECT_EQ(Run({Line({c, TokKw(tokenLeftSubscript), TokOp(kOperMinus), TokNum(1), TokKw(tokenRightSubscript), kAssign,
                          TokNum(1)})}),
@@ -419,17 +419,17 @@ TEST_F(Interpreter, VariableStamps)
 TEST_F(Interpreter, RuntimeErrors)
 {
     calcblock block(fContext, -1, nullptr);
-    procerr(&block, 5, 53);
+    procerr(&block, 5, kErrIndexOutOfRange);
     qov::VErrorBase* error = qov::VErrorTaskContext::GetCurrent().GetLastContext()->GetLast();
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->GetComponent(), kZqRuntimeComponent);
-    EXPECT_EQ(error->GetCode(), 53);
+    EXPECT_EQ(error->GetCode(), kErrIndexOutOfRange);
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 
     qov::VString text;
     EXPECT_FALSE(errorStringLookup(-9500, text));
     EXPECT_EQ(text.ToUTF8(), "Error -9500");
-    EXPECT_EQ(ZqNumberFromError(MakeZqError(-10530)), -10530);
+    EXPECT_EQ(ZqNumberFromError(MakeZqError(kErrNotThreadSafe)), -10530);
     EXPECT_EQ(uint32_t(MakeZqError(-43) & 0xFFFFFFFF), 0xFFFFFFD5u);
 }
 
@@ -476,23 +476,23 @@ TEST_F(Interpreter, CommandCalls)
     EXPECT_EQ(Real("s"), 203);
 
     // A literal where a variable is needed matches no prototype entry.
-    EXPECT_EQ(Run({Line({kN, kAssign, TokCmd(3), kOpen, TokNum(1), kClose})}), 59);
+    EXPECT_EQ(Run({Line({kN, kAssign, TokCmd(3), kOpen, TokNum(1), kClose})}), kErrArgumentsMismatch);
     fContext->SetError(0);
     // An undeclared number.
     int32_t undeclared = 0;
     for (int32_t n = 1; n <= sLanguage->CountCommands() && undeclared == 0; ++n)
         if (!sLanguage->IsCommandDefined(n) && sLanguage->GetCommand(n) == nullptr)
             undeclared = n;
-    EXPECT_EQ(Run({Line({TokCmd(int16_t(undeclared))})}), 33);
+    EXPECT_EQ(Run({Line({TokCmd(int16_t(undeclared))})}), kErrCommandNotImplemented);
     fContext->SetError(0);
-    EXPECT_EQ(Run({Line({TokCmd(30000)})}), 33);
+    EXPECT_EQ(Run({Line({TokCmd(30000)})}), kErrCommandNotImplemented);
 }
 
 TEST_F(Interpreter, PreemptiveProcessRefusesCommandsNotThreadSafe)
 {
     VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(fRoot, nullptr, true);
     fRoot->AddProjectMethod(qov::VString("p"), {Line({TokCmd(948)})});
-    EXPECT_EQ(preemptive->ExecuteProjectMethod(qov::VString("p"), -1, nullptr), -10530);
+    EXPECT_EQ(preemptive->ExecuteProjectMethod(qov::VString("p"), -1, nullptr), kErrNotThreadSafe);
     preemptive->Release();
 }
 
@@ -553,13 +553,13 @@ TEST_F(Interpreter, ArgumentHelpers)
     link.fCount = 1;
     link.fCommand = 1;
     EXPECT_EQ(GetShortParam(link, 1), 0);
-    EXPECT_EQ(fContext->CheckErrorStack(false), 53);
+    EXPECT_EQ(fContext->CheckErrorStack(false), kErrIndexOutOfRange);
     fContext->SetError(0);
     EXPECT_EQ(GetShortParam(link, 2), 0);  // absent: no error
     EXPECT_EQ(fContext->CheckErrorStack(false), 0);
 
     EXPECT_FALSE(SetLongParam(link, 1, 3));  // a literal cannot be written
-    EXPECT_EQ(fContext->CheckErrorStack(false), 45);
+    EXPECT_EQ(fContext->CheckErrorStack(false), kErrVariableExpected);
     fContext->SetError(0);
 
     // A reference to a process variable is written in place.

@@ -165,7 +165,7 @@ TEST_F(RuntimeLink, OptionalReaders)
     EXPECT_EQ(TakeError(), 0);
     EXPECT_TRUE(GetShortOptParam(fLink, 2, shortValue));  // given, but out of range
     EXPECT_EQ(shortValue, 0);
-    EXPECT_EQ(TakeError(), 53);
+    EXPECT_EQ(TakeError(), kErrIndexOutOfRange);
 
     double real = -1;
     EXPECT_FALSE(GetRealOptParam(fLink, 1, real));
@@ -218,7 +218,7 @@ TEST_F(RuntimeLink, LegacyStringAndTextReaders)
     buffer[0] = 3;
     EXPECT_FALSE(GetMacPStringParam(fLink, 2, buffer, sizeof buffer));  // only texts convert
     EXPECT_EQ(buffer[0], 0);
-    EXPECT_EQ(TakeError(), 8);
+    EXPECT_EQ(TakeError(), kErrTextExpected);
     buffer[0] = 3;
     EXPECT_FALSE(GetMacPStringParam(fLink, 4, buffer, sizeof buffer));  // absent: emptied
     EXPECT_EQ(buffer[0], 0);
@@ -226,7 +226,7 @@ TEST_F(RuntimeLink, LegacyStringAndTextReaders)
     buffer[0] = 3;
     EXPECT_FALSE(GetMacPStringParam(fLink, 3, buffer, sizeof buffer));
     EXPECT_EQ(buffer[0], 0);
-    EXPECT_EQ(TakeError(), 8);
+    EXPECT_EQ(TakeError(), kErrTextExpected);
 
     Handle handle = GetTextParam(fLink, 1);
     ASSERT_NE(handle, nullptr);
@@ -235,7 +235,7 @@ TEST_F(RuntimeLink, LegacyStringAndTextReaders)
     EXPECT_EQ(GetTextParam(fLink, 4), nullptr);
     EXPECT_EQ(TakeError(), 0);
     EXPECT_EQ(GetTextParam(fLink, 3), nullptr);
-    EXPECT_EQ(TakeError(), 8);
+    EXPECT_EQ(TakeError(), kErrTextExpected);
 }
 
 TEST_F(RuntimeLink, BlobReaders)
@@ -262,9 +262,9 @@ TEST_F(RuntimeLink, BlobReaders)
     EXPECT_FALSE(GetBlobParam(fLink, 3, buffer));
     EXPECT_EQ(TakeError(), 0);
     EXPECT_EQ(GetBlobParam(fLink, 2), nullptr);
-    EXPECT_EQ(TakeError(), 54);
+    EXPECT_EQ(TakeError(), kErrWrongKind);
     EXPECT_FALSE(GetBlobParam(fLink, 2, buffer));
-    EXPECT_EQ(TakeError(), 54);
+    EXPECT_EQ(TakeError(), kErrWrongKind);
 }
 
 TEST_F(RuntimeLink, PictureAndPointerReaders)
@@ -284,7 +284,7 @@ TEST_F(RuntimeLink, PictureAndPointerReaders)
     EXPECT_EQ(picture.GetData(), pictureCell.picture->GetData());  // shared, not copied
     EXPECT_FALSE(GetVPictureParam(fLink, 2, picture));
     EXPECT_TRUE(picture.IsNull());
-    EXPECT_EQ(TakeError(), 64);
+    EXPECT_EQ(TakeError(), kErrPictureExpected);
     picture.FromVPicture_Retain(*pictureCell.picture);
     EXPECT_FALSE(GetVPictureParam(fLink, 9, picture));  // absent: cleared
     EXPECT_TRUE(picture.IsNull());
@@ -376,7 +376,7 @@ TEST_F(RuntimeLink, FieldWithoutBaseContext)
     EXPECT_TRUE(GetParamCV(fLink, 1, value));
     EXPECT_EQ(value.typ, kCV_Undefined);
     EXPECT_FALSE(SetLongParam(fLink, 1, 3));
-    EXPECT_EQ(TakeError(), 45);
+    EXPECT_EQ(TakeError(), kErrVariableExpected);
 }
 
 // --- Writers: through a variable, into a writable value cell, refused on a literal or when absent.
@@ -447,10 +447,10 @@ TEST_F(RuntimeLink, Writers)
         AddReference(RuntimeLinkVarToken("out"));            // 3
 
         EXPECT_FALSE(w.write(fLink, 1));
-        EXPECT_EQ(TakeError(), 45);
+        EXPECT_EQ(TakeError(), kErrVariableExpected);
         EXPECT_EQ(fOwned[0]->typ, kCV_LongInt);
         EXPECT_FALSE(w.write(fLink, 4));
-        EXPECT_EQ(TakeError(), 45);
+        EXPECT_EQ(TakeError(), kErrVariableExpected);
 
         EXPECT_TRUE(w.write(fLink, 2));
         EXPECT_EQ(writable.flags, 0);  // tells the caller the cell was written
@@ -637,7 +637,7 @@ TEST_F(RuntimeLink, BlobLinks)
     {
         VDataSource_blob_link literal(fLink, 1, true);
         EXPECT_FALSE(literal.IsValidAndReport(false));
-        EXPECT_EQ(TakeError(), 54);
+        EXPECT_EQ(TakeError(), kErrWrongKind);
         EXPECT_FALSE(literal.IsValidAndReport(true));  // a literal cannot be emptied
         EXPECT_NE(TakeError(), 0);
     }
@@ -659,7 +659,7 @@ TEST_F(RuntimeLink, BlobLinks)
 
     VDataSource_blob_link absent(fLink, 9, false);
     EXPECT_FALSE(absent.SetBlobAndReport(nullptr, false));
-    EXPECT_EQ(TakeError(), 45);
+    EXPECT_EQ(TakeError(), kErrVariableExpected);
 }
 
 TEST_F(RuntimeLink, ArrayLinks)
@@ -682,7 +682,7 @@ TEST_F(RuntimeLink, ArrayLinks)
     EXPECT_EQ(GetArraySize(stored), 1);
     EXPECT_FALSE(SetParam_ArrayLong(fLink, 4, {1}));
     EXPECT_FALSE(SetParam_ArrayLong(fLink, 3, {1}));
-    EXPECT_EQ(TakeError(), 45);
+    EXPECT_EQ(TakeError(), kErrVariableExpected);
 
     // Texts become the text array of the database's mode.
     for (bool unicode : {true, false}) {

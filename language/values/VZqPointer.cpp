@@ -12,6 +12,7 @@
 #include "language/values/VJSONClonerZq.h"
 #include "language/values/VJSONWriterZq.h"
 #include "language/values/ValueJSON.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/json/VJSONErrors.h"
@@ -145,7 +146,7 @@ int16_t stringtoptr(VDBLanguageContext* context, const qov::VString& text, VZqPo
     if (brace != std::u16string_view::npos) {
         const size_t close = view.find(u'}', brace);
         if (close == std::u16string_view::npos)
-            return 77;
+            return kErrBadPointerText;
         int64_t number = 0;
         bool digits = false;
         for (size_t i = brace + 1; i < close && view[i] >= u'0' && view[i] <= u'9'; ++i) {

@@ -18,6 +18,7 @@
 #include "language/syntax/CTokens2Text.h"
 #include "language/syntax/Formula.h"
 #include "language/syntax/VZqTokens.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/markon/localization/VLocalizationManager.h"
@@ -65,7 +66,7 @@ TEST_F(ZqLang, RunKeepsTheLoopCounterAndRefusesUndefinedSums)
 
     // Without the first assignment $s is undefined when the loop adds to it.
     locals.clear();
-    EXPECT_EQ(fSession->Run("For($i;1;3)\r\n$s:=$s+$i\r\nEnd for\r\n", &locals), 15);
+    EXPECT_EQ(fSession->Run("For($i;1;3)\r\n$s:=$s+$i\r\nEnd for\r\n", &locals), kErrOperatorNotHandled);
     EXPECT_EQ(locals.count("$s"), 0u);
 
     // A fresh frame per run: the locals of the first run are gone (undefined prints nothing).
