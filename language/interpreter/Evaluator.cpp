@@ -1,7 +1,6 @@
 // The expression evaluator: operands read left to right, operators without precedence, and
 // statements (assignments, command and method calls).
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -34,6 +33,8 @@ namespace {
 
 // An expression is not evaluated with less stack than this.
 constexpr qov::sLONG8 kEvalExpressionStackGuard = 32768;
+// The stack left cannot hold the evaluation.
+constexpr int16_t kEvalErrStackFull = -9996;
 // An element the statement or the expression cannot take where it stands.
 constexpr int16_t kEvalErrUnexpectedElement = 48;
 
@@ -669,9 +670,12 @@ void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& r
         DisposeCV(value);
 }
 
+// The stack is full: the expression is not evaluated, and the statement must not go on with an
+// empty value as if it had been. The error is the one a method call refuses a full stack with, so
+// that an on-error method takes both alike.
 void EvalStackAlert(calculLink* link)
 {
-    std::fprintf(stderr, "Zq: the stack is full; the expression is not evaluated.\n");
+    syntax(kEvalErrStackFull, link);
 }
 
 }  // namespace
