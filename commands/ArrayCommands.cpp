@@ -20,12 +20,6 @@ namespace {
 // Message of the array commands' data-source errors.
 constexpr int16_t kArrayCommandsMessage = 62;
 
-bool ArrayCommandsUnicode(runtimezqLink& link)
-{
-    VDBLanguageContext* context = link.GetContext();
-    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
-}
-
 // The stored array of argument n, or none after error 52.
 champvar* ArrayCommandsArgument(runtimezqLink& link, int32_t n)
 {
@@ -71,7 +65,7 @@ ZQ_COMMAND(do_arraysize, kSafe);
 
 void do_genarray(runtimezqLink& link)
 {
-    const bool unicode = ArrayCommandsUnicode(link);
+    const bool unicode = ZqIsUnicodeMode(link.GetContext());
     int32_t arrayArgument = 1;
     int16_t length = 0;
     uint8_t kind = kCV_LongArray;

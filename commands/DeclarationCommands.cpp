@@ -14,12 +14,6 @@
 
 namespace {
 
-bool DeclarationUnicode(runtimezqLink& link)
-{
-    VDBLanguageContext* context = link.GetContext();
-    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
-}
-
 // Gives a parameter slot the kind: its value converted when it can be, else the empty value.
 void DeclarationRetypeParameter(champvar& parameter, uint8_t kind, int16_t length)
 {
@@ -40,7 +34,7 @@ void DeclarationRetypeParameter(champvar& parameter, uint8_t kind, int16_t lengt
 
 void do_forcetyp(runtimezqLink& link)
 {
-    const bool unicode = DeclarationUnicode(link);
+    const bool unicode = ZqIsUnicodeMode(link.GetContext());
     const uint8_t textKind = unicode ? kCV_UnicodeText : kCV_Text;
     uint8_t kind = kCV_LongInt;
     int16_t length = 0;

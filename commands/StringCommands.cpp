@@ -36,12 +36,6 @@ namespace {
 // Legacy texts hold at most 32,000 bytes; an insertion stops one byte short of that.
 constexpr int32_t kStringMaxInsertedLength = 31999;
 
-bool StringUnicodeMode(runtimezqLink& link)
-{
-    VDBLanguageContext* context = link.GetContext();
-    return context == nullptr || context->GetRoot() == nullptr || context->GetRoot()->WithUnicode();
-}
-
 const qov::VIntlMgr* StringIntl()
 {
     return qov::VIntlMgr::GetCurrent();
@@ -61,7 +55,7 @@ bool StringIsStar(runtimezqLink& link, int32_t n)
 // A text result in the database's mode: a Unicode text, or a new legacy text handle.
 void StringReturnText(runtimezqLink& link, const qov::VString& text)
 {
-    if (StringUnicodeMode(link)) {
+    if (ZqIsUnicodeMode(link.GetContext())) {
         returnString(link, text);
         return;
     }
@@ -272,7 +266,7 @@ void do_longueur(runtimezqLink& link)
     if (!GetArgumentValue(link, 1, value))
         return;
     int32_t length = 0;
-    const int16_t status = GetCVCharLength(value, length, StringUnicodeMode(link));
+    const int16_t status = GetCVCharLength(value, length, ZqIsUnicodeMode(link.GetContext()));
     DisposeCV(value);
     if (ReportDataSourceError(link.fBlock, status, kCV_UnicodeText, 0))
         returnLong(link, length);
@@ -282,7 +276,7 @@ ZQ_COMMAND(do_longueur, kSafe);
 void do_carac(runtimezqLink& link)
 {
     const int32_t code = GetLongParam(link, 1);
-    if (StringUnicodeMode(link)) {
+    if (ZqIsUnicodeMode(link.GetContext())) {
         qov::VString text;
         if (code >= 0 && code <= 65533)
             text.FromUniChar(qov::UniChar(code));
@@ -309,7 +303,7 @@ void do_ascii(runtimezqLink& link)
     if (!GetArgumentValue(link, 1, value))
         return;
     int32_t code = 0;
-    if (value.typ == kCV_UnicodeText || StringUnicodeMode(link)) {
+    if (value.typ == kCV_UnicodeText || ZqIsUnicodeMode(link.GetContext())) {
         qov::VString text;
         CVToString(value, text);
         code = text.IsEmpty() ? 0 : int32_t(text.GetCPointer()[0]);
@@ -330,7 +324,7 @@ void do_insertstring(runtimezqLink& link)
     const qov::VString inserted = StringParam(link, 2);
     int32_t position = GetLongParam(link, 3);
     if (!inserted.IsEmpty() && !inserted.IsNull()) {
-        const bool fits = StringUnicodeMode(link) ||
+        const bool fits = ZqIsUnicodeMode(link.GetContext()) ||
                           source.GetLength() + inserted.GetLength() <= kStringMaxInsertedLength;
         if (fits) {
             if (position > source.GetLength())
@@ -404,7 +398,7 @@ ZQ_COMMAND(do_changechar, kSafe);
 
 void do_convertcase(runtimezqLink& link)
 {
-    if (StringUnicodeMode(link))
+    if (ZqIsUnicodeMode(link.GetContext()))
         returnString(link, StringParam(link, 1));
     else
         returnMacTextHandle(link, nullptr, true);
@@ -439,7 +433,7 @@ void StringGetKeywords(runtimezqLink& link, const qov::VString& text)
 {
     const bool unique = link.fCount >= 3 && StringIsStar(link, 3);
     const uint8_t currentKind = GetParamKind(link, 2);
-    const uint8_t kind = StringUnicodeMode(link) ? kCV_UnicodeTextArray : kCV_TextArray;
+    const uint8_t kind = ZqIsUnicodeMode(link.GetContext()) ? kCV_UnicodeTextArray : kCV_TextArray;
     if (currentKind != kCV_Undefined && currentKind != kCV_UnicodeTextArray && currentKind != kCV_TextArray) {
         ReportDataSourceError(link.fBlock, kStatusNotConvertible, kind, 0);
         return;

@@ -74,3 +74,8 @@ const qov::VCollator* VDBLanguageContext::GetNamesCollator() const
     qov::VIntlMgr* intl = qov::VIntlMgr::GetCurrent();
     return intl != nullptr ? intl->GetCollator() : nullptr;
 }
+
+bool ZqIsUnicodeMode(const VDBLanguageContext* context)
+{
+    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
+}

@@ -147,3 +147,8 @@ private:
     qov::VString fOnErrorMethod;
     calcblock* fBlock = nullptr;
 };
+
+// Whether the language runs in Unicode mode in this context: the flag of its root, which the
+// database gave when the root was made. Without a context or root the language works on legacy
+// strings, as it does for a database that is not in Unicode mode.
+bool ZqIsUnicodeMode(const VDBLanguageContext* context);

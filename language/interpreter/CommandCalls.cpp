@@ -128,7 +128,7 @@ public:
     CallReader(calculLink* link, const VZqPrototype& prototype, bool member)
         : fLink(link), fPrototype(prototype), fMember(member),
           fContext(link->GetContext()),
-          fUnicode(fContext->GetRoot() != nullptr && fContext->GetRoot()->WithUnicode())
+          fUnicode(ZqIsUnicodeMode(fContext))
     {
     }
 

@@ -108,12 +108,6 @@ void EvalTokenName(const champoper& token, qov::VString& name)
     TokenStringToVString(token.Bytes() + 2, name);
 }
 
-bool EvalIsUnicode(calculLink* link)
-{
-    VDBLanguageContext* context = link->GetContext();
-    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
-}
-
 // A numeric index of an element or a character: false (error 7 raised) when not a number.
 bool EvalReadIndex(calculLink* link, int32_t& index)
 {
@@ -501,7 +495,7 @@ void EvalCharacterIndex(calculLink* link, champvar& value)
     }
     qov::VString one(text.GetCPointer() + index - 1, 1);
     DisposeCV(value);
-    if (EvalIsUnicode(link)) {
+    if (ZqIsUnicodeMode(link->GetContext())) {
         VStringToCV(one, value);
     } else {
         champvar unicode;
@@ -568,7 +562,7 @@ void EvalApplyMembers(calculLink* link, champvar& value)
                     continue;
                 }
                 DisposeCV(value);
-                ZqJSONValueToCV(property, value, EvalIsUnicode(link));
+                ZqJSONValueToCV(property, value, ZqIsUnicodeMode(link->GetContext()));
             } else if (value.typ == kCV_Collection && value.collection != nullptr &&
                        name.View() == std::u16string_view(u"length")) {
                 const double count = double(value.collection->GetCount());
@@ -611,14 +605,14 @@ void EvalApplyMembers(calculLink* link, champvar& value)
                 if (size_t(number) < value.collection->GetCount())
                     element = value.collection->GetAt(size_t(number));
                 DisposeCV(value);
-                ZqJSONValueToCV(element, value, EvalIsUnicode(link));
+                ZqJSONValueToCV(element, value, ZqIsUnicodeMode(link->GetContext()));
             } else if (value.typ == kCV_Object && value.object != nullptr) {
                 qov::VString name;
                 CVToString(index, name);
                 DisposeCV(index);
                 const qov::VJSONValue property = value.object->GetProperty(name);
                 DisposeCV(value);
-                ZqJSONValueToCV(property, value, EvalIsUnicode(link));
+                ZqJSONValueToCV(property, value, ZqIsUnicodeMode(link->GetContext()));
             } else {
                 DisposeCV(index);
                 syntax(kErrNotObjectOrCollection, link);
@@ -748,7 +742,7 @@ void calculLink::GetConstanteValue(const champoper& token, champvar& value)
         case 0: {
             qov::VString text;
             TokenStringToVString(token.Bytes() + 4, text);
-            if (EvalIsUnicode(this)) {
+            if (ZqIsUnicodeMode(GetContext())) {
                 VStringToCV(text, value);
             } else {
                 value.typ = kCV_FixedString;
@@ -1207,7 +1201,7 @@ void EvalMemberStatement(calculLink* link)
                 else if (size_t(number) >= container.collection->GetCount())
                     syntax(kErrCollectionIndexPastEnd, link);
                 else
-                    ZqJSONValueToCV(container.collection->GetAt(size_t(number)), inner, EvalIsUnicode(link));
+                    ZqJSONValueToCV(container.collection->GetAt(size_t(number)), inner, ZqIsUnicodeMode(link->GetContext()));
             }
         } else if (container.typ == kCV_Object && container.object != nullptr) {
             qov::VString name;
@@ -1215,7 +1209,7 @@ void EvalMemberStatement(calculLink* link)
                 EvalTokenName(linkToken, name);
             else
                 CVToString(index, name);
-            ZqJSONValueToCV(container.object->GetProperty(name), inner, EvalIsUnicode(link));
+            ZqJSONValueToCV(container.object->GetProperty(name), inner, ZqIsUnicodeMode(link->GetContext()));
         }
         (void)resume;
         DisposeCV(index);
@@ -1316,7 +1310,7 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
     if (record == nullptr)
         return false;
     const uint8_t kind = record->value.typ;
-    if (kind == kCV_UnicodeText && EvalIsUnicode(link)) {
+    if (kind == kCV_UnicodeText && ZqIsUnicodeMode(link->GetContext())) {
         EvalAppendTextInPlace(link, target, operandAt);
         return true;
     }
@@ -1388,7 +1382,7 @@ bool EvalSetChar(calculLink* link, champvar& text, int32_t index, const champvar
         syntax(kErrTextExpected, link);
         return false;
     }
-    const int16_t r = index < 1 ? int16_t(-7) : SetCVIndexedChar(text, index, value, EvalIsUnicode(link));
+    const int16_t r = index < 1 ? int16_t(kStatusOutOfRange) : SetCVIndexedChar(text, index, value, ZqIsUnicodeMode(link->GetContext()));
     if (r != 0) {
         syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrTextExpected, link);
         return false;
@@ -1521,7 +1515,7 @@ void EvalStoreField(calculLink* link, int16_t table, int16_t field, champvar& va
         DisposeCV(value);
         return;
     }
-    const int16_t r = SetFieldOfCurrentRecord(table, field, value, charIndex, EvalIsUnicode(link), link->GetContext());
+    const int16_t r = SetFieldOfCurrentRecord(table, field, value, charIndex, ZqIsUnicodeMode(link->GetContext()), link->GetContext());
     DisposeCV(value);
     if (r == kStatusOutOfRange)
         syntax(kErrIndexOutOfRange, link);

@@ -49,11 +49,6 @@ inline double OperEpsilon(const do_operLink& link)
     return 1e-6;
 }
 
-inline bool OperUnicodeMode(const do_operLink& link)
-{
-    return link.context && link.context->GetRoot() && link.context->GetRoot()->WithUnicode();
-}
-
 inline bool OperIsNumber(uint8_t kind)
 {
     return kind == kCV_Real || kind == kCV_LongInt || kind == kCV_Long8;
@@ -290,7 +285,7 @@ void oper_quelqreel(do_operLink& link)
         do_oper_mulunicode(*link.result, n, UnicodeText_GetChars(text->unicode), text->unicode.fLength);
         return;
     }
-    if (OperUnicodeMode(link)) {
+    if (ZqIsUnicodeMode(link.context)) {
         qov::VString string;
         CVToString(*text, string);
         do_oper_mulunicode(*link.result, n, string.GetCPointer(), string.GetLength());
@@ -368,7 +363,7 @@ void OperUnicodeStrings(do_operLink& link)
 
 void OperStrings(do_operLink& link)
 {
-    if (OperUnicodeMode(link) || link.op == kOperModulo) {
+    if (ZqIsUnicodeMode(link.context) || link.op == kOperModulo) {
         OperUnicodeStrings(link);
         return;
     }
@@ -822,7 +817,7 @@ bool do_oper_append_in_place(champvar& target, const champvar& right, VDBLanguag
 {
     // Only Unicode mode concatenates Unicode texts as Unicode texts; in legacy mode "+" goes
     // through 32,000-byte legacy texts and the general path must keep that result.
-    const bool unicodeMode = context && context->GetRoot() && context->GetRoot()->WithUnicode();
+    const bool unicodeMode = ZqIsUnicodeMode(context);
     if (!unicodeMode || target.typ != kCV_UnicodeText || !OperIsString(right.typ))
         return false;
     if (right.typ == kCV_UnicodeText)

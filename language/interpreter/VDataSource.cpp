@@ -48,11 +48,6 @@ uint32_t DataSourceJSONOptions(uint32_t sourceOptions)
     return ConvertSVOOptions(sourceOptions) | kCVJSON_DatesAsText;
 }
 
-bool DataSourceUnicode(VDBLanguageContext* context)
-{
-    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
-}
-
 // Reads the source's value and hands it to the conversion (null for an undefined value): the
 // read's error as it is, else 0 when the conversion succeeds and -2 when the value is of a kind it
 // cannot take. A failed read leaves the caller's result untouched.
@@ -492,7 +487,7 @@ int16_t VDataSource_field::GetValue(champvar& value)
 
 int16_t VDataSource_field::SetValue(champvar& value, uint32_t options)
 {
-    const int16_t status = SetFieldOfCurrentRecord(fTable, fField, value, 0, DataSourceUnicode(fContext), fContext);
+    const int16_t status = SetFieldOfCurrentRecord(fTable, fField, value, 0, ZqIsUnicodeMode(fContext), fContext);
     if (status == 0 && (options & kSetValueMove) != 0)
         DisposeCV(value);
     return status;
@@ -723,7 +718,7 @@ bool ResizeArrayForKindAndReport(VDataSource_array& array, calcblock* block, int
 {
     if (kind == kCV_Text || kind == kCV_TextArray || kind == kCV_UnicodeText || kind == kCV_UnicodeTextArray) {
         VDBLanguageContext* context = block != nullptr ? block->GetLanguageContext() : nullptr;
-        kind = DataSourceUnicode(context) ? uint8_t(kCV_UnicodeTextArray) : uint8_t(kCV_TextArray);
+        kind = ZqIsUnicodeMode(context) ? uint8_t(kCV_UnicodeTextArray) : uint8_t(kCV_TextArray);
     }
     const int16_t kindWithFlag = int16_t(uint16_t(kind) | (recreate ? 0x100 : 0));
     const int16_t status = array.ResizeForKind(count, kindWithFlag, elementLength);

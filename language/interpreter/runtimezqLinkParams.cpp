@@ -29,12 +29,6 @@ bool LinkParamsPresent(const runtimezqLink& link, int32_t n)
     return n >= 1 && n <= link.fCount && link.fArgs != nullptr;
 }
 
-bool LinkParamsUnicode(runtimezqLink& link)
-{
-    VDBLanguageContext* context = link.GetContext();
-    return context != nullptr && context->GetRoot() != nullptr && context->GetRoot()->WithUnicode();
-}
-
 // The conversion options between values and JSON for the link's context: dates as texts, times in
 // milliseconds when the database counts them so.
 uint32_t LinkParamsJSONOptions(runtimezqLink& link)
@@ -362,7 +356,7 @@ void returnMacPString(runtimezqLink& link, const uint8_t* string)
         return;
     champvar& result = *link.fResult;
     if (result.typ == kCV_Undefined) {
-        if (LinkParamsUnicode(link)) {
+        if (ZqIsUnicodeMode(link.GetContext())) {
             qov::VString text;
             MacStringToVString(string + 1, string[0], text);
             returnString(link, text);
