@@ -18,6 +18,7 @@ import sys
 # (folder, target), lowest first.
 LAYERS = [
     ("platform", None),
+    ("app/tasks", "zq_app_tasks"),
     ("compiler", "zq_compiler"),
     ("dbbinding/interface", "zq_dbbinding_interface"),
     ("language/text", "zq_language_text"),
@@ -25,6 +26,8 @@ LAYERS = [
     ("language/syntax", "zq_language_syntax"),
     ("language/vocabulary", "zq_language_vocabulary"),
     ("language/interpreter", "zq_language_interpreter"),
+    ("dbbinding/structure", "zq_dbbinding_structure"),
+    ("dbbinding/contexts", "zq_dbbinding_contexts"),
     ("dbbinding/language", "zq_dbbinding_language"),
     ("commands", "zq_commands_objects"),
 ]

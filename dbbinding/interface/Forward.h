@@ -3,3 +3,4 @@
 
 class VDBLanguageRoot;
 class VDBLanguageContext;
+class VZqDatabase;

@@ -24,6 +24,8 @@ namespace qov {
 class VCollator;
 }
 class VDBZqTableProxy;
+class VDBBaseContext;
+class VZqDatabase;
 class VZqCachedFormula;
 
 class VDBLanguageContext : public qov::VObject, public qov::IRefCountable {
@@ -67,6 +69,17 @@ public:
 
     bool GetAssertionsEnabled() { return GetParentOwner()->fAssertions; }
     void SetAssertionsEnabled(bool enabled) { GetParentOwner()->fAssertions = enabled; }
+
+    // --- The database of the context (not retained: it outlives its contexts) and the process's
+    // base context in it, none for a context without database. The kinds that reach the engine
+    // hold the base context.
+    VZqDatabase* GetDatabase() const { return fDatabase; }
+    void SetDatabase(VZqDatabase* database) { fDatabase = database; }
+    virtual VDBBaseContext* GetBaseContext() const { return nullptr; }
+    virtual void SetBaseContext(VDBBaseContext*) {}
+    // The process's default table number, 0 when none.
+    int16_t GetDefaultTable() const { return fDefaultTable; }
+    void SetDefaultTable(int16_t table) { fDefaultTable = table; }
 
     // --- Current block
     calcblock* GetCurrentBlock() { return GetParentOwner()->fBlock; }
@@ -137,6 +150,8 @@ protected:
 
 private:
     VDBLanguageRoot* fRoot;
+    VZqDatabase* fDatabase = nullptr;
+    int16_t fDefaultTable = 0;
     VDBLanguageContext* fParentOwner;
     bool fPreemptive;
     int16_t fError = 0;

@@ -3,6 +3,9 @@
 
 #include <cstdio>
 
+#include "dbbinding/contexts/VDBBaseContext.h"
+#include "dbbinding/contexts/VDBRecord.h"
+#include "dbbinding/contexts/VDBTableContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -36,6 +39,7 @@ VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
     for (champvar* cell : fFreeCells)
         delete cell;
     qov::ReleaseRefCountable(&fProcessVariables);
+    qov::ReleaseRefCountable(&fBaseContext);
 }
 
 void VDBLanguageContext_interpreted::SetErrorVariable(int16_t code)
@@ -173,19 +177,44 @@ void VDBLanguageContext_interpreted::PopFrame()
 
 // Records live in the table contexts of a base context; a language context gets one once the process
 // opens a database. Until then no field has a current record to read.
-void VDBLanguageContext_interpreted::GetFieldOfCurrentRecord(int16_t /*table*/, int16_t /*field*/, champvar& outValue,
-                                                             bool /*convert*/)
+void VDBLanguageContext_interpreted::SetBaseContext(VDBBaseContext* context)
+{
+    qov::CopyRefCountable(&fBaseContext, context);
+}
+
+namespace {
+
+// The table context of a table in the base context, created on first use; none without one.
+VDBTableContext* CurrentRecordTableContext(VDBBaseContext* base, int16_t table)
+{
+    return base != nullptr && table > 0 ? base->GetTableContext(table, true) : nullptr;
+}
+
+}  // namespace
+
+void VDBLanguageContext_interpreted::GetFieldOfCurrentRecord(int16_t table, int16_t field, champvar& outValue,
+                                                             bool convert)
 {
     outValue.typ = kCV_Undefined;
     outValue.flags = 0;
+    VDBTableContext* tableContext = CurrentRecordTableContext(GetBaseContext(), table);
+    if (tableContext != nullptr && tableContext->GetCurrentRecord() != nullptr)
+        tableContext->GetCurrentRecord()->GetFieldValue(field, convert, &outValue);
 }
 
-int16_t VDBLanguageContext_interpreted::SetFieldOfCurrentRecord(int16_t /*table*/, int16_t /*field*/,
-                                                                const champvar& /*value*/, int32_t /*charIndex*/,
-                                                                bool /*unicode*/)
+int16_t VDBLanguageContext_interpreted::SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value,
+                                                                int32_t charIndex, bool /*unicode*/)
 {
     // Without a base context there is no current record: the write fails, never silently.
-    return -1;
+    VDBTableContext* tableContext = CurrentRecordTableContext(GetBaseContext(), table);
+    VDBRecord* record = tableContext != nullptr ? tableContext->GetCurrentRecord() : nullptr;
+    if (record == nullptr)
+        return -1;
+    const int16_t status = charIndex > 0 ? record->SetFieldIndexedValue(field, charIndex, value, false)
+                                         : record->SetFieldValue(field, value, 0);
+    if (status == eDSNoError || status == eDSIndexOutOfRange)
+        return status;
+    return status == eDSNoValue ? int16_t(-1) : int16_t(-2);
 }
 
 int16_t VDBLanguageContext_interpreted::Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode,

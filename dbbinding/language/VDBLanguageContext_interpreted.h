@@ -37,6 +37,9 @@ public:
     cctLink* GetTopLink() const override { return fFrames.empty() ? nullptr : fFrames.back().link; }
     int32_t GetCallDepth() const override { return int32_t(fFrames.size()); }
 
+    VDBBaseContext* GetBaseContext() const override { return fBaseContext; }
+    // The context holds one reference on its base context.
+    void SetBaseContext(VDBBaseContext* context) override;
     void GetFieldOfCurrentRecord(int16_t table, int16_t field, champvar& outValue, bool convert) override;
     int16_t SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value, int32_t charIndex,
                                     bool unicode) override;
@@ -64,6 +67,7 @@ private:
 
     // The process variables, held by the top context.
     VZqVariables* fProcessVariables = nullptr;
+    VDBBaseContext* fBaseContext = nullptr;
     std::vector<Frame> fFrames;
     uint32_t fNextStamp = 1;
     std::vector<champvar*> fFreeCells;

@@ -9,6 +9,7 @@
 #include "language/text/Dates.h"
 #include "language/text/IZqLanguageVocabulary.h"
 #include "language/text/NumberText.h"
+#include "language/values/VZqPointer.h"
 
 namespace {
 
@@ -50,6 +51,48 @@ int16_t ParsePositiveInteger(const std::u16string& s, size_t first, size_t last)
             return 0;
     }
     return int16_t(value);
+}
+
+// The text after the last ":" of a name when it is a number, else -1.
+int32_t ParserNumberAfterColon(const std::u16string& text)
+{
+    const size_t colon = text.rfind(u':');
+    if (colon == std::u16string::npos || colon + 1 == text.size())
+        return -1;
+    return ParsePositiveInteger(text, colon + 1, text.size());
+}
+
+// A table named by "name:number" (a number not above the last table) or by its name; 0 when none.
+int16_t ParserFindTable(const std::u16string& inside)
+{
+    IZqPointerStructure* structure = VZqPointer::GetStructure();
+    if (structure == nullptr)
+        return 0;
+    const int32_t number = ParserNumberAfterColon(inside);
+    if (number > 0 && number <= structure->GetLastTable())
+        return int16_t(number);
+    return inside.empty() ? int16_t(0) : structure->FindTableByName(ParserV(inside));
+}
+
+// "[Table]" or "[Table]Field" (either part may end with ":number"): the table and field numbers.
+bool ParserGetFieldReference(const std::u16string& name, int16_t& table, int16_t& field)
+{
+    table = 0;
+    field = 0;
+    const size_t close = name.find(u']');
+    table = ParserFindTable(name.substr(1, close - 1));
+    IZqPointerStructure* structure = VZqPointer::GetStructure();
+    if (table <= 0 || structure == nullptr)
+        return false;
+    const std::u16string after = name.substr(close + 1);
+    if (after.empty())
+        return true;
+    const int32_t number = ParserNumberAfterColon(after);
+    if (number > 0 && number <= structure->GetFieldCount(table))
+        field = int16_t(number);
+    else
+        field = structure->FindFieldByName(table, ParserV(after));
+    return field > 0;
 }
 
 bool ParserEqualNoCase(const std::u16string& a, const std::u16string& b)
@@ -590,14 +633,12 @@ void CParser::_StoreIdentifier(char16_t first)
                 if (c == u']' && !tableReference) stop = true;
             }
             if (objectSyntax && c == u']' && tableReference) {
-                // The "]" closing a table reference: the bracketed text must name a table; with no
-                // structure here only the ":number" form can be checked.
+                // The "]" closing a table reference: the bracketed text must name a table.
                 fLex->Forward(1);
                 name.push_back(c);
                 const size_t open = name.find(u'[');
                 const std::u16string inside = open == std::u16string::npos ? u"" : name.substr(open + 1, name.size() - open - 2);
-                const size_t colon = inside.rfind(u':');
-                if (colon == std::u16string::npos || ParsePositiveInteger(inside, colon + 1, inside.size()) <= 0)
+                if (ParserFindTable(inside) <= 0)
                     erroneous = true;
                 tableReference = false;
                 continue;
@@ -655,6 +696,7 @@ void CParser::_StoreIdentifier(char16_t first)
 }
 
 namespace {
+
 void ParserSetErrChar(champoper& token, const qov::VString& text, int32_t maxBytes)
 {
     token = champoper{};
@@ -677,8 +719,16 @@ bool CParser::_GuessIdentifier(const qov::VString& vname, champoper& token)
     }
     if (name.find(u'[') != std::u16string::npos) {
         const size_t close = name.find(u']');
+        int16_t table = 0, field = 0;
         if (name[0] != u'[' || close == std::u16string::npos)
             fError = 2;
+        else if (ParserGetFieldReference(name, table, field)) {
+            token.kind = xcritere;
+            token.SetWord(2, field);
+            token.SetWord(4, table);
+            token.SetWord(6, 0);
+            return true;
+        }
         ParserSetErrChar(token, vname, 255);
         return true;
     }

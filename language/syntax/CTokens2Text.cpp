@@ -8,6 +8,7 @@
 #include "language/text/Dates.h"
 #include "language/text/IZqLanguageVocabulary.h"
 #include "language/text/NumberText.h"
+#include "language/values/VZqPointer.h"
 #include "platform/fundo/values/VTime.h"
 
 namespace {
@@ -208,6 +209,34 @@ void CTokens2Text::FormatConstantData(const champoper& token, qov::VString& text
     }
 }
 
+// A field token as "[Table]Field" (the table alone for field 0 or a field that does not exist);
+// with the numeric forms, ":number" follows the table's and the field's names. Tokens of table 0
+// (a field of the method's own table) and of tables the structure does not hold write nothing.
+void GetFieldNameWithCy(const champoper& token, qov::VString& text, uint8_t flags)
+{
+    IZqPointerStructure* structure = VZqPointer::GetStructure();
+    const int16_t table = token.GetWord(4), field = token.GetWord(2);
+    if (structure == nullptr || table <= 0 || !structure->TableExists(table))
+        return;
+    qov::VString name;
+    structure->GetTableName(table, name);
+    text.AppendChar('[');
+    text += name;
+    const bool numeric = (flags & CTokens2Text::kNumericForms) != 0 && token.GetWord(6) == 0;
+    if (numeric) {
+        text.AppendChar(':');
+        text.AppendLong(table);
+    }
+    text.AppendChar(']');
+    if (field >= 1 && field <= structure->GetFieldCount(table) && structure->GetFieldName(table, field, name)) {
+        text += name;
+        if (numeric) {
+            text.AppendChar(':');
+            text.AppendLong(field);
+        }
+    }
+}
+
 void CTokens2Text::ChampOperToString(VDBZqTableProxy*, const champoper& token, qov::VString& text, uint8_t flags,
                                      const champoper* previous)
 {
@@ -238,7 +267,7 @@ void CTokens2Text::ChampOperToString(VDBZqTableProxy*, const champoper& token, q
             break;
         }
         case constante: FormatConstantData(token, text); break;
-        case xcritere: break;  // fields need a structure; none is reachable from here
+        case xcritere: GetFieldNameWithCy(token, text, flags); break;
         case pareng: text.AppendChar('('); break;
         case parend: text.AppendChar(')'); break;
         case virgule: text.AppendChar(';'); break;

@@ -43,3 +43,7 @@ private:
     uint8_t fFlags = 0;
     uint8_t fFirstKind = plusrien;
 };
+
+// The text of a field or table token ("[Table]Field"), appended; nothing for a token the structure
+// does not resolve.
+void GetFieldNameWithCy(const champoper& token, qov::VString& text, uint8_t flags);

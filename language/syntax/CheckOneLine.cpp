@@ -5,6 +5,7 @@
 
 #include "language/syntax/VZqFormulaBuilder.h"
 #include "language/text/IZqLanguageVocabulary.h"
+#include "language/values/VZqPointer.h"
 
 int16_t checkoneline(VZqDatabase*, VDBZqTableProxy* table, calcrec formula, std::map<qov::VString, int32_t>* names,
                      int32_t line)
@@ -41,12 +42,17 @@ int16_t checkoneline(VZqDatabase*, VDBZqTableProxy* table, calcrec formula, std:
                     return kLineBadField;
                 if (path > 5)
                     return kLineSound;
-                // Without a reachable structure a table number names no table, and a field of the
-                // current table cannot be confirmed.
-                if (tableNo != 0)
+                // A table number must name a table of the structure, and a field one of its
+                // fields; without a structure no table is known.
+                IZqPointerStructure* structure = VZqPointer::GetStructure();
+                if (tableNo != 0) {
+                    if (structure == nullptr || !structure->TableExists(tableNo))
+                        return kLineBadField;
+                    if (path == 0 && field > structure->GetFieldCount(tableNo))
+                        return kLineBadField;
+                } else if (table != nullptr) {
                     return kLineBadField;
-                if (table != nullptr)
-                    return kLineBadField;
+                }
                 break;
             }
             case variab: case localvar: case globglobvar:

@@ -58,6 +58,11 @@ public:
     virtual bool GetFieldName(int16_t table, int16_t field, qov::VString& outName) = 0;
     // The table number of the subtable that a subtable field holds, 0 for another field.
     virtual int16_t GetSubtableOfField(int16_t table, int16_t field) = 0;
+    // Look-ups by name (0 when none) and sizes, for field references in method text.
+    virtual int16_t FindTableByName(const qov::VString& name) { return 0; }
+    virtual int16_t FindFieldByName(int16_t table, const qov::VString& name) { return 0; }
+    virtual int16_t GetFieldCount(int16_t table) { return 0; }
+    virtual int16_t GetLastTable() { return 0; }
 };
 
 // A variable pointer from a name written as in code: "$" local, "<>" or the lozenge inter-process,

@@ -8,6 +8,10 @@
 #include <iostream>
 #include <sstream>
 
+#include <unistd.h>
+
+#include "app/database/VZqDatabase_application.h"
+#include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
@@ -27,7 +31,11 @@
 #include "language/values/ValueAssign.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/xml/VXMLParser.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/markon/localization/VLocalizationManager.h"
@@ -192,7 +200,8 @@ std::string DefaultResourcesFolder()
     return ZQ_DEFAULT_RESOURCES_DIR;
 }
 
-VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream& out, std::ostream& err)
+VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream& out, std::ostream& err,
+                               VZqDatabase_application* database)
     : fOut(out), fErr(err)
 {
     VLegacyLanguage::SetDeclarationHook(&HarnessDeclare);
@@ -216,8 +225,14 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
     }
     fLanguage = language;
     VLegacyLanguage::Set(fLanguage);
-    fRoot = new VDBLanguageRoot_interpreted(true);
-    fContext = new VDBLanguageContext_interpreted(fRoot);
+    fDatabase = database != nullptr ? database : VZqDatabase_application::CreateWithoutStructure();
+    if (database != nullptr)
+        database->Retain();
+    fDatabase->SetLocalizer(manager.Get());
+    VZqDatabase_application::SetApplicationDatabase(fDatabase);
+    fRoot = fDatabase->GetLanguageRoot();
+    fRoot->Retain();
+    fContext = fDatabase->CreateLanguageContext(GetCurrentZqTask());
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 }
 
@@ -251,6 +266,11 @@ VZqLangSession::~VZqLangSession()
         fContext->Release();
     if (fRoot != nullptr)
         fRoot->Release();
+    if (fDatabase != nullptr) {
+        if (VZqDatabase::GetApplicationDatabase() == fDatabase)
+            VZqDatabase_application::SetApplicationDatabase(nullptr);
+        fDatabase->Release();
+    }
     if (fLanguage != nullptr) {
         if (VLegacyLanguage::Get() == fLanguage)
             VLegacyLanguage::Set(nullptr);
@@ -566,14 +586,83 @@ namespace {
 const char* const kHarnessUsage =
     "usage: zqlang [--resources DIR] COMMAND ...\n"
     "  tokens [--codes] LINE   the token kinds of a line\n"
-    "  detok LINE              a line to tokens and back to text\n"
-    "  run [--vars] FILE       runs a method file; --vars prints its final local variables\n"
+    "  detok [DB] LINE         a line to tokens and back to text\n"
+    "  run [--vars] [DB] FILE  runs a method file; --vars prints its final local variables\n"
     "  tokens, detok and run take --object-syntax first: member access and subscripts\n"
+    "  makedb DESCRIPTION.xml FOLDER\n"
+    "                          creates a structure file (NAME.zqs) from a structure description\n"
+    "                          (root \"base\") and an empty data file (NAME.zqd) in FOLDER\n"
+    "  DB is --structure FILE --data FILE: the database whose tables the method text names\n"
     "  eval EXPR               the value of an expression as text\n"
     "  dump LINE               the formula block of a line in hex\n"
     "  dump --value EXPR       the kind and bytes of an expression's value\n";
 
 }  // namespace
+
+namespace {
+
+// Files are opened by full path: a relative one is taken from the working folder.
+std::string HarnessFullPath(const std::string& path)
+{
+    if (path.empty() || path[0] == '/')
+        return path;
+    char cwd[4096];
+    return getcwd(cwd, sizeof cwd) != nullptr ? std::string(cwd) + "/" + path : path;
+}
+
+}  // namespace
+
+bool MakeDatabase(const std::string& descriptionFile, const std::string& folder, std::string& structurePath,
+                  std::string& dataPath, std::ostream& err)
+{
+    qov::VRefPtr<qov::VFile> description(new qov::VFile(qov::VString(HarnessFullPath(descriptionFile).c_str(), qov::VTC_UTF_8), qov::FPS_POSIX),
+                                         false);
+    qov::VRefPtr<qov::VValueBag> bag(new qov::VValueBag, false);
+    const bool xml = qov::VXMLParser::Init();
+    const qov::VError read = xml ? qov::LoadBagFromXMLFile(*description, qov::VString("base"), *bag) : qov::VE_UNKNOWN_ERROR;
+    if (xml)
+        qov::VXMLParser::DeInit();
+    if (read != qov::VE_OK) {
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        err << "zqlang: cannot read the structure description '" << descriptionFile << "'\n";
+        return false;
+    }
+    qov::VString name;
+    if (!bag->GetString(qov::StPackedDictionaryKey("name"), name) || name.IsEmpty())
+        name = "database";
+    const std::string base = HarnessFullPath(folder) + "/" + name.ToUTF8();
+    structurePath = base + ".zqs";
+    dataPath = base + ".zqd";
+    qov::VRefPtr<qov::VFile> structure(new qov::VFile(qov::VString(structurePath.c_str(), qov::VTC_UTF_8), qov::FPS_POSIX),
+                                       false);
+    qov::VRefPtr<qov::VFile> data(new qov::VFile(qov::VString(dataPath.c_str(), qov::VTC_UTF_8), qov::FPS_POSIX), false);
+    if (structure->Exists() || data->Exists()) {
+        err << "zqlang: '" << structurePath << "' or '" << dataPath << "' already exists\n";
+        return false;
+    }
+    const qov::VError made = VZqDatabase_application::CreateFiles(*bag, *structure, *data);
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    if (made != qov::VE_OK) {
+        err << "zqlang: cannot create the database in '" << folder << "' (error " << qov::ERRCODE_FROM_VERROR(made) << ")\n";
+        return false;
+    }
+    return true;
+}
+
+VZqDatabase_application* OpenDatabase(const std::string& structurePath, const std::string& dataPath, std::ostream& err)
+{
+    qov::VRefPtr<qov::VFile> structure(
+            new qov::VFile(qov::VString(HarnessFullPath(structurePath).c_str(), qov::VTC_UTF_8), qov::FPS_POSIX), false);
+    qov::VRefPtr<qov::VFile> data(new qov::VFile(qov::VString(HarnessFullPath(dataPath).c_str(), qov::VTC_UTF_8), qov::FPS_POSIX),
+                                  false);
+    qov::VError openErr = qov::VE_OK;
+    VZqDatabase_application* database = VZqDatabase_application::Open(*structure, *data, &openErr);
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    if (database == nullptr)
+        err << "zqlang: cannot open '" << structurePath << "' with '" << dataPath << "' (error "
+            << qov::ERRCODE_FROM_VERROR(openErr) << ")\n";
+    return database;
+}
 
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
@@ -605,6 +694,26 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
         vars = flag("--vars");
     else if (command == "dump")
         value = flag("--value");
+    if (command == "makedb") {
+        std::string structurePath, dataPath;
+        if (args.size() != 2) {
+            err << kHarnessUsage;
+            return 2;
+        }
+        if (!MakeDatabase(args[0], args[1], structurePath, dataPath, err))
+            return 1;
+        out << structurePath << '\n' << dataPath << '\n';
+        return 0;
+    }
+    std::string structurePath, dataPath;
+    while (args.size() >= 2 && (args[0] == "--structure" || args[0] == "--data")) {
+        (args[0] == "--structure" ? structurePath : dataPath) = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (structurePath.empty() != dataPath.empty()) {
+        err << "zqlang: --structure and --data go together\n";
+        return 2;
+    }
     if (args.size() != 1 ||
         (command != "tokens" && command != "detok" && command != "run" && command != "eval" && command != "dump")) {
         err << kHarnessUsage;
@@ -624,7 +733,15 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
         fileText = content.str();
     }
 
-    VZqLangSession session(resources, out, err);
+    VZqDatabase_application* database = nullptr;
+    if (!structurePath.empty()) {
+        database = OpenDatabase(structurePath, dataPath, err);
+        if (database == nullptr)
+            return 2;
+    }
+    VZqLangSession session(resources, out, err, database);
+    if (database != nullptr)
+        database->Release();
     if (!session.IsReady())
         return 2;
     session.SetObjectSyntax(objectSyntax);

@@ -13,6 +13,7 @@
 class VLegacyLanguage;
 class VDBLanguageRoot;
 class VDBLanguageContext;
+class VZqDatabase_application;
 
 namespace zqlang {
 
@@ -30,7 +31,10 @@ extern const char* const kPrintCommandPrototype;
 // to err.
 class VZqLangSession {
 public:
-    VZqLangSession(const std::string& resourcesFolder, std::ostream& out, std::ostream& err);
+    // Runs in a process of the database (held by the session); without one, in a database with
+    // no table.
+    VZqLangSession(const std::string& resourcesFolder, std::ostream& out, std::ostream& err,
+                   VZqDatabase_application* database = nullptr);
     ~VZqLangSession();
     VZqLangSession(const VZqLangSession&) = delete;
     VZqLangSession& operator=(const VZqLangSession&) = delete;
@@ -71,6 +75,7 @@ private:
     int _ObjectSyntaxOverride() const { return fObjectSyntax ? 1 : 0; }
 
     VLegacyLanguage* fLanguage = nullptr;
+    VZqDatabase_application* fDatabase = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
     VDBLanguageContext* fContext = nullptr;
     VHarnessMethods* fMethods = nullptr;
@@ -78,6 +83,14 @@ private:
     std::ostream& fOut;
     std::ostream& fErr;
 };
+
+// Creates a structure file and an empty data file in folder from a structure description (XML,
+// root "base"), named after the base ("NAME.zqs", "NAME.zqd"). Their paths land in the outputs.
+// False with the reason in err.
+bool MakeDatabase(const std::string& descriptionFile, const std::string& folder, std::string& structurePath,
+                  std::string& dataPath, std::ostream& err);
+// Opens a structure file and its data file; null with the reason in err.
+VZqDatabase_application* OpenDatabase(const std::string& structurePath, const std::string& dataPath, std::ostream& err);
 
 // The whole program: parses arguments, runs the subcommand, returns the exit status.
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err);

@@ -1,0 +1,254 @@
+// The open database: files, table list, structure synchronisation and the processes' contexts.
+#include "app/database/VZqDatabase_application.h"
+
+#include <cstring>
+
+#include "app/tasks/VZqTask.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "dbbinding/contexts/VDBBaseContext_dbzq.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
+#include "dbbinding/structure/dbdefinition.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/values/VUUID.h"
+#include "platform/markon/localization/VLocalizationManager.h"
+
+void VZqDatabase_application::SetApplicationDatabase(VZqDatabase_application* database)
+{
+    VZqDatabase::SetApplicationDatabase(database);
+    VZqPointer::SetStructure(database);
+}
+
+VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structureFile, const qov::VFile& dataFile, qov::VError* outErr)
+{
+    qov::VError err = qov::VE_OK;
+    CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
+    CDBZqBase* base = manager != nullptr ? manager->OpenBase(structureFile, 0, true, &err) : nullptr;
+    if (base != nullptr) {
+        err = base->OpenDataFile(dataFile, 0, true);
+        if (err != qov::VE_OK) {
+            base->Close();
+            base->Release();
+            base = nullptr;
+        }
+    }
+    if (outErr != nullptr)
+        *outErr = err;
+    if (base == nullptr) {
+        if (manager != nullptr)
+            manager->Release();
+        return nullptr;
+    }
+    auto* database = new VZqDatabase_application;
+    database->_Open(manager, base);
+    return database;
+}
+
+VZqDatabase_application* VZqDatabase_application::CreateWithoutStructure()
+{
+    auto* database = new VZqDatabase_application;
+    database->_Open(CDBZqManager::RetainManager(nullptr), nullptr);
+    return database;
+}
+
+qov::VError VZqDatabase_application::CreateFiles(const qov::VValueBag& description, const qov::VFile& structureFile,
+                                     const qov::VFile& dataFile)
+{
+    if (structureFile.Exists() || dataFile.Exists())
+        return qov::MAKE_VERROR('zqdb', 1);
+    CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
+    if (manager == nullptr)
+        return qov::MAKE_VERROR('zqdb', 2);
+    qov::VError err = qov::VE_OK;
+    CDBZqBase* base = manager->CreateBase(structureFile, 0, nullptr, &description, &err);
+    if (base != nullptr) {
+        err = base->CreateDataFile(dataFile, 0);
+        base->Close();
+        base->Release();
+    }
+    manager->Release();
+    return err;
+}
+
+bool VZqDatabase_application::_Open(CDBZqManager* manager, CDBZqBase* base)
+{
+    fManager = manager;
+    fBase = base;
+    if (fBase != nullptr) {
+        fStructureStamp = fBase->GetStructureStamp();
+        const int32_t count = fBase->CountTables();
+        fTables.assign(size_t(count), nullptr);
+        for (int32_t n = 1; n <= count; ++n) {
+            if (CDBZqTable* table = fBase->RetainTable(n)) {
+                fTables[size_t(n - 1)] = new VDBZqTableProxy(this, table);
+                table->Release();
+            }
+        }
+        for (VDBZqTableProxy* proxy : fTables)
+            if (proxy != nullptr)
+                proxy->BuildSubTableProxies(this);
+    }
+    return _Init_LanguageRuntime();
+}
+
+VZqDatabase_application::~VZqDatabase_application()
+{
+    if (GetApplicationDatabase() == this)
+        SetApplicationDatabase(nullptr);
+    if (fRoot != nullptr)
+        fRoot->Release();
+    for (VDBZqTableProxy* proxy : fTables)
+        delete proxy;
+    for (VDBZqTableProxy* proxy : fRemovedTables)
+        delete proxy;
+    if (fBase != nullptr) {
+        fBase->Close();
+        fBase->Release();
+    }
+    if (fLocalizer != nullptr)
+        fLocalizer->Release();
+    if (fManager != nullptr)
+        fManager->Release();
+}
+
+void VZqDatabase_application::SetLocalizer(qov::VLocalizationManager* localizer)
+{
+    qov::CopyRefCountable(&fLocalizer, localizer);
+}
+
+VDBZqTableProxy* VZqDatabase_application::GetCritHandle(int16_t table) const
+{
+    if (table < 1 || table > GetLastTableNo())
+        return nullptr;
+    return fTables[size_t(table - 1)];
+}
+
+int16_t VZqDatabase_application::GetNextTableNo(int16_t table) const
+{
+    for (int32_t n = table < 0 ? 1 : table + 1; n <= GetLastTableNo(); ++n)
+        if (fTables[size_t(n - 1)] != nullptr)
+            return int16_t(n);
+    return 0;
+}
+
+void VZqDatabase_application::SynchronizeFromDBZqStructure(bool force)
+{
+    if (fBase == nullptr)
+        return;
+    VDBZqReleaseList releaseList;
+    {
+        qov::StLocker lock(GetStructureLock());
+        const int32_t stamp = fBase->GetStructureStamp();
+        if (stamp == fStructureStamp && !force)
+            return;
+        fStructureStamp = stamp;
+        const int32_t count = fBase->CountTables();
+        if (count > GetLastTableNo())
+            fTables.resize(size_t(count), nullptr);
+        for (int32_t n = 1; n <= GetLastTableNo(); ++n) {
+            VDBZqTableProxy*& proxy = fTables[size_t(n - 1)];
+            CDBZqTable* table = fBase->RetainTable(n);
+            if (proxy != nullptr && table == nullptr) {
+                // The table is gone: its proxy is emptied and kept, for processes may still hold it.
+                CDBZqTable* old = proxy->RetainDBZqTable();
+                if (old != nullptr) {
+                    qov::VUUID id;
+                    old->GetUUID(id);
+                    old->Release();
+                    proxy->SynchronizeDeletedDBZqTable(id, &releaseList);
+                }
+                fRemovedTables.push_back(proxy);
+                proxy = nullptr;
+            } else if (proxy == nullptr && table != nullptr) {
+                proxy = new VDBZqTableProxy(this, table);
+            } else if (proxy != nullptr) {
+                proxy->SynchronizeFromDBZqTable(force, nullptr, nullptr, &releaseList);
+            }
+            if (table != nullptr)
+                table->Release();
+        }
+    }
+    releaseList.clear();
+}
+
+bool VZqDatabase_application::GetBoolSetting(const qov::VString& name) const
+{
+    const auto found = fSettings.find(std::u16string(name.View()));
+    return found != fSettings.end() && found->second;
+}
+
+void VZqDatabase_application::SetBoolSetting(const qov::VString& name, bool value)
+{
+    fSettings[std::u16string(name.View())] = value;
+}
+
+VDBBaseContext* VZqDatabase_application::CreateBaseContext(VZqTask* task)
+{
+    if (fBase == nullptr || task == nullptr || task->GetDBZqContext() == nullptr)
+        return nullptr;
+    auto* context = new VDBBaseContext_dbzq(this, task->GetDBZqContext());
+    VDBBaseContext_dbzq::UpdateDBZqBaseContextExtraData(context->GetDBZqBaseContext(), this, task, true);
+    return context;
+}
+
+bool VZqDatabase_application::_Init_LanguageRuntime()
+{
+    if (fRoot == nullptr)
+        fRoot = new VDBLanguageRoot_interpreted(WithUnicodeLanguage(), TimesInMilliseconds());
+    return true;
+}
+
+VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task)
+{
+    if (fRoot == nullptr && !_Init_LanguageRuntime())
+        return nullptr;
+    auto* context = new VDBLanguageContext_interpreted(fRoot);
+    context->SetDatabase(this);
+    if (VDBBaseContext* base = CreateBaseContext(task)) {
+        context->SetBaseContext(base);
+        base->Release();
+    }
+    return context;
+}
+
+bool VZqDatabase_application::TableExists(int16_t table) { return GetCritHandle(table) != nullptr; }
+
+bool VZqDatabase_application::GetTableName(int16_t table, qov::VString& outName)
+{
+    VDBZqTableProxy* proxy = GetCritHandle(table);
+    VDBZqTableProxy::GetName(proxy, outName);
+    return proxy != nullptr;
+}
+
+bool VZqDatabase_application::GetFieldName(int16_t table, int16_t field, qov::VString& outName)
+{
+    VDBZqTableProxy* proxy = GetCritHandle(table);
+    VDBZqTableProxy::GetFieldName(proxy, field, outName);
+    return proxy != nullptr && proxy->FieldExists(field);
+}
+
+int16_t VZqDatabase_application::GetSubtableOfField(int16_t table, int16_t field)
+{
+    // A subtable proxy has no number of its own: its converted table's number stands for it.
+    VDBZqTableProxy* subtable = ::GetCritHandle(GetCritHandle(table), field);
+    return subtable != nullptr && subtable != GetCritHandle(table) && subtable->GetTwin() != nullptr
+               ? subtable->GetTwin()->GetTableNo()
+               : 0;
+}
+
+int16_t VZqDatabase_application::FindTableByName(const qov::VString& name) { return FindTableNoByName(this, name); }
+
+int16_t VZqDatabase_application::FindFieldByName(int16_t table, const qov::VString& name)
+{
+    return FindFieldNoByName(GetCritHandle(table), name);
+}
+
+int16_t VZqDatabase_application::GetFieldCount(int16_t table)
+{
+    VDBZqTableProxy* proxy = GetCritHandle(table);
+    return proxy != nullptr ? proxy->GetFieldCount() : 0;
+}

@@ -1,0 +1,103 @@
+// The application's open database: a structure file and a data file of the engine, with one table
+// proxy per table, the language root and the base contexts of its processes.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "dbbinding/structure/Forward.h"
+#include "dbbinding/interface/VZqDatabase.h"
+#include "language/values/VZqPointer.h"
+#include "platform/carbon/Forward.h"
+#include "platform/dbzq/Forward.h"
+#include "platform/fundo/base/VError.h"
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VString.h"
+
+namespace qov {
+class VFile;
+class VLocalizationManager;
+}  // namespace qov
+class VDBBaseContext;
+class VDBLanguageRoot;
+class VDBLanguageContext;
+class VZqTask;
+
+// The database is also what pointers and the tokeniser ask about table and field names.
+class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure {
+public:
+    // Opens a structure file and its data file for writing. Null, with the error, when either
+    // cannot be opened.
+    static VZqDatabase_application* Open(const qov::VFile& structureFile, const qov::VFile& dataFile, qov::VError* outErr);
+    // A database with no table, for runs that name no structure.
+    static VZqDatabase_application* CreateWithoutStructure();
+    // Creates a structure file from a structure description (root element "base") and an empty
+    // data file beside it. Existing files are not replaced.
+    static qov::VError CreateFiles(const qov::VValueBag& description, const qov::VFile& structureFile,
+                                   const qov::VFile& dataFile);
+
+    // Makes the database the application's: the one the look-ups and the tokeniser use (none
+    // to forget it).
+    static void SetApplicationDatabase(VZqDatabase_application* database);
+
+    CDBZqBase* GetDBZqBase() const override { return fBase; }
+    CDBZqManager* GetDBZqManager() const override { return fManager; }
+
+    // --- Tables. Numbers run from 1 to the last table number; deleted tables keep their number.
+    int16_t GetLastTableNo() const override { return int16_t(fTables.size()); }
+    VDBZqTableProxy* GetCritHandle(int16_t table) const override;
+    int16_t GetNextTableNo(int16_t table) const override;
+    // Follows the engine's structure: new tables get proxies, deleted ones are set aside (kept
+    // until the database closes), and every proxy refreshes its fields. Engine fields let go of
+    // are released after the lock is left.
+    void SynchronizeFromDBZqStructure(bool force);
+
+    // --- Settings
+    bool AreMultiLevelTransactionsAllowed() const override { return fMultiLevelTransactions; }
+    void SetMultiLevelTransactionsAllowed(bool allowed) { fMultiLevelTransactions = allowed; }
+    bool GetBoolSetting(const qov::VString& name) const override;
+    void SetBoolSetting(const qov::VString& name, bool value);
+    bool IsRemote() const override { return false; }
+    bool WithUnicodeLanguage() const override { return true; }
+    bool TimesInMilliseconds() const override { return false; }
+    qov::VLocalizationManager* GetLocalizer() const override { return fLocalizer; }
+    void SetLocalizer(qov::VLocalizationManager* localizer);
+
+    // --- Processes
+    // The base context of a process over its engine context (a new reference), null when the
+    // database has no engine base.
+    VDBBaseContext* CreateBaseContext(VZqTask* task);
+    // Makes the language root of the database (interpreted); called once when it opens.
+    bool _Init_LanguageRuntime();
+    VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
+    // The language context of a process in this database, with its base context (a new reference).
+    VDBLanguageContext* CreateLanguageContext(VZqTask* task);
+
+    // --- IZqPointerStructure
+    bool TableExists(int16_t table) override;
+    bool GetTableName(int16_t table, qov::VString& outName) override;
+    bool GetFieldName(int16_t table, int16_t field, qov::VString& outName) override;
+    int16_t GetSubtableOfField(int16_t table, int16_t field) override;
+    int16_t FindTableByName(const qov::VString& name) override;
+    int16_t FindFieldByName(int16_t table, const qov::VString& name) override;
+    int16_t GetFieldCount(int16_t table) override;
+    int16_t GetLastTable() override { return GetLastTableNo(); }
+
+protected:
+    ~VZqDatabase_application() override;
+
+private:
+    VZqDatabase_application() = default;
+    bool _Open(CDBZqManager* manager, CDBZqBase* base);
+
+    CDBZqManager* fManager = nullptr;
+    CDBZqBase* fBase = nullptr;
+    std::vector<VDBZqTableProxy*> fTables;         // entry n-1 for table n; null for a deleted table
+    std::vector<VDBZqTableProxy*> fRemovedTables;  // proxies of deleted tables, kept until closing
+    int32_t fStructureStamp = 0;
+    bool fMultiLevelTransactions = true;
+    std::map<std::u16string, bool> fSettings;
+    qov::VLocalizationManager* fLocalizer = nullptr;
+    VDBLanguageRoot* fRoot = nullptr;
+};

@@ -1,0 +1,4 @@
+// Class names of the application's tasks.
+#pragma once
+
+class VZqTask;

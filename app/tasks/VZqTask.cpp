@@ -1,0 +1,82 @@
+// Processes as tasks, and the process of the current task.
+#include "app/tasks/VZqTask.h"
+
+#include <pwd.h>
+#include <unistd.h>
+
+#include <mutex>
+
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
+
+namespace {
+
+qov::VTaskDataKey ZqTaskKey()
+{
+    static const qov::VTaskDataKey key = qov::VTaskMgr::CreateDataKey();
+    return key;
+}
+
+}  // namespace
+
+VZqTask::VZqTask(qov::VTask* task, int32_t number, const qov::VString& name) : fTask(task), fNumber(number), fName(name)
+{
+}
+
+VZqTask::~VZqTask()
+{
+    if (fContext != nullptr)
+        fContext->Release();
+}
+
+CDBZqContext* VZqTask::GetDBZqContext()
+{
+    if (fContext == nullptr) {
+        CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
+        if (manager != nullptr) {
+            fContext = manager->NewContext(nullptr, false);
+            manager->Release();
+        }
+    }
+    return fContext;
+}
+
+void VZqTask::SetCurrent(VZqTask* task)
+{
+    VZqTask* previous = static_cast<VZqTask*>(qov::VTask::GetCurrentData(ZqTaskKey()));
+    if (previous == task)
+        return;
+    if (task != nullptr)
+        task->Retain();
+    qov::VTask::SetCurrentData(ZqTaskKey(), task);
+    if (previous != nullptr)
+        previous->Release();
+}
+
+VZqTask* GetCurrentZqTask()
+{
+    auto* task = static_cast<VZqTask*>(qov::VTask::GetCurrentData(ZqTaskKey()));
+    if (task == nullptr) {
+        qov::VTask* toolbox = qov::VTask::GetCurrent();
+        const int32_t number = toolbox->IsMain() ? 1 : (toolbox->GetRefNum() != 0 ? toolbox->GetRefNum() : toolbox->GetID());
+        task = new VZqTask(toolbox, number, toolbox->GetName());
+        qov::VTask::SetCurrentData(ZqTaskKey(), task);  // the task data keeps the creation reference
+    }
+    return task;
+}
+
+qov::VString GetSystemLoginUserName()
+{
+    if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr)
+        return qov::VString(entry->pw_name, qov::VTC_UTF_8);
+    return qov::VString();
+}
+
+qov::VString GetSystemHostName()
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0)
+        return qov::VString();
+    return qov::VString(name, qov::VTC_UTF_8);
+}

@@ -1,0 +1,57 @@
+// The record kind that wraps an engine record, with the fields changed in the current cycle.
+#pragma once
+
+#include <set>
+
+#include "dbbinding/contexts/VDBRecord.h"
+
+class VDBRecord_dbzq : public VDBRecord {
+public:
+    VDBRecord_dbzq(VDBTableContext* tableContext, CDBZqRecord* record);
+    ~VDBRecord_dbzq() override;
+
+    VDBRecord* Clone() const override;
+    int32_t GetRecordNumber() const override;
+    bool IsFieldModified(int16_t field) const override;
+    void SetFieldModified(int16_t field) override;
+    bool IsAnyFieldModified() const override;
+    bool IsFieldModifiedInCycle(int16_t field) const override { return fModifiedInCycle.count(field) != 0; }
+    void SetFieldModifiedInCycle(int16_t field, bool modified) override;
+    void ClearAllFieldsModifiedInCycle() override { fModifiedInCycle.clear(); }
+    bool IsNewRecord() const override;
+    bool IsOrWasNewRecord() const override { return fIsOrWasNew; }
+    void ClearIsOrWasNewRecord() override { fIsOrWasNew = false; }
+    void SetIsOrWasNewRecord() override { fIsOrWasNew = true; }
+    bool IsValueMissingForMandatoryField(int16_t field) const override;
+    int32_t GetFieldModificationStamp(int16_t field) const override;
+    void TouchField(int16_t field) override;
+    int16_t GetFieldValue(int16_t field, bool flag, champvar* value) const override;
+    int16_t SetFieldValue(int16_t field, const champvar& value, uint32_t flags) override;
+    int16_t GetFieldVValue(int16_t field, bool flag, const qov::VValueSingle** value, bool* owned) const override;
+    int16_t SetFieldVValue(int16_t field, const qov::VValueSingle* value, uint32_t flags) override;
+    int16_t GetFieldString(int16_t field, bool flag, qov::VString& text) const override;
+    int16_t SetFieldString(int16_t field, const qov::VString& text) override;
+    int16_t GetFieldIndexedValue(int16_t field, int32_t index, champvar* value, bool inUTF16) const override;
+    int16_t SetFieldIndexedValue(int16_t field, int32_t index, const champvar& value, bool inUTF16) override;
+    int16_t GetFieldStringLength(int16_t field, int32_t* length, bool inUTF16) const override;
+    int16_t GetFieldBlobSize(int16_t field, uint32_t* size) const override;
+    int16_t SetFieldBlobSize(int16_t field, uint32_t size, bool fill, char fillByte) override;
+    int16_t SetFieldBlobData(int16_t field, const void* bytes, uint32_t length) override;
+    bool ReserveRecordNumber() override;
+    void NullifyAllFields() override;
+    CDBZqRecord* GetDBZqRecord() const override { return fRecord; }
+
+private:
+    // The engine's own value of the field (owned by the record); −1 for an invalid field, −4 when
+    // the engine gives none.
+    int16_t _GetFieldValue(int16_t field, qov::VValueSingle** outValue) const;
+    // The same, and −2 when it is not of the given toolbox kind.
+    int16_t _GetFieldValueOfKind(int16_t field, int kind, qov::VValueSingle** outValue) const;
+    // Writes a value converted to the field's kind and length; −2 when it cannot be converted.
+    int16_t _WriteConverted(int16_t field, const champvar& value, qov::VValueSingle& target);
+    void _Mark(int16_t field);
+
+    CDBZqRecord* fRecord;
+    bool fIsOrWasNew;
+    std::set<int16_t> fModifiedInCycle;
+};

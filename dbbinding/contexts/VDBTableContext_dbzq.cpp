@@ -1,0 +1,606 @@
+// Engine table contexts: the current record, its stacks, navigation in the selection and saving.
+#include "dbbinding/contexts/VDBTableContext_dbzq.h"
+
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/contexts/VDBBaseContext_dbzq.h"
+#include "dbbinding/contexts/VDBRecord_dbzq.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
+#include "language/interpreter/ZqErrors.h"
+#include "platform/dbzq/CDBZqRecord.h"
+#include "platform/dbzq/CDBZqSelection.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "platform/dbzq/DBZqBagKeys.h"
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorContext.h"
+
+namespace {
+
+// Language errors added to a failed save, by the engine error behind it.
+constexpr int16_t kErrDuplicatedKey = -9998;
+constexpr int16_t kErrMandatoryField = -9987;
+constexpr int16_t kErrRecordReadOnly = -9999;
+constexpr int16_t kErrRecordNotLoaded = -10503;
+
+calcblock* CurrentBlock()
+{
+    VDBLanguageContext* context = VDBLanguageContext::GetCurrent();
+    return context != nullptr ? context->GetCurrentBlock() : nullptr;
+}
+
+}  // namespace
+
+VDBTableContext_dbzq::VDBTableContext_dbzq(VDBBaseContext_dbzq* base, VDBZqTableProxy* table)
+    : VDBTableContext(table), fBase(base)
+{
+    if (table != nullptr)
+        fEngineTable = table->RetainDBZqTable();
+}
+
+VDBTableContext_dbzq::~VDBTableContext_dbzq()
+{
+    PopAllRecords();
+    for (RecordInfo& info : fInternalStack)
+        info.record->Release();
+    fInternalStack.clear();
+    ReleaseDependencies();
+    if (fEngineTable != nullptr)
+        fEngineTable->Release();
+}
+
+VDBBaseContext* VDBTableContext_dbzq::GetBaseContext() const { return fBase; }
+
+CDBZqBaseContext* VDBTableContext_dbzq::GetDBZqBaseContext() const
+{
+    return fBase != nullptr ? fBase->GetDBZqBaseContext() : nullptr;
+}
+
+CDBZqRecord* VDBTableContext_dbzq::_CurrentEngineRecord() const
+{
+    return fCurrentRecord != nullptr ? fCurrentRecord->GetDBZqRecord() : nullptr;
+}
+
+int32_t VDBTableContext_dbzq::GetCurrentSelectedRecordNumber() const
+{
+    return fSelectedNumber == 0 ? -1 : int32_t(fSelectedNumber - 1);
+}
+
+int32_t VDBTableContext_dbzq::GetCurrentRecordFieldStamp(int16_t field) const
+{
+    CDBZqRecord* record = _CurrentEngineRecord();
+    if (record == nullptr)
+        return fRecordStamp;
+    return int32_t((uint32_t(fRecordStamp) << 16) ^ uint32_t(record->GetFieldStamp(field)));
+}
+
+bool VDBTableContext_dbzq::IsCurrentRecordModified(bool) const
+{
+    CDBZqRecord* record = _CurrentEngineRecord();
+    return record != nullptr && record->IsModified() && !record->IsReadOnly();
+}
+
+bool VDBTableContext_dbzq::IsCurrentRecordReadOnly() const
+{
+    CDBZqRecord* record = _CurrentEngineRecord();
+    return record == nullptr || record->IsReadOnly();
+}
+
+void VDBTableContext_dbzq::_SetCurrentRecord(int64_t selectedNumber, CDBZqRecord* record)
+{
+    fSelectedNumber = selectedNumber;
+    if (fCurrentRecord != nullptr && record != nullptr && fCurrentRecord->GetDBZqRecord() == record)
+        return;
+    if (record == nullptr) {
+        VDBRecord* null = RetainDefaultNullRecord();
+        SetCurrentRecord(null);
+        if (null != nullptr)
+            null->Release();
+    } else {
+        auto* wrapper = new VDBRecord_dbzq(this, record);
+        SetCurrentRecord(wrapper);
+        wrapper->Release();
+    }
+    ++fRecordStamp;
+    if (fBase != nullptr)
+        fBase->DidThingsToForget();
+}
+
+bool VDBTableContext_dbzq::UnloadCurrentRecord(bool keepPosition)
+{
+    _SetCurrentRecord(keepPosition ? fSelectedNumber : 0, nullptr);
+    return true;
+}
+
+bool VDBTableContext_dbzq::DetachCurrentRecord()
+{
+    if (CDBZqRecord* record = _CurrentEngineRecord())
+        record->Detach(0);
+    return true;
+}
+
+void VDBTableContext_dbzq::PopAllRecords()
+{
+    while (!fRecordStack.empty()) {
+        CDBZqRecord* copy = fRecordStack.back();
+        fRecordStack.pop_back();
+        copy->DidPop();
+        copy->Release();
+    }
+}
+
+bool VDBTableContext_dbzq::PushRecord()
+{
+    CDBZqRecord* record = _CurrentEngineRecord();
+    if (record == nullptr)
+        return false;
+    qov::VError err = qov::VE_OK;
+    CDBZqRecord* copy = record->PushCopy(&err);
+    if (copy == nullptr)
+        return false;
+    fRecordStack.push_back(copy);
+    return true;
+}
+
+bool VDBTableContext_dbzq::PullRecord()
+{
+    if (fRecordStack.empty())
+        return false;
+    CDBZqRecord* copy = fRecordStack.back();
+    fRecordStack.pop_back();
+    if (CDBZqRecord* current = _CurrentEngineRecord())
+        current->WillBeReplacedBy(copy);
+    const int64_t number = fSelectedNumber;
+    _SetCurrentRecord(number, nullptr);
+    copy->DidPop();
+    _SetCurrentRecord(number, copy);
+    copy->Release();
+    return true;
+}
+
+bool VDBTableContext_dbzq::PushCurrentRecordInternally()
+{
+    if (fCurrentRecord != nullptr)
+        fCurrentRecord->Retain();
+    fInternalStack.push_back({fCurrentRecord, fSelectedNumber, fRecordStamp});
+    NullifyCurrentRecord();
+    ++fRecordStamp;
+    return true;
+}
+
+bool VDBTableContext_dbzq::PullCurrentRecordInternally()
+{
+    RecordInfo info = fInternalStack.back();
+    fInternalStack.pop_back();
+    SetCurrentRecord(info.record);
+    if (info.record != nullptr)
+        info.record->Release();
+    fSelectedNumber = info.selectedNumber;
+    fRecordStamp = info.stamp;
+    return true;
+}
+
+bool VDBTableContext_dbzq::SwapCurrentRecordInternally()
+{
+    RecordInfo& top = fInternalStack.back();
+    std::swap(top.record, fCurrentRecord);
+    std::swap(top.selectedNumber, fSelectedNumber);
+    std::swap(top.stamp, fRecordStamp);
+    return true;
+}
+
+bool VDBTableContext_dbzq::PopCurrentRecordInternally()
+{
+    RecordInfo info = fInternalStack.back();
+    fInternalStack.pop_back();
+    if (info.record != nullptr)
+        info.record->Release();
+    return true;
+}
+
+bool VDBTableContext_dbzq::_SaveRecord(CDBZqRecord* record)
+{
+    if (record == nullptr)
+        return false;
+    // An unchanged record has nothing to save. A changed read-only one goes to the engine all the
+    // same: it refuses the save, so that the method learns its edits did not reach the data.
+    if (!record->IsModified())
+        return true;
+    qov::VError err = qov::VE_OK;
+    {
+        qov::StErrorContextInstaller errors(true, false);
+        err = record->Save(0);
+        if (err != qov::VE_OK) {
+            const qov::VErrorContext* collected = errors.GetContext();
+            int16_t language = 0;
+            if (collected->HasError(VE_DBZQ_DUPLICATED_KEY) || err == VE_DBZQ_DUPLICATED_KEY)
+                language = kErrDuplicatedKey;
+            else if (collected->HasError(VE_DBZQ_NULL_NOT_ALLOWED) || err == VE_DBZQ_NULL_NOT_ALLOWED)
+                language = kErrMandatoryField;
+            else if (collected->HasError(VE_DBZQ_RECORD_READ_ONLY) || err == VE_DBZQ_RECORD_READ_ONLY)
+                language = kErrRecordReadOnly;
+            if (language != 0)
+                ThrowErrorAndReleaseNoDisplay(new VErrorZq_generic(language));
+        }
+    }
+    return err == qov::VE_OK;
+}
+
+// --- The table kind
+
+VDBTableContext_dbzq_Table::VDBTableContext_dbzq_Table(VDBBaseContext_dbzq* base, VDBZqTableProxy* table)
+    : VDBTableContext_dbzq(base, table)
+{
+}
+
+VDBTableContext_dbzq_Table::~VDBTableContext_dbzq_Table()
+{
+    ReleaseDependencies();
+}
+
+void VDBTableContext_dbzq_Table::ReleaseDependencies()
+{
+    qov::ReleaseRefCountable(&fSelection);
+    qov::ReleaseRefCountable(&fSpareRecord);
+    VDBTableContext_dbzq::ReleaseDependencies();
+}
+
+void VDBTableContext_dbzq_Table::_InstallSelection(CDBZqSelection* selection)
+{
+    if (selection != fSelection)
+        ++fSelectionStamp;
+    qov::CopyRefCountable(&fSelection, selection);
+}
+
+void VDBTableContext_dbzq_Table::_DropSelection()
+{
+    if (fSelection == nullptr)
+        return;
+    ++fSelectionStamp;
+    qov::ReleaseRefCountable(&fSelection);
+}
+
+CDBZqSelection* VDBTableContext_dbzq_Table::GetAndForgetDBZqSelection()
+{
+    CDBZqSelection* selection = fSelection;
+    fSelection = nullptr;
+    ++fSelectionStamp;
+    return selection;
+}
+
+int32_t VDBTableContext_dbzq_Table::CountRecords() const
+{
+    return fEngineTable != nullptr ? int32_t(fEngineTable->CountRecords(GetDBZqBaseContext())) : 0;
+}
+
+int32_t VDBTableContext_dbzq_Table::CountSelectedRecords() const
+{
+    return fSelection != nullptr ? int32_t(fSelection->CountRecords()) : 0;
+}
+
+int32_t VDBTableContext_dbzq_Table::GetSelectionStamp() const
+{
+    if (fSelection != nullptr) {
+        const int32_t stamp = fSelection->GetModificationStamp();
+        if (stamp != fLastEngineSelectionStamp) {
+            fLastEngineSelectionStamp = stamp;
+            ++fSelectionStamp;
+        }
+    }
+    return fSelectionStamp;
+}
+
+void VDBTableContext_dbzq_Table::ReduceCurrentSelection(int32_t count)
+{
+    if (fSelection == nullptr)
+        return;
+    if (count == 0) {
+        _DropSelection();
+        return;
+    }
+    fSelection->ReduceSelection(count);
+    ++fSelectionStamp;
+}
+
+int32_t VDBTableContext_dbzq_Table::GetSequenceNumber()
+{
+    if (fEngineTable == nullptr)
+        return 0;
+    if (fSpareRecord == nullptr) {
+        qov::VError err = qov::VE_OK;
+        fSpareRecord = fEngineTable->NewRecord(&err, GetDBZqBaseContext());
+    }
+    return fSpareRecord != nullptr ? int32_t(fSpareRecord->GetSequenceNumber()) : 0;
+}
+
+int32_t VDBTableContext_dbzq_Table::GetCurrentSelectedRecordNumber() const
+{
+    if (fSelection == nullptr)
+        return -1;
+    const int64_t count = fSelection->CountRecords();
+    return fSelectedNumber >= 1 && fSelectedNumber <= count + 1 ? int32_t(fSelectedNumber - 1) : -1;
+}
+
+bool VDBTableContext_dbzq_Table::IsReadOnly() const
+{
+    return fReadOnly || (fBase != nullptr && fBase->GetExpressionDepth() > 0);
+}
+
+void VDBTableContext_dbzq_Table::SetReadOnly(bool readOnly)
+{
+    fReadOnly = readOnly;
+    if (fBase != nullptr)
+        fBase->DidSetTableReadOnly(fTableNumber, readOnly);
+}
+
+bool VDBTableContext_dbzq_Table::_GotoRecord(CDBZqRecord* given, int64_t id, int64_t number, uint32_t flags)
+{
+    const bool activate = (flags & (kDBNavActivateOneToMany | kDBNavActivateManyToOne)) != 0;
+    if ((flags & kDBNavPositionOnly) != 0) {
+        _SetCurrentRecord(number, nullptr);
+        ActivateAutomaticLinks((flags & kDBNavActivateManyToOne) != 0, (flags & kDBNavActivateOneToMany) != 0, true);
+        return true;
+    }
+    const bool readOnly = (flags & kDBNavReadOnly) != 0 || IsReadOnly();
+    CDBZqRecord* current = _CurrentEngineRecord();
+    if (current != nullptr && current->GetID() == id && !current->IsReadOnly() && !readOnly) {
+        fSelectedNumber = number;
+        if (activate)
+            ActivateAutomaticLinks((flags & kDBNavActivateManyToOne) != 0, (flags & kDBNavActivateOneToMany) != 0, true);
+        return true;
+    }
+    NullifyCurrentRecord();
+    CDBZqRecord* record = nullptr;
+    bool engineError = false;
+    if (id == -1) {
+    } else if (given != nullptr) {
+        record = given;
+        record->Retain();
+    } else if (fEngineTable != nullptr) {
+        qov::StErrorContextInstaller errors(true, false);
+        qov::VError err = qov::VE_OK;
+        record = fEngineTable->LoadRecord(id, !readOnly, GetDBZqBaseContext(), &err);
+        if (record == nullptr)
+            engineError = err != qov::VE_OK || !errors.GetContext()->IsEmpty();
+        if ((flags & kDBNavSilent) != 0)
+            errors.Flush();
+    }
+    const bool loaded = record != nullptr;
+    if (record == nullptr && (flags & kDBNavCreateWhenMissing) != 0 && fEngineTable != nullptr) {
+        record = std::exchange(fSpareRecord, nullptr);
+        if (record == nullptr) {
+            qov::VError err = qov::VE_OK;
+            record = fEngineTable->NewRecord(&err, GetDBZqBaseContext());
+        }
+    }
+    _SetCurrentRecord(number, record);
+    if (record != nullptr) {
+        if (activate)
+            ActivateAutomaticLinks((flags & kDBNavActivateManyToOne) != 0, (flags & kDBNavActivateOneToMany) != 0, true);
+        record->Release();
+    } else if ((flags & kDBNavSilent) == 0 && ((flags & kDBNavAlwaysReportMissing) != 0 || engineError)) {
+        ThrowErrorZq(CurrentBlock(), kErrRecordNotLoaded);
+    }
+    return loaded;
+}
+
+bool VDBTableContext_dbzq_Table::GotoSelectedRecord(int32_t position, uint32_t flags)
+{
+    if (position != -1 && (position < 0 || position >= CountSelectedRecords()))
+        return false;
+    const int64_t number = position + 1;
+    int64_t id = -1;
+    if ((flags & kDBNavPositionOnly) == 0 && fSelection != nullptr && position >= 0)
+        id = fSelection->GetRecordID(number);
+    return _GotoRecord(nullptr, id, number, flags);
+}
+
+bool VDBTableContext_dbzq_Table::GotoRecord(int32_t record, uint32_t flags)
+{
+    return _GotoRecord(nullptr, record, fSelectedNumber, flags);
+}
+
+bool VDBTableContext_dbzq_Table::_GotoFirstSelectedRecord(CDBZqRecord* first, uint32_t flags)
+{
+    if (first != nullptr)
+        return _GotoRecord(first, first->GetID(), 1, flags);
+    if (fSelection != nullptr && !fSelection->IsEmpty())
+        return GotoSelectedRecord(0, flags);
+    return UnloadCurrentRecord(false);
+}
+
+void VDBTableContext_dbzq_Table::AllRecords(uint32_t flags)
+{
+    if (fEngineTable == nullptr)
+        return;
+    qov::VError err = qov::VE_OK;
+    CDBZqRecord* first = nullptr;
+    CDBZqSelection* selection = nullptr;
+    if ((flags & kDBNavPositionOnly) == 0) {
+        const bool readOnly = (flags & kDBNavReadOnly) != 0 || IsReadOnly();
+        selection = fEngineTable->SelectAllRecordsAndLoadFirst(GetDBZqBaseContext(), &err, readOnly, &first);
+    } else {
+        selection = fEngineTable->SelectAllRecords(GetDBZqBaseContext(), &err);
+    }
+    if (selection != nullptr) {
+        _InstallSelection(selection);
+        selection->Release();
+    }
+    _GotoFirstSelectedRecord(first, flags);
+    if (first != nullptr)
+        first->Release();
+}
+
+bool VDBTableContext_dbzq_Table::NextRecordAfterEndSelection()
+{
+    const int32_t count = CountSelectedRecords();
+    _SetCurrentRecord(count >= 1 ? count + 1 : 0, nullptr);
+    return true;
+}
+
+bool VDBTableContext_dbzq_Table::_BuildSingleRecordSelection(int64_t id)
+{
+    if (fSelection != nullptr) {
+        fSelection->ReplaceBySingleRecord(id);
+        ++fSelectionStamp;
+        return true;
+    }
+    if (fEngineTable == nullptr)
+        return false;
+    CDBZqSelection* selection = fEngineTable->NewSelection(4);
+    if (selection == nullptr)
+        return false;
+    selection->AddRecord(id, true, GetDBZqBaseContext());
+    _InstallSelection(selection);
+    selection->Release();
+    return true;
+}
+
+bool VDBTableContext_dbzq_Table::OneRecordSelect()
+{
+    CDBZqRecord* record = _CurrentEngineRecord();
+    if (record != nullptr && !record->IsNew()) {
+        _BuildSingleRecordSelection(record->GetID());
+        fSelectedNumber = 1;
+    } else {
+        _DropSelection();
+        fSelectedNumber = 0;
+    }
+    return true;
+}
+
+bool VDBTableContext_dbzq_Table::SaveCurrentRecord(uint32_t flags)
+{
+    CDBZqRecord* record = _CurrentEngineRecord();
+    if (record == nullptr)
+        return true;
+    const bool wasNew = record->IsNew();
+    const bool saved = _SaveRecord(record);
+    // A new record that reached the data becomes the selection; one whose save failed leaves the
+    // selection as it was.
+    if ((flags & 0x01) != 0 && wasNew && saved)
+        OneRecordSelect();
+    return saved;
+}
+
+bool VDBTableContext_dbzq_Table::CreateRecord(uint32_t flags)
+{
+    CDBZqRecord* record = std::exchange(fSpareRecord, nullptr);
+    if (record == nullptr && fEngineTable != nullptr) {
+        qov::VError err = qov::VE_OK;
+        record = fEngineTable->NewRecord(&err, GetDBZqBaseContext());
+    }
+    if (record == nullptr)
+        return false;
+    _SetCurrentRecord(fSelectedNumber, record);
+    ActivateAutomaticLinks((flags & kDBNavActivateManyToOne) != 0, (flags & kDBNavActivateOneToMany) != 0, true);
+    record->Release();
+    return true;
+}
+
+bool VDBTableContext_dbzq_Table::DeleteSelectedRecord(int32_t position, uint32_t)
+{
+    if (fSelection == nullptr || position < 0 || position >= CountSelectedRecords() || fEngineTable == nullptr)
+        return false;
+    const int64_t id = fSelection->GetRecordID(position + 1);
+    if (CDBZqRecord* current = _CurrentEngineRecord(); current != nullptr && current->GetID() == id)
+        _SetCurrentRecord(fSelectedNumber, nullptr);
+    if (fEngineTable->DeleteRecord(id, GetDBZqBaseContext()) != qov::VE_OK)
+        return false;
+    fSelection->RemoveRecordAtPos(position + 1);
+    ++fSelectionStamp;
+    return true;
+}
+
+bool VDBTableContext_dbzq_Table::Truncate()
+{
+    if (fEngineTable == nullptr)
+        return false;
+    UnloadCurrentRecord(false);
+    if (fEngineTable->Truncate(GetDBZqBaseContext()) != qov::VE_OK)
+        return false;
+    _DropSelection();
+    return true;
+}
+
+bool VDBTableContext_dbzq_Table::DeleteRecord(int32_t record)
+{
+    if (fEngineTable == nullptr)
+        return false;
+    if (CDBZqRecord* current = _CurrentEngineRecord(); current != nullptr && current->GetID() == record)
+        _SetCurrentRecord(fSelectedNumber, nullptr);
+    return fEngineTable->DeleteRecord(record, GetDBZqBaseContext()) == qov::VE_OK;
+}
+
+bool VDBTableContext_dbzq_Table::AddRecordToSelection(int32_t record)
+{
+    if (fEngineTable == nullptr)
+        return false;
+    if (fSelection == nullptr) {
+        CDBZqSelection* selection = fEngineTable->NewSelection(4);
+        if (selection == nullptr)
+            return false;
+        _InstallSelection(selection);
+        selection->Release();
+    }
+    if (fSelection->AddRecord(record, true, GetDBZqBaseContext()) != qov::VE_OK)
+        return false;
+    ++fSelectionStamp;
+    return true;
+}
+
+int32_t VDBTableContext_dbzq_Table::GetSelectedRecordNumber(int32_t record) const
+{
+    return fSelection != nullptr ? int32_t(fSelection->FindRecordPos(record) - 1) : -1;
+}
+
+int32_t VDBTableContext_dbzq_Table::GetRecordNumber(int32_t position) const
+{
+    if (fSelection == nullptr || position < 0 || position >= CountSelectedRecords())
+        return -1;
+    return int32_t(fSelection->GetRecordID(position + 1));
+}
+
+bool VDBTableContext_dbzq_Table::IsRecordLoadable(int32_t record)
+{
+    if (fEngineTable == nullptr || record < 0)
+        return false;
+    qov::StErrorContextInstaller errors(false, true);
+    CDBZqRecord* loaded = fEngineTable->LoadRecord(record, false, GetDBZqBaseContext());
+    if (loaded == nullptr)
+        return false;
+    loaded->Release();
+    return true;
+}
+
+bool VDBTableContext_dbzq_Table::IsExcludedFromAutoLinkActivation() const
+{
+    return fBase != nullptr && fBase->IsTableExcludedFromAutoLinkActivation(this);
+}
+
+int32_t VDBTableContext_dbzq_Table::WhoLockedCurrentRecord(int32_t* outTaskId, int32_t* outUserId,
+                                                           qov::VString& outUserName, qov::VString& outHostName,
+                                                           qov::VString& outTaskName)
+{
+    if (outTaskId != nullptr)
+        *outTaskId = 0;
+    if (outUserId != nullptr)
+        *outUserId = 0;
+    CDBZqRecord* record = _CurrentEngineRecord();
+    if (record == nullptr || fEngineTable == nullptr || record->IsNew())
+        return 0;
+    qov::sLONG state = 0;
+    qov::VValueBag* holder = nullptr;
+    if (fEngineTable->WhoLockedRecord(record->GetID(), GetDBZqBaseContext(), &state, &holder) != qov::VE_OK)
+        return 0;
+    if (holder != nullptr) {
+        if (outTaskId != nullptr)
+            *outTaskId = DBZqBagKeys::task_id.Get(holder);
+        if (outUserId != nullptr)
+            *outUserId = DBZqBagKeys::userzq_id.Get(holder);
+        outUserName = DBZqBagKeys::user_name.Get(holder);
+        outHostName = DBZqBagKeys::host_name.Get(holder);
+        outTaskName = DBZqBagKeys::task_name.Get(holder);
+        holder->Release();
+    }
+    return state;
+}

@@ -1,0 +1,52 @@
+// The open database as the binding below the application sees it: its tables, engine base and
+// settings. The application's database (app/database) is the kind that opens the files.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dbzq/Forward.h"
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/sync/VCriticalSection.h"
+
+namespace qov {
+class VLocalizationManager;
+class VString;
+}  // namespace qov
+class VDBZqTableProxy;
+
+class VZqDatabase : public qov::VObject, public qov::IRefCountable {
+public:
+    // The one open database of the application (not retained), null when none.
+    static VZqDatabase* GetApplicationDatabase();
+    static void SetApplicationDatabase(VZqDatabase* database);
+
+    // Guards the field caches of the table proxies and the table list.
+    qov::VCriticalSection& GetStructureLock() { return fStructureLock; }
+
+    virtual CDBZqBase* GetDBZqBase() const = 0;
+    virtual CDBZqManager* GetDBZqManager() const = 0;
+
+    // --- Tables. Numbers run from 1 to the last table number; deleted tables keep their number.
+    virtual int16_t GetLastTableNo() const = 0;
+    // Null for a number out of range or a deleted table.
+    virtual VDBZqTableProxy* GetCritHandle(int16_t table) const = 0;
+    // The smallest existing table number above table, 0 when none.
+    virtual int16_t GetNextTableNo(int16_t table) const = 0;
+
+    // --- Settings
+    virtual bool AreMultiLevelTransactionsAllowed() const = 0;
+    // A boolean setting of the database ("query_by_formula_on_server", "query_by_formula_uses_joins"),
+    // false when unset.
+    virtual bool GetBoolSetting(const qov::VString& name) const = 0;
+    virtual bool IsRemote() const = 0;
+    virtual bool WithUnicodeLanguage() const = 0;
+    virtual bool TimesInMilliseconds() const = 0;
+    // The localizer of the database's texts, none when it has none.
+    virtual qov::VLocalizationManager* GetLocalizer() const = 0;
+
+protected:
+    ~VZqDatabase() override;
+
+private:
+    qov::VCriticalSection fStructureLock;
+};
