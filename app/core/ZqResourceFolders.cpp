@@ -5,6 +5,7 @@
 
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/strings/VString.h"
 
 using namespace qov;
 

@@ -1,0 +1,228 @@
+// The application object of the program.
+#include "app/core/VZqApplication.h"
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+
+#include <unistd.h>
+
+#include "app/files/ZqFolders.h"
+#include "platform/carbon/VOpenURLEvents.h"
+#include "platform/fenestra/VAlert.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/files/VURL.h"
+#include "platform/fundo/logging/VProcessLogger.h"
+#include "platform/fundoipc/cmdline/VCommandLineParser.h"
+#include "platform/fundoipc/components/VComponentManager.h"
+#include "platform/fundoipc/signals/VProcessSignals.h"
+
+#ifndef ZQ_VERSION_TEXT
+#define ZQ_VERSION_TEXT "17.0"
+#endif
+
+using namespace qov;
+
+VZqApplication* VZqApplication::sSingleton = nullptr;
+
+namespace {
+
+void Report(const std::string& inText)
+{
+    std::fprintf(stderr, "Zq: %s\n", inText.c_str());
+    std::fflush(stderr);
+}
+
+// A path from the command line: relative to the current folder.
+VRefPtr<VFile> CommandLineFile(const VString& inPath)
+{
+    std::error_code error;
+    std::filesystem::path absolute = std::filesystem::absolute(inPath.ToUTF8(), error);
+    if (error)
+        return VRefPtr<VFile>();
+    VRefPtr<VFile> file(new VFile(VString(absolute.lexically_normal().string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    return file->IsValid() ? file : VRefPtr<VFile>();
+}
+
+}  // namespace
+
+VZqApplication::VZqApplication()
+{
+    sSingleton = this;
+}
+
+VZqApplication::~VZqApplication()
+{
+    VOpenURLEvents::InstallHandler(nullptr);
+    VProcessSignals::SetInterruptHandler(nullptr);
+    for (CComponent* component : {fWriteComponent, fSVGComponent, fSQLComponent, fLDAPComponent})
+        if (component != nullptr)
+            component->Release();
+    if (sSingleton == this)
+        sSingleton = nullptr;
+}
+
+VString VZqApplication::GetVersionText()
+{
+    return VString(ZQ_VERSION_TEXT);
+}
+
+sLONG VZqApplication::DoParseCommandLine(VCommandLineParser& ioParser)
+{
+    return ParseZqCommandLine(ioParser, GetVersionText(), fStartupOptions);
+}
+
+CComponent* VZqApplication::_RetainComponent(OsType inType)
+{
+    return VComponentManager::RetainComponent(inType, kCOMPONENT_GROUP_LIBRARIES);
+}
+
+bool VZqApplication::Init(uLONG inOptions)
+{
+    if (!VZqCoreApplication::Init(inOptions))
+        return false;
+    VRefPtr<VFile> plist(RetainZqInfoPlistFile(), VRefPtr<VFile>::AdoptTag{});
+    ReadZqOutsidePackageKeys(plist.Get(), fBuildSettings);
+    // Optional components; the 'LDAP' interface is required.
+    fSQLComponent = _RetainComponent('SQLS');
+    fSVGComponent = _RetainComponent('svg1');
+    fWriteComponent = _RetainComponent('wri1');
+    fLDAPComponent = _RetainComponent('LDAP');
+    if (fLDAPComponent == nullptr) {
+        SetExitStatus(1);
+        return false;
+    }
+    VProcessSignals::IgnoreBrokenPipe();
+    VProcessSignals::SetInterruptHandler(&VZqApplication::Signal_Interrupt);
+    VOpenURLEvents::InstallHandler([this](const VOpenURLEvent& inEvent) { return HandleOpenURLEvent(inEvent); });
+    return true;
+}
+
+void VZqApplication::Signal_Interrupt(int)
+{
+    // Runs on the signal watcher, not in the signal: hand the Quit command to the main loop.
+    if (VZqApplication* application = sSingleton)
+        application->PostToMainLoop([application] { application->QuitAsynchronously(); });
+}
+
+bool VZqApplication::Start()
+{
+    VRefPtr<VFile> plist(RetainZqInfoPlistFile(), VRefPtr<VFile>::AdoptTag{});
+    if (fBuildSettings.fDatabaseOutsidePackage && plist) {
+        VRefPtr<VFolder> support(RetainZqFolder(kZqFolder_UserApplicationSupport, false, nullptr),
+                                 VRefPtr<VFolder>::AdoptTag{});
+        VRefPtr<VFolder> resources(RetainZqFolder(kZqFolder_ApplicationResources, false, nullptr),
+                                   VRefPtr<VFolder>::AdoptTag{});
+        VRefPtr<VFolder> contents(resources ? resources->RetainParentFolder() : nullptr, VRefPtr<VFolder>::AdoptTag{});
+        if (support && contents)
+            PrepareDatabaseOutsidePackage(*plist, fBuildSettings, *support, *contents, fOutsidePackage);
+    }
+    {
+        StErrorContextInstaller errors(false);
+        if (ReadZqBuildKeys(plist.Get(), fBuildSettings) != VE_OK) {
+            Report(kZqInvalidDataLookupModeText);
+            SetExitStatus(1);
+            return false;
+        }
+    }
+    return _ReadSystemStartupParameters();
+}
+
+// The database to open: the one kept outside the package, else the command line's.
+bool VZqApplication::_ReadSystemStartupParameters()
+{
+    VZqStartupOptions options = fStartupOptions;
+    if (!fOutsidePackage.fStructure.IsEmpty()) {
+        options.fStructure = fOutsidePackage.fStructure.GetPath(FPS_POSIX);
+        if (!fOutsidePackage.fData.IsEmpty())
+            options.fData = fOutsidePackage.fData.GetPath(FPS_POSIX);
+    } else if (options.fStructure.IsEmpty()) {
+        // Nothing to open: a hard-linked client asks for a server in its first process.
+        if (fBuildSettings.fHardLinkedClient)
+            return true;
+        SetExitStatus(0);
+        return false;
+    }
+    // A file named on the command line that is not there ends the start with its name.
+    for (const VString* path : {&options.fStructure, &options.fData}) {
+        if (path->IsEmpty())
+            continue;
+        VRefPtr<VFile> file = CommandLineFile(*path);
+        if (!file || !file->Exists()) {
+            Report("file not found: " + path->ToUTF8());
+            SetExitStatus(1);
+            return false;
+        }
+        *const_cast<VString*>(path) = file->GetPath().GetPath(FPS_POSIX);
+    }
+    fNextStartupOptions = options;
+    return true;
+}
+
+void VZqApplication::RestartAsynchronously(const VZqStartupOptions& inOptions)
+{
+    fNextStartupOptions = inOptions;
+    QuitAsynchronously();
+}
+
+std::optional<VZqStartupOptions> VZqApplication::ForgetNextStartupOptions()
+{
+    std::optional<VZqStartupOptions> next;
+    next.swap(fNextStartupOptions);
+    return next;
+}
+
+void VZqApplication::DoRun()
+{
+    if (!Start())
+        return;
+    SetExitStatus(0);
+    for (;;) {
+        fQuit.store(false);
+        fGlobalQuit.store(false);
+        RunCycle();
+        if (!fNextStartupOptions)
+            break;
+    }
+}
+
+void VZqApplication::RunCycle()
+{
+    if (std::optional<VZqStartupOptions> options = ForgetNextStartupOptions())
+        fStartupOptions = *options;
+    while (!fQuit.load() && !fGlobalQuit.load())
+        RunMainLoopOnce(std::chrono::milliseconds(250));
+}
+
+void VZqApplication::DoQuit()
+{
+    VOpenURLEvents::InstallHandler(nullptr);
+    VZqCoreApplication::DoQuit();
+}
+
+sLONG VZqApplication::HandleOpenURLEvent(const VOpenURLEvent& inEvent)
+{
+    // Another process could otherwise make this one open what it names.
+    if (inEvent.fSenderProcessID != sLONG(::getpid())) {
+        VProcessLogger::Get()->Log('GURL', EML_Warning, VString("Open-URL event from another process ignored"));
+        return 0;
+    }
+    VString text;
+    text.FromUTF8(inEvent.fURL);
+    text.Compose();
+    VURL url(text, true);
+    VFilePath path;
+    if (!url.IsFileURL() || !url.GetFilePath(path) || !path.IsFile())
+        return 0;   // names no database this program can open
+    VZqStartupOptions options;
+    options.fStructure = path.GetPath(FPS_POSIX);
+    if (IsDatabaseOpen()) {
+        VString question = VString("Close the current database and open \"") + options.fStructure + VString("\"?");
+        if (VAlert::Show(VString("Open URL"), question, {VString("Open"), VString("Cancel")}, 2) != 1)
+            return 0;
+    }
+    RestartAsynchronously(options);
+    return 0;
+}

@@ -1,0 +1,174 @@
+// The base of the application object.
+#include "app/core/VZqCoreApplication.h"
+
+#include <cstdlib>
+
+#include "app/core/ZqCacheSize.h"
+#include "app/core/ZqPreferenceFiles.h"
+#include "app/files/ZqFileKinds.h"
+#include "app/files/ZqFolders.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/fenestra/VAlert.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
+#include "platform/markon/prefs/VPreferences.h"
+#include "platform/markon/xml/VXMLParser.h"
+
+using namespace qov;
+
+VZqCoreApplication* VZqCoreApplication::sSingleton = nullptr;
+
+VZqCoreApplication::VZqCoreApplication()
+{
+    sSingleton = this;
+}
+
+VZqCoreApplication::~VZqCoreApplication()
+{
+    if (fEngineManager != nullptr)
+        fEngineManager->Release();
+    fPreferences = nullptr;
+    if (fXMLInitialized)
+        VXMLParser::DeInit();
+    if (sSingleton == this)
+        sSingleton = nullptr;
+}
+
+bool VZqCoreApplication::Init(uLONG inOptions)
+{
+    if (!VApplication::Init(inOptions))
+        return false;
+    if (!VXMLParser::Init()) {
+        VAlert::Show(VString(), VString("The XML library could not start."), {VString("OK")}, 1);
+        return false;
+    }
+    fXMLInitialized = true;
+    fEngineManager = _RetainEngineManager();
+    if (fEngineManager == nullptr)
+        VAlert::Show(VString(), VString("DBZq Component was not loaded. It's going to be difficult."), {VString("OK")}, 1);
+    return DoInitPreferences();
+}
+
+CDBZqManager* VZqCoreApplication::_RetainEngineManager()
+{
+    return CDBZqManager::RetainManager(nullptr);
+}
+
+void VZqCoreApplication::QuitAsynchronously()
+{
+    if (fEngineManager != nullptr)
+        fEngineManager->FlushAll(true, 0);
+    fQuit.store(true);
+    fGlobalQuit.store(true);
+    PostToMainLoop([] {});   // wakes the main loop
+}
+
+VFile* VZqCoreApplication::RetainPreferencesFile() const
+{
+    VRefPtr<VFolder> folder(RetainZqFolder(kZqFolder_UserPreferences, true, nullptr), VRefPtr<VFolder>::AdoptTag{});
+    if (!folder)
+        return nullptr;
+    return new VFile(*folder, GetZqPreferencesFileName());
+}
+
+VFile* VZqCoreApplication::RetainShortcutsFile(bool inUser) const
+{
+    VRefPtr<VFolder> folder(inUser ? RetainZqFolder(kZqFolder_UserPreferences, false, nullptr) : RetainFolder('RSRC'),
+                            VRefPtr<VFolder>::AdoptTag{});
+    if (!folder)
+        return nullptr;
+    return new VFile(*folder, inUser ? GetZqShortcutsFileName() : VString("Shortcuts.xml"));
+}
+
+VFolder* VZqCoreApplication::RetainWindowBoundsFolder(const VFolder& inFolder) const
+{
+    return new VFolder(inFolder, VString("Zq Window Bounds v17"));
+}
+
+bool VZqCoreApplication::DoInitPreferences()
+{
+    VRefPtr<VFolder> folder(RetainZqFolder(kZqFolder_UserPreferences, true, nullptr), VRefPtr<VFolder>::AdoptTag{});
+    if (folder)
+        MigrateZqPreferenceFiles(*folder);
+    VRefPtr<VFile> file(RetainPreferencesFile(), VRefPtr<VFile>::AdoptTag{});
+    VRefPtr<VFile> defaults(VPreferences::RetainDefaultPreferencesFile(kZqPreferencesExtension),
+                            VRefPtr<VFile>::AdoptTag{});
+    VRefPtr<VPreferences> preferences(file ? VPreferences::Create(file.Get(), defaults.Get()) : VPreferences::Create(),
+                                      VRefPtr<VPreferences>::AdoptTag{});
+    SetPreferences(preferences.Get());
+    return fPreferences.Get() != nullptr;
+}
+
+void VZqCoreApplication::SetPreferences(VPreferences* inPreferences)
+{
+    if (inPreferences == fPreferences.Get())
+        return;
+    fPreferences = inPreferences;
+}
+
+uLONG VZqCoreApplication::ComputeDatabaseBestCacheSize(sLONG8 inMaximum, sLONG8 inMinimum, sLONG8 inReserved,
+                                                       sLONG inPercentage) const
+{
+    uLONG engineMinimum = fEngineManager ? fEngineManager->GetMinimumCacheSize() : 0;
+    return ::ComputeDatabaseBestCacheSize(inMaximum, inMinimum, inReserved, inPercentage, engineMinimum,
+                                          GetPhysicalMemorySize());
+}
+
+void VZqCoreApplication::DoQuit()
+{
+    if (fPreferences)
+        fPreferences->Flush();
+    // Every process still running may be using the engine: they end first, and the engine closes
+    // whatever the user answers about the ones that do not.
+    bool goOn = _KillRemainingTasks();
+    _CloseEngineManager();
+    if (!goOn)
+        _ExitNow(0);
+}
+
+bool VZqCoreApplication::_KillRemainingTasks()
+{
+    for (;;) {
+        VTaskMgr::KillAllTasks(5000);
+        std::vector<VRefPtr<VTask>> tasks;
+        VTaskMgr::GetTasks(tasks);
+        sLONG alive = 0;
+        VString lastName;
+        for (const auto& task : tasks) {
+            if (task->IsMain() || task->IsDead())
+                continue;
+            ++alive;
+            lastName = task->GetName();
+        }
+        if (alive == 0)
+            return true;
+        VString text;
+        if (alive == 1) {
+            text = VString("Task \"") + lastName + VString("\" is still running.");
+        } else {
+            text = VString("Task \"") + lastName + VString("\" and ");
+            text.AppendLong(alive - 1);
+            text += " others are still running.";
+        }
+        text += "\nTo let the application finish its work click \"OK\".";
+        text += "\nTo terminate and quit click \"Cancel\".";
+        if (VAlert::Show(VString("Tasks pending"), text, {VString("OK"), VString("Cancel")}, 1) != 1)
+            return false;
+    }
+}
+
+void VZqCoreApplication::_CloseEngineManager()
+{
+    if (fEngineManager == nullptr)
+        return;
+    fEngineManager->FlushAll(true, 0);
+    fEngineManager->Release();
+    fEngineManager = nullptr;
+}
+
+void VZqCoreApplication::_ExitNow(sLONG inStatus)
+{
+    std::exit(inStatus);
+}

@@ -1,0 +1,71 @@
+// The base of the application object: the core services every part of the program reaches, their
+// initialisation and their release at quit.
+#pragma once
+
+#include <atomic>
+
+#include "platform/fenestra/VApplication.h"
+#include "platform/fundo/base/VObject.h"
+
+namespace qov {
+class VFile;
+class VFolder;
+class VPreferences;
+}  // namespace qov
+class CDBZqManager;
+
+class VZqCoreApplication : public qov::VApplication {
+public:
+    static VZqCoreApplication* sSingleton;
+
+    // The core's initialisation; false when a fatal step failed.
+    bool Init(qov::uLONG inOptions) override;
+
+    // Flushes the engine, then sets the quit flags; the main loop notices them.
+    virtual void QuitAsynchronously();
+    bool IsQuitting() const { return fGlobalQuit.load(); }
+
+    // --- Preferences
+    // "Zq Preferences v17.ZqPreferences" in the user preferences folder (created when missing).
+    qov::VFile* RetainPreferencesFile() const;
+    qov::VPreferences* GetPreferences() const { return fPreferences.Get(); }
+    void SetPreferences(qov::VPreferences* inPreferences);
+    // The user's shortcuts file, or the application's default one ("Shortcuts.xml" in Resources).
+    qov::VFile* RetainShortcutsFile(bool inUser) const;
+    qov::VFolder* RetainWindowBoundsFolder(const qov::VFolder& inFolder) const;
+
+    // --- Services
+    CDBZqManager* GetEngineManager() const { return fEngineManager; }
+    // The cache size for the open database's settings (sizes in bytes).
+    qov::uLONG ComputeDatabaseBestCacheSize(qov::sLONG8 inMaximum, qov::sLONG8 inMinimum, qov::sLONG8 inReserved,
+                                            qov::sLONG inPercentage) const;
+
+protected:
+    VZqCoreApplication();
+    ~VZqCoreApplication() override;
+
+    // Preference files and their migration, then the preferences object; false without one.
+    virtual bool DoInitPreferences();
+
+    // The quit of the core: preferences flushed, pools released, remaining tasks killed, then the
+    // engine closed. Tasks are killed before the engine closes, so that no process outlives it.
+    void DoQuit() override;
+
+    // --- Steps, virtual so that a program (or a test) can stand in for the outside world
+    // The engine manager, or null when the engine is not there.
+    virtual CDBZqManager* _RetainEngineManager();
+    // Kills the remaining tasks, asking "Tasks pending" while some stay; false when the user chose
+    // to end the program at once.
+    virtual bool _KillRemainingTasks();
+    virtual void _CloseEngineManager();
+    // Ends the program at once (after "Tasks pending" was cancelled).
+    [[noreturn]] virtual void _ExitNow(qov::sLONG inStatus);
+
+    std::atomic<bool> fQuit{false};
+    std::atomic<bool> fGlobalQuit{false};
+
+private:
+    qov::VRefPtr<qov::VPreferences> fPreferences;
+    CDBZqManager* fEngineManager = nullptr;
+    bool fXMLInitialized = false;
+};

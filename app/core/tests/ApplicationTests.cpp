@@ -1,0 +1,225 @@
+// The application object: start-up failures and their exit status, the quit order, open-URL events.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
+
+#include "app/core/VZqApplication.h"
+#include "platform/carbon/VOpenURLEvents.h"
+#include "platform/fenestra/VAlert.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFilePath.h"
+#include "platform/fundo/files/VURL.h"
+#include "platform/fundoipc/components/VComponentManager.h"
+
+using namespace qov;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FakeComponent : public CComponent {
+public:
+    explicit FakeComponent(CType inType) : fType(inType) {}
+    CType GetComponentType() const override { return fType; }
+    CType fType;
+};
+
+struct ExitCalled {
+    sLONG status;
+};
+
+// The application with the outside world recorded: which components exist, what the quit did.
+class TestApplication : public VZqApplication {
+public:
+    bool fWithLDAP = true;
+    bool fKillSucceeds = true;
+    bool fWithEngine = true;
+    std::vector<std::string> fSteps;
+
+    using VZqApplication::DoQuit;
+    using VZqApplication::DoRun;
+
+protected:
+    CComponent* _RetainComponent(OsType inType) override
+    {
+        return (inType == 'LDAP' && fWithLDAP) ? new FakeComponent(inType) : nullptr;
+    }
+    CDBZqManager* _RetainEngineManager() override
+    {
+        return fWithEngine ? VZqApplication::_RetainEngineManager() : nullptr;
+    }
+    bool _KillRemainingTasks() override
+    {
+        fSteps.push_back("kill tasks");
+        return fKillSucceeds;
+    }
+    void _CloseEngineManager() override
+    {
+        fSteps.push_back("close engine");
+        VZqApplication::_CloseEngineManager();
+    }
+    [[noreturn]] void _ExitNow(sLONG inStatus) override { throw ExitCalled{inStatus}; }
+};
+
+class ApplicationTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fFolder = fs::temp_directory_path() / ("zq-app-" + std::to_string(::getpid()) + "-" +
+                                               testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(fFolder);
+        fs::create_directories(fFolder);
+        fSavedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+        ::setenv("HOME", fFolder.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (fFolder / "config").c_str(), 1);
+        fSavedArgc = sProcessCommandLineArgc;
+        fSavedArgv = sProcessCommandLineArgv;
+        VAlert::ClearAnswers();
+    }
+    void TearDown() override
+    {
+        sProcessCommandLineArgc = fSavedArgc;
+        sProcessCommandLineArgv = fSavedArgv;
+        ::setenv("HOME", fSavedHome.c_str(), 1);
+        ::unsetenv("XDG_CONFIG_HOME");
+        fs::remove_all(fFolder);
+    }
+    void SetArguments(std::vector<std::string> inArguments)
+    {
+        fArguments = std::move(inArguments);
+        fArguments.insert(fArguments.begin(), "Zq");
+        fArgv.clear();
+        for (std::string& argument : fArguments)
+            fArgv.push_back(argument.data());
+        fArgv.push_back(nullptr);
+        sProcessCommandLineArgc = int(fArguments.size());
+        sProcessCommandLineArgv = fArgv.data();
+    }
+
+    fs::path fFolder;
+    std::string fSavedHome;
+    int fSavedArgc = 0;
+    char** fSavedArgv = nullptr;
+    std::vector<std::string> fArguments;
+    std::vector<char*> fArgv;
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, InitNeedsTheLDAPComponentAndMakesThePreferences)
+{
+    SetArguments({});
+    {
+        TestApplication application;
+        application.fWithLDAP = false;
+        EXPECT_FALSE(application.Init(701));
+        EXPECT_EQ(application.GetExitStatus(), 1);
+    }
+    TestApplication application;
+    application.fWithEngine = false;   // goes on without the engine
+    ASSERT_TRUE(application.Init(701));
+    ASSERT_NE(application.GetPreferences(), nullptr);
+    std::vector<VString> alerts = VAlert::GetShownAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().ToUTF8(), "DBZq Component was not loaded. It's going to be difficult.");
+    VRefPtr<VFile> preferences(application.RetainPreferencesFile(), VRefPtr<VFile>::AdoptTag{});
+    ASSERT_TRUE(preferences);
+    EXPECT_EQ(preferences->GetPath().GetPath(FPS_POSIX).ToUTF8(),
+              (fFolder / "config" / "Zq" / "Zq Preferences v17.ZqPreferences").string());
+}
+
+TEST_F(ApplicationTest, StartEndsWithTheReasonForAMissingFile)
+{
+    std::ofstream(fFolder / "a.ZqB") << "structure";
+    struct Case {
+        std::vector<std::string> arguments;
+        bool started;
+        sLONG status;
+    };
+    const Case cases[] = {
+        {{}, false, 0},                                                       // nothing to open: a normal end
+        {{"--structure", (fFolder / "missing.ZqB").string()}, false, 1},
+        {{(fFolder / "a.ZqB").string(), (fFolder / "missing.ZqD").string()}, false, 1},
+        {{(fFolder / "a.ZqB").string()}, true, 1},
+    };
+    for (const Case& c : cases) {
+        SetArguments(c.arguments);
+        TestApplication application;
+        ASSERT_TRUE(application.Init(701));
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(application.Start(), c.started);
+        std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(application.GetExitStatus(), c.status);
+        if (c.status == 1 && !c.started) {
+            EXPECT_NE(error.find("missing.Zq"), std::string::npos) << error;
+        }
+        application.fSteps.clear();
+    }
+}
+
+TEST_F(ApplicationTest, QuitKillsTasksBeforeClosingTheEngine)
+{
+    SetArguments({});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    application.DoQuit();
+    EXPECT_EQ(application.fSteps, (std::vector<std::string>{"kill tasks", "close engine"}));
+    EXPECT_EQ(application.GetEngineManager(), nullptr);
+
+    // Cancel in "Tasks pending": the engine is closed all the same, then the program ends with 0.
+    TestApplication cancelled;
+    ASSERT_TRUE(cancelled.Init(701));
+    cancelled.fKillSucceeds = false;
+    try {
+        cancelled.DoQuit();
+        ADD_FAILURE() << "the program should have ended";
+    } catch (const ExitCalled& exit) {
+        EXPECT_EQ(exit.status, 0);
+    }
+    EXPECT_EQ(cancelled.fSteps, (std::vector<std::string>{"kill tasks", "close engine"}));
+}
+
+namespace {
+
+class OpenDatabaseApplication : public TestApplication {
+public:
+    bool IsDatabaseOpen() const override { return true; }
+};
+
+VOpenURLEvent FileURLEvent(const fs::path& inPath, sLONG inSender)
+{
+    VString url;
+    VURL(VFilePath(VString(inPath.string()), FPS_POSIX)).GetAbsoluteURL(url, true);
+    return VOpenURLEvent{url.ToUTF8(), inSender};
+}
+
+}  // namespace
+
+TEST_F(ApplicationTest, OpenURLEventsFromThisProgramOnlyAndAskedWithADatabaseOpen)
+{
+    SetArguments({});
+    fs::path base = fFolder / "b.ZqB";
+    {
+        TestApplication application;
+        ASSERT_TRUE(application.Init(701));
+        EXPECT_EQ(VOpenURLEvents::Post(FileURLEvent(base, sLONG(::getpid()) + 1)), 0);
+        EXPECT_FALSE(application.ForgetNextStartupOptions());
+        EXPECT_FALSE(application.IsQuitting());
+        VOpenURLEvents::Post(VOpenURLEvent{"not a url", sLONG(::getpid())});
+        EXPECT_FALSE(application.ForgetNextStartupOptions());
+        VOpenURLEvents::Post(FileURLEvent(base, sLONG(::getpid())));
+        std::optional<VZqStartupOptions> next = application.ForgetNextStartupOptions();
+        ASSERT_TRUE(next);
+        EXPECT_EQ(next->fStructure.ToUTF8(), base.string());
+        EXPECT_TRUE(application.IsQuitting());
+    }
+    OpenDatabaseApplication application;
+    ASSERT_TRUE(application.Init(701));
+    VOpenURLEvents::Post(FileURLEvent(base, sLONG(::getpid())));   // headless: the answer is no
+    EXPECT_FALSE(application.ForgetNextStartupOptions());
+    VAlert::PushAnswer(1);
+    VOpenURLEvents::Post(FileURLEvent(base, sLONG(::getpid())));
+    EXPECT_TRUE(application.ForgetNextStartupOptions());
+}

@@ -1,0 +1,20 @@
+// The program's entry: builds the application object, initialises it, runs it, and answers its
+// exit status.
+#include "app/core/VZqApplication.h"
+#include "platform/fundo/process/VProcess.h"
+
+int main(int argc, char** argv)
+{
+    qov::sProcessCommandLineArgc = argc;
+    qov::sProcessCommandLineArgv = argv;
+    qov::sLONG status = 1;
+    {
+        VZqApplication application;
+        if (application.Init(701)) {
+            application.SetExitStatus(0);
+            application.Run();
+        }
+        status = application.GetExitStatus();
+    }
+    return int(status);
+}

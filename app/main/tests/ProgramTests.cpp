@@ -1,0 +1,63 @@
+// The program Zq run as a user runs it: its command line, its exit status and what it says.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ZqRun {
+    int status;
+    std::string output;   // standard output and standard error
+};
+
+// Runs Zq in a temporary home, so that it writes its preferences there.
+ZqRun RunZq(const std::string& inArguments)
+{
+    fs::path home = fs::temp_directory_path() / ("zq-main-" + std::to_string(::getpid()));
+    fs::create_directories(home);
+    std::string command = "cd '" + home.string() + "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" +
+                          home.string() + "' '" + ZQ_PROGRAM + "' " + inArguments + " 2>&1";
+    ZqRun run{-1, ""};
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return run;
+    char buffer[512];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        run.output.append(buffer, count);
+    int status = ::pclose(pipe);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    fs::remove_all(home);
+    return run;
+}
+
+}  // namespace
+
+TEST(Program, VersionAndHelp)
+{
+    ZqRun version = RunZq("--version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.output, "17.0\n");
+    ZqRun help = RunZq("--help");
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.output.rfind("Zq\n\n\n", 0), 0u) << help.output;
+    EXPECT_NE(help.output.find("--structure"), std::string::npos) << help.output;
+    EXPECT_NE(help.output.find("\nHelp:\n"), std::string::npos) << help.output;
+    EXPECT_EQ(RunZq("--no-such-option").status, 1);
+}
+
+TEST(Program, MissingFilesEndWithTheirName)
+{
+    ZqRun missing = RunZq("--structure missing.ZqB");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_NE(missing.output.find("missing.ZqB"), std::string::npos) << missing.output;
+    ZqRun nothing = RunZq("");
+    EXPECT_EQ(nothing.status, 0) << nothing.output;
+}

@@ -1,0 +1,58 @@
+// The application base: initialisation with the command line, the main loop's queue, and the
+// event dispatcher slot.
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "platform/fundo/process/VProcess.h"
+
+namespace qov {
+
+class VCommandLineParser;
+
+// What the window system hands events to. The standard dispatcher answers whether it handled one.
+class IEventDispatcher {
+public:
+    virtual ~IEventDispatcher() = default;
+    virtual bool DispatchEvent(sLONG inKind, void* inEvent) = 0;
+};
+
+// The program's application object. Init parses the command line (DoParseCommandLine); the main
+// loop runs the items posted to it, from any thread, on the main thread, in posting order.
+class VApplication : public VProcess {
+public:
+    static VApplication* Get();
+
+    // VProcess::Init, then the command line: a parse that printed what was asked (help, version)
+    // ends Init with false and exit status 0; a parse error with false and exit status 1.
+    bool Init(uLONG inOptions) override;
+
+    // --- Event dispatcher slot (the application does not own it)
+    void SetEventDispatcher(IEventDispatcher* inDispatcher) { fDispatcher = inDispatcher; }
+    IEventDispatcher* GetEventDispatcher() const { return fDispatcher; }
+
+    // --- Main loop
+    // Queues an item for the main loop; wakes a waiting loop. Safe from any thread or signal watcher.
+    void PostToMainLoop(std::function<void()> inItem);
+    // Runs the queued items; when none is queued, waits at most inTimeout for one. Answers how many ran.
+    sLONG RunMainLoopOnce(std::chrono::milliseconds inTimeout);
+
+protected:
+    VApplication();
+    ~VApplication() override;
+
+    // Declares the options on the parser and parses (the parser's result: 0 go on, 2 stop, else error).
+    virtual sLONG DoParseCommandLine(VCommandLineParser& ioParser);
+
+private:
+    IEventDispatcher* fDispatcher = nullptr;
+    std::mutex fMutex;
+    std::condition_variable fWake;
+    std::deque<std::function<void()>> fItems;
+};
+
+}  // namespace qov
