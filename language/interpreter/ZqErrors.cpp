@@ -70,9 +70,10 @@ bool errorStringLookup(int16_t number, qov::VString& outText)
     outText.Clear();
     const int32_t a = std::abs(int32_t(number));
     if (a >= 9001) {
-        qov::VString key(":xliff:Error");
+        // The key of the error's own text ("Error-10530").
+        qov::VString key("Error");
         key.AppendLong(number);
-        if (IZqLocalizedTexts* texts = GetZqLocalizedTexts(); texts != nullptr && texts->LocalizeString(key, outText))
+        if (IZqStringLocalizer* texts = GetZqStringLocalizer(); texts != nullptr && texts->LocalizeKey(key, outText))
             return true;
         outText = qov::VString("Error ");
         outText.AppendLong(number);

@@ -26,14 +26,14 @@ TEST(ErrorNumbers, EachNumberHasOneRow)
 }
 
 // Answers every list entry with "list/item" and every key with the key itself.
-class ErrorNumbersTexts : public IZqLocalizedTexts {
+class ErrorNumbersTexts : public IZqStringLocalizer {
 public:
-    bool LocalizeStrSharpCode(int32_t list, int32_t item, qov::VString& outText) override
+    bool GetListString(int32_t list, int32_t item, qov::VString& outText) override
     {
         outText = qov::VString((std::to_string(list) + "/" + std::to_string(item)).c_str());
         return true;
     }
-    bool LocalizeString(const qov::VString& key, qov::VString& outText) override
+    bool LocalizeKey(const qov::VString& key, qov::VString& outText) override
     {
         outText = key;
         return true;
@@ -43,8 +43,8 @@ public:
 TEST(ErrorNumbers, TextsByNumber)
 {
     ErrorNumbersTexts texts;
-    IZqLocalizedTexts* previous = GetZqLocalizedTexts();
-    SetZqLocalizedTexts(&texts);
+    IZqStringLocalizer* previous = GetZqStringLocalizer();
+    SetZqStringLocalizer(&texts);
     const struct {
         int16_t number;
         const char* text;
@@ -57,14 +57,14 @@ TEST(ErrorNumbers, TextsByNumber)
         {-43, "90/9"},                          // a legacy file number without a name
         {44, "90/10"},
         {46, "90/10"},
-        {kErrNotThreadSafe, ":xliff:Error-10530"},
+        {kErrNotThreadSafe, "Error-10530"},
     };
     for (const auto& c : cases) {
         qov::VString text;
         EXPECT_TRUE(errorStringLookup(c.number, text)) << c.number;
         EXPECT_EQ(text.ToUTF8(), c.text) << c.number;
     }
-    SetZqLocalizedTexts(previous);
+    SetZqStringLocalizer(previous);
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 namespace {
 
 std::atomic<IZqStringLocalizer*> sLegacyInterfaceLocalizer{nullptr};
-IZqLocalizedTexts* sZqLocalizedTexts = nullptr;
 std::atomic<int16_t> sLegacyInterfaceWindowHeight{0};
 
 // The fixed colours 0 to 7 of forms, as red, green, blue.
@@ -129,18 +128,9 @@ void SetStandardWindowHeight(int16_t height)
     sLegacyInterfaceWindowHeight.store(height);
 }
 
-void SetZqLocalizedTexts(IZqLocalizedTexts* texts)
-{
-    sZqLocalizedTexts = texts;
-}
-
-IZqLocalizedTexts* GetZqLocalizedTexts()
-{
-    return sZqLocalizedTexts;
-}
-
 bool LocalizeZqString(int32_t list, int32_t item, qov::VString& outText)
 {
     outText.Clear();
-    return sZqLocalizedTexts != nullptr && sZqLocalizedTexts->LocalizeStrSharpCode(list, item, outText);
+    IZqStringLocalizer* localizer = GetZqStringLocalizer();
+    return localizer != nullptr && localizer->GetListString(list, item, outText);
 }

@@ -27,16 +27,6 @@ bool gs(const qov::VString& key, qov::VString& text, const qov::VString* default
 // (a 256-byte buffer); empty when unknown.
 void gs(uint8_t* string, int32_t list, int32_t item);
 
-// The localized texts the errors read: string lists by number and item, and keyed strings. The
-// application installs the localization manager's answer; without one no text is found.
-class IZqLocalizedTexts {
-public:
-    virtual ~IZqLocalizedTexts() = default;
-    virtual bool LocalizeStrSharpCode(int32_t list, int32_t item, qov::VString& outText) = 0;
-    virtual bool LocalizeString(const qov::VString& key, qov::VString& outText) = 0;
-};
-void SetZqLocalizedTexts(IZqLocalizedTexts* texts);
-IZqLocalizedTexts* GetZqLocalizedTexts();
 // Entry (list, item) of the localization, empty when none.
 bool LocalizeZqString(int32_t list, int32_t item, qov::VString& outText);
 

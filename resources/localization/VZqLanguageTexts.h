@@ -2,20 +2,15 @@
 #pragma once
 
 #include "language/text/LegacyInterface.h"
-#include "language/interpreter/ZqErrors.h"
 
 // String lists, keys and error texts of the language, through the application's manager
 // (VZqLocalizationManager::GetApplicationManager); without one every lookup fails.
-class VZqLanguageTexts : public IZqStringLocalizer, public IZqLocalizedTexts {
+class VZqLanguageTexts : public IZqStringLocalizer {
 public:
-    // IZqStringLocalizer
     bool GetListString(int32_t list, int32_t item, qov::VString& outString) override;
     bool LocalizeKey(const qov::VString& key, qov::VString& outString) override;
-    // IZqLocalizedTexts
-    bool LocalizeStrSharpCode(int32_t list, int32_t item, qov::VString& outText) override;
-    bool LocalizeString(const qov::VString& key, qov::VString& outText) override;
 
-    // Plugs the process-wide instance into the language (both interfaces).
+    // Plugs the process-wide instance into the language.
     static void Install();
     static void Uninstall();
 };
