@@ -67,6 +67,11 @@ public:
                                       IDBZq_DataToolsIntf* inFeedback, qov::sLONG inMode, qov::VError* outErr) override;
     CDBZqJournalParser* NewJournalParser() override;
 
+    // Runs one round of the periodic flush now, as the timer would at the end of its delay, and
+    // returns when it is over: true then, false when no periodic flush runs (no delay set, or no
+    // base open). For the tests, which would otherwise have to wait out the delay.
+    bool RunPeriodicFlushNow();
+
     void RegisterBase(VDBZqBaseImpl* inBase);
     void UnregisterBase(VDBZqBaseImpl* inBase);
 

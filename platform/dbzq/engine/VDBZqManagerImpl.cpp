@@ -29,7 +29,11 @@ struct VDBZqManagerImpl::FlushTimer {
     std::thread fThread;
     bool fStop = false;                   // the thread ends at its next look
     bool fRestart = false;                // the delay changed: the wait starts again
+    bool fRunNow = false;                 // a round is asked for before the delay ends
+    uLONG8 fRoundsStarted = 0;
+    uLONG8 fRoundsDone = 0;
     std::condition_variable fWake;
+    std::condition_variable fRoundDone;
     std::condition_variable fBaseDone;    // the base being flushed was let go
     VDBZqBaseImpl* fFlushing = nullptr;   // the base the thread works on outside fMutex
     std::map<VDBZqBaseImpl*, uLONG8> fFlushedGenerations;   // data generation at the last flush
@@ -306,8 +310,11 @@ void VDBZqManagerImpl::_FlushTimerLoop()
     while (!timer.fStop) {
         timer.fRestart = false;
         auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timer.fDelay);
-        if (timer.fWake.wait_until(lock, deadline, [&] { return timer.fStop || timer.fRestart; }))
+        if (timer.fWake.wait_until(lock, deadline, [&] { return timer.fStop || timer.fRestart || timer.fRunNow; }) &&
+            !(timer.fRunNow && !timer.fStop))
             continue;
+        timer.fRunNow = false;
+        ++timer.fRoundsStarted;
         // A base stays alive while it is registered: it leaves the list (under fMutex) before it
         // goes, and waits for the thread to let it go when the thread works on it.
         std::vector<VDBZqBaseImpl*> bases = fBases;
@@ -339,7 +346,26 @@ void VDBZqManagerImpl::_FlushTimerLoop()
             timer.fFlushing = nullptr;
             timer.fBaseDone.notify_all();
         }
+        timer.fRoundsDone = timer.fRoundsStarted;
+        timer.fRoundDone.notify_all();
     }
+    // Whoever waits for a round learns that none will come.
+    timer.fRoundDone.notify_all();
+}
+
+bool VDBZqManagerImpl::RunPeriodicFlushNow()
+{
+    FlushTimer& timer = *fFlushTimer;
+    std::unique_lock<std::mutex> lock(fMutex);
+    if (!timer.fThread.joinable() || timer.fStop)
+        return false;
+    // A round already under way may have looked at a base before the caller's changes: wait for
+    // the next one to start and end.
+    uLONG8 wanted = timer.fRoundsStarted + 1;
+    timer.fRunNow = true;
+    timer.fWake.notify_all();
+    timer.fRoundDone.wait(lock, [&] { return timer.fRoundsDone >= wanted || timer.fStop; });
+    return timer.fRoundsDone >= wanted;
 }
 
 void VDBZqManagerImpl::RegisterBase(VDBZqBaseImpl* inBase)

@@ -9,6 +9,7 @@
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/store/IDBZqStore.h"
 #include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VBlob.h"
@@ -177,6 +178,8 @@ bool SQLiteStoreSameFields(const std::vector<sLONG>& inFields, const TableDef& i
 
 }  // namespace
 
+class StSQLiteStatement;
+
 class VDBZqSQLiteStore : public IDBZqStore {
 public:
     explicit VDBZqSQLiteStore(const VDBZqComparator* inComparator) : fComparator(inComparator) {}
@@ -268,13 +271,19 @@ public:
     VError RunQuery(const TableDef& inTable, const QueryNode& inTree, std::vector<sLONG8>& outIDs) override;
 
 private:
+    friend class StSQLiteStatement;
+
     VError _Exec(const char* inSQL);
     sqlite3_stmt* _Prepare(const std::string& inSQL, VError& outErr);
     VError _PragmaInteger(const char* inName, sLONG8& outValue);
     VError _Fail(int inCode, const char* inWhat = nullptr);
     VError _Step(sqlite3_stmt* inStmt);   // one step that must end with SQLITE_DONE
+    // Runs a statement whose rows are record numbers, in order, into outIDs.
+    VError _CollectIDs(StSQLiteStatement& ioStatement, std::vector<sLONG8>& outIDs);
     void _Bind(sqlite3_stmt* inStmt, int inIndex, const VValueSingle* inValue);
     void _ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSingle& ioValue);
+    // The fields in use of a row, from column inFirst on, into a row made empty first.
+    void _ReadRow(sqlite3_stmt* inStmt, int inFirst, const TableDef& inTable, RowValues& outRow);
     std::string _RowColumns(const TableDef& inTable) const;
     // A row given as values or packed (one of the two), bound from parameter inFirst on: one per
     // field in use, in field order.
@@ -308,6 +317,98 @@ private:
 };
 
 IDBZqStore* NewSQLiteStore(const VDBZqComparator* inComparator) { return new VDBZqSQLiteStore(inComparator); }
+
+// One statement for the length of a scope: the store's cached statement for its text, or one of
+// its own (finalised at the end) for a walk whose callback may use the cached ones. The caller
+// binds and steps; whatever path leaves the scope, the statement is reset and its parameters
+// cleared, so that a cached statement never holds a read open or a pointer to a caller's bytes.
+// The first failure becomes the store's error and is kept.
+class StSQLiteStatement {
+public:
+    enum Kind { kCached, kOwn };
+
+    StSQLiteStatement(VDBZqSQLiteStore& inStore, const std::string& inSQL, Kind inKind = kCached)
+        : fStore(inStore), fOwn(inKind == kOwn)
+    {
+        if (!fOwn) {
+            fStmt = inStore._Prepare(inSQL, fErr);
+            return;
+        }
+        int rc = sqlite3_prepare_v2(inStore.fDB, inSQL.c_str(), int(inSQL.size()), &fStmt, nullptr);
+        if (rc != SQLITE_OK) {
+            fErr = inStore._Fail(rc, inSQL.c_str());
+            fStmt = nullptr;
+        }
+    }
+    ~StSQLiteStatement()
+    {
+        if (fStmt == nullptr)
+            return;
+        if (fOwn) {
+            sqlite3_finalize(fStmt);
+        } else {
+            sqlite3_reset(fStmt);
+            sqlite3_clear_bindings(fStmt);
+        }
+    }
+    StSQLiteStatement(const StSQLiteStatement&) = delete;
+    StSQLiteStatement& operator=(const StSQLiteStatement&) = delete;
+
+    bool IsValid() const { return fStmt != nullptr; }
+    VError GetError() const { return fErr; }
+    sqlite3_stmt* Get() const { return fStmt; }
+
+    void Bind(int inIndex, sLONG8 inValue) { sqlite3_bind_int64(fStmt, inIndex, inValue); }
+    // The text and bytes must outlive the statement's use in this scope.
+    void BindText(int inIndex, const char* inText) { sqlite3_bind_text(fStmt, inIndex, inText, -1, SQLITE_STATIC); }
+    void BindBlob(int inIndex, const void* inData, VSize inSize)
+    {
+        sqlite3_bind_blob(fStmt, inIndex, inData ? inData : "", int(inSize), SQLITE_STATIC);
+    }
+    void Bind(int inIndex, const VValueSingle* inValue) { fStore._Bind(fStmt, inIndex, inValue); }
+
+    // Steps to the next row: true while there is one; false at the end, or on a failure (then in
+    // GetError).
+    bool Next()
+    {
+        if (fStmt == nullptr || fEnded)
+            return false;
+        int rc = sqlite3_step(fStmt);
+        if (rc == SQLITE_ROW)
+            return true;
+        fEnded = true;
+        if (rc != SQLITE_DONE && fErr == VE_OK)
+            fErr = fStore._Fail(sqlite3_extended_errcode(fStore.fDB));
+        return false;
+    }
+    // Runs the statement to its end, rows unread: VE_OK or the failure.
+    VError Run()
+    {
+        while (Next()) {
+        }
+        return fErr;
+    }
+    // The first column of the first row, or inDefault when there is no row.
+    sLONG8 FirstInteger(sLONG8 inDefault)
+    {
+        return Next() ? sqlite3_column_int64(fStmt, 0) : inDefault;
+    }
+
+private:
+    VDBZqSQLiteStore& fStore;
+    sqlite3_stmt* fStmt = nullptr;
+    bool fOwn;
+    bool fEnded = false;
+    VError fErr = VE_OK;
+};
+
+VError VDBZqSQLiteStore::_CollectIDs(StSQLiteStatement& ioStatement, std::vector<sLONG8>& outIDs)
+{
+    outIDs.clear();
+    while (ioStatement.Next())
+        outIDs.push_back(sqlite3_column_int64(ioStatement.Get(), 0));
+    return ioStatement.GetError();
+}
 
 VError VDBZqSQLiteStore::_Fail(int inCode, const char* inWhat)
 {
@@ -356,14 +457,9 @@ sqlite3_stmt* VDBZqSQLiteStore::_Prepare(const std::string& inSQL, VError& outEr
 
 VError VDBZqSQLiteStore::_PragmaInteger(const char* inName, sLONG8& outValue)
 {
-    VError err = VE_OK;
-    sqlite3_stmt* stmt = _Prepare(std::string("PRAGMA ") + inName, err);
-    if (stmt == nullptr)
-        return err;
-    int rc = sqlite3_step(stmt);
-    outValue = rc == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    sqlite3_reset(stmt);
-    return (rc == SQLITE_ROW || rc == SQLITE_DONE) ? VE_OK : _Fail(rc, inName);
+    StSQLiteStatement stmt(*this, std::string("PRAGMA ") + inName);
+    outValue = stmt.FirstInteger(0);
+    return stmt.GetError();
 }
 
 VError VDBZqSQLiteStore::_Step(sqlite3_stmt* inStmt)
@@ -416,24 +512,20 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
 
     if (!inCreate) {
         // Read the identity before anything may write: a foreign file is closed untouched.
-        std::vector<uBYTE> value;
+        // A file without the table is not ours: its failure to prepare is no error to report.
         bool found = false;
         VError err = VE_OK;
-        sqlite3_stmt* stmt = nullptr;
-        rc = sqlite3_prepare_v2(fDB, "SELECT value FROM zq_meta WHERE key = 'magic'", -1, &stmt, nullptr);
-        if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(stmt, 0);
-            found = text && std::strcmp(reinterpret_cast<const char*>(text), magic) == 0;
+        {
+            StErrorContextInstaller quiet(false, true);
+            StSQLiteStatement identity(*this, "SELECT value FROM zq_meta WHERE key = 'magic'", StSQLiteStatement::kOwn);
+            if (identity.Next()) {
+                const unsigned char* text = sqlite3_column_text(identity.Get(), 0);
+                found = text && std::strcmp(reinterpret_cast<const char*>(text), magic) == 0;
+            }
         }
-        sqlite3_finalize(stmt);
         if (found) {
-            stmt = nullptr;
-            found = false;
-            rc = sqlite3_prepare_v2(fDB, "SELECT value FROM zq_meta WHERE key = 'version'", -1, &stmt, nullptr);
-            if (rc == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW)
-                found = sqlite3_column_int(stmt, 0) == kSQLiteStoreVersion;
-            sqlite3_finalize(stmt);
-            if (!found)
+            StSQLiteStatement version(*this, "SELECT value FROM zq_meta WHERE key = 'version'", StSQLiteStatement::kOwn);
+            if (version.FirstInteger(0) != kSQLiteStoreVersion)
                 err = VE_DBZQ_STRUCTURE_MISMATCH;
         } else {
             err = VE_DBZQ_NOT_AN_ENGINE_FILE;
@@ -486,36 +578,29 @@ void VDBZqSQLiteStore::Close()
 
 VError VDBZqSQLiteStore::GetMeta(const char* inKey, std::vector<uBYTE>& outValue, bool& outFound)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT value FROM zq_meta WHERE key = ?", err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_text(stmt, 1, inKey, -1, SQLITE_STATIC);
+    StSQLiteStatement stmt(*this, "SELECT value FROM zq_meta WHERE key = ?");
     outFound = false;
     outValue.clear();
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    if (!stmt.IsValid())
+        return stmt.GetError();
+    stmt.BindText(1, inKey);
+    if (stmt.Next()) {
         outFound = true;
-        const auto* p = static_cast<const uBYTE*>(sqlite3_column_blob(stmt, 0));
-        int n = sqlite3_column_bytes(stmt, 0);
+        const auto* p = static_cast<const uBYTE*>(sqlite3_column_blob(stmt.Get(), 0));
         if (p)
-            outValue.assign(p, p + n);
-    } else if (rc != SQLITE_DONE) {
-        err = _Fail(sqlite3_extended_errcode(fDB));
+            outValue.assign(p, p + sqlite3_column_bytes(stmt.Get(), 0));
     }
-    sqlite3_reset(stmt);
-    return err;
+    return stmt.GetError();
 }
 
 VError VDBZqSQLiteStore::SetMeta(const char* inKey, const void* inData, VSize inSize)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("INSERT OR REPLACE INTO zq_meta VALUES(?, ?)", err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_text(stmt, 1, inKey, -1, SQLITE_STATIC);
-    sqlite3_bind_blob(stmt, 2, inData, int(inSize), SQLITE_STATIC);
-    return _Step(stmt);
+    StSQLiteStatement stmt(*this, "INSERT OR REPLACE INTO zq_meta VALUES(?, ?)");
+    if (!stmt.IsValid())
+        return stmt.GetError();
+    stmt.BindText(1, inKey);
+    stmt.BindBlob(2, inData, inSize);
+    return stmt.Run();
 }
 
 VError VDBZqSQLiteStore::PrepareStructureTables(const VDBZqStructure& inStructure)
@@ -528,11 +613,9 @@ VError VDBZqSQLiteStore::PrepareStructureTables(const VDBZqStructure& inStructur
     const TableDef* resources = inStructure.GetTable(1);
     bool legacy = false;
     if (err == VE_OK) {
-        sqlite3_stmt* stmt = _Prepare("SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'zq_resources'", err);
-        if (stmt) {
-            legacy = sqlite3_step(stmt) == SQLITE_ROW;
-            sqlite3_reset(stmt);
-        }
+        StSQLiteStatement stmt(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'zq_resources'");
+        legacy = stmt.Next();
+        err = stmt.GetError();
     }
     if (err != VE_OK || !legacy || resources == nullptr)
         return err;
@@ -588,26 +671,16 @@ VError VDBZqSQLiteStore::FindKeyIDs(const TableDef& inTable, const std::vector<s
                                     const std::vector<const VValueSingle*>& inValues, std::vector<sLONG8>& outIDs,
                                     sLONG8 inLimit)
 {
-    VError err;
     std::string sql = "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE ";
     for (size_t i = 0; i < inFields.size(); ++i)
         sql += (i ? " AND " : "") + SQLiteStoreColumnName(inFields[i]) + " = ?";
     sql += " ORDER BY rowid";
     if (inLimit > 0)
         sql += " LIMIT " + std::to_string(inLimit);
-    sqlite3_stmt* stmt = _Prepare(sql, err);
-    if (!stmt)
-        return err;
-    for (size_t i = 0; i < inValues.size() && i < inFields.size(); ++i)
-        _Bind(stmt, int(i + 1), inValues[i]);
-    outIDs.clear();
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        outIDs.push_back(sqlite3_column_int64(stmt, 0));
-    if (rc != SQLITE_DONE)
-        err = _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_reset(stmt);
-    return err;
+    StSQLiteStatement stmt(*this, sql);
+    for (size_t i = 0; stmt.IsValid() && i < inValues.size() && i < inFields.size(); ++i)
+        stmt.Bind(int(i + 1), inValues[i]);
+    return _CollectIDs(stmt, outIDs);
 }
 
 VError VDBZqSQLiteStore::SyncSchema(const VDBZqStructure& inStructure)
@@ -623,18 +696,18 @@ VError VDBZqSQLiteStore::SyncSchema(const VDBZqStructure& inStructure)
         err = _Exec(("CREATE TABLE IF NOT EXISTS " + name + "(_zq_stamp INTEGER)").c_str());
         // Columns that the table lacks are added (a field added to the structure).
         std::vector<bool> present(size_t(table->CountFields()) + 1, false);
-        sqlite3_stmt* info = nullptr;
-        if (err == VE_OK && sqlite3_prepare_v2(fDB, ("PRAGMA table_info(" + name + ")").c_str(), -1, &info, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(info) == SQLITE_ROW) {
-                const char* col = reinterpret_cast<const char*>(sqlite3_column_text(info, 1));
+        if (err == VE_OK) {
+            StSQLiteStatement info(*this, "PRAGMA table_info(" + name + ")", StSQLiteStatement::kOwn);
+            while (info.Next()) {
+                const char* col = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1));
                 if (col && col[0] == 'f') {
                     long m = std::strtol(col + 1, nullptr, 10);
                     if (m >= 1 && m <= table->CountFields())
                         present[size_t(m)] = true;
                 }
             }
+            err = info.GetError();
         }
-        sqlite3_finalize(info);
         for (const FieldDef& f : table->fFields) {
             if (err != VE_OK || f.fDeleted)
                 continue;
@@ -650,15 +723,17 @@ VError VDBZqSQLiteStore::SyncSchema(const VDBZqStructure& inStructure)
                 // unique index would go unenforced or a plain one would refuse equal keys. The
                 // rebuild is all or nothing, so that duplicates leave the old index in place.
                 int existing = -1;   // -1 none, else whether it is unique
-                sqlite3_stmt* list = nullptr;
-                if (sqlite3_prepare_v2(fDB, ("PRAGMA index_list(" + name + ")").c_str(), -1, &list, nullptr) == SQLITE_OK) {
-                    while (sqlite3_step(list) == SQLITE_ROW) {
-                        const char* idx = reinterpret_cast<const char*>(sqlite3_column_text(list, 1));
+                {
+                    StSQLiteStatement list(*this, "PRAGMA index_list(" + name + ")", StSQLiteStatement::kOwn);
+                    while (list.Next()) {
+                        const char* idx = reinterpret_cast<const char*>(sqlite3_column_text(list.Get(), 1));
                         if (idx && index == idx)
-                            existing = sqlite3_column_int(list, 2) != 0 ? 1 : 0;
+                            existing = sqlite3_column_int(list.Get(), 2) != 0 ? 1 : 0;
                     }
+                    err = list.GetError();
                 }
-                sqlite3_finalize(list);
+                if (err != VE_OK)
+                    continue;
                 if (existing >= 0 && existing != (f.fIndexUnique ? 1 : 0)) {
                     err = _Exec("SAVEPOINT zq_reindex");
                     if (err == VE_OK)
@@ -746,6 +821,15 @@ void VDBZqSQLiteStore::_ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSin
         case VK_BOOLEAN: ioValue.FromBoolean(sqlite3_column_int64(inStmt, inColumn) != 0); break;
         default: ioValue.FromLong8(sqlite3_column_int64(inStmt, inColumn)); break;
     }
+}
+
+void VDBZqSQLiteStore::_ReadRow(sqlite3_stmt* inStmt, int inFirst, const TableDef& inTable, RowValues& outRow)
+{
+    MakeEmptyRow(inTable, outRow);
+    int col = inFirst;
+    for (const FieldDef& f : inTable.fFields)
+        if (!f.fDeleted)
+            _ReadColumn(inStmt, col++, *outRow[size_t(f.fNum - 1)]);
 }
 
 std::string VDBZqSQLiteStore::_RowColumns(const TableDef& inTable) const
@@ -841,13 +925,15 @@ VError VDBZqSQLiteStore::_UpdateRow(const TableDef& inTable, sLONG8 inID, const 
         }
     sql += " WHERE rowid = ?";
     VError err;
-    sqlite3_stmt* stmt = _Prepare(sql, err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inStamp);
-    _BindRow(stmt, 2, inTable, inRow);
-    sqlite3_bind_int64(stmt, count + 2, inID);
-    err = _Step(stmt);
+    {
+        StSQLiteStatement stmt(*this, sql);
+        if (!stmt.IsValid())
+            return stmt.GetError();
+        stmt.Bind(1, inStamp);
+        _BindRow(stmt.Get(), 2, inTable, inRow);
+        stmt.Bind(count + 2, inID);
+        err = stmt.Run();
+    }
     // A row the store lacks (written by a transaction after it was deleted) is inserted.
     if (err == VE_OK && sqlite3_changes(fDB) == 0)
         err = _InsertRow(inTable, inID, inRow, inStamp);
@@ -939,19 +1025,17 @@ VError VDBZqSQLiteStore::BeginBulkInsert(const TableDef& inTable, sLONG8 inNewRo
         return VE_OK;
     std::vector<std::pair<std::string, std::string>> indexes;
     VError err;
-    sqlite3_stmt* stmt =
-        _Prepare("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL", err);
-    if (!stmt)
-        return err;
-    std::string table = SQLiteStoreTableName(inTable.fNum);
-    sqlite3_bind_text(stmt, 1, table.c_str(), int(table.size()), SQLITE_STATIC);
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
-                             reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
-    if (rc != SQLITE_DONE)
-        err = _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_reset(stmt);
+    {
+        StSQLiteStatement stmt(*this, "SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL");
+        if (!stmt.IsValid())
+            return stmt.GetError();
+        std::string table = SQLiteStoreTableName(inTable.fNum);
+        stmt.BindText(1, table.c_str());
+        while (stmt.Next())
+            indexes.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.Get(), 0)),
+                                 reinterpret_cast<const char*>(sqlite3_column_text(stmt.Get(), 1)));
+        err = stmt.GetError();
+    }
     for (const auto& index : indexes) {
         if (err != VE_OK)
             break;
@@ -980,12 +1064,11 @@ VError VDBZqSQLiteStore::EndBulkInsert()
 
 VError VDBZqSQLiteStore::DeleteRow(const TableDef& inTable, sLONG8 inID)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("DELETE FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE rowid = ?", err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inID);
-    return _Step(stmt);
+    StSQLiteStatement stmt(*this, "DELETE FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE rowid = ?");
+    if (!stmt.IsValid())
+        return stmt.GetError();
+    stmt.Bind(1, inID);
+    return stmt.Run();
 }
 
 VError VDBZqSQLiteStore::DeleteAllRows(const TableDef& inTable)
@@ -996,28 +1079,18 @@ VError VDBZqSQLiteStore::DeleteAllRows(const TableDef& inTable)
 VError VDBZqSQLiteStore::LoadRow(const TableDef& inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp,
                                  bool& outFound)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT _zq_stamp" + _RowColumns(inTable) + " FROM " +
-                                      SQLiteStoreTableName(inTable.fNum) + " WHERE rowid = ?",
-                                  err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inID);
+    StSQLiteStatement stmt(*this, "SELECT _zq_stamp" + _RowColumns(inTable) + " FROM " +
+                                      SQLiteStoreTableName(inTable.fNum) + " WHERE rowid = ?");
     outFound = false;
-    int rc = sqlite3_step(stmt);
-    if (rc == SQLITE_ROW) {
+    if (!stmt.IsValid())
+        return stmt.GetError();
+    stmt.Bind(1, inID);
+    if (stmt.Next()) {
         outFound = true;
-        MakeEmptyRow(inTable, outRow);
-        outStamp = sqlite3_column_int64(stmt, 0);
-        int col = 1;
-        for (const FieldDef& f : inTable.fFields)
-            if (!f.fDeleted)
-                _ReadColumn(stmt, col++, *outRow[size_t(f.fNum - 1)]);
-    } else if (rc != SQLITE_DONE) {
-        err = _Fail(sqlite3_extended_errcode(fDB));
+        outStamp = sqlite3_column_int64(stmt.Get(), 0);
+        _ReadRow(stmt.Get(), 1, inTable, outRow);
     }
-    sqlite3_reset(stmt);
-    return err;
+    return stmt.GetError();
 }
 
 VError VDBZqSQLiteStore::LoadRows(const TableDef& inTable, const std::vector<sLONG8>& inIDs,
@@ -1036,23 +1109,16 @@ VError VDBZqSQLiteStore::LoadRows(const TableDef& inTable, const std::vector<sLO
     VError err = VE_OK;
     RowValues row;
     for (size_t start = 0; start < inIDs.size() && err == VE_OK; start += kBatch) {
-        sqlite3_stmt* stmt = _Prepare(sql, err);
-        if (!stmt)
-            return err;
+        StSQLiteStatement stmt(*this, sql);
+        if (!stmt.IsValid())
+            return stmt.GetError();
         for (size_t i = 0; i < kBatch; ++i)
-            sqlite3_bind_int64(stmt, int(i + 1), inIDs[std::min(start + i, inIDs.size() - 1)]);
-        int rc;
-        while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-            MakeEmptyRow(inTable, row);
-            int col = 2;
-            for (const FieldDef& f : inTable.fFields)
-                if (!f.fDeleted)
-                    _ReadColumn(stmt, col++, *row[size_t(f.fNum - 1)]);
-            inEach(sqlite3_column_int64(stmt, 0), row, sqlite3_column_int64(stmt, 1));
+            stmt.Bind(int(i + 1), inIDs[std::min(start + i, inIDs.size() - 1)]);
+        while (stmt.Next()) {
+            _ReadRow(stmt.Get(), 2, inTable, row);
+            inEach(sqlite3_column_int64(stmt.Get(), 0), row, sqlite3_column_int64(stmt.Get(), 1));
         }
-        if (rc != SQLITE_DONE)
-            err = _Fail(sqlite3_extended_errcode(fDB));
-        sqlite3_reset(stmt);
+        err = stmt.GetError();
     }
     return err;
 }
@@ -1060,149 +1126,90 @@ VError VDBZqSQLiteStore::LoadRows(const TableDef& inTable, const std::vector<sLO
 VError VDBZqSQLiteStore::ScanRows(const TableDef& inTable, const std::function<bool(sLONG8, RowValues&)>& inEach)
 {
     // A statement of its own: the callback may use the cached ones.
-    sqlite3_stmt* stmt = nullptr;
-    std::string sql = "SELECT rowid" + _RowColumns(inTable) + " FROM " + SQLiteStoreTableName(inTable.fNum) +
-                      " ORDER BY rowid";
-    int rc = sqlite3_prepare_v2(fDB, sql.c_str(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        return _Fail(rc, sql.c_str());
+    StSQLiteStatement stmt(*this, "SELECT rowid" + _RowColumns(inTable) + " FROM " + SQLiteStoreTableName(inTable.fNum) +
+                                      " ORDER BY rowid",
+                           StSQLiteStatement::kOwn);
     RowValues row;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        MakeEmptyRow(inTable, row);
-        int col = 1;
-        for (const FieldDef& f : inTable.fFields)
-            if (!f.fDeleted)
-                _ReadColumn(stmt, col++, *row[size_t(f.fNum - 1)]);
-        if (!inEach(sqlite3_column_int64(stmt, 0), row)) {
-            rc = SQLITE_DONE;
+    while (stmt.Next()) {
+        _ReadRow(stmt.Get(), 1, inTable, row);
+        if (!inEach(sqlite3_column_int64(stmt.Get(), 0), row))
             break;
-        }
     }
-    VError err = rc == SQLITE_DONE ? VE_OK : _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_finalize(stmt);
-    return err;
+    return stmt.GetError();
 }
 
 VError VDBZqSQLiteStore::ScanColumn(const TableDef& inTable, const FieldDef& inField,
                                     const std::function<void(sLONG8, VValueSingle&)>& inEach)
 {
-    sqlite3_stmt* stmt = nullptr;
-    std::string sql = "SELECT rowid, " + SQLiteStoreColumnName(inField.fNum) + " FROM " +
-                      SQLiteStoreTableName(inTable.fNum);
-    int rc = sqlite3_prepare_v2(fDB, sql.c_str(), -1, &stmt, nullptr);
-    if (rc != SQLITE_OK)
-        return _Fail(rc, sql.c_str());
+    StSQLiteStatement stmt(*this, "SELECT rowid, " + SQLiteStoreColumnName(inField.fNum) + " FROM " +
+                                      SQLiteStoreTableName(inTable.fNum),
+                           StSQLiteStatement::kOwn);
     std::unique_ptr<VValueSingle> value(NewFieldValue(inField));
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
-        _ReadColumn(stmt, 1, *value);
-        inEach(sqlite3_column_int64(stmt, 0), *value);
+    while (stmt.Next()) {
+        _ReadColumn(stmt.Get(), 1, *value);
+        inEach(sqlite3_column_int64(stmt.Get(), 0), *value);
     }
-    VError err = rc == SQLITE_DONE ? VE_OK : _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_finalize(stmt);
-    return err;
+    return stmt.GetError();
 }
 
 VError VDBZqSQLiteStore::AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " ORDER BY rowid", err);
-    if (!stmt)
-        return err;
-    outIDs.clear();
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        outIDs.push_back(sqlite3_column_int64(stmt, 0));
-    if (rc != SQLITE_DONE)
-        err = _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_reset(stmt);
-    return err;
+    StSQLiteStatement stmt(*this, "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " ORDER BY rowid");
+    return _CollectIDs(stmt, outIDs);
 }
 
 sLONG8 VDBZqSQLiteStore::CountRows(const TableDef& inTable)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT count(*) FROM " + SQLiteStoreTableName(inTable.fNum), err);
-    if (!stmt)
-        return 0;
-    sLONG8 count = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    sqlite3_reset(stmt);
-    return count;
+    StSQLiteStatement stmt(*this, "SELECT count(*) FROM " + SQLiteStoreTableName(inTable.fNum));
+    return stmt.FirstInteger(0);
 }
 
 sLONG8 VDBZqSQLiteStore::MaxID(const TableDef& inTable)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT max(rowid) FROM " + SQLiteStoreTableName(inTable.fNum), err);
-    if (!stmt)
-        return 0;
-    sLONG8 maxID = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 0;
-    sqlite3_reset(stmt);
-    return maxID;
+    StSQLiteStatement stmt(*this, "SELECT max(rowid) FROM " + SQLiteStoreTableName(inTable.fNum));
+    return stmt.FirstInteger(0);
 }
 
 VError VDBZqSQLiteStore::FindIDs(const TableDef& inTable, const FieldDef& inField, const VValueSingle& inValue,
                                  std::vector<sLONG8>& outIDs, sLONG8 inLimit)
 {
-    VError err;
     std::string sql = "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE " +
                       SQLiteStoreColumnName(inField.fNum) + " = ? ORDER BY rowid";
     if (inLimit > 0)
         sql += " LIMIT " + std::to_string(inLimit);
-    sqlite3_stmt* stmt = _Prepare(sql, err);
-    if (!stmt)
-        return err;
-    _Bind(stmt, 1, &inValue);
-    outIDs.clear();
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        outIDs.push_back(sqlite3_column_int64(stmt, 0));
-    if (rc != SQLITE_DONE)
-        err = _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_reset(stmt);
-    return err;
+    StSQLiteStatement stmt(*this, sql);
+    if (stmt.IsValid())
+        stmt.Bind(1, &inValue);
+    return _CollectIDs(stmt, outIDs);
 }
 
 VError VDBZqSQLiteStore::IDsInKeyOrder(const TableDef& inTable, const FieldDef& inField, bool inAscending,
                                        std::vector<sLONG8>& outIDs)
 {
-    VError err;
     std::string col = SQLiteStoreColumnName(inField.fNum);
-    std::string sql = "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " ORDER BY " + col +
-                      (inAscending ? " ASC" : " DESC") + ", rowid";
-    sqlite3_stmt* stmt = _Prepare(sql, err);
-    if (!stmt)
-        return err;
-    outIDs.clear();
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        outIDs.push_back(sqlite3_column_int64(stmt, 0));
-    if (rc != SQLITE_DONE)
-        err = _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_reset(stmt);
-    return err;
+    StSQLiteStatement stmt(*this, "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " ORDER BY " + col +
+                                      (inAscending ? " ASC" : " DESC") + ", rowid");
+    return _CollectIDs(stmt, outIDs);
 }
 
 VError VDBZqSQLiteStore::GetSequence(sLONG inTable, sLONG8& outNext)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT next FROM zq_sequences WHERE table_num = ?", err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inTable);
-    outNext = sqlite3_step(stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt, 0) : 1;
-    sqlite3_reset(stmt);
-    return VE_OK;
+    StSQLiteStatement stmt(*this, "SELECT next FROM zq_sequences WHERE table_num = ?");
+    if (!stmt.IsValid())
+        return stmt.GetError();
+    stmt.Bind(1, inTable);
+    outNext = stmt.FirstInteger(1);
+    return stmt.GetError();
 }
 
 VError VDBZqSQLiteStore::SetSequence(sLONG inTable, sLONG8 inNext)
 {
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("INSERT OR REPLACE INTO zq_sequences VALUES(?, ?)", err);
-    if (!stmt)
-        return err;
-    sqlite3_bind_int64(stmt, 1, inTable);
-    sqlite3_bind_int64(stmt, 2, inNext);
-    return _Step(stmt);
+    StSQLiteStatement stmt(*this, "INSERT OR REPLACE INTO zq_sequences VALUES(?, ?)");
+    if (!stmt.IsValid())
+        return stmt.GetError();
+    stmt.Bind(1, inTable);
+    stmt.Bind(2, inNext);
+    return stmt.Run();
 }
 
 bool VDBZqSQLiteStore::_TermToSQL(const TableDef& inTable, const QueryTerm& inTerm, std::string& ioSQL,
@@ -1295,22 +1302,11 @@ VError VDBZqSQLiteStore::RunQuery(const TableDef& inTable, const QueryNode& inTr
     std::vector<const VValueSingle*> params;
     if (!_NodeToSQL(inTable, inTree, where, params))
         return vThrowError(VE_DBZQ_BAD_QUERY);
-    VError err;
-    sqlite3_stmt* stmt = _Prepare("SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE " + where +
-                                      " ORDER BY rowid",
-                                  err);
-    if (!stmt)
-        return err;
-    for (size_t i = 0; i < params.size(); ++i)
-        _Bind(stmt, int(i + 1), params[i]);
-    outIDs.clear();
-    int rc;
-    while ((rc = sqlite3_step(stmt)) == SQLITE_ROW)
-        outIDs.push_back(sqlite3_column_int64(stmt, 0));
-    if (rc != SQLITE_DONE)
-        err = _Fail(sqlite3_extended_errcode(fDB));
-    sqlite3_reset(stmt);
-    return err;
+    StSQLiteStatement stmt(*this, "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE " + where +
+                                      " ORDER BY rowid");
+    for (size_t i = 0; stmt.IsValid() && i < params.size(); ++i)
+        stmt.Bind(int(i + 1), params[i]);
+    return _CollectIDs(stmt, outIDs);
 }
 
 }  // namespace dbzq

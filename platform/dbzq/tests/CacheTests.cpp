@@ -12,6 +12,8 @@ namespace dbzqtest {
 class CacheTest : public EngineFixture {
 protected:
     dbzq::VDBZqBaseImpl* BaseImpl() const { return dynamic_cast<dbzq::VDBZqBaseImpl*>(fBase.get()); }
+    // One round of the periodic flush, run now and over on return; false when none runs.
+    bool RunPeriodicFlush() const { return dynamic_cast<dbzq::VDBZqManagerImpl*>(fManager.get())->RunPeriodicFlushNow(); }
 
     qov::sLONG8 StoreCacheBytes() const
     {
@@ -140,7 +142,8 @@ protected:
         ASSERT_EQ(VE_OK, fBC->CommitTransaction());
     }
 
-    // Waits (up to a generous bound, never asserting a time) for the main data file to grow.
+    // Waits (up to a generous bound, never asserting a time) for the timer's own round to make
+    // the main data file grow.
     bool DataFileGrowsPast(qov::sLONG8 inBytes) const
     {
         for (int i = 0; i < 500 && DataFileBytes() <= inBytes; ++i)
@@ -191,31 +194,36 @@ TEST_F(CacheSettingsTest, PeriodicFlushBringsCommittedChangesIntoTheDataFile)
     const qov::sLONG8 settled = DataFileBytes();
     ASSERT_GT(settled, 0);
 
-    // Without delay the committed records stay in the log: the main file does not move.
+    // Without delay there is no periodic flush: the committed records stay in the log.
     AddBulkyPeople(200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_FALSE(RunPeriodicFlush());
     EXPECT_EQ(settled, DataFileBytes());
 
-    // With one, they reach the main file with no flush asked for.
-    fManager->SetFlushDelay(100);
-    EXPECT_EQ(100, fManager->GetFlushDelay());
-    ASSERT_TRUE(DataFileGrowsPast(settled));
+    // With one, a round brings them into the main file with no flush asked for.
+    fManager->SetFlushDelay(60000);
+    EXPECT_EQ(60000, fManager->GetFlushDelay());
+    ASSERT_TRUE(RunPeriodicFlush());
+    const qov::sLONG8 flushed = DataFileBytes();
+    EXPECT_GT(flushed, settled);
 
     // While a backup copies the data file, the periodic flush leaves it alone.
     ASSERT_EQ(VE_OK, fBase->LockForBackup(fBC.get()));
-    const qov::sLONG8 locked = DataFileBytes();
     AddBulkyPeople(200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(locked, DataFileBytes());
+    ASSERT_TRUE(RunPeriodicFlush());
+    EXPECT_EQ(flushed, DataFileBytes());
     ASSERT_EQ(VE_OK, fBase->UnlockForBackup(fBC.get(), nullptr));
+    ASSERT_TRUE(RunPeriodicFlush());
+    EXPECT_GT(DataFileBytes(), flushed);
+
+    // The timer runs its rounds by itself at the end of its delay.
+    fManager->SetFlushDelay(100);
+    const qov::sLONG8 before = DataFileBytes();
+    AddBulkyPeople(200);
+    EXPECT_TRUE(DataFileGrowsPast(before));
 
     // Back to 0: no more periodic flushes.
     fManager->SetFlushDelay(0);
-    ASSERT_EQ(VE_OK, fBase->Flush(true, false, DBZq_Flush_Quit));
-    const qov::sLONG8 stopped = DataFileBytes();
-    AddBulkyPeople(200);
-    std::this_thread::sleep_for(std::chrono::milliseconds(600));
-    EXPECT_EQ(stopped, DataFileBytes());
+    EXPECT_FALSE(RunPeriodicFlush());
     EXPECT_EQ(600, Table("Person")->CountRecords(fBC.get()));
 }
 
@@ -236,7 +244,8 @@ TEST_F(CacheSettingsTest, BasesCloseCleanlyUnderAShortFlushDelay)
     ASSERT_EQ(VE_OK, fBase->Flush(true, false, DBZq_Flush_Quit));
     const qov::sLONG8 settled = DataFileBytes();
     AddBulkyPeople(100);
-    EXPECT_TRUE(DataFileGrowsPast(settled));
+    ASSERT_TRUE(RunPeriodicFlush());
+    EXPECT_GT(DataFileBytes(), settled);
 }
 
 }  // namespace dbzqtest

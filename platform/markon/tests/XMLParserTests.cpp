@@ -181,10 +181,12 @@ TEST(XMLParser, BoundsNestingAndTheTextEntitiesDeliver)
         bool ok = parser.Parse(c.xml.data(), c.xml.size(), root.Get());
         EXPECT_EQ(c.expected == VE_OK, ok);
         EXPECT_EQ(c.expected, errors.GetLastError());
-        if (c.expected == VE_XML_TOO_DEEP)
-            EXPECT_GT(parser.GetLastErrorMessage().FindRawString(VString("nested more than 257 deep [line: 1")), 0);
-        if (c.expected == VE_XML_ENTITY_EXPANSION)
-            EXPECT_GT(parser.GetLastErrorMessage().FindRawString(VString("more than 10000000 characters")), 0);
+        const char* told = c.expected == VE_XML_TOO_DEEP           ? "nested more than 257 deep [line: 1"
+                           : c.expected == VE_XML_ENTITY_EXPANSION ? "more than 10000000 characters"
+                                                                   : nullptr;
+        if (told != nullptr) {
+            EXPECT_GT(parser.GetLastErrorMessage().FindRawString(VString(told)), 0);
+        }
     }
 }
 
