@@ -65,6 +65,15 @@ void VZqCoreApplication::QuitAsynchronously()
     PostToMainLoop([] {});   // wakes the main loop
 }
 
+VFolder* VZqCoreApplication::RetainFolder(OsType inKind) const
+{
+    if (inKind != 'ZqEX')
+        return VApplication::RetainFolder(inKind);
+    VRefPtr<VFolder> executable(VApplication::RetainFolder('EXEC'), VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VFolder> parent(executable ? executable->RetainParentFolder() : nullptr, VRefPtr<VFolder>::AdoptTag{});
+    return parent ? new VFolder(*parent, VString("Zq Extensions")) : nullptr;
+}
+
 VFile* VZqCoreApplication::RetainPreferencesFile() const
 {
     VRefPtr<VFolder> folder(RetainZqFolder(kZqFolder_UserPreferences, true, nullptr), VRefPtr<VFolder>::AdoptTag{});

@@ -34,6 +34,10 @@ public:
     qov::VFile* RetainShortcutsFile(bool inUser) const;
     qov::VFolder* RetainWindowBoundsFolder(const qov::VFolder& inFolder) const;
 
+    // The extensions folder ('ZqEX') is "Zq Extensions" beside the executable's folder; every
+    // other kind is the toolbox's.
+    qov::VFolder* RetainFolder(qov::OsType inKind) const override;
+
     // --- Services
     CDBZqManager* GetEngineManager() const { return fEngineManager; }
     // The cache size for the open database's settings (sizes in bytes).

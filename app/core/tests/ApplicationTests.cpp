@@ -1,6 +1,7 @@
 // The application object: start-up failures and their exit status, the quit order, open-URL events.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 
@@ -11,6 +12,7 @@
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFilePath.h"
+#include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundoipc/components/VComponentManager.h"
 
@@ -222,4 +224,67 @@ TEST_F(ApplicationTest, OpenURLEventsFromThisProgramOnlyAndAskedWithADatabaseOpe
     VAlert::PushAnswer(1);
     VOpenURLEvents::Post(FileURLEvent(base, sLONG(::getpid())));
     EXPECT_TRUE(application.ForgetNextStartupOptions());
+}
+
+namespace {
+
+// Records the startup options each cycle runs with; the first cycle asks for a restart.
+class CyclingApplication : public TestApplication {
+public:
+    std::vector<std::string> fCycles;
+    VZqStartupOptions fRestartWith;
+
+protected:
+    void RunCycle() override
+    {
+        if (fCycles.empty())
+            PostToMainLoop([this] { RestartAsynchronously(fRestartWith); });
+        else
+            PostToMainLoop([this] { QuitAsynchronously(); });
+        VZqApplication::RunCycle();
+        fCycles.push_back(GetStartupOptions().fStructure.ToUTF8());
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, RestartRunsASecondCycleWithItsOptions)
+{
+    std::ofstream(fFolder / "a.ZqB") << "structure";
+    SetArguments({(fFolder / "a.ZqB").string()});
+    CyclingApplication application;
+    application.fRestartWith.fStructure = VString((fFolder / "b.ZqB").string());
+    ASSERT_TRUE(application.Init(701));
+    application.DoRun();
+    EXPECT_EQ(application.fCycles, (std::vector<std::string>{(fFolder / "a.ZqB").string(), (fFolder / "b.ZqB").string()}));
+    EXPECT_EQ(application.GetExitStatus(), 0);
+}
+
+TEST_F(ApplicationTest, InterruptSignalEndsTheRunWithoutAQuestion)
+{
+    std::ofstream(fFolder / "a.ZqB") << "structure";
+    SetArguments({(fFolder / "a.ZqB").string()});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    size_t alertsBefore = VAlert::GetShownAlerts().size();
+    std::raise(SIGINT);
+    application.DoRun();   // ends once the signal's Quit reaches the main loop
+    EXPECT_TRUE(application.IsQuitting());
+    EXPECT_EQ(application.GetExitStatus(), 0);
+    EXPECT_EQ(VAlert::GetShownAlerts().size(), alertsBefore);
+}
+
+TEST_F(ApplicationTest, ExtensionsFolderIsBesideTheExecutableFolder)
+{
+    SetArguments({});
+    TestApplication application;
+    VRefPtr<VFolder> executable(application.RetainFolder('EXEC'), VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VFolder> extensions(application.RetainFolder('ZqEX'), VRefPtr<VFolder>::AdoptTag{});
+    ASSERT_TRUE(executable && extensions);
+    VRefPtr<VFolder> parent(executable->RetainParentFolder(), VRefPtr<VFolder>::AdoptTag{});
+    VString name;
+    extensions->GetName(name);
+    EXPECT_EQ(name.ToUTF8(), "Zq Extensions");
+    VRefPtr<VFolder> extensionsParent(extensions->RetainParentFolder(), VRefPtr<VFolder>::AdoptTag{});
+    EXPECT_EQ(extensionsParent->GetPath(), parent->GetPath());
 }
