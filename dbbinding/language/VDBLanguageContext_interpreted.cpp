@@ -12,6 +12,7 @@
 #include "language/interpreter/VZqVariables.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/interpreter/runtimezqLink.h"
+#include "language/syntax/CTokens2Text.h"
 #include "language/syntax/VZqFormulaCache.h"
 #include "language/syntax/VZqFormulaTokenizer.h"
 #include "language/values/LanguageValue.h"
@@ -73,19 +74,58 @@ int16_t VDBLanguageContext_interpreted::CheckErrorStack(bool callOnError)
     return code;
 }
 
+void VDBLanguageContext_interpreted::_SetErrorVariables(int16_t code)
+{
+    SetErrorVariable(code);
+    int32_t line = 0;
+    qov::VString method;
+    qov::VString formula;
+    if (!fFrames.empty()) {
+        const Frame& frame = fFrames.back();
+        method = frame.method;
+        if (frame.link != nullptr) {
+            line = frame.link->fLineNumber;
+            if (frame.link->fLine != nullptr) {
+                CTokens2Text writer(frame.link->fLine, nullptr, false, false, false);
+                writer.GetText(formula);
+            }
+        }
+    }
+    static const uint8_t kLineName[] = {10, 'E', 'r', 'r', 'o', 'r', ' ', 'l', 'i', 'n', 'e'};
+    static const uint8_t kMethodName[] = {12, 'E', 'r', 'r', 'o', 'r', ' ', 'm', 'e', 't', 'h', 'o', 'd'};
+    static const uint8_t kFormulaName[] = {13, 'E', 'r', 'r', 'o', 'r', ' ', 'f', 'o', 'r', 'm', 'u', 'l', 'a'};
+    champvar value;
+    value.typ = kCV_LongInt;
+    value.flags = 0;
+    value.longint = line;
+    SetVariable(1, kLineName, 0, &value, kSetValueConvert);
+    for (const auto& [name, text] : {std::pair{kMethodName, &method}, std::pair{kFormulaName, &formula}}) {
+        VStringToCV(*text, value);
+        SetVariable(1, name, 0, &value, kSetValueMove | kSetValueConvert);
+        DisposeCV(value);
+    }
+}
+
+// The on-error method runs with the error's variables set, disabled while it runs: an error of its
+// own is shown and stops it, and is reported as its failure (-10532) rather than taken by it.
 void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int16_t code)
 {
     const qov::VString name = GetOnErrorCallback();
     if (name.IsEmpty() || IsInOnErrorCallback())
         return;
-    // The method sees the pending code in Error; its own errors do not call it again.
     SetInOnErrorCallback(true);
+    SetOnErrorCallbackEnabled(false);
     const int16_t saved = GetError();
     SetPendingErrorCode(0);
-    SetErrorVariable(code);
-    ExecuteProjectMethod(name, -1, nullptr);
-    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    _SetErrorVariables(code);
+    const int16_t result = ExecuteProjectMethod(name, -1, nullptr);
+    if (result != 0 && result != kErrAborted)
+        ThrowErrorZq(GetCurrentBlock(), kErrOnErrorMethodFailed, name);
+    // What the method left on the error stack, its failure among it, is shown.
+    DisplayErrorDialog(this);
     SetPendingErrorCode(saved);
+    // The method may have installed another one, or none.
+    SetOnErrorCallbackEnabled(!GetOnErrorCallback().IsEmpty());
     SetInOnErrorCallback(false);
 }
 
@@ -220,6 +260,12 @@ int16_t VDBLanguageContext_interpreted::SetFieldOfCurrentRecord(int16_t table, i
 int16_t VDBLanguageContext_interpreted::Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode,
                                     int32_t count, champvar* params)
 {
+    return _Run(lines, tableNumber, eventCode, count, params, nullptr);
+}
+
+int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode,
+                                             int32_t count, champvar* params, const qov::VString* method)
+{
     if (qov::VTask::GetCurrentFreeStackSize() < kContextMethodStackGuard) {
         // The stack alert: the run is refused, never started on a stack that cannot hold it.
         ThrowErrorZq(GetCurrentBlock(), kErrStackFull);
@@ -238,6 +284,8 @@ int16_t VDBLanguageContext_interpreted::Execute(const std::vector<Handle>* lines
     VDBLanguageContext* previousCurrent = GetCurrent();
     SetCurrent(this);
     PushFrame(&link);
+    if (method != nullptr)
+        fFrames.back().method = *method;
     calcblock* previous = SwapCalcBlock(&block);
     const int16_t result = cct_interpreted(link);
     SwapCalcBlock(previous);
@@ -253,7 +301,7 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString&
         ThrowErrorZq(GetCurrentBlock(), kErrMethodNotFound, name);
         return CheckErrorStack(false);
     }
-    return Execute(lines, 0, 0, count, params);
+    return _Run(lines, 0, 0, count, params, &name);
 }
 
 int16_t VDBLanguageContext_interpreted::ExecuteCommand(runtimezqLink& link)

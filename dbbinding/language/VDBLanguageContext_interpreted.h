@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "platform/fundo/strings/VString.h"
 
 class VZqFormulaCache;
 class VZqFormulaTokenizer;
@@ -63,7 +64,15 @@ private:
         cctLink* link;
         VZqVariables* locals;
         uint32_t stamp;
+        qov::VString method;  // the project method the frame runs; empty for other code
     };
+
+    // Execute, for the project method of that name when one is given.
+    int16_t _Run(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
+                 champvar* params, const qov::VString* method);
+    // "Error", "Error line", "Error method" and "Error formula": the code, and where the current
+    // method stands.
+    void _SetErrorVariables(int16_t code);
 
     // The process variables, held by the top context.
     VZqVariables* fProcessVariables = nullptr;

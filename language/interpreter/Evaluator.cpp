@@ -21,6 +21,7 @@
 #include "language/values/UnicodeText.h"
 #include "language/values/VZqPointer.h"
 #include "language/values/ValueAssign.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/carbon/Extended80.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/json/VJSONArray.h"
@@ -33,10 +34,6 @@ namespace {
 
 // An expression is not evaluated with less stack than this.
 constexpr qov::sLONG8 kEvalExpressionStackGuard = 32768;
-// The stack left cannot hold the evaluation.
-constexpr int16_t kEvalErrStackFull = -9996;
-// An element the statement or the expression cannot take where it stands.
-constexpr int16_t kEvalErrUnexpectedElement = 48;
 
 bool EvalIsFlowKeyword(uint8_t kind)
 {
@@ -669,7 +666,7 @@ void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& r
 // that an on-error method takes both alike.
 void EvalStackAlert(calculLink* link)
 {
-    syntax(kEvalErrStackFull, link);
+    syntax(kErrStackFull, link);
 }
 
 }  // namespace
@@ -958,7 +955,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 calcul_subexpress(operand, link, false);
                 if (link->fStoppedOnSemicolon && context->GetError() == 0) {
                     // Parentheses group one expression: ";" separates arguments only.
-                    syntax(kEvalErrUnexpectedElement, link);
+                    syntax(kErrUnreadable, link);
                     haveOperand = false;
                     DisposeCV(operand);
                     break;
@@ -1499,7 +1496,7 @@ bool EvalReadAssignedValue(calculLink* link, champvar& value)
     }
     calcul_subexpress(value, link, false);
     if (!EvalError(link) && link->fStoppedOnSemicolon)
-        syntax(kEvalErrUnexpectedElement, link);  // "$v:=1;2": a list is no value
+        syntax(kErrUnreadable, link);  // "$v:=1;2": a list is no value
     if (EvalError(link)) {
         DisposeCV(value);
         EvalSetUndefined(value);

@@ -62,6 +62,7 @@
     E(-9996, kErrStackFull, 0)                  /* too little stack left to run a method */               \
     E(-10508, kErrMethodNotFound, 0)            /* no project method of that name */                      \
     E(-10512, kErrCharsetUnknown, 0)            /* a character set the converters do not know */          \
+    E(-10532, kErrOnErrorMethodFailed, 0)       /* the on-error method itself failed */                   \
     E(-10530, kErrNotThreadSafe, 0)             /* a command a preemptive process may not call */         \
     E(-10701, kErrObjectNotSet, 0)              /* a member of an object that is not set */               \
     E(-10706, kErrObjectByPosition, 0)          /* an object accessed by position */                      \

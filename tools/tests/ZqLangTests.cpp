@@ -173,6 +173,12 @@ TEST(ZqLangMain, ArgumentsAndExitStatus)
     EXPECT_EQ(run({"run", "--vars", path}), 1);
     EXPECT_EQ(out.str(), "xy\n$v = x\n");
     EXPECT_NE(err.str().find("Error 15"), std::string::npos);
+
+    // The file is read whole: a NUL byte is refused, not taken for the end of the text.
+    std::ofstream(path, std::ios::binary) << std::string("_Print(1)\n\0_Print(2)\n", 21);
+    EXPECT_EQ(run({"run", path}), 1);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_NE(err.str().find("NUL byte (at byte 10)"), std::string::npos) << err.str();
 }
 
 // --- Every implemented command is callable by name

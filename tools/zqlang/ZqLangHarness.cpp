@@ -20,6 +20,7 @@
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VZqVariables.h"
+#include "language/interpreter/ZqErrors.h"
 #include "language/interpreter/runtimezqLink.h"
 #include "language/syntax/CParser.h"
 #include "language/syntax/CTokens2Text.h"
@@ -38,6 +39,7 @@
 #include "platform/markon/xml/VXMLParser.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
+#include "platform/fundo/logging/VProcessLogger.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "resources/localization/VZqLanguageTexts.h"
 #include "resources/localization/VZqLocalizationManager.h"
@@ -411,6 +413,18 @@ const char* const kMethodSeparator = "//% method ";
 
 namespace {
 
+// Notes the language errors the run shows (they go to the log as they are shown).
+class HarnessShownErrors : public qov::VObject, public qov::ILogListener {
+public:
+    qov::VLevelFilter GetLevelFilter() const override { return qov::VLevelFilter(1) << qov::EML_Error; }
+    void Put(const qov::VLogRecord& record) override
+    {
+        if (record.fComponent == kZqRuntimeComponent && record.fHasErrorCode)
+            fLast = ZqNumberFromError(qov::VError(record.fErrorCode));
+    }
+    int16_t fLast = 0;
+};
+
 struct HarnessSection {
     std::string name;  // empty for the text before the first separator
     std::string text;
@@ -489,6 +503,11 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
 {
     if (!IsReady())
         return -1;
+    // Method text is text: a NUL byte would silently end it.
+    if (const size_t at = text.find('\0'); at != std::string::npos) {
+        fErr << "zqlang: the method text holds a NUL byte (at byte " << at << ")\n";
+        return -1;
+    }
     sHarnessOut = &fOut;
     std::vector<HarnessSection> sections = HarnessSplitMethods(text);
     if (sections.size() > 1 && HarnessIsBlank(sections[0].text))
@@ -555,6 +574,8 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
 
     fContext->SetError(0);
     int16_t code = 0;
+    HarnessShownErrors* shown = new HarnessShownErrors;
+    qov::VProcessLogger::Get()->AddLogListener(shown);
     {
         HarnessFrame frame(fContext, &lines);
         code = cct_interpreted(frame.Link());
@@ -574,6 +595,12 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
             }
         }
     }
+    qov::VProcessLogger::Get()->RemoveLogListener(shown);
+    // An error shown on the way (one the on-error method could not take, such as its own failure)
+    // fails the run even when the method went on after it.
+    if (code == 0)
+        code = shown->fLast;
+    shown->Release();
     if (code != 0) {
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
         fContext->SetError(0);
