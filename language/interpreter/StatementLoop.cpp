@@ -321,11 +321,8 @@ void LoopForEach(cctLink& link, int32_t& next)
         if ((keyword.kind == jusqua || keyword.kind == tantque) && paren.kind == pareng) {
             VZqFormulaBuilder builder;
             int depth = 0;
-            champoper token;
-            for (;;) {
-                getchamp(link.fLine, &token, at);
-                if (token.kind == plusrien)
-                    break;
+            VZqTokenWalk walk(link.fLine, at);
+            for (champoper token; walk.Next(token);) {
                 if (token.kind == pareng)
                     ++depth;
                 if (token.kind == parend && depth-- == 0)
@@ -730,9 +727,8 @@ void LoopRunLine(cctLink& link, int32_t& next)
                 link.fSQL->PutConstant(qov::VString(u"\r"));
                 link.fSQL->PutOperation(0);
             }
-            int16_t at = 0;
-            champoper token;
-            for (getchamp(link.fLine, &token, at); token.kind != plusrien; getchamp(link.fLine, &token, at)) {
+            VZqTokenWalk walk(link.fLine);
+            for (champoper token; walk.Next(token);) {
                 if (token.kind != codeSQL)
                     continue;
                 qov::VString text;

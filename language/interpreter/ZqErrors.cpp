@@ -131,18 +131,16 @@ VErrorZq_formula::VErrorZq_formula(qov::VError code, calcrec formula, int16_t po
         fStart = fEnd = 0;
         return;
     }
-    int16_t offset = 0;
-    champoper token;
-    for (;;) {
-        const int16_t before = offset;
-        getchamp(formula, &token, offset);
-        if (position != -1 && offset >= position) {
+    VZqTokenWalk walk(formula);
+    for (bool more = true; more;) {
+        const int16_t before = walk.GetPosition();
+        champoper token;
+        more = walk.Next(token);
+        if (position != -1 && walk.GetPosition() >= position) {
             fStart = before;
-            fEnd = offset;
+            fEnd = walk.GetPosition();
             position = -1;
         }
-        if (token.kind == plusrien)
-            break;
     }
 }
 

@@ -67,12 +67,8 @@ void CTokens2Text::Compute()
     fFlags &= uint8_t(~kCommentPrefixWritten);
     champoper previous{};
     previous.kind = lastTokenConst;
-    int16_t position = 0;
-    for (;;) {
-        champoper token;
-        getchamp(fFormula, &token, position);
-        if (token.kind == plusrien)
-            break;
+    VZqTokenWalk walk(fFormula);
+    for (champoper token; walk.Next(token);) {
         ChampOperToString(token, previous);
         previous = token;
     }

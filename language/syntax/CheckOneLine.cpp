@@ -12,13 +12,11 @@ int16_t checkoneline(VZqDatabase*, VDBZqTableProxy* table, calcrec formula, std:
 {
     IZqLanguageVocabulary* language = GetZqLanguageVocabulary();
     const int32_t commandCount = language != nullptr ? language->GetCommandCount() : 0;
-    int16_t position = 0;
-    for (;;) {
-        champoper token;
-        getchamp(formula, &token, position);
-        if (token.kind == plusrien)
+    VZqTokenWalk walk(formula);
+    for (champoper token;;) {
+        if (!walk.Next(token))
             return kLineSound;
-        if (uint16_t(position) > 32767)
+        if (uint16_t(walk.GetPosition()) > 32767)
             return kLineUnreadable;
         switch (token.kind) {
             case operation:
@@ -77,14 +75,10 @@ int16_t checkoneline(VZqDatabase*, VDBZqTableProxy* table, calcrec formula, std:
 calcrec ExtractFirstFunctionCallParameterFormula(calcrec formula, int16_t start)
 {
     VZqFormulaBuilder builder;
-    int16_t position = start;
+    VZqTokenWalk walk(formula, start);
     int depth = 0;
     bool copied = false;
-    for (;;) {
-        champoper token;
-        getchamp(formula, &token, position);
-        if (token.kind == plusrien)
-            break;
+    for (champoper token; walk.Next(token);) {
         if (depth == 0) {
             if (token.kind == pareng)
                 depth = 1;

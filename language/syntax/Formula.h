@@ -117,6 +117,26 @@ int16_t GetStoredTokenSize(const uint8_t* token, int32_t available);
 
 void getchamp(calcrec formula, champoper* token, int16_t& position);
 void get2champ(calcrec formula, const champoper*& token, int16_t& position);
+
+// Walks the tokens of a formula from a position, each read in record form:
+//     VZqTokenWalk walk(formula);
+//     for (champoper token; walk.Next(token);) ...
+// The end token is never given. GetPosition is where the token to read next starts.
+class VZqTokenWalk {
+public:
+    explicit VZqTokenWalk(calcrec formula, int16_t position = 0) : fFormula(formula), fPosition(position) {}
+    // False at the end of the formula.
+    bool Next(champoper& token)
+    {
+        getchamp(fFormula, &token, fPosition);
+        return token.kind != plusrien;
+    }
+    int16_t GetPosition() const { return fPosition; }
+
+private:
+    calcrec fFormula;
+    int16_t fPosition;
+};
 // Whether two variable tokens (kinds 9, 26, 35: a name after the length byte at offset 2) name the
 // same variable as written. Tokens read in place are only as long as their name: the lengths are
 // compared before any name byte.

@@ -377,12 +377,8 @@ TEST(RuntimeTokens, VariablesBecomeReferences)
     builder.PutParameter(4);
     calcrec formula = builder.Create();
     std::vector<champoper> tokens;
-    int16_t position = 0;
-    for (;;) {
-        champoper token;
-        getchamp(formula, &token, position);
-        if (token.kind == plusrien)
-            break;
+    VZqTokenWalk walk(formula);
+    for (champoper token; walk.Next(token);) {
         tokens.push_back(token);
     }
     DisposeFormula(formula);

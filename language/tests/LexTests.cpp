@@ -22,12 +22,8 @@ LexParsed LexParse(const std::u16string& text, int objectSyntax = 0)
     out.error = parser.Parse(nullptr, text, false, nullptr);
     calcrec formula = parser.GetBuilder().Create();
     out.kinds = LexTestKinds(formula);
-    int16_t position = 0;
-    for (;;) {
-        champoper token;
-        getchamp(formula, &token, position);
-        if (token.kind == plusrien)
-            break;
+    VZqTokenWalk walk(formula);
+    for (champoper token; walk.Next(token);) {
         out.tokens.push_back(token);
     }
     DisposeFormula(formula);

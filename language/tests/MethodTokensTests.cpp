@@ -37,12 +37,8 @@ std::string MethodTokensText(VZqTokens* tokens)
 std::vector<uint8_t> MethodTokensFlags(calcrec formula)
 {
     std::vector<uint8_t> flags;
-    int16_t position = 0;
-    for (;;) {
-        champoper token;
-        getchamp(formula, &token, position);
-        if (token.kind == plusrien)
-            break;
+    VZqTokenWalk walk(formula);
+    for (champoper token; walk.Next(token);) {
         flags.push_back(token.flags);
     }
     return flags;

@@ -287,12 +287,8 @@ std::string VZqLangSession::Tokens(const std::string& line, bool codes)
 {
     calcrec formula = HarnessParseLine(line, _ObjectSyntaxOverride());
     std::string out;
-    int16_t position = 0;
-    for (;;) {
-        champoper token;
-        getchamp(formula, &token, position);
-        if (token.kind == plusrien)
-            break;
+    VZqTokenWalk walk(formula);
+    for (champoper token; walk.Next(token);) {
         if (!out.empty())
             out += ' ';
         out += tokenTypeName(token.kind);
@@ -471,12 +467,8 @@ calcrec HarnessLinkMethodCalls(calcrec formula, const std::map<std::string, std:
 {
     bool names = false;
     std::vector<champoper> tokens;
-    int16_t position = 0;
-    for (;;) {
-        champoper token{};
-        getchamp(formula, &token, position);
-        if (token.kind == plusrien)
-            break;
+    VZqTokenWalk walk(formula);
+    for (champoper token{}; walk.Next(token);) {
         if (token.kind == variab &&
             methods.count(std::string(reinterpret_cast<const char*>(token.Bytes() + 3), token.At(2))) != 0) {
             token.kind = xproc;
