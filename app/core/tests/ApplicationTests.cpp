@@ -1,7 +1,10 @@
 // The application object: start-up failures and their exit status, the quit order, open-URL events.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -14,6 +17,7 @@
 #include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/files/VURL.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/fundoipc/components/VComponentManager.h"
 
 using namespace qov;
@@ -287,4 +291,59 @@ TEST_F(ApplicationTest, ExtensionsFolderIsBesideTheExecutableFolder)
     EXPECT_EQ(name.ToUTF8(), "Zq Extensions");
     VRefPtr<VFolder> extensionsParent(extensions->RetainParentFolder(), VRefPtr<VFolder>::AdoptTag{});
     EXPECT_EQ(extensionsParent->GetPath(), parent->GetPath());
+}
+
+namespace {
+
+std::atomic<bool> sStubbornMayEnd{false};
+
+// A task that does not end when asked to.
+void StubbornTaskBody(VTask*)
+{
+    while (!sStubbornMayEnd.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// The real task killing, with the program's end recorded instead of taken.
+class RealKillApplication : public VZqApplication {
+public:
+    std::vector<std::string> fSteps;
+    using VZqApplication::DoQuit;
+
+protected:
+    CComponent* _RetainComponent(OsType inType) override { return inType == 'LDAP' ? new FakeComponent(inType) : nullptr; }
+    void _CloseEngineManager() override
+    {
+        fSteps.push_back("close engine");
+        VZqApplication::_CloseEngineManager();
+    }
+    [[noreturn]] void _ExitNow(sLONG inStatus) override { throw ExitCalled{inStatus}; }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, TasksPendingIsAskedAndCancelStillClosesTheEngine)
+{
+    SetArguments({});
+    RealKillApplication application;
+    ASSERT_TRUE(application.Init(701));
+    sStubbornMayEnd = false;
+    VRefPtr<VTask> task(new VTask(nullptr, 0, eTaskStylePreemptive, &StubbornTaskBody), VRefPtr<VTask>::AdoptTag{});
+    task->SetName(VString("stubborn"));
+    ASSERT_TRUE(task->Run());
+    VAlert::PushAnswer(2);   // Cancel
+    sLONG status = -1;
+    try {
+        application.DoQuit();
+    } catch (const ExitCalled& exit) {
+        status = exit.status;
+    }
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(application.fSteps, (std::vector<std::string>{"close engine"}));
+    std::vector<VString> alerts = VAlert::GetShownAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_EQ(alerts.back().ToUTF8().rfind("Tasks pending: Task \"stubborn\" is still running.", 0), 0u)
+        << alerts.back().ToUTF8();
+    sStubbornMayEnd = true;
+    task->WaitForDeath(10000);
 }
