@@ -3,8 +3,8 @@
 
 #include "commands/MathStringDateCommands.h"
 #include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/ZqErrors.h"
-#include "language/interpreter/runtimezqLink.h"
 #include "language/values/ValueAssign.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"

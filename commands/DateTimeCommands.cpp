@@ -4,7 +4,7 @@
 
 #include "commands/MathStringDateCommands.h"
 #include "language/interpreter/CommandImplementations.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/text/Dates.h"
 #include "language/text/LanguageDates.h"
 #include "language/values/ValueAssign.h"

@@ -3,7 +3,7 @@
 
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "platform/fundo/strings/VString.h"
 
 void do_OnErrorCall(runtimezqLink& link)

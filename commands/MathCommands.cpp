@@ -10,7 +10,7 @@
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/CommandImplementations.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/text/LanguageRounding.h"
 #include "language/text/NumberText.h"
 #include "language/values/ValueAssign.h"

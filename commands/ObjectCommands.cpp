@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "language/interpreter/CommandImplementations.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/strings/VString.h"
 

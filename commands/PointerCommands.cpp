@@ -6,8 +6,8 @@
 
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/ZqErrors.h"
-#include "language/interpreter/runtimezqLink.h"
 #include "language/syntax/Formula.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/VZqPointer.h"

@@ -2,13 +2,13 @@
 // and calls one of its operations.
 #include "commands/RecordCommands.h"
 
-#include "dbbinding/interface/VZqDatabase.h"
-#include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/contexts/VDBTableContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/syntax/Formula.h"
-#include "language/interpreter/runtimezqLink.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/CDBZqTable.h"
 

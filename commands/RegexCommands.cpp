@@ -7,7 +7,7 @@
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Operators.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ValueAssign.h"
 #include "platform/fundo/errors/VErrorContext.h"

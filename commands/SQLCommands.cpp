@@ -1,7 +1,7 @@
 // The SQL block commands. The SQL engine is not part of the program yet: they say so.
 #include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/ZqErrors.h"
-#include "language/interpreter/runtimezqLink.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {

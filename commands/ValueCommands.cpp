@@ -3,7 +3,7 @@
 
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Interpreter.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/syntax/Formula.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/ValueAssign.h"

@@ -20,6 +20,7 @@ LAYERS = [
     ("platform", None),
     ("app/tasks", "zq_app_tasks"),
     ("compiler", "zq_compiler"),
+    ("app/tasks", "zq_app_tasks"),
     ("dbbinding/interface", "zq_dbbinding_interface"),
     ("language/text", "zq_language_text"),
     ("language/values", "zq_language_values"),

@@ -3,7 +3,7 @@
 #include "commands/tests/CommandTestSupport.h"
 
 #include "language/interpreter/Interpreter.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/values/ZqErrorNumbers.h"
 
 TEST_F(CommandTest, TypeAndValueType)

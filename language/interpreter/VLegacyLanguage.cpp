@@ -9,9 +9,9 @@
 
 #include "compiler/VMakeGRAM.h"
 #include "compiler/VMakeSYNT.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/VZqMemberVocabulary.h"
 #include "language/interpreter/ZqErrors.h"
-#include "language/interpreter/runtimezqLink.h"
 #include "language/syntax/VSmartConstants.h"
 #include "language/text/IZqLanguageVocabulary.h"
 #include "language/values/VZqPointer.h"

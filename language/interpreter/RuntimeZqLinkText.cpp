@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/ZqErrors.h"
-#include "language/interpreter/runtimezqLink.h"
 #include "language/values/ValueAssign.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/intl/VTextConverters.h"

@@ -4,8 +4,8 @@
 
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/Interpreter.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/ZqErrors.h"
-#include "language/interpreter/runtimezqLink.h"
 #include "language/syntax/Formula.h"
 #include "language/values/VZqPointer.h"
 #include "language/values/ValueAssign.h"

@@ -1,5 +1,5 @@
 // The argument record of command calls: reading arguments, writing output arguments and results.
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 
 #include <cstring>
 

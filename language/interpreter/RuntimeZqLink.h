@@ -64,7 +64,7 @@ void ReturnValue(runtimezqLink& link, const champvar& value);
 int16_t runtimezq(runtimezqLink& link);
 
 // --- Dates, times, legacy texts, collections, binary objects and character sets
-// (runtimezqLinkText.cpp).
+// (RuntimeZqLinkText.cpp).
 
 // Argument n as a date (zeroed when absent) and as a time in seconds (0 when absent).
 void GetDateParam(runtimezqLink& link, int32_t n, datum& date);
@@ -128,7 +128,7 @@ void returnPointer(runtimezqLink& link, VZqPointer* pointer);
 void returnJSONObject(runtimezqLink& link, qov::VJSONObject* object);
 
 // --- Optional arguments, legacy strings and handles, binary objects, pictures, pointers, JSON,
-// and the remaining result forms (runtimezqLinkParams.cpp).
+// and the remaining result forms (RuntimeZqLinkParams.cpp).
 
 namespace qov {
 class VJSONValue;

@@ -1,4 +1,0 @@
-// Forward declarations of the commands folder.
-#pragma once
-
-struct runtimezqLink;
