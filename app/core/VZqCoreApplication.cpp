@@ -5,22 +5,27 @@
 
 #include "app/core/ZqCacheSize.h"
 #include "app/core/ZqPreferenceFiles.h"
+#include "app/core/ZqResourceFolders.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/files/ZqFolders.h"
+#include "platform/carbon/ResourceFiles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
+#include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VResourceChain.h"
+#include "resources/localization/VZqLocalizationManager.h"
 #include "platform/markon/xml/VXMLParser.h"
 
 using namespace qov;
 
 VZqCoreApplication* VZqCoreApplication::sSingleton = nullptr;
 
-VZqCoreApplication::VZqCoreApplication()
+VZqCoreApplication::VZqCoreApplication() : fResourceChain(new VResourceChain)
 {
     sSingleton = this;
 }
@@ -30,6 +35,11 @@ VZqCoreApplication::~VZqCoreApplication()
     if (fEngineManager != nullptr)
         fEngineManager->Release();
     fPreferences = nullptr;
+    if (VZqLocalizationManager::GetApplicationManager() == fLocalizationManager)
+        VZqLocalizationManager::SetApplicationManager(nullptr);
+    if (fLocalizationManager != nullptr)
+        fLocalizationManager->Release();
+    fResourceChain->Release();
     if (fXMLInitialized)
         VXMLParser::DeInit();
     if (sSingleton == this)
@@ -45,10 +55,61 @@ bool VZqCoreApplication::Init(uLONG inOptions)
         return false;
     }
     fXMLInitialized = true;
+    if (!_InitLocalizationManager())
+        return false;
     fEngineManager = _RetainEngineManager();
     if (fEngineManager == nullptr)
         VAlert::Show(VString(), VString("DBZq Component was not loaded. It's going to be difficult."), {VString("OK")}, 1);
+    _BuildResourceChain();
     return DoInitPreferences();
+}
+
+bool VZqCoreApplication::_InitLocalizationManager()
+{
+    VRefPtr<VFolder> resources(RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
+    VZqLocalizationManager::SetApplicationResourcesFolder(resources.Get());
+    DialectCode dialect = DC_NONE;
+    if (!VZqLocalizationManager::DetectApplicationLanguage(&dialect) || dialect == DC_NONE) {
+        VString path;
+        if (resources)
+            resources->GetPath(path, FPS_POSIX);
+        VAlert::Show(VString(), VString("No localization was found in the application's resources: ") + path,
+                     {VString("OK")}, 1);
+        return false;
+    }
+    // Without a manager the program goes on with its built-in texts.
+    fLocalizationManager = VZqLocalizationManager::Create(fResourceChain, dialect, resources.Get());
+    if (fLocalizationManager != nullptr)
+        VZqLocalizationManager::SetApplicationManager(fLocalizationManager);
+    return true;
+}
+
+void VZqCoreApplication::_BuildResourceChain()
+{
+    std::vector<VRefPtr<VFolder>> folders;
+    if (VFolder* extensions = RetainFolder('ZqEX'))
+        folders.emplace_back(extensions, VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VFolder> resources(RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
+    DialectCode dialect = fLocalizationManager ? fLocalizationManager->GetDialect() : DC_NONE;
+    std::vector<VRefPtr<VFolder>> localizations;
+    if (resources && dialect != DC_NONE &&
+        VLocalizationManager::GetLocalizationFoldersWithDialect(dialect, resources.Get(), localizations))
+        folders.insert(folders.end(), localizations.begin(), localizations.end());
+    for (const auto& folder : folders) {
+        if (!folder->Exists())
+            continue;
+        std::vector<VRefPtr<VFile>> files;
+        CollectResourceFolderFiles(*folder, files);
+        for (const auto& file : files) {
+            ResFileRefNum reference = OpenResFileAtPath(file->GetPath().GetPath(FPS_POSIX).ToUTF8(), fsRdPerm);
+            if (reference == -1)
+                continue;
+            fResourceChain->AddRef(reference, true);
+            fApplicationResourceFile = reference;
+        }
+    }
+    if (fApplicationResourceFile != -1)
+        UseResFile(fApplicationResourceFile);
 }
 
 CDBZqManager* VZqCoreApplication::_RetainEngineManager()

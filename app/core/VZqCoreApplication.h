@@ -13,6 +13,8 @@ class VFolder;
 class VPreferences;
 }  // namespace qov
 class CDBZqManager;
+class VResourceChain;
+class VZqLocalizationManager;
 
 class VZqCoreApplication : public qov::VApplication {
 public:
@@ -40,6 +42,10 @@ public:
 
     // --- Services
     CDBZqManager* GetEngineManager() const { return fEngineManager; }
+    VZqLocalizationManager* GetLocalizationManager() const { return fLocalizationManager; }
+    VResourceChain* GetResourceChain() const { return fResourceChain; }
+    // The file number of the application's resource file: the last of the chain, -1 when empty.
+    qov::sWORD GetApplicationResourceFile() const { return fApplicationResourceFile; }
     // The cache size for the open database's settings (sizes in bytes).
     qov::uLONG ComputeDatabaseBestCacheSize(qov::sLONG8 inMaximum, qov::sLONG8 inMinimum, qov::sLONG8 inReserved,
                                             qov::sLONG inPercentage) const;
@@ -50,6 +56,11 @@ protected:
 
     // Preference files and their migration, then the preferences object; false without one.
     virtual bool DoInitPreferences();
+    // The application's language and its localization manager; false without a localization.
+    bool _InitLocalizationManager();
+    // The resource files of the extensions folder, then of the localization folders of the
+    // application's dialect, each folder's in name order.
+    void _BuildResourceChain();
 
     // The quit of the core: preferences flushed, pools released, remaining tasks killed, then the
     // engine closed. Tasks are killed before the engine closes, so that no process outlives it.
@@ -71,5 +82,8 @@ protected:
 private:
     qov::VRefPtr<qov::VPreferences> fPreferences;
     CDBZqManager* fEngineManager = nullptr;
+    VResourceChain* fResourceChain = nullptr;
+    VZqLocalizationManager* fLocalizationManager = nullptr;
+    qov::sWORD fApplicationResourceFile = -1;
     bool fXMLInitialized = false;
 };

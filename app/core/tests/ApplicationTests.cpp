@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "app/core/VZqApplication.h"
+#include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/files/VFile.h"
@@ -19,6 +20,7 @@
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundoipc/components/VComponentManager.h"
+#include "resources/localization/VResourceChain.h"
 
 using namespace qov;
 namespace fs = std::filesystem;
@@ -346,4 +348,32 @@ TEST_F(ApplicationTest, TasksPendingIsAskedAndCancelStillClosesTheEngine)
         << alerts.back().ToUTF8();
     sStubbornMayEnd = true;
     task->WaitForDeath(10000);
+}
+
+TEST_F(ApplicationTest, ResourceChainTakesTheExtensionsFolderInNameOrder)
+{
+    SetArguments({});
+    VRefPtr<VFolder> extensions;
+    {
+        TestApplication probe;
+        extensions = VRefPtr<VFolder>(probe.RetainFolder('ZqEX'), VRefPtr<VFolder>::AdoptTag{});
+    }
+    ASSERT_TRUE(extensions);
+    fs::path folder = extensions->GetPath().GetPath(FPS_POSIX).ToUTF8();
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    for (const char* name : {"b.rsrc", "a.zqxr", "Localized.rsrc"})
+        ASSERT_EQ(CreateResFileAtPath((folder / name).string()), 0) << name;
+    {
+        TestApplication application;
+        ASSERT_TRUE(application.Init(701));
+        ResFileRefNum a = FindOpenResFile((folder / "a.zqxr").string());
+        ResFileRefNum b = FindOpenResFile((folder / "b.rsrc").string());
+        ASSERT_NE(a, -1);
+        ASSERT_NE(b, -1);
+        EXPECT_TRUE(application.GetResourceChain()->GoodRef(a));
+        EXPECT_EQ(application.GetApplicationResourceFile(), b);   // the last one added
+        EXPECT_EQ(FindOpenResFile((folder / "Localized.rsrc").string()), -1);
+    }
+    fs::remove_all(folder);
 }
