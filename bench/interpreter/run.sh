@@ -16,18 +16,10 @@
 set -u
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-root="$(cd "$here/../.." && pwd)"
-build="${1:-build-bench}"
-case "$build" in
-    /*) ;;
-    *) build="$root/$build" ;;
-esac
-zqlang="$build/tools/zqlang"
-runs="${ZQ_BENCH_RUNS:-3}"
+source "$here/../paths.sh" "$@"
 only="${ZQ_BENCH_ONLY:-sum sort text text-variable}"
 limit="${ZQ_BENCH_LIMIT:-300}"
 lua="$(command -v lua5.4 || true)"
-python="$(command -v python3 || true)"
 # A version manager's python3 is a shell script that starts the real one: time the real one.
 if [ -n "$python" ]; then
     python="$("$python" -c 'import sys; print(sys.executable)' 2>/dev/null || echo "$python")"

@@ -8,6 +8,11 @@
 
 namespace {
 
+// The language's kErrAborted (the language sits above this layer).
+constexpr int16_t kAbortedCode = -1000;
+
+VDBLanguageContext::FreeStackSource sFreeStackSource = nullptr;
+
 qov::VTaskDataKey ContextCurrentKey()
 {
     static const qov::VTaskDataKey key = qov::VTaskMgr::CreateDataKey();
@@ -19,10 +24,14 @@ qov::VTaskDataKey ContextCurrentKey()
 VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parentOwner, bool preemptive)
     : fRoot(qov::RetainRefCountable(root)), fParentOwner(parentOwner), fPreemptive(preemptive)
 {
+    if (fRoot != nullptr)
+        fRoot->RegisterLanguageContext(this, &fContextID);
 }
 
 VDBLanguageContext::~VDBLanguageContext()
 {
+    if (fRoot != nullptr)
+        fRoot->UnregisterLanguageContext(this);
     qov::ReleaseRefCountable(&fRoot);
     if (GetCurrent() == this)
         SetCurrent(nullptr);
@@ -47,13 +56,31 @@ void VDBLanguageContext::SetError(int16_t code)
         SetErrorVariable(code);
 }
 
-void VDBLanguageContext::Abort(bool abort)
+void VDBLanguageContext::Abort(bool final)
 {
     VDBLanguageContext* top = GetParentOwner();
-    top->fAborting = abort;
-    if (abort && top->fError == 0)
-        SetError(-1000);  // the language's kErrAborted (the language sits above this layer)
+    top->fAborting = true;
+    if (final)
+        top->fFinalAbort = true;
+    if (top->fError == 0)
+        SetError(kAbortedCode);
 }
+
+void VDBLanguageContext::CancelAbort()
+{
+    VDBLanguageContext* top = GetParentOwner();
+    if (top->fError == kAbortedCode)
+        SetError(0);
+    if (!top->fFinalAbort)
+        top->fAborting = false;
+}
+
+int64_t VDBLanguageContext::GetFreeStack()
+{
+    return sFreeStackSource != nullptr ? sFreeStackSource() : qov::VTask::GetCurrentFreeStackSize();
+}
+
+void VDBLanguageContext::SetFreeStackSource(FreeStackSource source) { sFreeStackSource = source; }
 
 void VDBLanguageContext::CheckTaskThingsToDo()
 {

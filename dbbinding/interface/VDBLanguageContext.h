@@ -38,6 +38,8 @@ public:
     ~VDBLanguageContext() override;
 
     VDBLanguageRoot* GetRoot() const { return fRoot; }
+    // The id the root gave the context when it registered it.
+    uint32_t GetContextID() const { return fContextID; }
     // The top language context of the process.
     VDBLanguageContext* GetParentOwner() { return fParentOwner ? fParentOwner->GetParentOwner() : this; }
     bool IsPreemptive() const { return fPreemptive; }
@@ -52,7 +54,11 @@ public:
     void SetError(int16_t code);
     int16_t GetError() { return GetParentOwner()->fError; }
     bool IsAborting() { return GetParentOwner()->fAborting; }
-    void Abort(bool abort = true);
+    // Marks the process aborting (its error -1000 when it has none); a final abort cannot be
+    // cancelled.
+    void Abort(bool final = false);
+    // Clears an error -1000 and, unless the abort was final, the aborting state.
+    void CancelAbort();
     // Turns the task's error stack into the pending error; shows it when no on-error method takes
     // it. With callOnError, a shown error aborts the run. Returns the resulting code.
     virtual int16_t CheckErrorStack(bool callOnError) = 0;
@@ -120,6 +126,11 @@ public:
                                             bool unicode) = 0;
 
     // --- Runs
+    // The stack left to the current task, as the runs check it before they start. Tools and tests
+    // may put another source in its place (none: the task's own).
+    using FreeStackSource = int64_t (*)();
+    static int64_t GetFreeStack();
+    static void SetFreeStackSource(FreeStackSource source);
     // Runs method lines with the arguments ($0 first, count -1 for none); refuses to start with
     // less than 40,960 bytes of stack (-9996 then).
     virtual int16_t Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
@@ -150,12 +161,14 @@ protected:
 
 private:
     VDBLanguageRoot* fRoot;
+    uint32_t fContextID = 0;
     VZqDatabase* fDatabase = nullptr;
     int16_t fDefaultTable = 0;
     VDBLanguageContext* fParentOwner;
     bool fPreemptive;
     int16_t fError = 0;
     bool fAborting = false;
+    bool fFinalAbort = false;
     bool fOnErrorEnabled = false;
     bool fInOnError = false;
     bool fAssertions = true;

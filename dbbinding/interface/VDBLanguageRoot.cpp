@@ -1,8 +1,19 @@
-// The language root: what every kind of root shares.
+// The language root: what every kind of root shares, and the registry of its contexts.
 #include "dbbinding/interface/VDBLanguageRoot.h"
 
+#include "dbbinding/interface/VDBLanguageContext.h"
+
+namespace {
+
+std::atomic<uint32_t> sRootCounter{0};
+// The counter part of a context id has 22 bits.
+constexpr uint32_t kContextCounterMask = 0x3FFFFF;
+std::atomic<uint32_t> sContextCounter{0};
+
+}  // namespace
+
 VDBLanguageRoot::VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseconds)
-    : fUnicode(withUnicodeLanguage ? 1 : 0), fTimesInMilliseconds(timesInMilliseconds)
+    : fRootID(++sRootCounter), fUnicode(withUnicodeLanguage ? 1 : 0), fTimesInMilliseconds(timesInMilliseconds)
 {
 }
 
@@ -15,4 +26,86 @@ bool VDBLanguageRoot::SetEpsilon(qov::Real epsilon)
         return false;
     fEpsilon = epsilon;
     return true;
+}
+
+uint32_t VDBLanguageRoot::GetContextCounter() { return sContextCounter.load(); }
+void VDBLanguageRoot::SetContextCounter(uint32_t value) { sContextCounter.store(value & kContextCounterMask); }
+
+void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext* context, uint32_t* outID)
+{
+    qov::StLocker lock(fRegistryLock);
+    // After 4,194,303 contexts the count starts again: an id still in use is passed over, so that
+    // two live contexts never share one.
+    uint32_t id = 0;
+    for (;;) {
+        const uint32_t n = ++sContextCounter & kContextCounterMask;
+        if (n == 0)
+            continue;
+        id = MakeContextID(fRootID, n);
+        if (fContextsByID.count(id) == 0)
+            break;
+    }
+    fContextsByID[id] = context;
+    fContextsByRoot.emplace(id & 0x3FF, context);
+    *outID = id;
+}
+
+void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext* context)
+{
+    qov::StLocker lock(fRegistryLock);
+    const uint32_t id = context->GetContextID();
+    if (const auto found = fContextsByID.find(id); found != fContextsByID.end() && found->second == context)
+        fContextsByID.erase(found);
+    auto [first, last] = fContextsByRoot.equal_range(id & 0x3FF);
+    for (auto entry = first; entry != last; ++entry) {
+        if (entry->second == context) {
+            fContextsByRoot.erase(entry);
+            break;
+        }
+    }
+}
+
+bool VDBLanguageRoot::_MayReach(const VDBLanguageContext* asker, VDBLanguageContext* found)
+{
+    if (found == nullptr)
+        return false;
+    if (asker->IsPreemptive())
+        return const_cast<VDBLanguageContext*>(asker)->GetParentOwner() == found->GetParentOwner();
+    return !found->IsPreemptive();
+}
+
+VDBLanguageContext* VDBLanguageRoot::RetainLanguageContextByID(const VDBLanguageContext* asker, uint32_t id, bool byRoot)
+{
+    if (asker == nullptr)
+        return nullptr;
+    qov::StLocker lock(fRegistryLock);
+    VDBLanguageContext* found = nullptr;
+    if (byRoot) {
+        if (asker->IsPreemptive())
+            return nullptr;
+        // From the 1,025th root on, the low bits of a root id name several roots: the context
+        // found must belong to the root the id names. That root is the one of the context with
+        // exactly that id when it lives; otherwise the low bits must name a single root.
+        const VDBLanguageRoot* root = nullptr;
+        if (const auto exact = fContextsByID.find(id); exact != fContextsByID.end())
+            root = exact->second->GetRoot();
+        auto [first, last] = fContextsByRoot.equal_range(id & 0x3FF);
+        for (auto entry = first; entry != last; ++entry) {
+            const VDBLanguageRoot* candidate = entry->second->GetRoot();
+            if (root == nullptr && found == nullptr) {
+                found = entry->second;
+            } else if (root == nullptr && candidate != found->GetRoot()) {
+                return nullptr;  // the id does not tell which root it means
+            } else if (root != nullptr && candidate == root) {
+                found = entry->second;
+                break;
+            }
+        }
+    } else if (const auto exact = fContextsByID.find(id); exact != fContextsByID.end()) {
+        found = exact->second;
+    }
+    // A context on its way out (its last reference gone) is no longer handed out.
+    if (!_MayReach(asker, found) || !found->TryRetain())
+        return nullptr;
+    return found;
 }

@@ -2,14 +2,19 @@
 // (the interpreted root in dbbinding/language/) holds the variables and methods the language runs.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <map>
 #include <vector>
 
 #include "platform/carbon/Forward.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/sync/VCriticalSection.h"
 
 class VZqVariables;
 class IDBMethodResolver;
+class VDBLanguageContext;
 
 class VDBLanguageRoot : public qov::VObject, public qov::IRefCountable {
 public:
@@ -17,6 +22,24 @@ public:
     // made; it does not change for the life of the root.
     explicit VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseconds = false);
     ~VDBLanguageRoot() override;
+
+    // Roots are numbered from 1 in the order they are made, program-wide.
+    uint32_t GetRootID() const { return fRootID; }
+
+    // --- The contexts of the database by id. A context id is (root id AND 0x3FF) OR (n << 10),
+    // n counting the contexts of the program on 22 bits: the low bits name the root. A context
+    // registers itself when it is made and leaves when it goes.
+    static uint32_t MakeContextID(uint32_t rootID, uint32_t n) { return (rootID & 0x3FF) | (n << 10); }
+    void RegisterLanguageContext(VDBLanguageContext* context, uint32_t* outID);
+    void UnregisterLanguageContext(VDBLanguageContext* context);
+    // The context of an id for an asking context, with a reference the caller releases (null when
+    // none may be had). By root, the first context of the root the id names; a preemptive asker
+    // gets none that way. A preemptive asker reaches only contexts of its own process; another
+    // asker only contexts that are not preemptive.
+    VDBLanguageContext* RetainLanguageContextByID(const VDBLanguageContext* asker, uint32_t id, bool byRoot);
+    // Where the program-wide context count stands (the next context takes the value after it).
+    static uint32_t GetContextCounter();
+    static void SetContextCounter(uint32_t value);
 
     bool WithUnicode() const { return fUnicode != 0; }
     bool TimesInMilliseconds() const { return fTimesInMilliseconds; }
@@ -42,6 +65,13 @@ public:
     IDBMethodResolver* GetMethodResolver() const { return fResolver; }
 
 private:
+    // Whether a found context may be handed to the asker.
+    static bool _MayReach(const VDBLanguageContext* asker, VDBLanguageContext* found);
+
+    uint32_t fRootID;
+    qov::VCriticalSection fRegistryLock;
+    std::map<uint32_t, VDBLanguageContext*> fContextsByID;                  // not retained
+    std::multimap<uint32_t, VDBLanguageContext*> fContextsByRoot;            // by root id AND 0x3FF
     uint8_t fUnicode;
     bool fTimesInMilliseconds;
     qov::Real fEpsilon = 1e-6;

@@ -266,7 +266,7 @@ int16_t VDBLanguageContext_interpreted::Execute(const std::vector<Handle>* lines
 int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode,
                                              int32_t count, champvar* params, const qov::VString* method)
 {
-    if (qov::VTask::GetCurrentFreeStackSize() < kContextMethodStackGuard) {
+    if (GetFreeStack() < kContextMethodStackGuard) {
         // The stack alert: the run is refused, never started on a stack that cannot hold it.
         ThrowErrorZq(GetCurrentBlock(), kErrStackFull);
         DisplayErrorDialog(this);

@@ -1,0 +1,173 @@
+// Root and context ids, the registry of contexts, the stack a run needs, unknown commands, the
+// on-error method and aborts.
+#include <gtest/gtest.h>
+
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/Interpreter.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/interpreter/runtimezqLink.h"
+#include "language/syntax/VZqTokens.h"
+#include "language/tests/LanguageContextTest.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/errors/VErrorContext.h"
+
+namespace {
+
+// Every test runs in a program of its own (ctest starts one per test): the first root made in
+// it is root 1.
+TEST(RootRegistry, RootsAndContextsAreNumbered)
+{
+    VDBLanguageRoot* first = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageRoot* second = new VDBLanguageRoot_interpreted(true);
+    EXPECT_EQ(1u, first->GetRootID());
+    EXPECT_EQ(2u, second->GetRootID());
+    EXPECT_EQ(3077u, VDBLanguageRoot::MakeContextID(5, 3));
+    EXPECT_EQ(3077u, VDBLanguageRoot::MakeContextID(1029, 3));  // the root part keeps 10 bits
+
+    VDBLanguageRoot::SetContextCounter(2);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(second);
+    EXPECT_EQ(VDBLanguageRoot::MakeContextID(2, 3), context->GetContextID());
+    context->Release();
+    second->Release();
+    first->Release();
+}
+
+TEST(RootRegistry, LookupsFollowTheAskersKind)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* cooperative = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* other = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(root, nullptr, true);
+
+    // By root: the first context of the root, with a reference for the asker.
+    VDBLanguageContext* found = root->RetainLanguageContextByID(other, other->GetContextID(), true);
+    ASSERT_EQ(cooperative, found);
+    EXPECT_EQ(2, found->GetRefCount());
+    found->Release();
+    EXPECT_EQ(nullptr, root->RetainLanguageContextByID(preemptive, other->GetContextID(), true));
+    // By id: a preemptive asker reaches only its own process; the others no preemptive context.
+    EXPECT_EQ(nullptr, root->RetainLanguageContextByID(preemptive, other->GetContextID(), false));
+    found = root->RetainLanguageContextByID(preemptive, preemptive->GetContextID(), false);
+    EXPECT_EQ(preemptive, found);
+    found->Release();
+    EXPECT_EQ(nullptr, root->RetainLanguageContextByID(other, preemptive->GetContextID(), false));
+    found = root->RetainLanguageContextByID(cooperative, other->GetContextID(), false);
+    EXPECT_EQ(other, found);
+    found->Release();
+
+    const uint32_t gone = other->GetContextID();
+    other->Release();
+    EXPECT_EQ(nullptr, root->RetainLanguageContextByID(cooperative, gone, false));
+    preemptive->Release();
+    cooperative->Release();
+    root->Release();
+}
+
+TEST(RootRegistry, AWrappedCounterPassesOverIdsStillInUse)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageRoot::SetContextCounter(0);
+    VDBLanguageContext* early = new VDBLanguageContext_interpreted(root);  // counter 1
+    VDBLanguageRoot::SetContextCounter(0x3FFFFE);
+    VDBLanguageContext* last = new VDBLanguageContext_interpreted(root);   // counter 0x3FFFFF
+    VDBLanguageContext* wrapped = new VDBLanguageContext_interpreted(root);
+    EXPECT_EQ(VDBLanguageRoot::MakeContextID(root->GetRootID(), 0x3FFFFF), last->GetContextID());
+    EXPECT_EQ(VDBLanguageRoot::MakeContextID(root->GetRootID(), 2), wrapped->GetContextID());
+    VDBLanguageContext* found = root->RetainLanguageContextByID(last, early->GetContextID(), false);
+    EXPECT_EQ(early, found);
+    found->Release();
+    wrapped->Release();
+    last->Release();
+    early->Release();
+    root->Release();
+}
+
+int64_t sFreeStack = 0;
+int64_t TestFreeStack() { return sFreeStack; }
+
+class LanguageRunTest : public LanguageContextTest {
+protected:
+    void TearDown() override
+    {
+        VDBLanguageContext::SetFreeStackSource(nullptr);
+        LanguageContextTest::TearDown();
+    }
+
+    // The lines of a method text, owned by the root once added.
+    void AddMethod(const char* name, const char* text)
+    {
+        int16_t error = 0;
+        VZqTokens* tokens = VZqTokens::CreateTokens(static_cast<VDBZqTableProxy*>(nullptr), qov::VString(text), &error);
+        ASSERT_NE(nullptr, tokens) << error;
+        std::vector<Handle> lines;
+        for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
+            Handle copy = nullptr;
+            ASSERT_TRUE(handle3handle(tokens->GetLine(n), copy));
+            lines.push_back(copy);
+        }
+        tokens->Release();
+        fRoot->AddProjectMethod(qov::VString(name), lines);
+    }
+};
+
+TEST_F(LanguageRunTest, ARunNeeds40960BytesOfStack)
+{
+    AddMethod("run", "vRan:=1");
+    VDBLanguageContext::SetFreeStackSource(&TestFreeStack);
+    sFreeStack = 40960;
+    EXPECT_EQ(0, fContext->ExecuteProjectMethod(qov::VString("run"), -1, nullptr));
+    sFreeStack = 40959;
+    EXPECT_EQ(kErrStackFull, fContext->ExecuteProjectMethod(qov::VString("run"), -1, nullptr));
+}
+
+TEST_F(LanguageRunTest, CommandNumbersOutsideTheJumpTableRaise33)
+{
+    const int32_t length = int32_t(sLanguage->GetJumpTable(false).size());
+    for (int32_t number : {0, length + 1}) {
+        runtimezqLink link;
+        calcblock block(fContext, -1, nullptr);
+        link.fBlock = &block;
+        link.fCommand = number;
+        EXPECT_EQ(kErrCommandNotImplemented, fContext->ExecuteCommand(link)) << number;
+        fContext->SetError(0);
+    }
+}
+
+TEST_F(LanguageRunTest, TheOnErrorMethodTakesTheErrorOnce)
+{
+    AddMethod("catch", "vCaught:=vCaught+1");
+    fContext->SetOnErrorCallback(qov::VString("catch"));
+    fContext->SetOnErrorCallbackEnabled(true);
+    champvar zero{};
+    zero.typ = kCV_Real;
+    zero.real = 0;
+    ASSERT_EQ(0, fContext->SetVariable(1, reinterpret_cast<const uint8_t*>("\x07" "vCaught"), 0, &zero, 0));
+    calcblock block(fContext, -1, nullptr);
+    ThrowErrorZq(&block, kErrIndexOutOfRange);
+    EXPECT_EQ(0, fContext->CheckErrorStack(true));
+    champvar caught;
+    ASSERT_TRUE(fContext->GetVariable(1, reinterpret_cast<const uint8_t*>("\x07" "vCaught"), 0, caught));
+    EXPECT_EQ(1.0, caught.real);
+    EXPECT_EQ(0, fContext->GetError());
+}
+
+TEST_F(LanguageRunTest, AFinalAbortCannotBeCancelled)
+{
+    fContext->Abort(false);
+    EXPECT_TRUE(fContext->IsAborting());
+    EXPECT_EQ(kErrAborted, fContext->GetError());
+    fContext->CancelAbort();
+    EXPECT_FALSE(fContext->IsAborting());
+    EXPECT_EQ(0, fContext->GetError());
+
+    fContext->Abort(true);
+    fContext->CancelAbort();
+    EXPECT_TRUE(fContext->IsAborting());
+    EXPECT_EQ(0, fContext->GetError());
+}
+
+}  // namespace
