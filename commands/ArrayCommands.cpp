@@ -149,15 +149,13 @@ void do_copyarray(runtimezqLink& link)
     champvar* source = ArrayCommandsArgument(link, 1);
     if (source == nullptr)
         return;
-    champvar copy;
-    copy.typ = kCV_Undefined;
-    copy.flags = 0;
-    if (!copycv(*source, copy)) {
-        DisposeCV(copy);
+    StCV copy;
+    if (!copycv(*source, *copy)) {
         procerr7(link.fBlock, 68, kErrMemory);
         return;
     }
-    ReplaceReferenceArgument(link, 2, copy);
+    champvar taken = copy.Release();
+    ReplaceReferenceArgument(link, 2, taken);
 }
 ZQ_COMMAND(do_copyarray, kSafe);
 
@@ -180,46 +178,39 @@ ZQ_COMMAND(do_insdelrows, kSafe);
 
 void do_AppendToArray(runtimezqLink& link)
 {
-    champvar value;
-    if (!GetArgumentValue(link, 2, value))
+    StCV value;
+    if (!GetArgumentValue(link, 2, *value))
         return;
     champvar* stored = GetReferenceArgumentStorage(link, 1);
     if (stored != nullptr && stored->typ != kCV_Undefined) {
         if (!IsArrayKind(stored->typ)) {
-            DisposeCV(value);
             zsyntax(kErrArrayExpected, link);
             return;
         }
-        const int16_t status = AddCVToArray(*stored, value);
-        DisposeCV(value);
+        const int16_t status = AddCVToArray(*stored, *value);
         TouchReferenceArgument(link, 1);
         ReportDataSourceError(link.fBlock, status, stored->typ, kArrayCommandsMessage);
         return;
     }
     if (!IsReferenceArgument(link, 1)) {
-        DisposeCV(value);
         zsyntax(kErrVariableExpected, link);
         return;
     }
     int16_t length = 0;
-    const uint8_t valueKind = GetCVKind(value, &length);
+    const uint8_t valueKind = GetCVKind(*value, &length);
     const uint8_t arrayKind = GuessBestArrayKind(valueKind, valueKind == kCV_FixedString ? length : int16_t(0));
     if (arrayKind == kCV_Undefined) {
-        DisposeCV(value);
         ReportDataSourceError(link.fBlock, kStatusNotConvertible, valueKind, kArrayCommandsMessage);
         return;
     }
-    champvar array;
-    array.flags = 0;
-    int16_t status = NewArray(array, arrayKind, arrayKind == kCV_StringArray ? length : int16_t(0), 0);
+    StCV array;
+    int16_t status = NewArray(*array, arrayKind, arrayKind == kCV_StringArray ? length : int16_t(0), 0);
     if (status == 0)
-        status = AddCVToArray(array, value);
-    DisposeCV(value);
-    if (!ReportDataSourceError(link.fBlock, status, arrayKind, kArrayCommandsMessage)) {
-        DisposeCV(array);
+        status = AddCVToArray(*array, *value);
+    if (!ReportDataSourceError(link.fBlock, status, arrayKind, kArrayCommandsMessage))
         return;
-    }
-    ReplaceReferenceArgument(link, 1, array);
+    champvar taken = array.Release();
+    ReplaceReferenceArgument(link, 1, taken);
 }
 ZQ_COMMAND(do_AppendToArray, kSafe);
 
@@ -229,16 +220,15 @@ void do_findinarray(runtimezqLink& link)
     champvar* array = ArrayCommandsArgument(link, 1);
     if (array == nullptr)
         return;
-    champvar value;
-    if (!GetArgumentValue(link, 2, value))
+    StCV value;
+    if (!GetArgumentValue(link, 2, *value))
         return;
     int32_t start = 1;
     GetLongOptParam(link, 3, start);
     int32_t index = -1, count = 0;
     int16_t status = 0;
     if (start >= 0)
-        status = FindCVInArray(*array, value, start, &index, counting ? &count : nullptr, nullptr, false, true, nullptr);
-    DisposeCV(value);
+        status = FindCVInArray(*array, *value, start, &index, counting ? &count : nullptr, nullptr, false, true, nullptr);
     // A value the elements cannot be compared with raises the kind error of the elements.
     if (!ReportDataSourceError(link.fBlock, status, GetArrayElementKind(*array), 0))
         return;
@@ -249,33 +239,26 @@ ZQ_COMMAND(do_findinarray, kSafe);
 void do_FindInSortedArray(runtimezqLink& link)
 {
     // The array is read as the reference it is (variable or parameter) or as the expression value.
-    champvar expression;
-    expression.typ = kCV_Undefined;
-    expression.flags = 0;
+    StCV expression;
     const champvar* array = nullptr;
     if (IsReferenceArgument(link, 1)) {
         array = GetReferenceArgumentStorage(link, 1);
-    } else if (GetArgumentValue(link, 1, expression)) {
-        array = &expression;
+    } else if (GetArgumentValue(link, 1, *expression)) {
+        array = &*expression;
     }
     if (array == nullptr || !IsArrayKind(array->typ) || array->typ == kCV_Array2D) {
-        DisposeCV(expression);
         zsyntax(kErrArrayExpected, link);
         return;
     }
-    champvar value;
-    if (!GetArgumentValue(link, 2, value)) {
-        DisposeCV(expression);
+    StCV value;
+    if (!GetArgumentValue(link, 2, *value))
         return;
-    }
     const bool ascending = IsOperatorArgument(link, 3, kOperGreater);
     const bool sorted = ascending || IsOperatorArgument(link, 3, kOperLess);
     int32_t index = -1, count = 0;
     bool found = false;
-    const int16_t status = FindCVInArray(*array, value, 1, &index, &count, nullptr, sorted, ascending, &found);
+    const int16_t status = FindCVInArray(*array, *value, 1, &index, &count, nullptr, sorted, ascending, &found);
     const uint8_t elementKind = GetArrayElementKind(*array);
-    DisposeCV(value);
-    DisposeCV(expression);
     if (!ReportDataSourceError(link.fBlock, status, elementKind, 0))
         return;
     if (!found && !sorted)
@@ -292,31 +275,28 @@ ZQ_COMMAND(do_FindInSortedArray, kSafe);
 // Sum, Average, Maximum and Minimum (commands 1 to 4) of a number array.
 void do_sommoy(runtimezqLink& link)
 {
-    champvar array;
-    if (!GetArgumentValue(link, 1, array))
+    StCV array;
+    if (!GetArgumentValue(link, 1, *array))
         return;
-    const bool numbers = array.typ == kCV_RealArray || array.typ == kCV_IntegerArray ||
-                         array.typ == kCV_LongArray || array.typ == kCV_Long8Array;
+    const bool numbers = array->typ == kCV_RealArray || array->typ == kCV_IntegerArray ||
+                         array->typ == kCV_LongArray || array->typ == kCV_Long8Array;
     if (!numbers) {
         // Fields are summed over a selection once the engine binding lands.
-        DisposeCV(array);
         ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_RealArray, 0);
         return;
     }
-    const int32_t count = GetArraySize(array);
+    const int32_t count = GetArraySize(*array);
     double sum = 0, minimum = 0, maximum = 0;
     for (int32_t i = 1; i <= count; ++i) {
-        champvar element;
-        if (GetArrayCVElem(array, i, element) != 0)
+        StCV element;
+        if (GetArrayCVElem(*array, i, *element) != 0)
             continue;
         double number = 0;
-        CVToReal(element, number, false);
-        DisposeCV(element);
+        CVToReal(*element, number, false);
         sum += number;
         minimum = i == 1 ? number : std::min(minimum, number);
         maximum = i == 1 ? number : std::max(maximum, number);
     }
-    DisposeCV(array);
     switch (link.fCommand) {
         case 1: returnReal(link, sum); break;
         case 2: returnReal(link, count > 0 ? sum / count : 0); break;

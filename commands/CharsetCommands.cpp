@@ -63,18 +63,16 @@ ZQ_COMMAND(do_ConvertFromText, kSafe);
 
 void do_ConvertToText(runtimezqLink& link)
 {
-    champvar blob;
-    if (!GetArgumentValue(link, 1, blob))
+    StCV blob;
+    if (!GetArgumentValue(link, 1, *blob))
         return;
-    if (blob.typ != kCV_Blob && blob.typ != kCV_Undefined) {
-        DisposeCV(blob);
+    if (blob->typ != kCV_Blob && blob->typ != kCV_Undefined) {
         ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Blob, 0);
         return;
     }
     std::string bytes;
-    if (blob.typ == kCV_Blob && blob.blob.data != nullptr && blob.blob.size > 0)
-        bytes.assign(reinterpret_cast<const char*>(*blob.blob.data), blob.blob.size);
-    DisposeCV(blob);
+    if (blob->typ == kCV_Blob && blob->blob.data != nullptr && blob->blob.size > 0)
+        bytes.assign(reinterpret_cast<const char*>(*blob->blob.data), blob->blob.size);
 
     int32_t charSet = GetCharsetParameter(link, 2);
     qov::VString text;

@@ -110,23 +110,21 @@ void do_evdate(runtimezqLink& link)
 {
     datum date{0, 0, 0};
     if (link.fCount >= 1) {
-        champvar value;
-        if (!GetArgumentValue(link, 1, value))
+        StCV value;
+        if (!GetArgumentValue(link, 1, *value))
             return;
-        if (value.typ == kCV_Date) {
-            date = value.date;
-        } else if (IsAlphaKind(value.typ)) {
+        if (value->typ == kCV_Date) {
+            date = value->date;
+        } else if (IsAlphaKind(value->typ)) {
             qov::VString text;
-            CVToString(value, text);
+            CVToString(*value, text);
             EvalDate(text, date);
             if (!datevalide(date))
                 date = datum{0, 0, 0};
-        } else if (value.typ != kCV_Undefined) {
-            DisposeCV(value);
+        } else if (value->typ != kCV_Undefined) {
             zsyntax(kErrWrongKind, link);
             return;
         }
-        DisposeCV(value);
     }
     returnDate(link, date);
 }
@@ -136,23 +134,21 @@ void do_totime(runtimezqLink& link)
 {
     int32_t seconds = 0;
     if (link.fCount >= 1) {
-        champvar value;
-        if (!GetArgumentValue(link, 1, value))
+        StCV value;
+        if (!GetArgumentValue(link, 1, *value))
             return;
-        if (value.typ == kCV_Time) {
-            seconds = value.time;
-        } else if (IsAlphaKind(value.typ)) {
+        if (value->typ == kCV_Time) {
+            seconds = value->time;
+        } else if (IsAlphaKind(value->typ)) {
             qov::VString text;
-            CVToString(value, text);
+            CVToString(*value, text);
             EvalTime(text, seconds);
-        } else if (IsNumericalKind(value.typ)) {
-            CVToLong(value, seconds, false);
-        } else if (value.typ != kCV_Undefined) {
-            DisposeCV(value);
+        } else if (IsNumericalKind(value->typ)) {
+            CVToLong(*value, seconds, false);
+        } else if (value->typ != kCV_Undefined) {
             zsyntax(kErrWrongKind, link);
             return;
         }
-        DisposeCV(value);
     }
     returnTime(link, seconds);
 }

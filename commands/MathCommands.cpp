@@ -71,23 +71,20 @@ double MathDecimalPart(double x)
 
 void MathRemainder(runtimezqLink& link)
 {
-    champvar a, b;
-    GetArgumentValue(link, 1, a);
-    GetArgumentValue(link, 2, b);
-    const bool longs = a.typ == kCV_LongInt && b.typ == kCV_LongInt;
+    StCV a;
+    StCV b;
+    GetArgumentValue(link, 1, *a);
+    GetArgumentValue(link, 2, *b);
+    const bool longs = a->typ == kCV_LongInt && b->typ == kCV_LongInt;
     double x = 0, y = 0;
-    if (longs && b.longint != 0) {
+    if (longs && b->longint != 0) {
         // -2147483648 % -1 overflows in 32 bits; its remainder is 0.
-        const int32_t r = b.longint == -1 ? 0 : a.longint % b.longint;
-        DisposeCV(a);
-        DisposeCV(b);
+        const int32_t r = b->longint == -1 ? 0 : a->longint % b->longint;
         returnLong(link, r);
         return;
     }
-    if (!CVToReal(a, x, false) || !CVToReal(b, y, false))
+    if (!CVToReal(*a, x, false) || !CVToReal(*b, y, false))
         ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Real, 0);
-    DisposeCV(a);
-    DisposeCV(b);
     std::fesetround(FE_TONEAREST);
     x = std::nearbyint(x);
     y = std::nearbyint(y);

@@ -494,19 +494,17 @@ ZQ_COMMAND(do_GetTextKeywords, kSafe);
 
 void do_GetPictureKeywords(runtimezqLink& link)
 {
-    champvar value;
-    if (!GetArgumentValue(link, 1, value))
+    StCV value;
+    if (!GetArgumentValue(link, 1, *value))
         return;
     qov::VString keywords;
-    if (value.typ == kCV_Picture) {
-        if (value.picture != nullptr)
-            keywords = value.picture->GetKeywords();
-    } else if (value.typ != kCV_Undefined) {
-        DisposeCV(value);
+    if (value->typ == kCV_Picture) {
+        if (value->picture != nullptr)
+            keywords = value->picture->GetKeywords();
+    } else if (value->typ != kCV_Undefined) {
         ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_Picture, 0);
         return;
     }
-    DisposeCV(value);
     StringGetKeywords(link, keywords);
 }
 ZQ_COMMAND(do_GetPictureKeywords, kSafe);

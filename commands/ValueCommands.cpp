@@ -55,47 +55,41 @@ ZQ_COMMAND(do_ValueType, kSafe);
 
 void do_Select(runtimezqLink& link)
 {
-    champvar selector;
-    if (!GetArgumentValue(link, 1, selector))
+    StCV selector;
+    if (!GetArgumentValue(link, 1, *selector))
         return;
     int32_t chosen = 0;  // the argument number picked
-    if (selector.typ == kCV_Boolean) {
-        chosen = selector.boolean != 0 ? 2 : 3;
+    if (selector->typ == kCV_Boolean) {
+        chosen = selector->boolean != 0 ? 2 : 3;
     } else {
         int32_t n = 0;
-        if (!CVToLong(selector, n, false)) {
-            DisposeCV(selector);
+        if (!CVToLong(*selector, n, false)) {
             ReportDataSourceError(link.fBlock, kStatusNotConvertible, kCV_LongInt, 0);
             return;
         }
         chosen = n < 0 ? -1 : (n > link.fCount ? -1 : n + 2);
     }
-    DisposeCV(selector);
     if (chosen >= 2 && chosen <= link.fCount) {
         if (IsReferenceArgument(link, chosen))
             return;  // a bare token sets no result
-        champvar value;
-        if (!GetArgumentValue(link, chosen, value))
+        StCV value;
+        if (!GetArgumentValue(link, chosen, *value))
             return;
-        ReturnValue(link, value);
-        DisposeCV(value);
+        ReturnValue(link, *value);
         return;
     }
     // Out of range: the empty value of the first choice's kind.
     if (link.fCount < 2 || IsReferenceArgument(link, 2))
         return;
-    champvar first;
-    if (!GetArgumentValue(link, 2, first))
+    StCV first;
+    if (!GetArgumentValue(link, 2, *first))
         return;
     int16_t length = 0;
-    const uint8_t kind = GetCVKind(first, &length);
-    DisposeCV(first);
-    champvar empty;
-    empty.flags = 0;
-    if (BuildEmptyCV(kind, length, empty) != 0)
+    const uint8_t kind = GetCVKind(*first, &length);
+    StCV empty;
+    if (BuildEmptyCV(kind, length, *empty) != 0)
         return;
-    ReturnValue(link, empty);
-    DisposeCV(empty);
+    ReturnValue(link, *empty);
 }
 ZQ_COMMAND(do_Select, kSafe);
 

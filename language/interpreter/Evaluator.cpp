@@ -580,20 +580,17 @@ void EvalApplyMembers(calculLink* link, champvar& value)
         }
         if (next.kind == tokenLeftSubscript) {
             link->nextchamp();
-            champvar index;
-            calcul_subexpress(index, link, false);
+            StCV index;
+            calcul_subexpress(*index, link, false);
             if (EvalError(link)) {
-                DisposeCV(index);
                 return;
             }
             if (value.typ == kCV_Collection && value.collection != nullptr) {
                 double number = 0;
-                if (!CVToReal(index, number, false)) {
-                    DisposeCV(index);
+                if (!CVToReal(*index, number, false)) {
                     syntax(kErrCollectionKeyAssigned, link);
                     return;
                 }
-                DisposeCV(index);
                 if (number < 0) {
                     syntax(kErrBadCollectionIndex, link);
                     return;
@@ -605,13 +602,11 @@ void EvalApplyMembers(calculLink* link, champvar& value)
                 ZqJSONValueToCV(element, value, ZqIsUnicodeMode(link->GetContext()));
             } else if (value.typ == kCV_Object && value.object != nullptr) {
                 qov::VString name;
-                CVToString(index, name);
-                DisposeCV(index);
+                CVToString(*index, name);
                 const qov::VJSONValue property = value.object->GetProperty(name);
                 DisposeCV(value);
                 ZqJSONValueToCV(property, value, ZqIsUnicodeMode(link->GetContext()));
             } else {
-                DisposeCV(index);
                 syntax(kErrNotObjectOrCollection, link);
                 return;
             }
@@ -633,19 +628,16 @@ void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& r
     if (next.kind == pareng) {
         link->nextchamp();
         do {
-            champvar argument;
-            calcul_subexpress(argument, link, false);
-            if (EvalError(link)) {
-                DisposeCV(argument);
+            StCV argument;
+            calcul_subexpress(*argument, link, false);
+            if (EvalError(link))
                 break;
-            }
-            if (argument.typ == kCV_Null) {
-                DisposeCV(argument);
+            if (argument->typ == kCV_Null) {
                 syntax(kErrNullArgument, link);
                 break;
             }
-            argument.flags = 0;
-            params.push_back(argument);
+            argument->flags = 0;
+            params.push_back(argument.Release());
         } while (link->fStoppedOnSemicolon);
     }
     EvalSetUndefined(result);
@@ -1644,27 +1636,23 @@ void EvalAssignParameter(calculLink* link, const champoper& target)
 // is assigned.
 void EvalPointerStatement(calculLink* link)
 {
-    champvar base;
+    StCV base;
     link->fPointerTarget = 1;
-    calcul_subexpress(base, link, true);
+    calcul_subexpress(*base, link, true);
     link->fPointerTarget = 0;
     if (EvalError(link)) {
-        DisposeCV(base);
         return;
     }
     link->nextchamp();
     if (link->fToken->kind != pointeur) {
-        DisposeCV(base);
         syntax(kErrUnexpectedToken, link);
         return;
     }
-    if (!EvalIsPointerValue(base)) {
-        DisposeCV(base);
+    if (!EvalIsPointerValue(*base)) {
         syntax(kErrPointerTargetExpected, link);
         return;
     }
-    VZqPointer* pointer = EvalRetainPointer(base);
-    DisposeCV(base);
+    VZqPointer* pointer = EvalRetainPointer(*base);
     if (pointer == nullptr) {
         syntax(kErrPointerUnresolved, link);
         return;

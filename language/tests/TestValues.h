@@ -1,4 +1,4 @@
-// Builders of language values for the tests; StCV empties its value when it goes.
+// Builders of language values for the tests.
 #pragma once
 
 #include <cstring>
@@ -8,16 +8,6 @@
 #include "language/values/UnicodeText.h"
 #include "language/values/ValueAssign.h"
 #include "platform/fundo/strings/VString.h"
-
-struct StCV {
-    champvar v;
-    StCV() { v.typ = kCV_Undefined; v.flags = 0; }
-    StCV(const StCV&) = delete;
-    StCV& operator=(const StCV&) = delete;
-    ~StCV() { effcv(v); }
-    champvar* operator->() { return &v; }
-    champvar& operator*() { return v; }
-};
 
 inline void SetLong(champvar& v, int32_t x) { v.typ = kCV_LongInt; v.longint = x; }
 inline void SetLong8(champvar& v, int64_t x) { v.typ = kCV_Long8; v.long8 = x; }

@@ -137,6 +137,25 @@ int16_t NewArray(champvar& value, uint8_t kind, int16_t length, int32_t count);
 void DisposeCV(champvar& value);
 void effcv(champvar& value);
 void effcv_array(Handle& values, int32_t& count);
+
+// A value that frees what it holds when it goes, so that no return on the way can leak it. It
+// starts undefined; Release hands the value on and leaves the holder undefined.
+struct StCV {
+    champvar v;
+    StCV() { v.typ = kCV_Undefined; v.flags = 0; }
+    StCV(const StCV&) = delete;
+    StCV& operator=(const StCV&) = delete;
+    ~StCV() { effcv(v); }
+    champvar* operator->() { return &v; }
+    champvar& operator*() { return v; }
+    champvar Release()
+    {
+        champvar out = v;
+        v.typ = kCV_Undefined;
+        v.flags = 0;
+        return out;
+    }
+};
 void ClearCV(champvar& value);
 // Shallow move: the target takes the payload as it is (no retain, no copy).
 void copy2cv(const champvar& source, champvar& target);
