@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -66,17 +67,30 @@ public:
     bool PostResourceNotification(sLONG inProcess, ResChangedProc inCallback, OsType inType, sLONG inID,
                                   sWORD inAction) override
     {
+        std::lock_guard<std::mutex> lock(fMutex);
         fQueues[inProcess].AddMessage(inCallback, inType, inID, inAction);
         return true;
     }
     void ExecuteResourceNotifications() override
     {
-        VResMessageArray pending = std::move(fQueues[fCurrent]);
-        fQueues.erase(fCurrent);
+        VResMessageArray pending;
+        {
+            std::lock_guard<std::mutex> lock(fMutex);
+            pending = std::move(fQueues[fCurrent]);
+            fQueues.erase(fCurrent);
+        }
         pending.CheckMessages();
     }
-    void ForgetProcess(sLONG inProcess) override { fQueues.erase(inProcess); }
-    void Alert(const VString& inMessage) override { fAlerts.push_back(inMessage.ToUTF8()); }
+    void ForgetProcess(sLONG inProcess) override
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fQueues.erase(inProcess);
+    }
+    void Alert(const VString& inMessage) override
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        fAlerts.push_back(inMessage.ToUTF8());
+    }
     bool DisplayErrorDialog() override { return !fPendingError; }
     void ExitProgram(int inStatus) override { fExitStatus = inStatus; }
 
@@ -87,6 +101,7 @@ public:
     std::map<sLONG, VResMessageArray> fQueues;
 
 private:
+    std::mutex fMutex;
     IResProcessHost* fPrevious;
 };
 

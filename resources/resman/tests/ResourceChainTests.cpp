@@ -1,6 +1,8 @@
 // The manager's chain: answers of an empty chain, file ids, search order, notifications, Clone.
 #include "resources/resman/tests/ResmanTestSupport.h"
 
+#include <thread>
+
 #include "platform/fundo/values/VTime.h"
 #include "resources/resman/VResourceInfo.h"
 
@@ -196,6 +198,37 @@ TEST_F(ChainTest, CloneCopiesEverythingAndSaysWhenSomethingWasNotCopied)
     EXPECT_EQ("Pseudo resource ('TEXT',2) damaged.", fHost.fAlerts[0]);
     other->Close(true);
     source->Close(true);
+}
+
+void IgnoreChange(OsType, sLONG, sWORD) {}
+
+TEST_F(ChainTest, PreemptiveProcessesShareTheRegistryTheChainAndTheListeners)
+{
+    // Threads make and end containers, change the chain and the listeners while others search:
+    // every structure they share is read and changed under its lock.
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    for (int t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 300; ++i) {
+                auto* c = new CPseudoResContainer(nullptr, false, &fManager);
+                fManager.AddResFile(c);
+                if (CPseudoResManager::FindFileByID(c->GetFileID()) != c)
+                    ++wrong;
+                fManager.SetDBResFalse(c);
+                fManager.CountRes('TEXT');
+                fManager.GetResIDList('TEXT');
+                AddListener(OsType('L000' + t), IgnoreChange);
+                NotifyResChanged(OsType('L000' + t), i, kResChangeAdded);
+                DelListener(OsType('L000' + t), IgnoreChange);
+                c->Close(false);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_EQ(nullptr, fManager.GetCurFile());
+    EXPECT_EQ(nullptr, fManager.GetDBRes());
 }
 
 TEST(ResourceInfoTest, TimeStampsCountSecondsFrom1904)
