@@ -377,3 +377,22 @@ TEST_F(ApplicationTest, ResourceChainTakesTheExtensionsFolderInNameOrder)
     }
     fs::remove_all(folder);
 }
+
+TEST_F(ApplicationTest, UnknownDataLookupModeEndsTheStartWithItsReason)
+{
+    SetArguments({});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    VRefPtr<VFolder> resources(application.RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
+    ASSERT_TRUE(resources);
+    fs::path plist = fs::path(resources->GetPath().GetPath(FPS_POSIX).ToUTF8()).parent_path().parent_path() / "Info.plist";
+    std::ofstream(plist) << "<?xml version=\"1.0\"?><plist><dict><key>com.Zq.BuildApp.LastDataPathLookup</key>"
+                            "<string>Bogus</string></dict></plist>";
+    testing::internal::CaptureStderr();
+    bool started = application.Start();
+    std::string error = testing::internal::GetCapturedStderr();
+    fs::remove(plist);
+    EXPECT_FALSE(started);
+    EXPECT_EQ(application.GetExitStatus(), 1);
+    EXPECT_NE(error.find("Invalid datafile path storage/lookup mode"), std::string::npos) << error;
+}
