@@ -9,7 +9,7 @@
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/ZqErrors.h"
-#include "language/interpreter/runtimezqLink.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/syntax/VZqTokens.h"
 #include "language/tests/LanguageContextTest.h"
 #include "platform/carbon/LegacyHandles.h"
