@@ -224,15 +224,6 @@ int16_t GetFormulaStreamLength(calcrec formula)
     return length > room ? int16_t(room) : length;
 }
 
-uint16_t GetFormulaVersion(calcrec formula)
-{
-    if (formula == nullptr || GetHandleSize(formula) < kFormulaHeaderSize)
-        return 0;
-    uint16_t version;
-    std::memcpy(&version, *formula + 14, 2);
-    return version;
-}
-
 void get2champ(calcrec formula, const champoper*& token, int16_t& position)
 {
     const int16_t length = GetFormulaStreamLength(formula);

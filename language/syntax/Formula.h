@@ -108,7 +108,6 @@ const char* tokenTypeName(int kind);
 calcrec CreateFormula();
 void DisposeFormula(calcrec& formula);
 int16_t GetFormulaStreamLength(calcrec formula);
-uint16_t GetFormulaVersion(calcrec formula);
 
 // Stored size of a token given in record form; 0 for an invalid kind or constant sub-kind.
 int16_t GetTokenSize(const champoper& token);

@@ -408,11 +408,6 @@ int16_t GetDateOrder()
     return DatesGetLocaleInfo().order;
 }
 
-UniChar GetDateSeparator()
-{
-    return DatesGetLocaleInfo().separator;
-}
-
 bool datevalide(const datum& date)
 {
     if (DatesIsNullDate(date))

@@ -21,9 +21,8 @@ void SetDefaultCentury(int32_t century, const int32_t* pivot = nullptr);
 void ResetDefaultCentury();
 
 // The current task's date order (0 month-day-year, 1 day-month-year, 2 year-month-day,
-// 3 month-year-day, 4 day-year-month, 5 year-day-month) and date separator, from its dialect.
+// 3 month-year-day, 4 day-year-month, 5 year-day-month), from its dialect.
 int16_t GetDateOrder();
-qov::UniChar GetDateSeparator();
 
 // The null date is valid; otherwise month 1-12, day within the month, year 0 to 22000.
 bool datevalide(const datum& date);

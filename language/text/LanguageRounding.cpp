@@ -101,11 +101,6 @@ void InitSuperGlobalSymbol(const uint8_t* legacyString)
     SuperGlobalSymbol() = symbol;
 }
 
-const qov::VString& GetSuperGlobalSymbol()
-{
-    return SuperGlobalSymbol();
-}
-
 void InsertSuperGlobalSymbol(qov::VString& name)
 {
     name.Insert(SuperGlobalSymbol(), 1);

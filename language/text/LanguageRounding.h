@@ -18,7 +18,6 @@ void SetRound(int16_t code);
 
 // The marker of interprocess variable names ("<>"), set when the language loads its operators.
 void InitSuperGlobalSymbol(const uint8_t* legacyString);
-const qov::VString& GetSuperGlobalSymbol();
 void InsertSuperGlobalSymbol(qov::VString& name);
 bool IsSuperGlobal(const qov::VString& name);
 // Older names begin with the lozenge (U+25CA, byte 215 in legacy strings): it becomes the marker.

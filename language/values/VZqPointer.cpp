@@ -25,8 +25,6 @@ IZqPointerStructure* sPointerStructure = nullptr;
 
 constexpr qov::VError kPointerBadBufferData = qov::MAKE_VERROR(qov::kCOMPONENT_TOOLBOX, 200);
 
-VZqPointer* PointerNewVariable(uint8_t scope, const uint8_t* name, int32_t first, int32_t second, uint32_t frame);
-
 // The conversion options of the context's defaults: dates as text in UTC (the date setting every
 // context starts with), times in milliseconds when the database says so.
 uint32_t PointerJSONOptions(VDBLanguageContext* context)
@@ -57,18 +55,6 @@ VZqPointer::VZqPointer() = default;
 void VZqPointer::SetStructure(IZqPointerStructure* structure) { sPointerStructure = structure; }
 IZqPointerStructure* VZqPointer::GetStructure() { return sPointerStructure; }
 
-namespace {
-
-// A variable pointer; the name is a token string of at most 255 bytes.
-VZqPointer* PointerNewVariable(uint8_t scope, const uint8_t* name, int32_t first, int32_t second, uint32_t frame)
-{
-    if (name == nullptr || name[0] == 0)
-        return nullptr;
-    return VZqPointer::CreateVariablePointerWithStackFrame(scope, name, first, second, frame);
-}
-
-}  // namespace
-
 // Fields are private: the creators below are members, so they write them directly.
 VZqPointer* VZqPointer::CreateVariablePointerWithStackFrame(uint8_t scope, const uint8_t* name, int32_t first,
                                                             int32_t second, uint32_t frame)
@@ -94,7 +80,7 @@ VZqPointer* VZqPointer::CreateFromLegacy(const pointeurrec& record)
         const uint8_t length = std::min<uint8_t>(record.name[0], 31);
         name[0] = length;
         std::memcpy(name + 1, record.name + 1, length);
-        return PointerNewVariable(record.scope, name, record.index, -1, record.frame);
+        return CreateVariablePointerWithStackFrame(record.scope, name, record.index, -1, record.frame);
     }
     VZqPointer* pointer = new VZqPointer();
     pointer->fTable = record.fieldPart.table;
@@ -113,7 +99,7 @@ VZqPointer* VZqPointer::CreateVariablePointer(uint8_t scope, const uint8_t* name
         return nullptr;
     // A local variable is bound to the frame it lives in; other scopes need no frame.
     const uint32_t frame = (context != nullptr && scope == 0) ? context->GetCurrentStackStamp() : 0;
-    return PointerNewVariable(scope, name, first, second, frame);
+    return CreateVariablePointerWithStackFrame(scope, name, first, second, frame);
 }
 
 VZqPointer* VZqPointer::CreateVariablePointer(uint8_t scope, const qov::VString& name, int32_t first, int32_t second,
