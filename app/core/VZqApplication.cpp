@@ -1,10 +1,12 @@
 // The application object of the program.
 #include "app/core/VZqApplication.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/files/ZqFolders.h"
@@ -15,6 +17,7 @@
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundo/logging/VProcessLogger.h"
+#include "platform/fundo/logging/VSysLogOutput.h"
 #include "platform/fundoipc/cmdline/VCommandLineParser.h"
 #include "platform/fundoipc/components/VComponentManager.h"
 #include "platform/fundoipc/signals/VProcessSignals.h"
@@ -83,6 +86,15 @@ bool VZqApplication::Init(uLONG inOptions)
 {
     if (!VZqCoreApplication::Init(inOptions))
         return false;
+    // The program's records go to the system log too: warnings, errors and fatal errors.
+    VRefPtr<VSysLogOutput> syslog(new VSysLogOutput(GetProductName(), 224), VRefPtr<VSysLogOutput>::AdoptTag{});
+    VProcessLogger::Get()->AddLogListener(syslog.Get());
+    // Servers keep many connections and files open: at least 4096, never lowering what is allowed.
+    struct rlimit files;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(4096, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     VRefPtr<VFile> plist(RetainZqInfoPlistFile(), VRefPtr<VFile>::AdoptTag{});
     ReadZqOutsidePackageKeys(plist.Get(), fBuildSettings);
     // Optional components; the 'LDAP' interface is required.

@@ -16,7 +16,9 @@
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/localization/VLocalizationManager.h"
+#include "platform/fundoipc/components/VComponentManager.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "platform/markon/uti/VUTIManager.h"
 #include "resources/localization/VResourceChain.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "platform/markon/xml/VXMLParser.h"
@@ -40,8 +42,10 @@ VZqCoreApplication::~VZqCoreApplication()
     if (fLocalizationManager != nullptr)
         fLocalizationManager->Release();
     fResourceChain->Release();
-    if (fXMLInitialized)
+    if (fXMLInitialized) {
+        VUTIManager::DeInit();
         VXMLParser::DeInit();
+    }
     if (sSingleton == this)
         sSingleton = nullptr;
 }
@@ -55,13 +59,29 @@ bool VZqCoreApplication::Init(uLONG inOptions)
         return false;
     }
     fXMLInitialized = true;
-    if (!_InitLocalizationManager())
+    if (!VUTIManager::Init() || !_InitLocalizationManager())
         return false;
+    _RegisterComponentLibraries();
     fEngineManager = _RetainEngineManager();
     if (fEngineManager == nullptr)
         VAlert::Show(VString(), VString("DBZq Component was not loaded. It's going to be difficult."), {VString("OK")}, 1);
     _BuildResourceChain();
     return DoInitPreferences();
+}
+
+// Every component bundle of the components folder, except the compiler, which loads on demand.
+void VZqCoreApplication::_RegisterComponentLibraries()
+{
+    VRefPtr<VFolder> components(RetainFolder('NCMP'), VRefPtr<VFolder>::AdoptTag{});
+    std::vector<VRefPtr<VFolder>> bundles;
+    if (!components || !components->Exists() || components->RetainContents(nullptr, &bundles) != VE_OK)
+        return;
+    for (const auto& bundle : bundles) {
+        VString name;
+        bundle->GetName(name);
+        if (!name.BeginsWith(VString("Zq Compiler"), true))
+            VComponentManager::RegisterComponentLibrary(bundle->GetPath());
+    }
 }
 
 bool VZqCoreApplication::_InitLocalizationManager()

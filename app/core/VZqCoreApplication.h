@@ -58,6 +58,7 @@ protected:
     virtual bool DoInitPreferences();
     // The application's language and its localization manager; false without a localization.
     bool _InitLocalizationManager();
+    void _RegisterComponentLibraries();
     // The resource files of the extensions folder, then of the localization folders of the
     // application's dialect, each folder's in name order.
     void _BuildResourceChain();

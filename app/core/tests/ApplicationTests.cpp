@@ -1,6 +1,7 @@
 // The application object: start-up failures and their exit status, the quit order, open-URL events.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -395,4 +396,26 @@ TEST_F(ApplicationTest, UnknownDataLookupModeEndsTheStartWithItsReason)
     EXPECT_FALSE(started);
     EXPECT_EQ(application.GetExitStatus(), 1);
     EXPECT_NE(error.find("Invalid datafile path storage/lookup mode"), std::string::npos) << error;
+}
+
+TEST_F(ApplicationTest, ComponentBundlesAreRegisteredExceptTheCompiler)
+{
+    SetArguments({});
+    TestApplication application;
+    VRefPtr<VFolder> components(application.RetainFolder('NCMP'), VRefPtr<VFolder>::AdoptTag{});
+    ASSERT_TRUE(components);
+    fs::path folder = components->GetPath().GetPath(FPS_POSIX).ToUTF8();
+    fs::create_directories(folder / "Graphs.bundle");
+    fs::create_directories(folder / "Zq Compiler 17.bundle");
+    ASSERT_TRUE(application.Init(701));
+    std::vector<std::string> registered;
+    for (const VFilePath& path : VComponentManager::GetRegisteredLibraries())
+        registered.push_back(path.GetPath(FPS_POSIX).ToUTF8());
+    fs::remove_all(folder);
+    auto has = [&](const char* name) {
+        return std::any_of(registered.begin(), registered.end(),
+                           [&](const std::string& p) { return p.find(name) != std::string::npos; });
+    };
+    EXPECT_TRUE(has("Graphs.bundle"));
+    EXPECT_FALSE(has("Zq Compiler"));
 }
