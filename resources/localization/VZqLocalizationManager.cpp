@@ -335,9 +335,10 @@ int32_t VZqLocalizationManager::AnalyseStringAndReplaceVariables(const VString& 
     return variable.GetLong(value) == 0 ? value : 0;
 }
 
-bool VZqLocalizationManager::LocalizeString(const VString& text, const std::vector<VString>* objectURL,
+bool VZqLocalizationManager::LocalizeString(const VString& inText, const std::vector<VString>* objectURL,
                                             VDBLanguageContext* context, VString& out)
 {
+    const VString text(inText);   // callers may localize a text in place: out can be the text itself
     bool recognised = false;
     bool found = false;
     if (!text.IsEmpty()) {

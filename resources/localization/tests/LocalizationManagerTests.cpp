@@ -106,6 +106,9 @@ TEST_F(LocalizationManager, References)
         bool found = !c.found;
         EXPECT_EQ(Localize(c.text, nullptr, &found).ToUTF8(), c.expected) << c.text;
         EXPECT_EQ(found, c.found) << c.text;
+        VString inPlace(c.text);   // the text localized in place
+        fManager->LocalizeString(inPlace, nullptr, nullptr, inPlace);
+        EXPECT_EQ(inPlace.ToUTF8(), c.expected) << c.text;
     }
 }
 
