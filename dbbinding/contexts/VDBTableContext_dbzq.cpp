@@ -6,6 +6,7 @@
 #include "dbbinding/contexts/VDBRecord_dbzq.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "language/interpreter/ZqErrors.h"
+#include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/CDBZqRecord.h"
 #include "platform/dbzq/CDBZqSelection.h"
 #include "platform/dbzq/CDBZqTable.h"
@@ -389,9 +390,28 @@ bool VDBTableContext_dbzq_Table::GotoSelectedRecord(int32_t position, uint32_t f
         return false;
     const int64_t number = position + 1;
     int64_t id = -1;
-    if ((flags & kDBNavPositionOnly) == 0 && fSelection != nullptr && position >= 0)
+    if ((flags & kDBNavPositionOnly) == 0 && fSelection != nullptr && position >= 0) {
+        _ReadAhead(position);
         id = fSelection->GetRecordID(number);
+    }
     return _GotoRecord(nullptr, id, number, flags);
+}
+
+void VDBTableContext_dbzq_Table::_ReadAhead(int32_t position)
+{
+    constexpr int32_t kWindow = 256;
+    const int32_t stamp = GetSelectionStamp();
+    const bool inWindow = stamp == fReadAheadStamp && position < fReadAheadEnd && position > fLastPosition;
+    const bool sequential = position == fLastPosition + 1;
+    fLastPosition = position;
+    CDBZqBaseContext* engineContext = GetDBZqBaseContext();
+    if (inWindow || !sequential || engineContext == nullptr)
+        return;
+    qov::StErrorContextInstaller errors(false, true);  // reading ahead only saves reads later
+    if (engineContext->LoadSelectionRangeInCache(fSelection, position, position + kWindow - 1, nullptr, {}) == qov::VE_OK) {
+        fReadAheadEnd = position + kWindow;
+        fReadAheadStamp = stamp;
+    }
 }
 
 bool VDBTableContext_dbzq_Table::GotoRecord(int32_t record, uint32_t flags)

@@ -96,10 +96,16 @@ private:
     bool _GotoRecord(CDBZqRecord* given, int64_t id, int64_t number, uint32_t flags);
     bool _GotoFirstSelectedRecord(CDBZqRecord* first, uint32_t flags);
     bool _BuildSingleRecordSelection(int64_t id);
+    // A walk through the selection in order has the engine read the next records ahead, a window
+    // at a time.
+    void _ReadAhead(int32_t position);
 
     CDBZqSelection* fSelection = nullptr;
     CDBZqRecord* fSpareRecord = nullptr;
     bool fReadOnly = false;
     mutable int32_t fLastEngineSelectionStamp = 0;
     mutable int32_t fSelectionStamp = 0;
+    int32_t fLastPosition = -1;       // the position last gone to
+    int32_t fReadAheadEnd = -1;       // the window read ahead ends before this position
+    int32_t fReadAheadStamp = -1;     // of the selection the window was read from
 };
