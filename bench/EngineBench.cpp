@@ -1,13 +1,19 @@
-// The engine against the sqlite3 command-line program on the same work: 1,000,000 inserts in one
-// transaction, 10,000 indexed look-ups, a full-scan aggregate, and a sort of every record by text.
-// Each benchmark runs once (the work is large); compare the Engine* and Sqlite3Cli* lines.
+// The engine against SQLite on the same work: 1,000,000 inserts in one transaction, 10,000
+// indexed look-ups, a full-scan aggregate, and a sort of every record by text. The SQLite side is
+// the sqlite3 program (its start and the opening of the file subtracted), except for the look-ups:
+// the program would parse each statement, so they go through Python's sqlite3 module, which keeps
+// the statement prepared and binds each key, as the engine does. The insert runs once (the others
+// read its records); the others run three times and report their mean and median. Compare the
+// Engine* lines with the Sqlite3* lines.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/CDBZqQuery.h"
@@ -73,7 +79,7 @@ std::string EngineBenchText(std::mt19937& rng)
     return std::string(words[rng() % 8]) + " " + std::to_string(rng() % 1000000);
 }
 
-double EngineBenchRunCli(const std::string& inDB, const std::string& inScript)
+double EngineBenchRunScript(const std::string& inDB, const std::string& inScript)
 {
     std::string scriptPath = EngineBench().folder + "/script.sql";
     FILE* f = std::fopen(scriptPath.c_str(), "w");
@@ -83,6 +89,27 @@ double EngineBenchRunCli(const std::string& inDB, const std::string& inScript)
     int rc = std::system(("sqlite3 '" + inDB + "' < '" + scriptPath + "' > /dev/null").c_str());
     auto end = std::chrono::steady_clock::now();
     return rc == 0 ? std::chrono::duration<double>(end - start).count() : -1;
+}
+
+// The time of a script less that of the program starting and opening the file (the quickest of a
+// few runs that do nothing else); negative when the program failed.
+double EngineBenchRunCli(const std::string& inDB, const std::string& inScript)
+{
+    double idle = 1e9;
+    for (int i = 0; i < 3; ++i)
+        idle = std::min(idle, EngineBenchRunScript(inDB, "SELECT 1;"));
+    double seconds = EngineBenchRunScript(inDB, inScript);
+    return seconds < 0 || idle < 0 ? -1 : std::max(seconds - idle, 0.0);
+}
+
+// The look-up keys, from the same generator for both sides.
+std::vector<sLONG> EngineBenchLookupKeys()
+{
+    std::mt19937 rng(2);
+    std::vector<sLONG> keys(kEngineBenchLookups);
+    for (sLONG& key : keys)
+        key = sLONG(rng() % 10'000'000);
+    return keys;
 }
 
 void EngineInsert(benchmark::State& state)
@@ -165,13 +192,13 @@ void EngineLookup(benchmark::State& state)
     for (auto _ : state) {
         CDBZqField* field = s.table->RetainNthField(1);
         CDBZqIndex* index = field->RetainIndex(0, s.bc);
-        std::mt19937 rng(2);
+        std::vector<sLONG> keys = EngineBenchLookupKeys();
         VLong key;
         VError err;
         sLONG8 found = 0;
         auto start = std::chrono::steady_clock::now();
-        for (int i = 0; i < kEngineBenchLookups; ++i) {
-            key.FromLong(sLONG(rng() % 10'000'000));
+        for (sLONG k : keys) {
+            key.FromLong(k);
             if (index->FindKey(key, &err, s.bc) >= 0)
                 ++found;
         }
@@ -183,14 +210,42 @@ void EngineLookup(benchmark::State& state)
     }
 }
 
-void Sqlite3CliLookup(benchmark::State& state)
+void Sqlite3PreparedLookup(benchmark::State& state)
 {
+    const std::string folder = EngineBench().folder;
+    {
+        std::FILE* f = std::fopen((folder + "/keys.txt").c_str(), "w");
+        for (sLONG k : EngineBenchLookupKeys())
+            std::fprintf(f, "%d\n", int(k));
+        std::fclose(f);
+        f = std::fopen((folder + "/lookup.py").c_str(), "w");
+        std::fputs("import sqlite3, sys, time\n"
+                   "db = sqlite3.connect(sys.argv[1])\n"
+                   "keys = [int(k) for k in open(sys.argv[2])]\n"
+                   "cursor = db.cursor()\n"
+                   "start = time.perf_counter()\n"
+                   "found = 0\n"
+                   "for k in keys:\n"
+                   "    if cursor.execute('SELECT rowid FROM t WHERE l = ? LIMIT 1', (k,)).fetchone() is not None:\n"
+                   "        found += 1\n"
+                   "print(time.perf_counter() - start, found)\n",
+                   f);
+        std::fclose(f);
+    }
     for (auto _ : state) {
-        std::mt19937 rng(2);
-        std::string script;
-        for (int i = 0; i < kEngineBenchLookups; ++i)
-            script += "SELECT rowid FROM t WHERE l = " + std::to_string(rng() % 10'000'000) + " LIMIT 1;\n";
-        state.SetIterationTime(EngineBenchRunCli(EngineBench().folder + "/cli.db", script));
+        std::string command = "python3 '" + folder + "/lookup.py' '" + folder + "/cli.db' '" + folder + "/keys.txt'";
+        std::FILE* out = ::popen(command.c_str(), "r");
+        double seconds = -1, found = 0;
+        if (out == nullptr || std::fscanf(out, "%lf %lf", &seconds, &found) != 2)
+            seconds = -1;
+        if (out)
+            ::pclose(out);
+        if (seconds < 0) {
+            state.SkipWithError("python3 with its sqlite3 module failed");
+            return;
+        }
+        state.SetIterationTime(seconds);
+        state.counters["found"] = found;
     }
 }
 
@@ -205,6 +260,7 @@ void EngineAggregate(benchmark::State& state)
         VError err;
         auto start = std::chrono::steady_clock::now();
         CDBZqSelection* all = s.table->SelectAllRecords(s.bc, &err);
+        auto selected = std::chrono::steady_clock::now();
         CDBZqColumnFormula* formulas = s.table->NewColumnFormulas();
         CDBZqField* field = s.table->RetainNthField(3);
         formulas->AddFormula(field, DBZq_Formula_Sum);
@@ -212,6 +268,9 @@ void EngineAggregate(benchmark::State& state)
         benchmark::DoNotOptimize(formulas->GetResult(0)->GetReal());
         auto end = std::chrono::steady_clock::now();
         state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        // Where the time goes: the selection of every record, then the sum over it.
+        state.counters["select_s"] = std::chrono::duration<double>(selected - start).count();
+        state.counters["compute_s"] = std::chrono::duration<double>(end - selected).count();
         field->Release();
         formulas->Release();
         all->Release();
@@ -258,9 +317,11 @@ void Sqlite3CliSort(benchmark::State& state)
 
 BENCHMARK(EngineInsert)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(Sqlite3CliInsert)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineLookup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite3CliLookup)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineAggregate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite3CliAggregate)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(EngineSort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(Sqlite3CliSort)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+#define ZQ_ENGINE_BENCH_REPEATED(name) \
+    BENCHMARK(name)->Iterations(1)->Repetitions(3)->ReportAggregatesOnly(true)->UseManualTime()->Unit(benchmark::kMillisecond)
+ZQ_ENGINE_BENCH_REPEATED(EngineLookup);
+ZQ_ENGINE_BENCH_REPEATED(Sqlite3PreparedLookup);
+ZQ_ENGINE_BENCH_REPEATED(EngineAggregate);
+ZQ_ENGINE_BENCH_REPEATED(Sqlite3CliAggregate);
+ZQ_ENGINE_BENCH_REPEATED(EngineSort);
+ZQ_ENGINE_BENCH_REPEATED(Sqlite3CliSort);

@@ -618,12 +618,14 @@ static void BasePendingEffects(const VDBZqBaseContextImpl* inContext, sLONG inTa
 }
 
 VError VDBZqBaseImpl::VisibleIDs(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
-                                 std::vector<sLONG8>& outIDs)
+                                 std::vector<sLONG8>& outIDs, uLONG8* outGeneration)
 {
     {
         std::lock_guard<std::recursive_mutex> lock(fMutex);
         if (VError err = CheckData(); err != VE_OK)
             return err;
+        if (outGeneration)
+            *outGeneration = fDataGeneration.load();
         if (VError err = fData->AllIDs(inTable, outIDs); err != VE_OK)
             return err;
     }
@@ -644,6 +646,23 @@ VError VDBZqBaseImpl::VisibleIDs(const VDBZqBaseContextImpl* inContext, const Ta
     std::sort(merged.begin(), merged.end());
     outIDs.swap(merged);
     return VE_OK;
+}
+
+VError VDBZqBaseImpl::SumStoredColumn(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
+                                      const FieldDef& inField, uLONG8 inGeneration, int inParts, bool& outDone,
+                                      sLONG8& outCount, double& outSum, double& outSumSquares)
+{
+    outDone = false;
+    if (inContext && inContext->HasPending(inTable.fNum))
+        return VE_OK;
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    if (fDataGeneration.load() != inGeneration)
+        return VE_OK;
+    VError err = fData->SumColumn(inTable, inField, inParts, outCount, outSum, outSumSquares);
+    outDone = err == VE_OK;
+    return err;
 }
 
 sLONG8 VDBZqBaseImpl::CountVisible(const VDBZqBaseContextImpl* inContext, const TableDef& inTable)
@@ -722,9 +741,9 @@ VError VDBZqBaseImpl::VisitColumn(const VDBZqBaseContextImpl* inContext, const T
     sLONG8 tableCount = CountVisible(inContext, inTable);
     bool pending = inContext && inContext->HasPending(inTable.fNum);
     if (inIDs.size() > 64 && sLONG8(inIDs.size()) * 16 > tableCount) {
-        // Many records: one pass over the column beats one look-up per record. The wanted numbers
-        // are found by a binary search in a sorted copy: a hash map would allocate a node for each
-        // of up to millions of them.
+        // Many records: one pass over the column beats one look-up per record. The column comes
+        // in record-number order, so the wanted numbers, sorted, are met by walking them beside it
+        // (a hash map would allocate a node for each of up to millions of them).
         std::vector<std::pair<sLONG8, size_t>> positions(inIDs.size());
         for (size_t i = 0; i < inIDs.size(); ++i)
             positions[i] = {inIDs[i], i};
@@ -733,8 +752,10 @@ VError VDBZqBaseImpl::VisitColumn(const VDBZqBaseContextImpl* inContext, const T
         std::lock_guard<std::recursive_mutex> lock(fMutex);
         if (err = CheckData(); err != VE_OK)
             return err;
+        auto it = positions.begin();
         err = fData->ScanColumn(inTable, inField, [&](sLONG8 id, VValueSingle& value) {
-            auto it = std::lower_bound(positions.begin(), positions.end(), std::pair<sLONG8, size_t>(id, 0));
+            while (it != positions.end() && it->first < id)
+                ++it;
             // A number listed more than once gets its value at each position. The context's own
             // work wins over the store: those positions are read below.
             for (; it != positions.end() && it->first == id; ++it)

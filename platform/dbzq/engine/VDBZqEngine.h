@@ -383,8 +383,16 @@ public:
                          const RowValues& inRow, qov::sLONG8 inStamp, bool inIsNew, qov::sLONG8 inSequence);
     qov::VError RemoveRow(VDBZqBaseContextImpl* inContext, const TableDef& inTable, qov::sLONG8 inID);
     qov::VError RemoveAllRows(VDBZqBaseContextImpl* inContext, const TableDef& inTable);
+    // The records the context sees; outGeneration, when given, receives the data generation the
+    // stored ones were read at.
     qov::VError VisibleIDs(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
-                           std::vector<qov::sLONG8>& outIDs);
+                           std::vector<qov::sLONG8>& outIDs, qov::uLONG8* outGeneration = nullptr);
+    // The count, sum and sum of squares of a numeric field over every stored row (IDBZqStore::
+    // SumColumn), when the data is still at inGeneration and the context has no work of its own on
+    // the table; outDone false (and nothing read) otherwise.
+    qov::VError SumStoredColumn(const VDBZqBaseContextImpl* inContext, const TableDef& inTable, const FieldDef& inField,
+                                qov::uLONG8 inGeneration, int inParts, bool& outDone, qov::sLONG8& outCount,
+                                double& outSum, double& outSumSquares);
     qov::sLONG8 CountVisible(const VDBZqBaseContextImpl* inContext, const TableDef& inTable);
     qov::VError ScanVisible(const VDBZqBaseContextImpl* inContext, const TableDef& inTable,
                             const std::function<bool(qov::sLONG8, const RowValues&)>& inEach);

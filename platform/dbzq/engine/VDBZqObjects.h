@@ -335,6 +335,21 @@ public:
     std::vector<qov::sLONG8>& GetIDs() { return fIDs; }
     void Changed() { ++fStamp; }
 
+    // The selection holds every stored record of its table, as the data was at inGeneration: work
+    // over it may be done by the store over the whole table, as long as the data stays at that
+    // generation and the selection is not changed (a sort keeps the mark: it only reorders).
+    void MarkWholeTable(qov::uLONG8 inGeneration)
+    {
+        fWholeTableGeneration = inGeneration;
+        fWholeTableStamp = fStamp;
+    }
+    // The generation of the mark, or false when the selection has changed since.
+    bool GetWholeTableGeneration(qov::uLONG8& outGeneration) const
+    {
+        outGeneration = fWholeTableGeneration;
+        return fWholeTableStamp == fStamp;
+    }
+
 protected:
     ~VDBZqSelectionImpl() override;
 
@@ -342,6 +357,8 @@ private:
     VDBZqTableImpl* fTable;   // one reference
     std::vector<qov::sLONG8> fIDs;
     qov::sLONG fStamp = 1;
+    qov::sLONG fWholeTableStamp = 0;   // fStamp when marked; never a stamp the selection has before
+    qov::uLONG8 fWholeTableGeneration = 0;
 };
 
 // The order of records held in memory by sorting criteria of their table (a stable sort): outOrder

@@ -578,7 +578,7 @@ public:
         if (inSelection == nullptr || inSelection->GetTableNum() != fTable->GetNum())
             return vThrowError(VE_INVALID_PARAMETER);
         std::vector<sLONG8> ids;
-        inSelection->GetRecordIDs(ids);
+        bool idsRead = false;
         VDBZqBaseImpl* base = fTable->GetBaseImpl();
         const VDBZqComparator& cmp = base->GetComparator();
         // One pass over each field's values serves all its formulas; values are not copied, except
@@ -593,9 +593,36 @@ public:
         std::map<sLONG, std::vector<size_t>> byField;
         for (size_t i = 0; i < fFormulas.size(); ++i)
             byField[fFormulas[i].fField->GetPosNum()].push_back(i);
+        uLONG8 generation = 0;
+        auto* selection = dynamic_cast<VDBZqSelectionImpl*>(inSelection);
+        bool whole = selection && selection->GetWholeTableGeneration(generation);
         for (const auto& [fieldNum, list] : byField) {
-            if (ids.empty())
+            if (inSelection->IsEmpty())
                 break;
+            // Over a whole table the store adds the values itself, in the order and with the
+            // rounding of the pass below, when nothing asks for more than sums and counts.
+            if (int parts = whole ? _PartsSummedByStore(list) : 0; parts != 0) {
+                bool done = false;
+                sLONG8 count = 0;
+                double sum = 0, sumSquares = 0;
+                VError err = base->SumStoredColumn(AsBaseContext(inContext), fTable->GetDef(),
+                                                   fFormulas[list[0]].fField->GetDef(), generation, parts, done, count,
+                                                   sum, sumSquares);
+                if (err != VE_OK)
+                    return err;
+                if (done) {
+                    for (size_t i : list) {
+                        accumulators[i].fCount = count;
+                        accumulators[i].fSum = sum;
+                        accumulators[i].fSumSquares = sumSquares;
+                    }
+                    continue;
+                }
+            }
+            if (!idsRead) {
+                inSelection->GetRecordIDs(ids);
+                idsRead = true;
+            }
             std::unique_ptr<VValueSingle> extracted;
             VError err = base->VisitColumn(
                 AsBaseContext(inContext), fTable->GetDef(), fFormulas[list[0]].fField->GetDef(), ids,
@@ -671,6 +698,35 @@ public:
 
 protected:
     ~VDBZqColumnFormulaImpl() override { ReleaseRefCountable(&fTable); }
+
+    // What the store must compute (IDBZqStore::SumParts) for the formulas of one field when they
+    // are sums, averages and counts of its own numbers; 0 when it cannot (a minimum or maximum
+    // keeps the value itself, an attribute path reads inside an object).
+    int _PartsSummedByStore(const std::vector<size_t>& inFormulas) const
+    {
+        int parts = 0;
+        for (size_t i : inFormulas) {
+            const Formula& f = fFormulas[i];
+            if (!f.fPath.empty())
+                return 0;
+            switch (f.fField->GetDef().GetValueKind()) {
+                case VK_BYTE:
+                case VK_WORD:
+                case VK_LONG:
+                case VK_LONG8:
+                case VK_REAL: break;
+                default: return 0;
+            }
+            switch (f.fCode) {
+                case DBZq_Formula_Count: parts |= IDBZqStore::kSumCount; break;
+                case DBZq_Formula_Sum: parts |= IDBZqStore::kSumValues; break;
+                case DBZq_Formula_Average: parts |= IDBZqStore::kSumCount | IDBZqStore::kSumValues; break;
+                case DBZq_Formula_SumSquares: parts |= IDBZqStore::kSumSquares; break;
+                default: return 0;
+            }
+        }
+        return parts;
+    }
 
 private:
     struct Formula {
@@ -1016,6 +1072,41 @@ VError SortRecordIDs(VDBZqTableImpl* inTable, CDBZqSortingCriteria* inCriteria, 
     }
     if (err != VE_OK)
         return err;
+    if (columns.size() == 1 && columns[0].fUseTextKeys && columns[0].fKeyBytes.size() <= UINT32_MAX) {
+        // One text criterion, the usual case: the entries themselves are sorted, so that a
+        // comparison reads two neighbouring entries instead of four arrays at random places.
+        const Column& column = columns[0];
+        struct Entry {
+            uint64_t fHi, fLo;   // the first 16 bytes of the key
+            uLONG fOffset, fLength, fPosition;
+            bool fNull;
+        };
+        std::vector<Entry> entries(n);
+        for (size_t i = 0; i < n; ++i)
+            entries[i] = {column.fKeyPrefixes[i].first, column.fKeyPrefixes[i].second, uLONG(column.fKeyOffsets[i]),
+                          column.fKeyLengths[i], uLONG(i), column.fNull[i]};
+        const char* keys = column.fKeyBytes.data();
+        const bool ascending = column.fAscending;
+        std::sort(entries.begin(), entries.end(), [keys, ascending](const Entry& a, const Entry& b) {
+            int r;
+            if (a.fNull || b.fNull)
+                r = a.fNull == b.fNull ? 0 : (a.fNull ? -1 : 1);
+            else if (a.fHi != b.fHi)
+                r = a.fHi < b.fHi ? -1 : 1;
+            else if (a.fLo != b.fLo)
+                r = a.fLo < b.fLo ? -1 : 1;
+            else
+                r = std::string_view(keys + a.fOffset, a.fLength).compare(std::string_view(keys + b.fOffset, b.fLength));
+            if (r != 0)
+                return ascending ? r < 0 : r > 0;
+            return a.fPosition < b.fPosition;
+        });
+        std::vector<sLONG8> sorted(n);
+        for (size_t i = 0; i < n; ++i)
+            sorted[i] = ioIDs[entries[i].fPosition];
+        ioIDs.swap(sorted);
+        return VE_OK;
+    }
     std::vector<uLONG> order(n);
     std::iota(order.begin(), order.end(), 0u);
     // Ties are broken by the position in the selection, which makes the order total and the sort

@@ -112,7 +112,10 @@ VError VDBZqSelectionImpl::SortSelection(CDBZqSortingCriteria* inCriteria, CDBZq
                                          IDBZq_Progress* inProgress)
 {
     VError err = SortRecordIDs(fTable, inCriteria, AsBaseContext(inContext), fIDs, inProgress);
+    bool whole = fWholeTableStamp == fStamp;
     Changed();
+    if (whole && err == VE_OK)
+        fWholeTableStamp = fStamp;
     return err;
 }
 

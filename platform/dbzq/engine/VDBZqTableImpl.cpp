@@ -235,10 +235,18 @@ CDBZqSelection* VDBZqTableImpl::NewSelection(sLONG inKind) { return new VDBZqSel
 CDBZqSelection* VDBZqTableImpl::SelectAllRecords(CDBZqBaseContext* inContext, VError* outErr)
 {
     std::vector<sLONG8> ids;
-    VError err = fBase->VisibleIDs(AsBaseContext(inContext), GetDef(), ids);
+    uLONG8 generation = 0;
+    VDBZqBaseContextImpl* context = AsBaseContext(inContext);
+    bool whole = context == nullptr || !context->HasPending(fNum);
+    VError err = fBase->VisibleIDs(context, GetDef(), ids, &generation);
     if (outErr)
         *outErr = err;
-    return err == VE_OK ? new VDBZqSelectionImpl(this, std::move(ids)) : nullptr;
+    if (err != VE_OK)
+        return nullptr;
+    auto* selection = new VDBZqSelectionImpl(this, std::move(ids));
+    if (whole)
+        selection->MarkWholeTable(generation);
+    return selection;
 }
 
 CDBZqSelection* VDBZqTableImpl::SelectAllRecordsAndLoadFirst(CDBZqBaseContext* inContext, VError* outErr,

@@ -120,9 +120,17 @@ public:
                                  const std::function<void(sLONG8, RowValues&, sLONG8)>& inEach) = 0;
     // Calls back for each row in record-number order until the callback answers false.
     virtual qov::VError ScanRows(const TableDef& inTable, const std::function<bool(sLONG8, RowValues&)>& inEach) = 0;
+    // The values of one field, row by row in record-number order.
     virtual qov::VError ScanColumn(const TableDef& inTable, const FieldDef& inField,
                                    const std::function<void(sLONG8, qov::VValueSingle&)>& inEach) = 0;
     virtual qov::VError AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs) = 0;
+    // Over every row of a numeric field, in record-number order: how many values are not null,
+    // their sum and the sum of their squares, each added one value at a time as a double (the
+    // order and rounding of adding the values one by one as they are scanned). Only the results
+    // asked for are computed (each costs a pass of its own over the values); the others are 0.
+    enum SumParts { kSumCount = 1, kSumValues = 2, kSumSquares = 4 };
+    virtual qov::VError SumColumn(const TableDef& inTable, const FieldDef& inField, int inParts, sLONG8& outCount,
+                                  double& outSum, double& outSumSquares) = 0;
     virtual sLONG8 CountRows(const TableDef& inTable) = 0;
     virtual sLONG8 MaxID(const TableDef& inTable) = 0;
     // Records whose field equals the value under the collation (indexed when the field is).

@@ -90,6 +90,29 @@ void SQLiteStoreKeywordFunction(sqlite3_context* ctx, int argc, sqlite3_value** 
                        comparator->ContainsKeyword(SQLiteStoreText16(argv[0]), SQLiteStoreText16(argv[1]), diacritical));
 }
 
+// zq_sum(x) and zq_sum_squares(x): the values that are not null added one at a time as doubles,
+// in the order the rows come. SQLite's own sum() keeps extra precision, so that its result can
+// differ in the last digits from the same sum made value by value elsewhere in the engine.
+template <bool kSquares>
+void SQLiteStoreSumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* sum = static_cast<double*>(sqlite3_aggregate_context(ctx, sizeof(double)));
+    if (sum == nullptr) {
+        sqlite3_result_error_nomem(ctx);
+        return;
+    }
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL)
+        return;
+    double value = sqlite3_value_double(argv[0]);
+    *sum += kSquares ? value * value : value;
+}
+
+void SQLiteStoreSumFinal(sqlite3_context* ctx)
+{
+    auto* sum = static_cast<double*>(sqlite3_aggregate_context(ctx, 0));
+    sqlite3_result_double(ctx, sum ? *sum : 0.0);
+}
+
 // Reads the first 100 bytes of a file that claims to be SQLite and tells whether it can be one of
 // ours: the SQLite header, and a size that holds every page the header counts (a truncated copy
 // fails). A file with a write-ahead log beside it may legitimately be shorter; the log is checked
@@ -259,6 +282,8 @@ public:
     VError ScanColumn(const TableDef& inTable, const FieldDef& inField,
                       const std::function<void(sLONG8, VValueSingle&)>& inEach) override;
     VError AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs) override;
+    VError SumColumn(const TableDef& inTable, const FieldDef& inField, int inParts, sLONG8& outCount, double& outSum,
+                     double& outSumSquares) override;
     sLONG8 CountRows(const TableDef& inTable) override;
     sLONG8 MaxID(const TableDef& inTable) override;
     VError FindIDs(const TableDef& inTable, const FieldDef& inField, const VValueSingle& inValue,
@@ -509,6 +534,10 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
                                SQLiteStoreLikeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(fDB, "zq_keyword", 3, fnFlags, const_cast<VDBZqComparator*>(fComparator),
                                SQLiteStoreKeywordFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(fDB, "zq_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               SQLiteStoreSumStep<false>, SQLiteStoreSumFinal, nullptr);
+    sqlite3_create_function_v2(fDB, "zq_sum_squares", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
+                               SQLiteStoreSumStep<true>, SQLiteStoreSumFinal, nullptr);
 
     if (!inCreate) {
         // Read the identity before anything may write: a foreign file is closed untouched.
@@ -1141,8 +1170,9 @@ VError VDBZqSQLiteStore::ScanRows(const TableDef& inTable, const std::function<b
 VError VDBZqSQLiteStore::ScanColumn(const TableDef& inTable, const FieldDef& inField,
                                     const std::function<void(sLONG8, VValueSingle&)>& inEach)
 {
+    // The table itself, not an index of the field that holds the same values in another order.
     StSQLiteStatement stmt(*this, "SELECT rowid, " + SQLiteStoreColumnName(inField.fNum) + " FROM " +
-                                      SQLiteStoreTableName(inTable.fNum),
+                                      SQLiteStoreTableName(inTable.fNum) + " NOT INDEXED ORDER BY rowid",
                            StSQLiteStatement::kOwn);
     std::unique_ptr<VValueSingle> value(NewFieldValue(inField));
     while (stmt.Next()) {
@@ -1154,8 +1184,28 @@ VError VDBZqSQLiteStore::ScanColumn(const TableDef& inTable, const FieldDef& inF
 
 VError VDBZqSQLiteStore::AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs)
 {
-    StSQLiteStatement stmt(*this, "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " ORDER BY rowid");
+    // Left to itself, SQLite reads the numbers from the smallest index and sorts them; the table
+    // gives them in order.
+    StSQLiteStatement stmt(*this, "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " NOT INDEXED ORDER BY rowid");
     return _CollectIDs(stmt, outIDs);
+}
+
+VError VDBZqSQLiteStore::SumColumn(const TableDef& inTable, const FieldDef& inField, int inParts, sLONG8& outCount,
+                                   double& outSum, double& outSumSquares)
+{
+    std::string col = SQLiteStoreColumnName(inField.fNum);
+    std::string parts = ((inParts & kSumCount) ? "count(" + col + ")" : "0") + ", " +
+                        ((inParts & kSumValues) ? "zq_sum(" + col + ")" : "0") + ", " +
+                        ((inParts & kSumSquares) ? "zq_sum_squares(" + col + ")" : "0");
+    StSQLiteStatement stmt(*this, "SELECT " + parts + " FROM " + SQLiteStoreTableName(inTable.fNum) + " NOT INDEXED");
+    outCount = 0;
+    outSum = outSumSquares = 0;
+    if (stmt.Next()) {
+        outCount = sqlite3_column_int64(stmt.Get(), 0);
+        outSum = sqlite3_column_double(stmt.Get(), 1);
+        outSumSquares = sqlite3_column_double(stmt.Get(), 2);
+    }
+    return stmt.GetError();
 }
 
 sLONG8 VDBZqSQLiteStore::CountRows(const TableDef& inTable)

@@ -1,6 +1,9 @@
 // Queries under the collation (wildcards, keywords, nulls, conjunctions), in the store and record by record;
 // sorts; sets and selections; column formulas.
 #include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
 #include <random>
 #include <set>
 
@@ -623,6 +626,109 @@ TEST_F(ObjectFieldTest, DistinctValuesPathsAndFormulasFollowAttributePaths)
     ASSERT_FALSE(formulas->GetResult(1)->IsNull());
     formulas->GetResult(1)->GetString(maxCity);
     EXPECT_EQ("Rome", maxCity.ToUTF8());
+}
+
+class WholeTableSumTest : public EngineFixture {
+protected:
+    // Sum, average, count and sum of squares of a field over a selection, as exact doubles.
+    std::vector<double> Sums(CDBZqTable* inTable, CDBZqSelection* inSelection, qov::sLONG inField)
+    {
+        Ref<CDBZqColumnFormula> formulas(inTable->NewColumnFormulas());
+        Ref<CDBZqField> field(inTable->RetainNthField(inField));
+        for (DBZq_ColumnFormulaCode code :
+             {DBZq_Formula_Sum, DBZq_Formula_Average, DBZq_Formula_Count, DBZq_Formula_SumSquares})
+            EXPECT_TRUE(formulas->AddFormula(field.get(), code));
+        EXPECT_EQ(VE_OK, formulas->Compute(inSelection, fBC.get()));
+        std::vector<double> results;
+        for (qov::sLONG i = 0; i < 4; ++i)
+            results.push_back(formulas->GetResult(i)->GetReal());
+        return results;
+    }
+    // The same, value by value in record-number order, from the values the test wrote.
+    static std::vector<double> Expected(const std::map<qov::sLONG8, std::optional<double>>& inValues)
+    {
+        double sum = 0, squares = 0;
+        double count = 0;
+        for (const auto& [id, value] : inValues)
+            if (value) {
+                sum += *value;
+                squares += *value * *value;
+                ++count;
+            }
+        return {sum, sum / count, count, squares};
+    }
+};
+
+TEST_F(WholeTableSumTest, SumsOverAWholeTableAreThoseOfTheValueByValuePass)
+{
+    // Magnitudes far apart make the result depend on the order and rounding of the additions: a
+    // whole table summed by the store must give the very doubles of the pass over the selection.
+    OpenFromXML("alltypes.xml");
+    CDBZqTable* table = Table("Everything");
+    std::map<qov::sLONG8, std::optional<double>> reals, longs;
+    std::mt19937 rng(7);
+    VError err;
+    auto add = [&](CDBZqBaseContext* inContext) {
+        Ref<CDBZqRecord> rec(table->NewRecord(&err, inContext));
+        std::optional<double> real, whole;
+        if (rng() % 10 != 0) {
+            real = std::ldexp(double(rng() % 1000000) - 500000.0, int(rng() % 80) - 40);
+            rec->SetFieldValue(5, VReal(*real));
+        }
+        if (rng() % 10 != 0) {
+            whole = double(qov::sLONG(rng() % 2000000) - 1000000);
+            rec->SetFieldValue(3, VLong(qov::sLONG(*whole)));
+        }
+        rec->SetFieldValue(15, VLong(0));
+        EXPECT_EQ(VE_OK, rec->Save());
+        reals[rec->GetID()] = real;
+        longs[rec->GetID()] = whole;
+    };
+    ASSERT_EQ(VE_OK, fBC->StartTransaction());
+    for (int i = 0; i < 3000; ++i)
+        add(fBC.get());
+    ASSERT_EQ(VE_OK, fBC->CommitTransaction());
+
+    Ref<CDBZqSelection> all(table->SelectAllRecords(fBC.get(), &err));
+    Ref<CDBZqSelection> copy(all->Clone(&err));   // the same records, not known to be the whole table
+    EXPECT_EQ(Expected(reals), Sums(table, all.get(), 5));
+    EXPECT_EQ(Expected(reals), Sums(table, copy.get(), 5));
+    EXPECT_EQ(Expected(longs), Sums(table, all.get(), 3));
+    CDBZqSortingCriteria* criteria = table->NewSortingCriteria();
+    Ref<CDBZqField> real(table->RetainNthField(5));
+    criteria->AddFieldCriterion(real.get(), nullptr, false);
+    ASSERT_EQ(VE_OK, all->SortSelection(criteria, fBC.get()));
+    criteria->Release();
+    EXPECT_EQ(Expected(reals), Sums(table, all.get(), 5));
+
+    // The context's own work in progress counts, and leaves with the rollback.
+    ASSERT_EQ(VE_OK, fBC->StartTransaction());
+    {
+        Ref<CDBZqRecord> rec(table->LoadRecord(10, true, fBC.get(), &err));
+        ASSERT_EQ(VE_OK, rec->SetFieldValue(5, VReal(1e30)));
+        ASSERT_EQ(VE_OK, rec->Save());
+    }
+    auto changed = reals;
+    changed[10] = 1e30;
+    // (Values of the work in progress are added after the stored ones: the last digits may differ.)
+    std::vector<double> expected = Expected(changed), sums = Sums(table, all.get(), 5);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_DOUBLE_EQ(expected[i], sums[i]) << i;
+    ASSERT_EQ(VE_OK, fBC->RollBackTransaction());
+    EXPECT_EQ(Expected(reals), Sums(table, all.get(), 5));
+
+    // A record another context adds later is not in the selection made before it.
+    Ref<CDBZqContext> otherContext(fManager->NewContext(nullptr, false));
+    Ref<CDBZqBaseContext> other(otherContext->NewBaseContext(fBase.get()));
+    auto before = reals;
+    add(other.get());
+    EXPECT_EQ(Expected(before), Sums(table, all.get(), 5));
+    Ref<CDBZqSelection> now(table->SelectAllRecords(fBC.get(), &err));
+    EXPECT_EQ(Expected(reals), Sums(table, now.get(), 5));
+    // Nor one the selection lost.
+    ASSERT_EQ(VE_OK, now->RemoveRecordAtPos(1));
+    reals.erase(reals.begin());
+    EXPECT_EQ(Expected(reals), Sums(table, now.get(), 5));
 }
 
 }  // namespace dbzqtest
