@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
 #include "resources/localization/VResourceChain.h"
@@ -278,8 +279,41 @@ TEST(ProgramTexts, EveryListAndKeyTheProgramReadsExists)
     EXPECT_EQ(group.size(), 16u);
     EXPECT_TRUE(manager->GetOrderedStringsOfGroup(VString("FieldType"), group));
     EXPECT_EQ(group.size(), 14u);
-    VString error;
-    EXPECT_TRUE(manager->LocalizeString(VString(":xliff:Error-10701"), nullptr, nullptr, error));
+}
+
+// Every number of the language's table of errors has its text: the key ":xliff:Error" and the
+// number from 9001 on, its entry of list 90 when the table names one, else its entry of list 29
+// (below 1000).
+TEST(ProgramTexts, EveryLanguageErrorHasItsText)
+{
+    qov::VRefPtr<qov::VFolder> resources = TestFolder(ZQ_RESOURCES_DIR);
+    qov::VRefPtr<VZqLocalizationManager> manager(VZqLocalizationManager::Create(nullptr, 1033, resources.Get()), false);
+    ASSERT_NE(manager.Get(), nullptr);
+    struct Row {
+        long number;
+        const char* name;
+        long entry;
+    };
+    const Row rows[] = {
+#define ZQ_ERROR_ROW(number, name, entry) {number, #name, entry},
+        ZQ_ENUMERATE_LANGUAGE_ERRORS(ZQ_ERROR_ROW)
+#undef ZQ_ERROR_ROW
+    };
+    for (const Row& row : rows) {
+        VString text;
+        const long absolute = std::labs(row.number);
+        bool found = false;
+        if (absolute >= 9001) {
+            found = manager->LocalizeString(VString((":xliff:Error" + std::to_string(row.number)).c_str()), nullptr, nullptr, text);
+        } else if (row.entry != 0) {
+            found = manager->LocalizeStrSharpCode(90, row.entry, text);
+        } else if (row.number > 0 && row.number < 1000) {
+            found = manager->LocalizeStrSharpCode(29, row.number, text);
+        } else {
+            continue;   // the others read as the generic text followed by the number
+        }
+        EXPECT_TRUE(found && !text.IsEmpty()) << row.name << " (" << row.number << ")";
+    }
 }
 
 }  // namespace
