@@ -96,6 +96,7 @@ bool VZqApplication::Init(uLONG inOptions)
         ::setrlimit(RLIMIT_NOFILE, &files);
     }
     VRefPtr<VFile> plist(RetainZqInfoPlistFile(), VRefPtr<VFile>::AdoptTag{});
+    ReadZqWebAreaTracking(plist.Get(), fBuildSettings);
     ReadZqOutsidePackageKeys(plist.Get(), fBuildSettings);
     // Optional components; the 'LDAP' interface is required.
     fSQLComponent = _RetainComponent('SQLS');
@@ -139,11 +140,11 @@ bool VZqApplication::Start()
             return false;
         }
     }
-    return _ReadSystemStartupParameters();
+    return ReadSystemStartupParameters();
 }
 
 // The database to open: the one kept outside the package, else the command line's.
-bool VZqApplication::_ReadSystemStartupParameters()
+bool VZqApplication::ReadSystemStartupParameters()
 {
     VZqStartupOptions options = fStartupOptions;
     if (!fOutsidePackage.fStructure.IsEmpty()) {

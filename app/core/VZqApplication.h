@@ -34,6 +34,13 @@ public:
     std::optional<VZqStartupOptions> ForgetNextStartupOptions();
     const VZqStartupOptions& GetStartupOptions() const { return fStartupOptions; }
     const VZqBuildSettings& GetBuildSettings() const { return fBuildSettings; }
+    // The program always runs with its local database engine.
+    bool IsEngined() const { return true; }
+    bool IsReadOnlyEnginedApplication() const { return fBuildSettings.fReadOnly; }
+    void GetEnginedClientInfo(EnginedServerSignature& outSignature) const
+    {
+        ::GetEnginedClientInfo(fBuildSettings, outSignature);
+    }
 
     // Whether a database is open (an open-URL event then asks before restarting).
     virtual bool IsDatabaseOpen() const { return false; }
@@ -55,7 +62,7 @@ protected:
     virtual qov::CComponent* _RetainComponent(qov::OsType inType);
 
 private:
-    bool _ReadSystemStartupParameters();
+    bool ReadSystemStartupParameters();
 
     VZqStartupOptions fStartupOptions;
     std::optional<VZqStartupOptions> fNextStartupOptions;

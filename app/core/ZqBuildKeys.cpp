@@ -170,6 +170,29 @@ VError ReadZqBuildKeys(const VFile* inInfoPlist, VZqBuildSettings& ioSettings)
     return result;
 }
 
+void GetEnginedClientInfo(const VZqBuildSettings& inSettings, EnginedServerSignature& outSignature)
+{
+    outSignature.fCurrentVersion = inSettings.fCurrentVers;
+    outSignature.fLowestVersion = inSettings.fRangeVersMin;
+    outSignature.fHighestVersion = inSettings.fRangeVersMax;
+    outSignature.fHardLink = inSettings.fHardLink;
+    outSignature.fBuildName = inSettings.fBuildName;
+    outSignature.fPublishName = inSettings.fPublishName;
+    outSignature.fNoQueryForUpgrade = inSettings.fNoQueryForUpgrade;
+}
+
+void ReadZqWebAreaTracking(const VFile* inInfoPlist, VZqBuildSettings& ioSettings)
+{
+    VZqInfoPlist plist;
+    VString mode;
+    if (inInfoPlist == nullptr || !plist.Load(*inInfoPlist) || !plist.GetText("WebAreaTracking", mode))
+        return;
+    if (mode.EqualToString(VString("inProcess0"), false))
+        ioSettings.fWebAreaInProcessTracking = true;
+    else if (mode.EqualToString(VString("NotInProcess0"), false))
+        ioSettings.fWebAreaInProcessTracking = false;
+}
+
 void ReadZqOutsidePackageKeys(const VFile* inInfoPlist, VZqBuildSettings& ioSettings)
 {
     VZqInfoPlist plist;
@@ -298,18 +321,18 @@ bool PrepareDatabaseOutsidePackage(const VFile& inInfoPlist, const VZqBuildSetti
     VFilePath structure = FirstFileWithExtension(*SubFolder(*version, VString("Database")),
                                                  {&kZqStructureFileExtension, &kZqCompiledStructureFileExtension});
     if (!structure.IsEmpty())
-        UpdateDatabaseOutsidePackageShortcut(outPackage, structure, true);
+        UpdateDatabaseOutsidePackagezqLink(outPackage, structure, true);
     if (lookForData) {
         VFilePath data = FirstFileWithExtension(*userData, {&kZqDataFileExtension});
         if (!data.IsEmpty())
-            UpdateDatabaseOutsidePackageShortcut(outPackage, data, false);
+            UpdateDatabaseOutsidePackagezqLink(outPackage, data, false);
     }
     if (!shortcut->Exists())
-        UpdateDatabaseOutsidePackageShortcut(outPackage, VFilePath(), true);
+        UpdateDatabaseOutsidePackagezqLink(outPackage, VFilePath(), true);
     return true;
 }
 
-VError UpdateDatabaseOutsidePackageShortcut(VZqOutsidePackage& ioPackage, const VFilePath& inPath, bool inStructure)
+VError UpdateDatabaseOutsidePackagezqLink(VZqOutsidePackage& ioPackage, const VFilePath& inPath, bool inStructure)
 {
     if (ioPackage.fShortcut.IsEmpty())
         return VE_OK;

@@ -34,6 +34,9 @@ struct VZqBuildSettings {
     qov::sLONG fRangeVersMax = 0;
     qov::sLONG fCurrentVers = 0;
     bool fNoQueryForUpgrade = false;
+    // "WebAreaTracking": "inProcess0" turns web areas' in-process tracking on, "NotInProcess0" off
+    // (case ignored); anything else leaves it on.
+    bool fWebAreaInProcessTracking = true;
     // The database outside the package.
     bool fDatabaseOutsidePackage = false;
     qov::VString fBundleShortVersion;   // read only when the database is outside the package
@@ -65,6 +68,20 @@ qov::VFile* RetainZqInfoPlistFile();
 // succeeds. An unknown data file lookup mode is VE_ZQ_INVALID_DATA_LOOKUP_MODE (thrown with its
 // text); the other keys are read all the same.
 qov::VError ReadZqBuildKeys(const qov::VFile* inInfoPlist, VZqBuildSettings& ioSettings);
+// What a built client tells a server about itself when it connects.
+struct EnginedServerSignature {
+    qov::sLONG fCurrentVersion = 0;
+    qov::sLONG fLowestVersion = 0;
+    qov::sLONG fHighestVersion = 0;
+    qov::VString fHardLink;
+    qov::VString fBuildName;
+    qov::VString fPublishName;
+    bool fNoQueryForUpgrade = false;
+};
+void GetEnginedClientInfo(const VZqBuildSettings& inSettings, EnginedServerSignature& outSignature);
+
+// Reads "WebAreaTracking" into the settings.
+void ReadZqWebAreaTracking(const qov::VFile* inInfoPlist, VZqBuildSettings& ioSettings);
 // Reads "DatabaseOutsidePackage" and, when true, "CFBundleShortVersionString".
 void ReadZqOutsidePackageKeys(const qov::VFile* inInfoPlist, VZqBuildSettings& ioSettings);
 
@@ -83,5 +100,5 @@ bool PrepareDatabaseOutsidePackage(const qov::VFile& inInfoPlist, const VZqBuild
                                    const qov::VFolder& inSupportFolder, const qov::VFolder& inPackageContents,
                                    VZqOutsidePackage& outPackage);
 // Sets the shortcut's structure (inStructure true) or data file and writes the shortcut.
-qov::VError UpdateDatabaseOutsidePackageShortcut(VZqOutsidePackage& ioPackage, const qov::VFilePath& inPath,
+qov::VError UpdateDatabaseOutsidePackagezqLink(VZqOutsidePackage& ioPackage, const qov::VFilePath& inPath,
                                                  bool inStructure);

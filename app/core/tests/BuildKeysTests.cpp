@@ -87,6 +87,22 @@ TEST_F(BuildKeysTest, OtherKeysAndAMissingPlist)
     EXPECT_EQ(settings.fRangeVersMin, 3);
     EXPECT_EQ(settings.fCurrentVers, 5);
     EXPECT_TRUE(settings.fNoQueryForUpgrade);
+    EnginedServerSignature signature;
+    GetEnginedClientInfo(settings, signature);
+    EXPECT_EQ(signature.fLowestVersion, 3);
+    EXPECT_EQ(signature.fHardLink.ToUTF8(), "srv");
+    struct Tracking {
+        const char* entries;
+        bool before, inProcess;
+    };
+    for (Tracking t : {Tracking{"<key>WebAreaTracking</key><string>notinprocess0</string>", true, false},
+                       Tracking{"<key>WebAreaTracking</key><string>InProcess0</string>", false, true},
+                       Tracking{"<key>WebAreaTracking</key><string>other</string>", true, true}}) {
+        VZqBuildSettings tracking;
+        tracking.fWebAreaInProcessTracking = t.before;
+        ReadZqWebAreaTracking(WritePlist(t.entries).Get(), tracking);
+        EXPECT_EQ(tracking.fWebAreaInProcessTracking, t.inProcess) << t.entries;
+    }
     VZqBuildSettings none;
     VRefPtr<VFile> missing(new VFile(VString((fFolder / "none.plist").string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
     EXPECT_EQ(ReadZqBuildKeys(missing.Get(), none), VE_OK);
