@@ -1,9 +1,11 @@
-// The object commands: language objects are toolbox JSON objects.
+// The object and collection commands: language objects and collections are toolbox JSON objects
+// and arrays.
 #include <utility>
 #include <vector>
 
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/RuntimeZqLink.h"
+#include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -26,3 +28,18 @@ void do_OBNew(runtimezqLink& link)
     returnJSONObject(link, object.Get());
 }
 ZQ_COMMAND(do_OBNew, kSafe);
+
+// New collection(value {; value ...}): the arguments in order; an undefined one is stored as null.
+void do_NewJSONArray(runtimezqLink& link)
+{
+    qov::VRefPtr<qov::VJSONArray> collection(new qov::VJSONArray, false);
+    for (int32_t n = 1; n <= link.fCount; ++n) {
+        qov::VJSONValue value;
+        GetParamJSONValue(link, n, value);
+        if (IsErrorPending(link))
+            return;
+        collection->Push(value.IsUndefined() ? qov::VJSONValue::MakeNull() : value);
+    }
+    returnJSONArray(link, collection.Get());
+}
+ZQ_COMMAND(do_NewJSONArray, kSafe);

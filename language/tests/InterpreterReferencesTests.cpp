@@ -32,27 +32,7 @@ namespace {
 
 class References : public LanguageContextTest {
 protected:
-    // Tokenises method text, one statement per line; identifiers naming a method of fMethods
-    // become method calls.
-    std::vector<calcrec> Lines(const std::string& text)
-    {
-        std::vector<calcrec> lines;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) {
-            CParser parser(true, nullptr, false, nullptr, 1);
-            EXPECT_EQ(parser.Parse(nullptr, qov::VString(line.c_str()), false, nullptr), 0) << line;
-            VZqFormulaBuilder builder;
-            for (int32_t i = 0; i < parser.CountTokens(); ++i) {
-                champoper token = parser.GetTokenByID(i)->fToken;
-                if (token.kind == variab &&
-                    fMethods.count(std::string(reinterpret_cast<const char*>(token.Bytes() + 3), token.At(2))) != 0)
-                    token.kind = xproc;
-                EXPECT_TRUE(builder.Put(token));
-            }
-            lines.push_back(builder.Create());
-        }
-        return lines;
-    }
+    std::vector<calcrec> Lines(const std::string& text) { return MethodLines(text, fMethods); }
     void Define(const std::string& name, const std::string& text)
     {
         fMethods.insert(name);

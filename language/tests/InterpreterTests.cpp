@@ -1,5 +1,6 @@
-// The interpreter: the statement loop, the evaluator, variable tables, runtime errors and command
-// calls, driven by token lines built here.
+// The interpreter seen from inside: shared collections under Use, variable stamps, runtime errors,
+// declarations and jump tables, command calls and argument helpers. Its behaviour seen from method
+// text is in the program corpus (tests/programs/interp-*.zq).
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -53,30 +54,6 @@ champoper TokVar(const char* name, uint8_t kind = localvar)
     std::memcpy(t.Bytes() + 3, name, std::strlen(name));
     return t;
 }
-champoper TokNum(double x)
-{
-    champoper t{};
-    t.kind = constante;
-    t.At(2) = 1;
-    t.SetReal(x);
-    return t;
-}
-champoper TokStr(const char* text)
-{
-    champoper t{};
-    t.kind = constante;
-    t.At(2) = 0;
-    t.At(4) = uint8_t(std::strlen(text));
-    std::memcpy(t.Bytes() + 5, text, std::strlen(text));
-    return t;
-}
-champoper TokOp(uint8_t code)
-{
-    champoper t{};
-    t.kind = operation;
-    t.At(2) = code;
-    return t;
-}
 champoper TokKw(uint8_t kind)
 {
     champoper t{};
@@ -90,12 +67,6 @@ champoper TokCmd(int16_t n)
     t.SetWord(2, n);
     return t;
 }
-champoper TokMember(const char* name)
-{
-    champoper t = TokVar(name, tokenMember);
-    return t;
-}
-
 calcrec Line(std::initializer_list<champoper> tokens)
 {
     VZqFormulaBuilder builder;
@@ -103,8 +74,6 @@ calcrec Line(std::initializer_list<champoper> tokens)
         EXPECT_TRUE(builder.Put(t));
     return builder.Create();
 }
-
-const champoper kAssign = TokKw(assigne), kOpen = TokKw(pareng), kClose = TokKw(parend), kSemi = TokKw(virgule);
 
 // --- Fixture: one database root, one process context, the program's language object.
 
@@ -146,133 +115,13 @@ protected:
         std::memcpy(n, TokVar(name, variab).Bytes() + 2, 256);
         ASSERT_EQ(fContext->SetVariable(1, n, 0, &value, kSetValueMove), 0);
     }
-    // Evaluates one formula as an expression.
-    double Eval(std::initializer_list<champoper> tokens, int16_t* error = nullptr)
-    {
-        calcrec formula = Line(tokens);
-        calcblock block(fContext, -1, nullptr);
-        fContext->SetCurrent(fContext);
-        calcblock* previous = fContext->SwapCalcBlock(&block);
-        StCV result;
-        calculLink evaluator(&block, formula);
-        const int16_t code = evaluator.Execute(&*result);
-        fContext->SwapCalcBlock(previous);
-        DisposeFormula(formula);
-        if (error != nullptr)
-            *error = code;
-        double x = 0;
-        CVToReal(*result, x, false);
-        fContext->SetError(0);
-        return x;
-    }
 
     static std::string sDebug;
 };
 
 std::string Interpreter::sDebug;
 
-const champoper kI = TokVar("i", variab), kN = TokVar("n", variab), kR = TokVar("r", variab),
-                kS = TokVar("s", variab);
-
 // --- Statement loop
-
-TEST_F(Interpreter, ForLoops)
-{
-    // For(i;1;3) / n:=n+1 / End for
-    EXPECT_EQ(Run({Line({kN, kAssign, TokNum(0)}), Line({TokKw(pour), kOpen, kI, kSemi, TokNum(1), kSemi, TokNum(3), kClose}),
-                   Line({kN, kAssign, kN, TokOp(kOperPlus), TokNum(1)}), Line({TokKw(finpour)})}),
-              0);
-    EXPECT_EQ(Real("i"), 4);
-    EXPECT_EQ(Real("n"), 3);
-
-    // For(r;0;0.3;0.1) runs four times: the tolerance admits the sum just above 0.3.
-    EXPECT_EQ(Run({Line({kS, kAssign, TokNum(0)}),
-                   Line({TokKw(pour), kOpen, kR, kSemi, TokNum(0), kSemi, TokNum(0.3), kSemi, TokNum(0.1), kClose}),
-                   Line({kS, kAssign, kS, TokOp(kOperPlus), TokNum(1)}), Line({TokKw(finpour)})}),
-              0);
-    EXPECT_EQ(Real("s"), 4);
-
-    // For(i;3;1;-1) runs 3, 2, 1: s = s*10+i gives 321 (left to right).
-    EXPECT_EQ(Run({Line({kS, kAssign, TokNum(0)}),
-                   Line({TokKw(pour), kOpen, kI, kSemi, TokNum(3), kSemi, TokNum(1), kSemi, TokOp(kOperMinus),
-                         TokNum(1), kClose}),
-                   Line({kS, kAssign, kS, TokOp(kOperMultiply), TokNum(10), TokOp(kOperPlus), kI}),
-                   Line({TokKw(finpour)})}),
-              0);
-    EXPECT_EQ(Real("s"), 321);
-
-    // For(i;3;1) runs zero times and leaves i at 3.
-    EXPECT_EQ(Run({Line({kN, kAssign, TokNum(0)}),
-                   Line({TokKw(pour), kOpen, kI, kSemi, TokNum(3), kSemi, TokNum(1), kClose}),
-                   Line({kN, kAssign, TokNum(1)}), Line({TokKw(finpour)})}),
-              0);
-    EXPECT_EQ(Real("n"), 0);
-    EXPECT_EQ(Real("i"), 3);
-}
-
-TEST_F(Interpreter, ConditionsAndBranches)
-{
-    // If(undefined) takes the false branch without an error.
-    EXPECT_EQ(Run({Line({TokKw(si), kOpen, TokVar("nothing", variab), kClose}), Line({kN, kAssign, TokNum(1)}),
-                   Line({TokKw(sinon)}), Line({kN, kAssign, TokNum(2)}), Line({TokKw(finsi)})}),
-              0);
-    EXPECT_EQ(Real("n"), 2);
-
-    // Case of: the second branch is true; a nested If does not end the scan.
-    EXPECT_EQ(Run({Line({TokKw(caseof)}), Line({TokKw(deuxpoint), kOpen, TokNum(1), TokOp(kOperEqual), TokNum(2), kClose}),
-                   Line({TokKw(si), kOpen, TokNum(1), TokOp(kOperEqual), TokNum(1), kClose}), Line({TokKw(finsi)}),
-                   Line({kN, kAssign, TokNum(10)}),
-                   Line({TokKw(deuxpoint), kOpen, TokNum(1), TokOp(kOperEqual), TokNum(1), kClose}),
-                   Line({kN, kAssign, TokNum(20)}), Line({TokKw(sinon)}), Line({kN, kAssign, TokNum(30)}),
-                   Line({TokKw(endcase)}), Line({kS, kAssign, kN, TokOp(kOperPlus), TokNum(1)})}),
-              0);
-    EXPECT_EQ(Real("n"), 20);
-    EXPECT_EQ(Real("s"), 21);
-
-    // While / Repeat count to three.
-    EXPECT_EQ(Run({Line({kN, kAssign, TokNum(0)}),
-                   Line({TokKw(tantque), kOpen, kN, TokOp(kOperLess), TokNum(3), kClose}),
-                   Line({kN, kAssign, kN, TokOp(kOperPlus), TokNum(1)}), Line({TokKw(fintant)}),
-                   Line({TokKw(repeter)}), Line({kN, kAssign, kN, TokOp(kOperPlus), TokNum(1)}),
-                   Line({TokKw(jusqua), kOpen, kN, TokOp(kOperGreaterOrEqual), TokNum(5), kClose})}),
-              0);
-    EXPECT_EQ(Real("n"), 5);
-}
-
-TEST_F(Interpreter, ControlFlowErrors)
-{
-    const champoper undefined = TokVar("nothing", variab);
-    struct Case {
-        const char* what;
-        std::vector<std::vector<champoper>> lines;
-        int16_t error;
-    } cases[] = {
-        {"While on undefined", {{TokKw(tantque), kOpen, undefined, kClose}, {TokKw(fintant)}}, 55},
-        {"For without End for", {{TokKw(pour), kOpen, kI, kSemi, TokNum(1), kSemi, TokNum(2), kClose}}, 322},
-        {"For on an element", {{TokKw(pour), kOpen, kI, TokKw(leftbracket), TokNum(1), TokKw(rightbracket), kSemi,
-                                TokNum(1), kSemi, TokNum(2), kClose}, {TokKw(finpour)}}, 45},
-        {"For each over null", {{TokKw(tokenForEach), kOpen, kI, kSemi, undefined, kClose}, {TokKw(tokenEndForEach)}}, 314},
-        {"If without End if", {{TokKw(si), kOpen, TokNum(1), TokOp(kOperEqual), TokNum(2), kClose}, {kN, kAssign, TokNum(1)}}, 323},
-        {"While without End while", {{TokKw(tantque), kOpen, TokNum(1), TokOp(kOperEqual), TokNum(2), kClose}}, 323},
-        {"Case of without End case", {{TokKw(caseof)}, {TokKw(deuxpoint), kOpen, TokNum(1), TokOp(kOperEqual), TokNum(2), kClose}}, 323},
-        {"stray End while", {{TokKw(fintant)}}, 324},
-        {"stray End for", {{TokKw(finpour)}}, 324},
-        {"stray Until", {{TokKw(jusqua), kOpen, TokNum(1), TokOp(kOperEqual), TokNum(1), kClose}}, 324},
-        {"stray End for each", {{TokKw(tokenEndForEach)}}, 324},
-        {"End use without Use", {{TokKw(tokenEndUse)}}, -10723},
-    };
-    for (const Case& c : cases) {
-        std::vector<calcrec> lines;
-        for (const auto& tokens : c.lines) {
-            VZqFormulaBuilder builder;
-            for (const champoper& t : tokens)
-                builder.Put(t);
-            lines.push_back(builder.Create());
-        }
-        EXPECT_EQ(Run(lines), c.error) << c.what;
-        fContext->SetError(0);
-    }
-}
 
 TEST_F(Interpreter, UseLocksSharedCollectionsOnly)
 {
@@ -282,7 +131,7 @@ TEST_F(Interpreter, UseLocksSharedCollectionsOnly)
     value->collection = plain;
     SetProcess("c", *value);
     value->typ = kCV_Undefined;
-    EXPECT_EQ(Run({Line({TokKw(tokenUse), kOpen, TokVar("c", variab), kClose}), Line({TokKw(tokenEndUse)})}), kErrNotShared);
+    EXPECT_EQ(Run(MethodLines("Use(c)\nEnd use")), kErrNotShared);
     fContext->SetError(0);
 
     // A shared one is locked for the block and released when an error ends the method inside it.
@@ -293,93 +142,9 @@ TEST_F(Interpreter, UseLocksSharedCollectionsOnly)
     sharedValue->collection = shared;
     SetProcess("d", *sharedValue);
     sharedValue->typ = kCV_Undefined;
-    EXPECT_EQ(Run({Line({TokKw(tokenUse), kOpen, TokVar("d", variab), kClose}),
-                   Line({kN, kAssign, TokNum(1), TokOp(kOperPlus), TokStr("x")}), Line({TokKw(tokenEndUse)})}),
-              kErrOperatorNotHandled);
+    EXPECT_EQ(Run(MethodLines("Use(d)\nn:=1+\"x\"\nEnd use")), kErrOperatorNotHandled);
     EXPECT_FALSE(locker->IsInUse());
     locker->Release();
-}
-
-TEST_F(Interpreter, ForEachOverACollection)
-{
-    qov::VJSONArray* items = new qov::VJSONArray();
-    for (double x : {1.0, 2.0, 4.0})
-        items->Push(qov::VJSONValue(x));
-    StCV value;
-    value->typ = kCV_Collection;
-    value->collection = items;
-    SetProcess("c", *value);
-    value->typ = kCV_Undefined;
-    const champoper item = TokVar("e", variab);
-    EXPECT_EQ(Run({Line({kS, kAssign, TokNum(0)}), Line({TokKw(tokenForEach), kOpen, item, kSemi, TokVar("c", variab), kClose}),
-                   Line({kS, kAssign, kS, TokOp(kOperPlus), item}), Line({TokKw(tokenEndForEach)})}),
-              0);
-    EXPECT_EQ(Real("s"), 7);
-}
-
-TEST_F(Interpreter, OnErrorMethodTakesTheError)
-{
-    fRoot->AddProjectMethod(qov::VString("handler"), {Line({kR, kAssign, TokVar("Error", variab)})});
-    fContext->SetOnErrorCallback(qov::VString("handler"));
-    fContext->SetOnErrorCallbackEnabled(true);
-    // While on undefined raises 55; the handler runs and the method goes on after End while.
-    EXPECT_EQ(Run({Line({TokKw(tantque), kOpen, TokVar("nothing", variab), kClose}), Line({kN, kAssign, TokNum(1)}),
-                   Line({TokKw(fintant)}), Line({kN, kAssign, TokNum(2)})}),
-              0);
-    EXPECT_EQ(Real("r"), 55);
-    EXPECT_EQ(Real("n"), 2);
-}
-
-// --- Evaluator
-
-TEST_F(Interpreter, ExpressionsReadLeftToRight)
-{
-    EXPECT_EQ(Eval({TokNum(1), TokOp(kOperPlus), TokNum(2), TokOp(kOperMultiply), TokNum(3)}), 9);
-    EXPECT_EQ(Eval({TokNum(1), TokOp(kOperPlus), kOpen, TokNum(2), TokOp(kOperMultiply), TokNum(3), kClose}), 7);
-    EXPECT_EQ(Eval({TokOp(kOperMinus), TokNum(5), TokOp(kOperPlus), TokNum(2)}), -3);
-    EXPECT_EQ(Eval({TokNum(2), TokOp(kOperMinus), TokOp(kOperMinus), TokNum(3)}), 5);
-    int16_t error = 0;
-    Eval({kN, kAssign, TokNum(1), TokOp(kOperPlus), kN, kAssign, TokNum(2)}, &error);
-    EXPECT_EQ(error, kErrAssignmentInExpression);
-    Eval({TokNum(1), TokOp(kOperPlus), TokStr("a")}, &error);
-    EXPECT_EQ(error, kErrOperatorNotHandled);
-}
-
-TEST_F(Interpreter, CollectionMembers)
-{
-    qov::VJSONArray* items = new qov::VJSONArray();
-    for (double x : {1.0, 2.0, 3.0})
-        items->Push(qov::VJSONValue(x));
-    StCV value;
-    value->typ = kCV_Collection;
-    value->collection = items;
-    SetProcess("c", *value);
-    value->typ = kCV_Undefined;
-    const champoper c = TokVar("c", variab);
-    EXPECT_EQ(Run({Line({c, TokKw(tokenLeftSubscript), TokNum(10), TokKw(tokenRightSubscript), kAssign, TokNum(1)}),
-                   Line({kN, kAssign, c, TokMember("length")})}),
-              0);
-    EXPECT_EQ(items->GetCount(), 11u);
-    EXPECT_EQ(Real("n"), 11);
-    EXPECT_EQ(Run({Line({c, TokMember("length"), kAssign, TokNum(2)})}), kErrCollectionLengthAssigned);
-    fContext->SetError(0);
-    EXPECT_EQ(Run({Line({c, TokKw(tokenLeftSubscript), TokOp(kOperMinus), TokNum(1), TokKw(tokenRightSubscript), kAssign,
-                         TokNum(1)})}),
-              -10712);
-}
-
-TEST_F(Interpreter, TextAppendsInPlace)
-{
-    const champoper t = TokVar("t", variab);
-    EXPECT_EQ(Run({Line({t, kAssign, TokStr("")}),
-                   Line({TokKw(pour), kOpen, kI, kSemi, TokNum(1), kSemi, TokNum(3), kClose}),
-                   Line({t, kAssign, t, TokOp(kOperPlus), TokStr("ab")}), Line({TokKw(finpour)})}),
-              0);
-    champvar v;
-    ASSERT_TRUE(fContext->GetVariable(1, t.Bytes() + 2, 0, v));
-    qov::VString text;
-    CVToString(v, text);
-    EXPECT_EQ(text.ToUTF8(), "ababab");
 }
 
 // --- Variable tables and errors
@@ -467,18 +232,15 @@ TEST_F(Interpreter, CommandCalls)
     }
     SetProcess("arr", *array);
     array->typ = kCV_Undefined;
-    const champoper arr = TokVar("arr", variab);
-    // m := Maximum(arr): commands 2 and 3 share do_sommoy, which tells them apart by the number.
-    EXPECT_EQ(Run({Line({kN, kAssign, TokCmd(3), kOpen, arr, kClose}),
-                   Line({kS, kAssign, TokCmd(2), kOpen, arr, kClose})}),
-              0);
+    // Maximum and Average (commands 3 and 2) share do_sommoy, which tells them apart by the number.
+    EXPECT_EQ(Run(MethodLines("n:=Maximum(arr)\ns:=Average(arr)")), 0);
     EXPECT_EQ(Real("n"), 303);
     EXPECT_EQ(Real("s"), 203);
 
     // A literal where a variable is needed matches no prototype entry.
-    EXPECT_EQ(Run({Line({kN, kAssign, TokCmd(3), kOpen, TokNum(1), kClose})}), kErrArgumentsMismatch);
+    EXPECT_EQ(Run(MethodLines("n:=Maximum(1)")), kErrArgumentsMismatch);
     fContext->SetError(0);
-    // An undeclared number.
+    // An undeclared number, which no text can name.
     int32_t undeclared = 0;
     for (int32_t n = 1; n <= sLanguage->CountCommands() && undeclared == 0; ++n)
         if (!sLanguage->IsCommandDefined(n) && sLanguage->GetCommand(n) == nullptr)
@@ -491,7 +253,7 @@ TEST_F(Interpreter, CommandCalls)
 TEST_F(Interpreter, PreemptiveProcessRefusesCommandsNotThreadSafe)
 {
     VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(fRoot, nullptr, true);
-    fRoot->AddProjectMethod(qov::VString("p"), {Line({TokCmd(948)})});
+    fRoot->AddProjectMethod(qov::VString("p"), MethodLines("Begin SQL"));
     EXPECT_EQ(preemptive->ExecuteProjectMethod(qov::VString("p"), -1, nullptr), kErrNotThreadSafe);
     preemptive->Release();
 }

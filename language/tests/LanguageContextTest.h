@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "language/syntax/CParser.h"
+#include "language/syntax/VZqFormulaBuilder.h"
 #include "platform/fundo/errors/VErrorContext.h"
 
 class LanguageContextTest : public ::testing::Test {
@@ -38,6 +43,28 @@ protected:
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
         fContext->Release();
         fRoot->Release();
+    }
+
+    // Tokenises method text, one statement per line, with the object syntax; identifiers naming
+    // one of methods become calls of that project method.
+    static std::vector<calcrec> MethodLines(const std::string& text, const std::set<std::string>& methods = {})
+    {
+        std::vector<calcrec> lines;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            CParser parser(true, nullptr, false, nullptr, 1);
+            EXPECT_EQ(parser.Parse(nullptr, qov::VString(line.c_str()), false, nullptr), 0) << line;
+            VZqFormulaBuilder builder;
+            for (int32_t i = 0; i < parser.CountTokens(); ++i) {
+                champoper token = parser.GetTokenByID(i)->fToken;
+                if (token.kind == variab &&
+                    methods.count(std::string(reinterpret_cast<const char*>(token.Bytes() + 3), token.At(2))) != 0)
+                    token.kind = xproc;
+                EXPECT_TRUE(builder.Put(token));
+            }
+            lines.push_back(builder.Create());
+        }
+        return lines;
     }
 
     static inline VLegacyLanguage* sLanguage = nullptr;
