@@ -86,6 +86,9 @@ bool VZqApplication::Init(uLONG inOptions)
 {
     if (!VZqCoreApplication::Init(inOptions))
         return false;
+    VString productName = GetApplicationString(10, VString());
+    if (!productName.IsEmpty())
+        SetProductName(productName);
     // The program's records go to the system log too: warnings, errors and fatal errors.
     VRefPtr<VSysLogOutput> syslog(new VSysLogOutput(GetProductName(), 224), VRefPtr<VSysLogOutput>::AdoptTag{});
     VProcessLogger::Get()->AddLogListener(syslog.Get());

@@ -37,6 +37,7 @@ VZqCoreApplication::~VZqCoreApplication()
     if (fEngineManager != nullptr)
         fEngineManager->Release();
     fPreferences = nullptr;
+    SetZqFolderStringSource(nullptr);
     if (VZqLocalizationManager::GetApplicationManager() == fLocalizationManager)
         VZqLocalizationManager::SetApplicationManager(nullptr);
     if (fLocalizationManager != nullptr)
@@ -99,8 +100,12 @@ bool VZqCoreApplication::_InitLocalizationManager()
     }
     // Without a manager the program goes on with its built-in texts.
     fLocalizationManager = VZqLocalizationManager::Create(fResourceChain, dialect, resources.Get());
-    if (fLocalizationManager != nullptr)
+    if (fLocalizationManager != nullptr) {
         VZqLocalizationManager::SetApplicationManager(fLocalizationManager);
+        SetZqFolderStringSource([this](sLONG inItem, const VString& inDefault) {
+            return GetApplicationString(inItem, inDefault);
+        });
+    }
     return true;
 }
 
@@ -146,13 +151,22 @@ void VZqCoreApplication::QuitAsynchronously()
     PostToMainLoop([] {});   // wakes the main loop
 }
 
+VString VZqCoreApplication::GetApplicationString(sLONG inItem, const VString& inDefault) const
+{
+    VString text;
+    if (fLocalizationManager != nullptr && fLocalizationManager->LocalizeStrSharpCode(10135, inItem, text) &&
+        !text.IsEmpty())
+        return text;
+    return inDefault;
+}
+
 VFolder* VZqCoreApplication::RetainFolder(OsType inKind) const
 {
     if (inKind != 'ZqEX')
         return VApplication::RetainFolder(inKind);
     VRefPtr<VFolder> executable(VApplication::RetainFolder('EXEC'), VRefPtr<VFolder>::AdoptTag{});
     VRefPtr<VFolder> parent(executable ? executable->RetainParentFolder() : nullptr, VRefPtr<VFolder>::AdoptTag{});
-    return parent ? new VFolder(*parent, VString("Zq Extensions")) : nullptr;
+    return parent ? new VFolder(*parent, GetApplicationString(5, VString("Zq Extensions"))) : nullptr;
 }
 
 VFile* VZqCoreApplication::RetainPreferencesFile() const

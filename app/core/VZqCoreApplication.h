@@ -36,7 +36,10 @@ public:
     qov::VFile* RetainShortcutsFile(bool inUser) const;
     qov::VFolder* RetainWindowBoundsFolder(const qov::VFolder& inFolder) const;
 
-    // The extensions folder ('ZqEX') is "Zq Extensions" beside the executable's folder; every
+    // Item n of the application's string list 10135 (folder and product names), or the default.
+    qov::VString GetApplicationString(qov::sLONG inItem, const qov::VString& inDefault) const;
+
+    // The extensions folder ('ZqEX') is "Zq Extensions" (item 5) beside the executable's folder; every
     // other kind is the toolbox's.
     qov::VFolder* RetainFolder(qov::OsType inKind) const override;
 
