@@ -14,6 +14,7 @@
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VUUID.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 
@@ -206,12 +207,11 @@ VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task
 {
     if (fRoot == nullptr && !_Init_LanguageRuntime())
         return nullptr;
-    auto* context = new VDBLanguageContext_interpreted(fRoot);
-    context->SetDatabase(this);
-    if (VDBBaseContext* base = CreateBaseContext(task)) {
-        context->SetBaseContext(base);
-        base->Release();
-    }
+    VDBBaseContext* base = CreateBaseContext(task);
+    VDBLanguageContext* context = fRoot->CreateContext(base, nullptr, qov::VIntlMgr::GetCurrent());
+    if (context != nullptr)
+        context->SetDatabase(this);
+    qov::ReleaseRefCountable(&base);
     return context;
 }
 

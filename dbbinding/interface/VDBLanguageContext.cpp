@@ -2,6 +2,7 @@
 #include "dbbinding/interface/VDBLanguageContext.h"
 
 #include "dbbinding/interface/VDBLanguageRoot.h"
+#include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
@@ -32,6 +33,8 @@ VDBLanguageContext::~VDBLanguageContext()
 {
     if (fRoot != nullptr)
         fRoot->UnregisterLanguageContext(this);
+    qov::ReleaseRefCountable(&fCollator);
+    qov::ReleaseRefCountable(&fIntlMgr);
     qov::ReleaseRefCountable(&fRoot);
     if (GetCurrent() == this)
         SetCurrent(nullptr);
@@ -96,8 +99,18 @@ calcblock* VDBLanguageContext::SwapCalcBlock(calcblock* block)
     return previous;
 }
 
+void VDBLanguageContext::SetIntlSettings(qov::VIntlMgr* intl, qov::VCollator* collator)
+{
+    VDBLanguageContext* top = GetParentOwner();
+    qov::CopyRefCountable(&top->fIntlMgr, intl);
+    qov::CopyRefCountable(&top->fCollator, collator);
+}
+
 const qov::VCollator* VDBLanguageContext::GetNamesCollator() const
 {
+    const VDBLanguageContext* top = const_cast<VDBLanguageContext*>(this)->GetParentOwner();
+    if (top->fCollator != nullptr)
+        return top->fCollator;
     qov::VIntlMgr* intl = qov::VIntlMgr::GetCurrent();
     return intl != nullptr ? intl->GetCollator() : nullptr;
 }

@@ -22,6 +22,7 @@ struct VZqAttributedValue;
 struct runtimezqLink;
 namespace qov {
 class VCollator;
+class VIntlMgr;
 }
 class VDBZqTableProxy;
 class VDBBaseContext;
@@ -107,8 +108,17 @@ public:
     // read and then assign the same variable.
     virtual VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
                                                   VZqVariables** outTable = nullptr) = 0;
-    // Every variable name of the process is compared through this collator.
+    // Every variable name of the process is compared through this collator: the one of the top
+    // context, or the current task's when the process has none of its own.
     const qov::VCollator* GetNamesCollator() const;
+    // The international settings of the process and the collator of its names, kept by its top
+    // context (both held).
+    void SetIntlSettings(qov::VIntlMgr* intl, qov::VCollator* collator);
+    qov::VIntlMgr* GetIntlMgr() { return GetParentOwner()->fIntlMgr; }
+    qov::VCollator* GetNamesCollatorOfContext() { return GetParentOwner()->fCollator; }
+    // Sets the process variables every process starts with: OK 0, Document empty, FldDelimit 9,
+    // RecDelimit 13 and Error 0, each keeping its kind.
+    virtual void InitSystemVariables() {}
 
     // The local frames of the interpreted call stack.
     virtual uint32_t GetCurrentStackStamp() const = 0;
@@ -174,6 +184,8 @@ private:
     bool fAssertions = true;
     qov::VString fOnErrorMethod;
     calcblock* fBlock = nullptr;
+    qov::VIntlMgr* fIntlMgr = nullptr;
+    qov::VCollator* fCollator = nullptr;
 };
 
 // Whether the language runs in Unicode mode in this context: the flag of its root, which the

@@ -2,6 +2,8 @@
 #include "dbbinding/interface/VDBLanguageRoot.h"
 
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "platform/fundo/intl/VCollator.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 
 namespace {
 
@@ -108,4 +110,32 @@ VDBLanguageContext* VDBLanguageRoot::RetainLanguageContextByID(const VDBLanguage
     if (!_MayReach(asker, found) || !found->TryRetain())
         return nullptr;
     return found;
+}
+
+VDBLanguageContext* VDBLanguageRoot::CreateContext(VDBBaseContext* base, VDBLanguageContext* parent, qov::VIntlMgr* intl)
+{
+    VDBLanguageContext* context = DoCreateContext(base, parent);
+    if (context == nullptr)
+        return nullptr;
+    if (parent == nullptr && intl != nullptr) {
+        qov::VIntlMgr* own = intl->Clone();
+        qov::VCollator* collator = nullptr;
+        if (own != nullptr && own->GetCollator() != nullptr) {
+            const qov::DialectCode dialect = own->GetCollator()->GetDialectCode();
+            if (dialect == 1029 || dialect == 1055 || dialect == 1061 || dialect == 1063)
+                collator = qov::VCollator::Create(qov::DialectCode(1033));
+            else
+                collator = qov::RetainRefCountable(own->GetCollator());
+        }
+        context->SetIntlSettings(own, collator);
+        qov::ReleaseRefCountable(&collator);
+        qov::ReleaseRefCountable(&own);
+    }
+    VDBLanguageContext* top = context->GetParentOwner();
+    if (top->GetIntlMgr() == nullptr || top->GetNamesCollatorOfContext() == nullptr) {
+        context->Release();
+        return nullptr;
+    }
+    context->InitSystemVariables();
+    return context;
 }

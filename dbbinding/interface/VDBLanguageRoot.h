@@ -15,6 +15,10 @@
 class VZqVariables;
 class IDBMethodResolver;
 class VDBLanguageContext;
+class VDBBaseContext;
+namespace qov {
+class VIntlMgr;
+}
 
 class VDBLanguageRoot : public qov::VObject, public qov::IRefCountable {
 public:
@@ -41,6 +45,14 @@ public:
     static uint32_t GetContextCounter();
     static void SetContextCounter(uint32_t value);
 
+    // A language context over a base context (held by the context). A process's own context (no
+    // parent) takes a copy of the international settings and their collator for the names of its
+    // variables; a collation that orders letters apart from English (Czech, Turkish, Estonian,
+    // Lithuanian) is replaced by the English one, so that names compare the same everywhere. The
+    // context starts with its system variables. Null when the kind makes none or the settings are
+    // missing.
+    VDBLanguageContext* CreateContext(VDBBaseContext* base, VDBLanguageContext* parent, qov::VIntlMgr* intl);
+
     bool WithUnicode() const { return fUnicode != 0; }
     bool TimesInMilliseconds() const { return fTimesInMilliseconds; }
 
@@ -63,6 +75,10 @@ public:
     // The resolver asked for methods the root does not hold (not owned; none to stop asking).
     void SetMethodResolver(IDBMethodResolver* resolver) { fResolver = resolver; }
     IDBMethodResolver* GetMethodResolver() const { return fResolver; }
+
+protected:
+    // The kind's context (a new reference), none when it cannot make one.
+    virtual VDBLanguageContext* DoCreateContext(VDBBaseContext* base, VDBLanguageContext* parent) = 0;
 
 private:
     // Whether a found context may be handed to the asker.

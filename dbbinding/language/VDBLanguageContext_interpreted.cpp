@@ -53,6 +53,33 @@ void VDBLanguageContext_interpreted::SetErrorVariable(int16_t code)
     SetVariable(1, kErrorName, 0, &value, kSetValueConvert);
 }
 
+void VDBLanguageContext_interpreted::InitSystemVariables()
+{
+    static const struct {
+        const uint8_t* name;
+        uint8_t kind;
+        int32_t value;
+    } kSystem[] = {
+        {reinterpret_cast<const uint8_t*>("\x02" "OK"), kCV_LongInt, 0},
+        {reinterpret_cast<const uint8_t*>("\x08" "Document"), kCV_UnicodeText, 0},
+        {reinterpret_cast<const uint8_t*>("\x0A" "FldDelimit"), kCV_LongInt, 9},
+        {reinterpret_cast<const uint8_t*>("\x0A" "RecDelimit"), kCV_LongInt, 13},
+        {reinterpret_cast<const uint8_t*>("\x05" "Error"), kCV_LongInt, 0},
+    };
+    VZqVariables* table = GetVariables(1);
+    if (table == nullptr)
+        return;
+    for (const auto& variable : kSystem) {
+        table->DefineVariable(GetNamesCollator(), variable.name, variable.kind, 0);
+        if (variable.kind != kCV_LongInt)
+            continue;
+        champvar value{};
+        value.typ = kCV_LongInt;
+        value.longint = variable.value;
+        SetVariable(1, variable.name, 0, &value, kSetValueConvert);
+    }
+}
+
 int16_t VDBLanguageContext_interpreted::CheckErrorStack(bool callOnError)
 {
     qov::VErrorContext* errors = qov::VErrorTaskContext::GetCurrent().GetLastContext();

@@ -21,6 +21,7 @@ public:
 
     int16_t CheckErrorStack(bool callOnError) override;
     void ExecuteOnErrorCallback(int16_t code) override;
+    void InitSystemVariables() override;
 
     VZqVariables* GetVariables(uint8_t scope, uint32_t stamp = 0) override;
     bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed = nullptr,

@@ -1,6 +1,8 @@
 // The interpreted language root.
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "language/interpreter/VZqVariables.h"
 #include "language/syntax/Formula.h"
@@ -40,4 +42,11 @@ const std::vector<Handle>* VDBLanguageRoot_interpreted::FindProjectMethod(const 
         return &found->second;
     IDBMethodResolver* resolver = GetMethodResolver();
     return resolver != nullptr ? resolver->FindMethod(name) : nullptr;
+}
+
+VDBLanguageContext* VDBLanguageRoot_interpreted::DoCreateContext(VDBBaseContext* base, VDBLanguageContext* parent)
+{
+    auto* context = new VDBLanguageContext_interpreted(this, parent);
+    context->SetBaseContext(base);
+    return context;
 }

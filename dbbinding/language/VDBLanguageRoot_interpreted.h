@@ -15,6 +15,9 @@ public:
     void AddProjectMethod(const qov::VString& name, const std::vector<Handle>& lines) override;
     const std::vector<Handle>* FindProjectMethod(const qov::VString& name) const override;
 
+protected:
+    VDBLanguageContext* DoCreateContext(VDBBaseContext* base, VDBLanguageContext* parent) override;
+
 private:
     VZqVariables* fInterprocess = nullptr;
     std::map<std::u16string, std::vector<Handle>> fMethods;

@@ -13,6 +13,8 @@
 #include "language/syntax/VZqTokens.h"
 #include "language/tests/LanguageContextTest.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/intl/VCollator.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/errors/VErrorContext.h"
 
 namespace {
@@ -83,6 +85,31 @@ TEST(RootRegistry, AWrappedCounterPassesOverIdsStillInUse)
     wrapped->Release();
     last->Release();
     early->Release();
+    root->Release();
+}
+
+TEST(RootRegistry, AProcessContextTakesItsSettingsAndStartsWithItsSystemVariables)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    struct Case {
+        qov::DialectCode dialect;
+        qov::DialectCode names;
+    } cases[] = {{qov::DialectCode(1055), qov::DialectCode(1033)}, {qov::DialectCode(1029), qov::DialectCode(1033)},
+                 {qov::DialectCode(1036), qov::DialectCode(1036)}};
+    for (const Case& c : cases) {
+        qov::VIntlMgr* intl = qov::VIntlMgr::Create(c.dialect);
+        VDBLanguageContext* context = root->CreateContext(nullptr, nullptr, intl);
+        intl->Release();
+        ASSERT_NE(nullptr, context) << c.dialect;
+        EXPECT_EQ(c.names, context->GetNamesCollator()->GetDialectCode()) << c.dialect;
+        champvar value;
+        ASSERT_TRUE(context->GetVariable(1, reinterpret_cast<const uint8_t*>("\x0A" "FldDelimit"), 0, value));
+        EXPECT_EQ(9, value.longint);
+        ASSERT_TRUE(context->GetVariable(1, reinterpret_cast<const uint8_t*>("\x02" "OK"), 0, value));
+        EXPECT_EQ(0, value.longint);
+        context->Release();
+    }
+    EXPECT_EQ(nullptr, root->CreateContext(nullptr, nullptr, nullptr));
     root->Release();
 }
 
