@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <optional>
 
 #include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/files/VFile.h"
@@ -208,6 +210,25 @@ TEST_F(LocalizationManager, DetectedLanguages)
         EXPECT_EQ(dialect, qov::DC_NONE);
         VZqLocalizationManager::SetApplicationResourcesFolder(nullptr);
     }
+}
+
+TEST_F(LocalizationManager, LoadedFilesAndTheirChanges)
+{
+    const std::string path = fScratch.Path("extra.xlf");
+    auto write = [&](const char* text) {
+        std::ofstream(path) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                               "<xliff version=\"1.2\" xmlns=\"urn:oasis:names:tc:xliff:document:1.2\"><file original=\"x\" "
+                               "source-language=\"en\"><body><trans-unit id=\"1\" resname=\"extra\"><source>"
+                            << text << "</source></trans-unit></body></file></xliff>\n";
+    };
+    write("first");
+    qov::VRefPtr<qov::VFile> file(new qov::VFile(VString(path.c_str()), qov::FPS_POSIX), false);
+    EXPECT_FALSE(fManager->LoadFile(nullptr, false));
+    ASSERT_TRUE(fManager->LoadFile(file.Get(), false));
+    EXPECT_EQ(Localize(":xliff:extra").ToUTF8(), "first");
+    write("second, a little longer");
+    EXPECT_TRUE(fManager->UpdateIfNeeded());
+    EXPECT_EQ(Localize(":xliff:extra").ToUTF8(), "second, a little longer");
 }
 
 // A localized file is looked up below the resources folder only: no ".." and no absolute path
