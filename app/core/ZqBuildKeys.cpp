@@ -1,6 +1,7 @@
 // Build settings from Info.plist, and the database outside the package.
 #include "app/core/ZqBuildKeys.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include <xercesc/dom/DOM.hpp>

@@ -2,6 +2,7 @@
 #include "app/files/ZqFolders.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "app/files/IZqFolderDatabase.h"

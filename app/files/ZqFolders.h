@@ -24,7 +24,7 @@ class IZqFolderDatabase;
 **   <bin>/Zq.bundle/Contents/Resources/          copied from the source tree's resources/   kinds 34, 35, 38
 **   <bin>/Zq.bundle/Contents/Resources/{DTDs,XSDs,XSLs}/                     kinds 10, 11, 12
 **   <bin>/Zq.bundle/Contents/Components/         'NCMP', kind 8
-**   <bin>/../Zq Extensions/                      'ZqEX', kind 7 (beside the executable's folder)
+**   <bin>/../Zq Extensions/                      'ZqEX', kind 7 (the application object's answer)
 **   <bin>/../Plugins/, <bin>/../Components/      kinds 22 and 30 of a local application
 **   <bin>/../UpgradeZqClient/                    kind 16
 **
