@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include <sys/wait.h>
@@ -17,10 +18,15 @@ struct ZqRun {
     std::string output;   // standard output and standard error
 };
 
-// Runs Zq in a temporary home, so that it writes its preferences there.
-ZqRun RunZq(const std::string& inArguments)
+fs::path Home()
 {
-    fs::path home = fs::temp_directory_path() / ("zq-main-" + std::to_string(::getpid()));
+    return fs::temp_directory_path() / ("zq-main-" + std::to_string(::getpid()));
+}
+
+// Runs Zq in a temporary home, so that it writes its preferences there.
+ZqRun RunZq(const std::string& inArguments, bool inKeepHome = false)
+{
+    fs::path home = Home();
     fs::create_directories(home);
     std::string command = "cd '" + home.string() + "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" +
                           home.string() + "' '" + ZQ_PROGRAM + "' " + inArguments + " 2>&1";
@@ -34,7 +40,8 @@ ZqRun RunZq(const std::string& inArguments)
         run.output.append(buffer, count);
     int status = ::pclose(pipe);
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    fs::remove_all(home);
+    if (!inKeepHome)
+        fs::remove_all(home);
     return run;
 }
 
@@ -60,4 +67,18 @@ TEST(Program, MissingFilesEndWithTheirName)
     EXPECT_NE(missing.output.find("missing.ZqB"), std::string::npos) << missing.output;
     ZqRun nothing = RunZq("");
     EXPECT_EQ(nothing.status, 0) << nothing.output;
+}
+
+TEST(Program, OlderPreferencesAreCopiedOnce)
+{
+    fs::path folder = Home() / ".config" / "Zq";
+    fs::create_directories(folder);
+    const std::string bytes = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<preferences><com.zq/></preferences>\n";
+    std::ofstream(folder / "Zq Preferences v14.ZqPreferences", std::ios::binary) << bytes;
+    ZqRun run = RunZq("", true);
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::ifstream copied(folder / "Zq Preferences v17.ZqPreferences", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), bytes);
+    EXPECT_TRUE(fs::exists(folder / "Zq Preferences v14.ZqPreferences"));
+    fs::remove_all(Home());
 }
