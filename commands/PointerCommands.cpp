@@ -96,7 +96,7 @@ int16_t CreatePointerFromText(VDBLanguageContext* context, const qov::VString& s
                 return kErrSyntax;
         }
         outPointer = VZqPointer::CreateFieldPointer(table, field);
-        return outPointer != nullptr ? int16_t(0) : kErrSyntax;
+        return outPointer != nullptr ? int16_t(0) : int16_t(kErrSyntax);
     }
     uint8_t scope = 1;
     size_t at = 0;
@@ -128,7 +128,7 @@ int16_t CreatePointerFromText(VDBLanguageContext* context, const qov::VString& s
     uint8_t raw[256];
     VStringToTokenString(qov::VString(cut.data(), qov::VIndex(cut.size())), raw, sizeof raw);
     outPointer = VZqPointer::CreateVariablePointer(scope, raw, first, second, context);
-    return outPointer != nullptr ? int16_t(0) : kErrSyntax;
+    return outPointer != nullptr ? int16_t(0) : int16_t(kErrSyntax);
 }
 
 void do_isavar(runtimezqLink& link)

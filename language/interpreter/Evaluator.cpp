@@ -273,7 +273,7 @@ bool EvalParameterNumber(calculLink* link, const champoper& token, int32_t& n, i
         const bool ok = CVToReal(index, number, false);
         DisposeCV(index);
         if (!ok || link->fToken->kind != rightbracket) {
-            syntax(ok ? kErrUnexpectedToken : notNumberError, link);
+            syntax(ok ? int16_t(kErrUnexpectedToken) : notNumberError, link);
             return false;
         }
         n = int32_t(number);

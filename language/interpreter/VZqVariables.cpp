@@ -237,7 +237,7 @@ VZqVariable* VZqVariables::_AddVariable(const uint8_t* name, size_t insertAt, ch
             delete variable;
         }
         // The memory error of the failed allocation; never report success by a zero number.
-        procerr8(VariablesCurrentBlock(), 53, erreure.load() != 0 ? int16_t(erreure.load()) : kErrMemory);
+        procerr8(VariablesCurrentBlock(), 53, erreure.load() != 0 ? int16_t(erreure.load()) : int16_t(kErrMemory));
         return nullptr;
     }
     copy2cv(value, variable->GetAttributedValue()->value);
