@@ -21,6 +21,8 @@ zq_run(people-create.zq "")
 zq_run(people-list.zq "Ann 41\nBob 29\n")
 zq_run(people-rollback.zq "42\n")
 zq_run(people-list.zq "Ann 41\nBob 29\n")
+# Moves through the selection, the record stack, nested transactions and a deletion.
+zq_run(people-moves.zq "Bob\nAnn\nAnn\n2\nFalse\nAnn\n[]\n")
 
 set(line "[People]Name:=Uppercase([People]Name)")
 execute_process(COMMAND ${ZQLANG} --resources ${RESOURCES} detok ${db} ${line}
