@@ -10,6 +10,7 @@
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "resources/localization/VResourceChain.h"
 #include "resources/methods/IMethodListDatabase.h"
 #include "resources/methods/VMethodInfo_resource.h"
 #include "resources/resman/CPseudoResDBZq.h"
@@ -111,6 +112,23 @@ VMethodList_resource* VMethodList_resource::LoadProjectMethodList(IMethodListDat
     if (!IsValidList(list))
         return nullptr;
     return new VMethodList_resource(inDatabase, container, list, stamp, inResID, true);
+}
+
+VMethodList_resource* VMethodList_resource::LoadDialZqProjectMethodList(IMethodListDatabase* inDatabase,
+                                                                      VResourceChain* inChain, sLONG inResID)
+{
+    Handle stored = inChain ? inChain->GetResource(kMethodListType, int16_t(inResID)) : nullptr;
+    Handle list = nullptr;
+    if (stored == nullptr)
+        list = CreateNewMethodListResourceHandle();
+    else if (handletohandle(stored, list) != noErr || list == nullptr ||
+             ConvertTabProcV6Resource(list, 15, false) != noErr) {
+        effhandle(&list);
+        return nullptr;
+    }
+    if (list == nullptr)
+        return nullptr;
+    return new VMethodList_resource(inDatabase, nullptr, list, 0, inResID, false);
 }
 
 VMethodList_resource::VMethodList_resource(IMethodListDatabase* inDatabase, CPseudoResContainer* inContainer,

@@ -14,6 +14,7 @@
 class CPseudoResContainer;
 class IMethodListDatabase;
 class VMethodInfo_resource;
+class VResourceChain;
 class VZqTokens;
 
 // The comparison of the name index: the names at two 0-based positions of the list's handle.
@@ -35,6 +36,11 @@ class VMethodList_resource : public qov::VObject {
 public:
     // The list of the database's 'TPZq' resource (null when there is none or it is not a list).
     static VMethodList_resource* LoadProjectMethodList(IMethodListDatabase* inDatabase, qov::sLONG inResID);
+    // The internal dialog database's list: the older layout taken from the application's
+    // resource chain and converted; an empty list without the resource; null when the copy or the
+    // conversion fails. Not editable, without container.
+    static VMethodList_resource* LoadDialZqProjectMethodList(IMethodListDatabase* inDatabase, VResourceChain* inChain,
+                                                             qov::sLONG inResID);
     // The empty list of a new structure: 84 bytes, marker -1, count 0.
     static Handle CreateNewMethodListResourceHandle();
     // Converts a list of the older layout in place (the flag is not read); the memory error.

@@ -8,6 +8,8 @@
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/carbon/ResourceFiles.h"
+#include "resources/localization/VResourceChain.h"
 #include "resources/methods/IMethodListDatabase.h"
 #include "resources/methods/VMethodInfo_resource.h"
 #include "resources/methods/VMethodListIterator.h"
@@ -338,6 +340,40 @@ TEST(MethodListSwapTest, TheStoredListSwapsBothWays)
     std::memcpy(*list + 4, &count, 4);
     VMethodList_resource::ByteSwapResource(*list, GetHandleSize(list), false);
     effhandle(list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodListTest, TheDialogDatabasesListComesFromTheApplicationChain)
+{
+    VResourceChain* chain = new VResourceChain;
+    std::unique_ptr<VMethodList_resource> empty(VMethodList_resource::LoadDialZqProjectMethodList(nullptr, chain, 1));
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(0, empty->GetCount());
+    EXPECT_FALSE(empty->IsEditable());
+
+    std::string path = fFolder + "/app.rsrc";
+    ASSERT_EQ(0, CreateResFileAtPath(path));
+    ResFileRefNum file = OpenResFileAtPath(path, fsRdWrPerm);
+    ASSERT_GE(file, 0);
+    Handle old = nouvhandle(88, 0);
+    for (int i = 0; i < 2; ++i) {
+        (*old)[44 * i] = 1;
+        (*old)[44 * i + 1] = char('a' + i);
+        int16_t id = int16_t(20 + i);
+        std::memcpy(*old + 44 * i + 32, &id, 2);
+    }
+    AddResource(old, kMethodListType, 1, nullptr);
+    UpdateResFile(file);
+    chain->AddRef(file, true);
+    std::unique_ptr<VMethodList_resource> list(VMethodList_resource::LoadDialZqProjectMethodList(nullptr, chain, 1));
+    ASSERT_TRUE(list);
+    EXPECT_EQ(2, list->GetCount());
+    EXPECT_EQ(21, list->GetMethodIDFromName(VString("B")));
+    EXPECT_EQ(88, GetHandleSize(old));   // the chain's own handle is left as it was
+    chain->Release();
 }
 
 }  // namespace
