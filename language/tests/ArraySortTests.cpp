@@ -14,6 +14,7 @@
 #include "language/values/ArraySort.h"
 #include "language/values/ArrayStatistics.h"
 #include "language/values/ArrayStorage.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/fundo/values/VValueSingle.h"
@@ -237,7 +238,7 @@ TEST_F(ArraySortTest, SearchesSequentiallyAndByHalves)
     EXPECT_EQ(FindCVInArray(*a, *two, 3, &index, &count, nullptr, false, true, nullptr), 0);
     EXPECT_EQ(index, 3);
     EXPECT_EQ(count, 2);
-    EXPECT_EQ(FindCVInArray(*a, *two, -1, &index, nullptr, nullptr, false, true, nullptr), -7);
+    EXPECT_EQ(FindCVInArray(*a, *two, -1, &index, nullptr, nullptr, false, true, nullptr), kStatusOutOfRange);
     EXPECT_EQ(FindCVInArray(*a, *two, 10, &index, nullptr, nullptr, false, true, nullptr), 0);
     EXPECT_EQ(index, -1);
 
@@ -292,7 +293,7 @@ TEST_F(ArraySortTest, SearchesSequentiallyAndByHalves)
 
     StCV pictures;
     ASSERT_EQ(NewArray(*pictures, kCV_PictureArray, 0, 2), 0);
-    EXPECT_EQ(FindCVInArray(*pictures, *two, 1, &index, nullptr, nullptr, false, true, nullptr), -2);
+    EXPECT_EQ(FindCVInArray(*pictures, *two, 1, &index, nullptr, nullptr, false, true, nullptr), kStatusNotConvertible);
 }
 
 TEST_F(ArraySortTest, Statistics)

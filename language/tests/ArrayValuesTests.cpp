@@ -8,6 +8,7 @@
 #include "language/values/ArrayStorage.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/VZqPointer.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -42,9 +43,9 @@ TEST(ArrayValues, FixedStringArrayRoundsElementSizeAndKeepsItsRoom)
     EXPECT_EQ(element.fixed.maxLength, 82);
 
     StCV bad;
-    EXPECT_EQ(NewStrFixArray(0, *bad, 1), -5);
+    EXPECT_EQ(NewStrFixArray(0, *bad, 1), kStatusBadCount);
     EXPECT_EQ(bad->typ, kCV_Undefined);
-    EXPECT_EQ(NewStrFixArray(256, *bad, 1), -5);
+    EXPECT_EQ(NewStrFixArray(256, *bad, 1), kStatusBadCount);
 }
 
 TEST(ArrayValues, ElementZeroExistsAndIndexesAreChecked)
@@ -56,8 +57,8 @@ TEST(ArrayValues, ElementZeroExistsAndIndexesAreChecked)
     EXPECT_EQ(GetArrayCVElem(*a, 0, -1, element, mustFree, false), 0);
     EXPECT_EQ(element.typ, kCV_LongInt);
     EXPECT_EQ(element.longint, 0);
-    EXPECT_EQ(GetArrayCVElem(*a, 1, -1, element, mustFree, false), -7);
-    EXPECT_EQ(GetArrayCVElem(*a, -1, -1, element, mustFree, false), -7);
+    EXPECT_EQ(GetArrayCVElem(*a, 1, -1, element, mustFree, false), kStatusOutOfRange);
+    EXPECT_EQ(GetArrayCVElem(*a, -1, -1, element, mustFree, false), kStatusOutOfRange);
 }
 
 TEST(ArrayValues, AppendConvertsOrRefusesByArrayKind)
@@ -133,7 +134,7 @@ TEST(ArrayValues, AppendValuesOfEveryKindThroughAddCV)
     EXPECT_EQ(AddCVToArray(*texts, *s), 0);
     EXPECT_EQ(AddCVToArray(*texts, *t), 0);
     EXPECT_EQ(AddCVToArray(*texts, *u), 0);
-    EXPECT_EQ(AddCVToArray(*texts, *n), -2);
+    EXPECT_EQ(AddCVToArray(*texts, *n), kStatusNotConvertible);
     ASSERT_EQ(texts->array.count, 3);
     qov::VString string;
     GetStringFromArray(*texts, 3, string);
@@ -187,13 +188,13 @@ TEST(ArrayValues, SetElementChecksKindAndConvertsOnRequest)
     ASSERT_EQ(SetArrayCVElem(*dates, 1, -1, *d, 0), 0);
     StCV n;
     SetLong(*n, 9);
-    EXPECT_EQ(SetArrayCVElem(*dates, 1, -1, *n, 0), -2);
+    EXPECT_EQ(SetArrayCVElem(*dates, 1, -1, *n, 0), kStatusNotConvertible);
     EXPECT_EQ(GetDateFromArray(*dates, 1).year, 2020);
-    EXPECT_EQ(SetArrayCVElem(*dates, 3, -1, *d, 0), -7);
+    EXPECT_EQ(SetArrayCVElem(*dates, 3, -1, *d, 0), kStatusOutOfRange);
 
     StCV reals;
     ASSERT_EQ(NewRealArray(*reals, 1), 0);
-    EXPECT_EQ(SetArrayCVElem(*reals, 1, -1, *n, 0), -2);
+    EXPECT_EQ(SetArrayCVElem(*reals, 1, -1, *n, 0), kStatusNotConvertible);
     EXPECT_EQ(SetArrayCVElem(*reals, 1, -1, *n, kArraySetConvert), 0);
     EXPECT_EQ(GetRealFromArray(*reals, 1), 9);
 
@@ -232,11 +233,11 @@ TEST(ArrayValues, TwoDimensionalElements)
     ASSERT_EQ(GetArrayCVElem(*grid, 2, -1, row, mustFree, false), 0);
     EXPECT_EQ(row.typ, kCV_LongArray);
     EXPECT_EQ(row.array.count, 3);
-    EXPECT_EQ(GetArrayCVElem(*grid, 3, 1, element, mustFree, false), -7);
+    EXPECT_EQ(GetArrayCVElem(*grid, 3, 1, element, mustFree, false), kStatusOutOfRange);
     // A row of another kind is refused.
     StCV texts;
     ASSERT_EQ(NewStrArray(*texts, 1), 0);
-    EXPECT_EQ(SetArrayCVElem(*grid, 1, -1, *texts, 0), -2);
+    EXPECT_EQ(SetArrayCVElem(*grid, 1, -1, *texts, 0), kStatusNotConvertible);
 }
 
 TEST(ArrayValues, KindRules)
@@ -263,7 +264,7 @@ TEST(ArrayValues, ResizeMakesArraysOfUndefinedValuesAndKeepsOrClears)
     ASSERT_EQ(ResizeArrayCV(*fixed, kCV_FixedString, 20, 3, false), 0);
     EXPECT_EQ(fixed->typ, kCV_StringArray);
     StCV none;
-    EXPECT_EQ(ResizeArrayCV(*none, kCV_Collection, 0, 3, false), -2);
+    EXPECT_EQ(ResizeArrayCV(*none, kCV_Collection, 0, 3, false), kStatusNotConvertible);
 
     StCV longs;
     ASSERT_EQ(NewLongArray(*longs, 0), 0);
@@ -278,7 +279,7 @@ TEST(ArrayValues, ResizeMakesArraysOfUndefinedValuesAndKeepsOrClears)
     ASSERT_EQ(ResizeArrayCV(*longs, kCV_LongInt, 0, 2, true), 0);
     EXPECT_EQ(longs->array.count, 2);
     EXPECT_EQ(GetLongFromArray(*longs, 1), 0);
-    EXPECT_EQ(ResizeArrayCV(*longs, kCV_Date, 0, 2, false), -2);
+    EXPECT_EQ(ResizeArrayCV(*longs, kCV_Date, 0, 2, false), kStatusNotConvertible);
 }
 
 TEST(ArrayValues, FormattedElementText)
@@ -354,5 +355,5 @@ TEST(ArrayValues, SelectedElementFromNumbers)
     }
     StCV t;
     SetShort(*t, "x");
-    EXPECT_EQ(SetArrayCurrentIndexFromNumber(*a, *t), -2);
+    EXPECT_EQ(SetArrayCurrentIndexFromNumber(*a, *t), kStatusNotConvertible);
 }

@@ -9,6 +9,7 @@
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayStorage.h"
 #include "language/values/VZqPointer.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/carbon/LegacyHandles.h"
 
 TEST(Assign, NumbersIntoTypedTargets)
@@ -188,7 +189,7 @@ TEST(Assign, DataSourceRule)
     StCV number, real;
     SetLong(*number, 5);
     SetReal(*real, 0);
-    EXPECT_EQ(DataSourceSetValue(*real, *number, false, 0), -2);
+    EXPECT_EQ(DataSourceSetValue(*real, *number, false, 0), kStatusNotConvertible);
     EXPECT_EQ(DataSourceSetValue(*real, *number, false, kSetValueConvert), 0);
     EXPECT_EQ(real->real, 5.0);
     StCV loose;
@@ -214,7 +215,7 @@ TEST(Assign, ScalarReaders)
     SetReal(*real, -7.9);
     int64_t wide = 0;
     EXPECT_TRUE(CVToLong8(*real, wide, false));
-    EXPECT_EQ(wide, -7);
+    EXPECT_EQ(wide, kStatusOutOfRange);
     SetReal(*real, std::nan(""));
     EXPECT_TRUE(CVToLong8(*real, wide, false));
     EXPECT_EQ(wide, 0);

@@ -4,6 +4,7 @@
 #include "language/tests/TestValues.h"
 #include "language/values/BlobBytes.h"
 #include "language/values/IndexedChars.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/carbon/LegacyHandles.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST(BlobBytes, ReadAndWriteBytesByPosition)
         int32_t position;
         int16_t code;
     };
-    for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{3, -7}, Case{-1, -7}}) {
+    for (const Case& c : {Case{0, 0}, Case{2, 0}, Case{3, kStatusOutOfRange}, Case{-1, kStatusOutOfRange}}) {
         champvar result;
         EXPECT_EQ(GetByteInBlob(*blob, c.position, result), c.code) << c.position;
         EXPECT_EQ(result.typ, kCV_LongInt);
@@ -37,12 +38,12 @@ TEST(BlobBytes, ReadAndWriteBytesByPosition)
     champvar result;
     ASSERT_EQ(GetByteInBlob(*blob, 2, result), 0);
     EXPECT_EQ(result.longint, 44);
-    EXPECT_EQ(SetByteInBlob(*blob, 3, *n), -7);
+    EXPECT_EQ(SetByteInBlob(*blob, 3, *n), kStatusOutOfRange);
 
     StCV text;
     SetShort(*text, "x");
-    EXPECT_EQ(SetByteInBlob(*blob, 0, *text), -2);
-    EXPECT_EQ(GetByteInBlob(*text, 0, result), -2);
+    EXPECT_EQ(SetByteInBlob(*blob, 0, *text), kStatusNotConvertible);
+    EXPECT_EQ(GetByteInBlob(*text, 0, result), kStatusNotConvertible);
     EXPECT_EQ(result.typ, kCV_Undefined);
 }
 
@@ -61,7 +62,7 @@ TEST(BlobBytes, Resizing)
     EXPECT_EQ(GetHandleSize(blob->blob.data), 2);
     StCV n;
     SetLong(*n, 1);
-    EXPECT_EQ(SetBlobSize(*n, 2, false, 0), -2);
+    EXPECT_EQ(SetBlobSize(*n, 2, false, 0), kStatusNotConvertible);
 }
 
 TEST(IndexedChars, Lengths)
@@ -76,7 +77,7 @@ TEST(IndexedChars, Lengths)
     EXPECT_EQ(length, 5);
     EXPECT_EQ(GetCVCharLength(*uni, length, true), 0);
     EXPECT_EQ(length, 3);
-    EXPECT_EQ(GetCVCharLength(*other, length, true), -2);
+    EXPECT_EQ(GetCVCharLength(*other, length, true), kStatusNotConvertible);
     EXPECT_EQ(length, 0);
     EXPECT_EQ(GetCVCharLength(*text, length, false), 0);
     EXPECT_EQ(length, 3);
@@ -92,9 +93,9 @@ TEST(IndexedChars, ReadCharacters)
     ASSERT_EQ(GetCVIndexedChar(*s, 2, result, false), 0);
     EXPECT_EQ(result.typ, kCV_ShortString);
     EXPECT_EQ(LegacyBytes(result), "b");
-    EXPECT_EQ(GetCVIndexedChar(*empty, 1, result, false), -7);
+    EXPECT_EQ(GetCVIndexedChar(*empty, 1, result, false), kStatusOutOfRange);
     EXPECT_EQ(result.typ, kCV_ShortString);
-    EXPECT_EQ(GetCVIndexedChar(*empty, 1, result, true), -7);
+    EXPECT_EQ(GetCVIndexedChar(*empty, 1, result, true), kStatusOutOfRange);
     {
         StCV c;
         ASSERT_EQ(GetCVIndexedChar(*uni, 2, *c, true), 0);
@@ -106,10 +107,10 @@ TEST(IndexedChars, ReadCharacters)
         ASSERT_EQ(GetCVIndexedChar(*s, 3, *c, true), 0);
         EXPECT_EQ(ValueText(*c), "c");
     }
-    EXPECT_EQ(GetCVIndexedChar(*uni, 4, result, true), -7);
+    EXPECT_EQ(GetCVIndexedChar(*uni, 4, result, true), kStatusOutOfRange);
     StCV n;
     SetLong(*n, 1);
-    EXPECT_EQ(GetCVIndexedChar(*n, 1, result, true), -2);
+    EXPECT_EQ(GetCVIndexedChar(*n, 1, result, true), kStatusNotConvertible);
 }
 
 TEST(IndexedChars, WriteCharacters)
@@ -119,18 +120,18 @@ TEST(IndexedChars, WriteCharacters)
     SetShort(*several, "XYZ");
     ASSERT_EQ(SetCVIndexedChar(*s, 1, *several, false), 0);
     EXPECT_EQ(LegacyBytes(*s), "Xbc");
-    EXPECT_EQ(SetCVIndexedChar(*s, 4, *several, false), -7);
+    EXPECT_EQ(SetCVIndexedChar(*s, 4, *several, false), kStatusOutOfRange);
 
     StCV uni, empty;
     SetUnicode(*uni, "abc");
     SetUnicode(*empty, "");
-    EXPECT_EQ(SetCVIndexedChar(*uni, 2, *empty, true), -8);
+    EXPECT_EQ(SetCVIndexedChar(*uni, 2, *empty, true), kStatusEmptyChar);
     EXPECT_EQ(ValueText(*uni), "abc");
     StCV euro;
     SetUnicode(*euro, "\xE2\x82\xAC!");
     ASSERT_EQ(SetCVIndexedChar(*uni, 2, *euro, true), 0);
     EXPECT_EQ(ValueText(*uni), "a\xE2\x82\xAC" "c");
-    EXPECT_EQ(SetCVIndexedChar(*uni, 0, *euro, true), -7);
+    EXPECT_EQ(SetCVIndexedChar(*uni, 0, *euro, true), kStatusOutOfRange);
 
     // A legacy text written in Unicode positions is converted back into its own kind.
     StCV text;
@@ -145,8 +146,8 @@ TEST(IndexedChars, WriteCharacters)
 
     StCV fixed;
     SetFixed(*fixed, "ab", 2);
-    EXPECT_EQ(SetCVIndexedChar(*fixed, 2, *empty, false), -8);
+    EXPECT_EQ(SetCVIndexedChar(*fixed, 2, *empty, false), kStatusEmptyChar);
     StCV n;
     SetLong(*n, 1);
-    EXPECT_EQ(SetCVIndexedChar(*n, 1, *several, false), -2);
+    EXPECT_EQ(SetCVIndexedChar(*n, 1, *several, false), kStatusNotConvertible);
 }

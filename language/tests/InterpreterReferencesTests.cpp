@@ -108,11 +108,11 @@ TEST_F(References, ArraySelectedElement)
         {"a:=2.6", 0, 3},
         {"a:=-32768", 0, -32768},
         {"a:=32767", 0, 32767},
-        {"a:=40000", 53, 3},
-        {"a:=-32769", 53, 3},
-        {"a:=4000000000", 53, 3},
-        {"a:=65538", 53, 3},
-        {"a:=\"x\"", 54, 3},
+        {"a:=40000", kErrIndexOutOfRange, 3},
+        {"a:=-32769", kErrIndexOutOfRange, 3},
+        {"a:=4000000000", kErrIndexOutOfRange, 3},
+        {"a:=65538", kErrIndexOutOfRange, 3},
+        {"a:=\"x\"", kErrWrongKind, 3},
     };
     for (const Case& c : cases) {
         Run("a:=3");

@@ -172,8 +172,8 @@ TEST_F(Interpreter, VariableStamps)
     table->GetValue(nullptr, other, nullptr, nullptr, nullptr, &stamp);
     EXPECT_EQ(stamp, 2u);  // kind 8 always counts as changed
 
-    EXPECT_EQ(table->DefineVariable(nullptr, other, kCV_Text, 0), -5);  // a Unicode table refuses texts
-    EXPECT_EQ(table->DefineVariable(nullptr, other, kCV_RealArray, 0), -5);
+    EXPECT_EQ(table->DefineVariable(nullptr, other, kCV_Text, 0), kStatusBadCount);  // a Unicode table refuses texts
+    EXPECT_EQ(table->DefineVariable(nullptr, other, kCV_RealArray, 0), kStatusBadCount);
     champvar missing;
     EXPECT_FALSE(table->GetValue(nullptr, reinterpret_cast<const uint8_t*>("\x02zz"), &missing, nullptr, nullptr, &stamp));
     EXPECT_EQ(missing.typ, kCV_Undefined);

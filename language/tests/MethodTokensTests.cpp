@@ -160,13 +160,13 @@ TEST(MethodTokensTests, MalformedPackedData)
         std::vector<uint8_t> bytes;  // written at offset; empty: cut the block at offset
         int16_t error;
     } cases[] = {
-        {"short block", 9, {}, -1},
-        {"record past the end", 10, {0x40, 0}, -1},
-        {"zero record length", 10, {0, 0}, -1},
-        {"negative record length", 10, {0xFE, 0xFF}, -1},
-        {"stream longer than the record", 14, {0x40, 0}, -1},
-        {"negative stream length", 14, {0xFE, 0xFF}, -1},
-        {"more lines than records", 8, {0xFE, 0xFF}, -1},
+        {"short block", 9, {}, kTokensMalformed},
+        {"record past the end", 10, {0x40, 0}, kTokensMalformed},
+        {"zero record length", 10, {0, 0}, kTokensMalformed},
+        {"negative record length", 10, {0xFE, 0xFF}, kTokensMalformed},
+        {"stream longer than the record", 14, {0x40, 0}, kTokensMalformed},
+        {"negative stream length", 14, {0xFE, 0xFF}, kTokensMalformed},
+        {"more lines than records", 8, {0xFE, 0xFF}, kTokensMalformed},
         {"no lines", 8, {0, 0}, 0},
     };
     for (const Case& c : cases) {

@@ -593,7 +593,7 @@ TEST_F(RuntimeLink, CreateDataSourceByCell)
     int32_t number = 0;
     EXPECT_EQ(literal->GetLong(number), 0);
     EXPECT_EQ(number, 5);
-    EXPECT_EQ(literal->SetLong(9), -6);
+    EXPECT_EQ(literal->SetLong(9), kStatusNotAssignable);
     EXPECT_EQ(fOwned[0]->longint, 5);
     qov::ReleaseRefCountable(&literal);
 
@@ -616,7 +616,7 @@ TEST_F(RuntimeLink, CreateDataSourceByCell)
     EXPECT_EQ(real, 1.25);
     EXPECT_EQ(variable->GetValueKind(), kCV_Real);
     datum date{};
-    EXPECT_EQ(variable->GetDate(date), -2);
+    EXPECT_EQ(variable->GetDate(date), kStatusNotConvertible);
     qov::ReleaseRefCountable(&variable);
 
     VDataSource* param = CreateDataSource(fLink, 4, false);

@@ -5,6 +5,7 @@
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayStorage.h"
 #include "language/values/VZqPointer.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -36,10 +37,10 @@ TEST(Values, NewArrayKindsAndErrors)
     EXPECT_EQ(a->typ, kCV_PointerArray);
     EXPECT_EQ(GetArraySize(*a), 3);
     StCV b;
-    EXPECT_EQ(NewArray(*b, kCV_Real, 0, 3), -2);
+    EXPECT_EQ(NewArray(*b, kCV_Real, 0, 3), kStatusNotConvertible);
     EXPECT_EQ(b->typ, kCV_Undefined);
-    EXPECT_EQ(NewArray(*b, kCV_StringArray, 0, 3), -5);
-    EXPECT_EQ(NewArray(*b, kCV_StringArray, 256, 3), -5);
+    EXPECT_EQ(NewArray(*b, kCV_StringArray, 0, 3), kStatusBadCount);
+    EXPECT_EQ(NewArray(*b, kCV_StringArray, 256, 3), kStatusBadCount);
     EXPECT_EQ(b->typ, kCV_Undefined);
     StCV bits;
     ASSERT_EQ(NewArray(*bits, kCV_BooleanArray, 0, 0), 0);
@@ -208,13 +209,13 @@ TEST(Arrays, InsertAndDelete)
     struct Case {
         int32_t position, n;
         int16_t expected;
-    } errors[] = {{9, 1, -7}, {0, 1, -7}, {1, -1, -5}};
+    } errors[] = {{9, 1, kStatusOutOfRange}, {0, 1, kStatusOutOfRange}, {1, -1, kStatusBadCount}};
     for (const Case& c : errors)
         EXPECT_EQ(DeleteArrayElems(*a, c.position, c.n), c.expected);
-    EXPECT_EQ(InsertArrayElems(*a, -1, 1), -5);
+    EXPECT_EQ(InsertArrayElems(*a, -1, 1), kStatusBadCount);
     StCV real;
     SetReal(*real, 1);
-    EXPECT_EQ(InsertArrayElems(*real, 1, 1), -2);
+    EXPECT_EQ(InsertArrayElems(*real, 1, 1), kStatusNotConvertible);
 
     EXPECT_EQ(DeleteArrayElems(*a, 3, 100), 0);
     EXPECT_EQ(GetArraySize(*a), 2);
@@ -260,7 +261,7 @@ TEST(Arrays, TextElements)
     qov::VString s;
     EXPECT_EQ(GetStringFromArray(*fixed, 1, s), 0);
     EXPECT_EQ(s.ToUTF8(), "abcdefghijk");  // cut to the element's capacity
-    EXPECT_EQ(GetStringFromArray(*fixed, 3, s), -7);
+    EXPECT_EQ(GetStringFromArray(*fixed, 3, s), kStatusOutOfRange);
     EXPECT_FALSE(SetStringInArray(*fixed, 3, qov::VString("x")));
 
     StCV unicode;
@@ -272,7 +273,7 @@ TEST(Arrays, TextElements)
     StCV longs;
     ASSERT_EQ(NewArray(*longs, kCV_LongArray, 0, 1), 0);
     s = "not emptied";
-    EXPECT_EQ(GetStringFromArray(*longs, 1, s), -2);
+    EXPECT_EQ(GetStringFromArray(*longs, 1, s), kStatusNotConvertible);
     EXPECT_TRUE(s.IsEmpty());
     EXPECT_FALSE(SetStringInArray(*longs, 1, qov::VString("x")));
 }
