@@ -1,6 +1,7 @@
 // The open database: files, table list, structure synchronisation and the processes' contexts.
 #include "app/database/VZqDatabase_application.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "app/tasks/VZqTask.h"
@@ -17,6 +18,38 @@
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VUUID.h"
 #include "platform/markon/localization/VLocalizationManager.h"
+
+VZqTableList::~VZqTableList()
+{
+    for (auto& block : fBlocks)
+        delete[] block.load();
+}
+
+VDBZqTableProxy* VZqTableList::Get(int16_t table) const
+{
+    if (table < 1 || table > GetCount())
+        return nullptr;
+    const std::atomic<VDBZqTableProxy*>* block = fBlocks[size_t((table - 1) / kBlockSize)].load(std::memory_order_acquire);
+    return block != nullptr ? block[(table - 1) % kBlockSize].load(std::memory_order_acquire) : nullptr;
+}
+
+void VZqTableList::Set(int16_t table, VDBZqTableProxy* proxy)
+{
+    if (table < 1)
+        return;
+    auto& slot = fBlocks[size_t((table - 1) / kBlockSize)];
+    if (slot.load(std::memory_order_relaxed) == nullptr)
+        slot.store(new std::atomic<VDBZqTableProxy*>[kBlockSize](), std::memory_order_release);
+    slot.load(std::memory_order_relaxed)[(table - 1) % kBlockSize].store(proxy, std::memory_order_release);
+    // Numbers between the old count and this one stay empty (their blocks are made as they come).
+    for (int16_t n = GetCount() + 1; n < table; ++n) {
+        auto& between = fBlocks[size_t((n - 1) / kBlockSize)];
+        if (between.load(std::memory_order_relaxed) == nullptr)
+            between.store(new std::atomic<VDBZqTableProxy*>[kBlockSize](), std::memory_order_release);
+    }
+    if (table > GetCount())
+        fCount.store(table, std::memory_order_release);
+}
 
 void VZqDatabase_application::SetApplicationDatabase(VZqDatabase_application* database)
 {
@@ -82,15 +115,14 @@ bool VZqDatabase_application::_Open(CDBZqManager* manager, CDBZqBase* base)
     if (fBase != nullptr) {
         fStructureStamp = fBase->GetStructureStamp();
         const int32_t count = fBase->CountTables();
-        fTables.assign(size_t(count), nullptr);
         for (int32_t n = 1; n <= count; ++n) {
-            if (CDBZqTable* table = fBase->RetainTable(n)) {
-                fTables[size_t(n - 1)] = new VDBZqTableProxy(this, table);
+            CDBZqTable* table = fBase->RetainTable(n);
+            fTables.Set(int16_t(n), table != nullptr ? new VDBZqTableProxy(this, table) : nullptr);
+            if (table != nullptr)
                 table->Release();
-            }
         }
-        for (VDBZqTableProxy* proxy : fTables)
-            if (proxy != nullptr)
+        for (int16_t n = 1; n <= fTables.GetCount(); ++n)
+            if (VDBZqTableProxy* proxy = fTables.Get(n))
                 proxy->BuildSubTableProxies(this);
     }
     return _Init_LanguageRuntime();
@@ -102,8 +134,8 @@ VZqDatabase_application::~VZqDatabase_application()
         SetApplicationDatabase(nullptr);
     if (fRoot != nullptr)
         fRoot->Release();
-    for (VDBZqTableProxy* proxy : fTables)
-        delete proxy;
+    for (int16_t n = 1; n <= fTables.GetCount(); ++n)
+        delete fTables.Get(n);
     for (VDBZqTableProxy* proxy : fRemovedTables)
         delete proxy;
     if (fBase != nullptr) {
@@ -125,13 +157,13 @@ VDBZqTableProxy* VZqDatabase_application::GetCritHandle(int16_t table) const
 {
     if (table < 1 || table > GetLastTableNo())
         return nullptr;
-    return fTables[size_t(table - 1)];
+    return fTables.Get(table);
 }
 
 int16_t VZqDatabase_application::GetNextTableNo(int16_t table) const
 {
     for (int32_t n = table < 0 ? 1 : table + 1; n <= GetLastTableNo(); ++n)
-        if (fTables[size_t(n - 1)] != nullptr)
+        if (fTables.Get(int16_t(n)) != nullptr)
             return int16_t(n);
     return 0;
 }
@@ -148,10 +180,9 @@ void VZqDatabase_application::SynchronizeFromDBZqStructure(bool force)
             return;
         fStructureStamp = stamp;
         const int32_t count = fBase->CountTables();
-        if (count > GetLastTableNo())
-            fTables.resize(size_t(count), nullptr);
-        for (int32_t n = 1; n <= GetLastTableNo(); ++n) {
-            VDBZqTableProxy*& proxy = fTables[size_t(n - 1)];
+        const int32_t last = std::max<int32_t>(count, GetLastTableNo());
+        for (int32_t n = 1; n <= last; ++n) {
+            VDBZqTableProxy* proxy = fTables.Get(int16_t(n));
             CDBZqTable* table = fBase->RetainTable(n);
             if (proxy != nullptr && table == nullptr) {
                 // The table is gone: its proxy is emptied and kept, for processes may still hold it.
@@ -163,9 +194,9 @@ void VZqDatabase_application::SynchronizeFromDBZqStructure(bool force)
                     proxy->SynchronizeDeletedDBZqTable(id, &releaseList);
                 }
                 fRemovedTables.push_back(proxy);
-                proxy = nullptr;
+                fTables.Set(int16_t(n), nullptr);
             } else if (proxy == nullptr && table != nullptr) {
-                proxy = new VDBZqTableProxy(this, table);
+                fTables.Set(int16_t(n), new VDBZqTableProxy(this, table));
             } else if (proxy != nullptr) {
                 proxy->SynchronizeFromDBZqTable(force, nullptr, nullptr, &releaseList);
             }

@@ -2,6 +2,8 @@
 // proxy per table, the language root and the base contexts of its processes.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -24,6 +26,29 @@ class VDBLanguageRoot;
 class VDBLanguageContext;
 class VZqTask;
 
+// Table proxies by number, 1 to the count. Readers take no lock: entries live in blocks that never
+// move once made, and a new count is published after the entries it covers, so a structure
+// change that adds tables never moves what a reader is looking at.
+class VZqTableList {
+public:
+    VZqTableList() = default;
+    ~VZqTableList();
+    VZqTableList(const VZqTableList&) = delete;
+    VZqTableList& operator=(const VZqTableList&) = delete;
+
+    int16_t GetCount() const { return fCount.load(std::memory_order_acquire); }
+    // Null outside 1 to the count and for a deleted table.
+    VDBZqTableProxy* Get(int16_t table) const;
+    // Stores the proxy of a table, growing the list (writers hold the database's lock).
+    void Set(int16_t table, VDBZqTableProxy* proxy);
+
+private:
+    static constexpr int kBlockSize = 64;
+    static constexpr int kBlockCount = (32768 + kBlockSize - 1) / kBlockSize;
+    std::array<std::atomic<std::atomic<VDBZqTableProxy*>*>, kBlockCount> fBlocks{};
+    std::atomic<int16_t> fCount{0};
+};
+
 // The database is also what pointers and the tokeniser ask about table and field names.
 class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure {
 public:
@@ -45,7 +70,7 @@ public:
     CDBZqManager* GetDBZqManager() const override { return fManager; }
 
     // --- Tables. Numbers run from 1 to the last table number; deleted tables keep their number.
-    int16_t GetLastTableNo() const override { return int16_t(fTables.size()); }
+    int16_t GetLastTableNo() const override { return fTables.GetCount(); }
     VDBZqTableProxy* GetCritHandle(int16_t table) const override;
     int16_t GetNextTableNo(int16_t table) const override;
     // Follows the engine's structure: new tables get proxies, deleted ones are set aside (kept
@@ -93,7 +118,7 @@ private:
 
     CDBZqManager* fManager = nullptr;
     CDBZqBase* fBase = nullptr;
-    std::vector<VDBZqTableProxy*> fTables;         // entry n-1 for table n; null for a deleted table
+    VZqTableList fTables;                          // null for a deleted table
     std::vector<VDBZqTableProxy*> fRemovedTables;  // proxies of deleted tables, kept until closing
     int32_t fStructureStamp = 0;
     bool fMultiLevelTransactions = true;

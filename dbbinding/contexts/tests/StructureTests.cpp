@@ -117,5 +117,21 @@ TEST_F(TableProxyStructureTest, AFieldAddedBeyondTheCacheGrowsIt)
     EXPECT_EQ(11u, valid.size());
 }
 
+TEST_F(TableProxyStructureTest, TablesAddedToTheStructureGetProxies)
+{
+    MakeDatabase(Table(1) + Table(2));
+    VDBZqTableProxy* first = GetCritHandle(1);
+    qov::VRefPtr<qov::VValueBag> bag(new qov::VValueBag, false);
+    ASSERT_EQ(qov::VE_OK, qov::LoadBagFromXML(qov::VString(("<base name=\"Test\">" + Table(70) + "</base>").c_str()),
+                                              qov::VString("base"), *bag));
+    ASSERT_EQ(qov::VE_OK, fDatabase->GetDBZqBase()->UpdateFromDescription(*bag));
+    fDatabase->SynchronizeFromDBZqStructure(false);
+    EXPECT_EQ(70, GetLastTableNo());
+    EXPECT_EQ(first, GetCritHandle(1));  // proxies stay where readers found them
+    EXPECT_NE(nullptr, GetCritHandle(70));
+    EXPECT_EQ(nullptr, GetCritHandle(69));
+    EXPECT_EQ(70, GetNextTableNo(2));
+}
+
 }  // namespace
 }  // namespace contextstest
