@@ -634,27 +634,46 @@ VError VDBZqSQLiteStore::SetMeta(const char* inKey, const void* inData, VSize in
 
 VError VDBZqSQLiteStore::PrepareStructureTables(const VDBZqStructure& inStructure)
 {
-    if (!fReadWrite)
+    VError err = VE_OK;
+    auto hasTable = [&](const std::string& inName) {
+        StSQLiteStatement stmt(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = ?");
+        stmt.BindText(1, inName.c_str());
+        bool found = stmt.Next();
+        if (err == VE_OK)
+            err = stmt.GetError();
+        return found;
+    };
+    const TableDef* resources = inStructure.GetTable(1);
+    if (resources == nullptr)
         return VE_OK;
-    VError err = _Exec("CREATE TABLE IF NOT EXISTS zq_sequences(table_num INTEGER PRIMARY KEY, next INTEGER)");
+    std::string table = SQLiteStoreTableName(resources->fNum);
+    // The rows of a first-layout resource table, in native order (field 4), stamp 0.
+    std::string copy = "(_zq_stamp, f1, f2, f3, f4, f5, f7) SELECT 1, type, id, data, 1, 0, name FROM zq_resources"
+                       " ORDER BY type, id";
+    if (!fReadWrite) {
+        // Read-only, a first-layout file is not converted: its resources are seen through a
+        // temporary copy in the new layout, which goes with the connection.
+        if (!hasTable("zq_resources") || hasTable(table) || err != VE_OK)
+            return err;
+        std::string columns = "_zq_stamp INTEGER";
+        for (const FieldDef& f : resources->fFields)
+            if (!f.fDeleted)
+                columns += ", " + SQLiteStoreColumnName(f.fNum) + " " + SQLiteStoreColumnDecl(f);
+        err = _Exec(("CREATE TEMP TABLE " + table + "(" + columns + ")").c_str());
+        if (err == VE_OK)
+            err = _Exec(("INSERT INTO temp." + table + copy).c_str());
+        return err;
+    }
+    err = _Exec("CREATE TABLE IF NOT EXISTS zq_sequences(table_num INTEGER PRIMARY KEY, next INTEGER)");
     if (err == VE_OK)
         err = SyncSchema(inStructure);
-    const TableDef* resources = inStructure.GetTable(1);
-    bool legacy = false;
-    if (err == VE_OK) {
-        StSQLiteStatement stmt(*this, "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'zq_resources'");
-        legacy = stmt.Next();
-        err = stmt.GetError();
-    }
-    if (err != VE_OK || !legacy || resources == nullptr)
+    if (err != VE_OK || !hasTable("zq_resources"))
         return err;
     // A file of the first layout kept its resources in a table of its own: they move into the
-    // resource table as stored in native order (field 4), stamp 0, in one transaction.
-    std::string table = SQLiteStoreTableName(resources->fNum);
+    // resource table in one transaction.
     err = _Exec("SAVEPOINT zq_convert");
     if (err == VE_OK)
-        err = _Exec(("INSERT INTO " + table + "(_zq_stamp, f1, f2, f3, f4, f5, f7) SELECT 1, type, id, data, 1, 0, name"
-                     " FROM zq_resources ORDER BY type, id").c_str());
+        err = _Exec(("INSERT INTO " + table + copy).c_str());
     if (err == VE_OK)
         err = _Exec("DROP TABLE zq_resources");
     if (err == VE_OK)

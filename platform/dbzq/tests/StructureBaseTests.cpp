@@ -124,6 +124,15 @@ TEST_F(StructureBaseTest, AFirstLayoutFileIsConvertedWhenOpenedForWriting)
     sqlite3_close(db);
 
     VError err = VE_OK;
+    {
+        // Read-only, the file is not converted, and its resources are seen all the same.
+        Ref<CDBZqBase> readOnly(fManager->OpenBase(FileRef(StructurePath()), 0, false, &err));
+        ASSERT_TRUE(readOnly);
+        StructureBaseAccess seen(fManager.get(), readOnly.get());
+        ASSERT_TRUE(seen.fTable);
+        EXPECT_EQ("ABC", seen.Get('TEXT', 128));
+        readOnly->Close();
+    }
     fBase.reset(fManager->OpenBase(FileRef(StructurePath()), 0, true, &err));
     ASSERT_TRUE(fBase);
     StructureBaseAccess resources(fManager.get(), fBase.get());

@@ -10,6 +10,7 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "resources/localization/VResourceChain.h"
+#include "language/syntax/VZqTokens.h"
 #include "resources/methods/IMethodListDatabase.h"
 #include "resources/methods/VMethodInfo_resource.h"
 #include "resources/methods/VMethodListIterator.h"
@@ -374,6 +375,36 @@ TEST_F(MethodListTest, TheDialogDatabasesListComesFromTheApplicationChain)
     EXPECT_EQ(21, list->GetMethodIDFromName(VString("B")));
     EXPECT_EQ(88, GetHandleSize(old));   // the chain's own handle is left as it was
     chain->Release();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MethodListTest, RepairedMethodsGetTheirTokensThroughTheContainer)
+{
+    TestDatabase db(fFolder, "Base", true);
+    db.Add("Empty", 30);
+    db.Add("Missing", 31);
+    ASSERT_EQ(kResOK, db.fContainer->AddResData("", 0, kMethodTokensType, 30, nullptr, nullptr, true));
+
+    ASSERT_TRUE(db.fList->RepairEmptyMethod(1));
+    sLONG size = 0;
+    EXPECT_EQ(kResOK, db.fList->GetMethodSizeByIndex(1, size));
+    EXPECT_GT(size, 0);
+    EXPECT_EQ(kResErrNotFound, db.fList->GetMethodSizeByIndex(2, size));
+
+    sLONG newID = 0;
+    ASSERT_TRUE(db.fList->RepairMethod(2, newID));
+    EXPECT_NE(0, newID);
+    EXPECT_EQ(newID, db.fList->GetMethodIDFromName(VString("Missing")));
+    VMethodInfo_resource* info = db.fList->RetainMethodInfo(newID);
+    sWORD status = -1;
+    VZqTokens* tokens = db.fList->LoadTokens(info, &status);
+    ASSERT_TRUE(tokens) << status;
+    EXPECT_EQ(1, tokens->GetCount());
+    tokens->Release();
+    info->Release();
 }
 
 }  // namespace
