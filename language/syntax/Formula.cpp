@@ -244,8 +244,8 @@ void get2champ(calcrec formula, const champoper*& token, int16_t& position)
 
 bool SameVariableToken(const champoper& a, const champoper& b)
 {
-    const uint8_t length = a.At(2);
-    return a.kind == b.kind && b.At(2) == length && std::memcmp(a.Bytes() + 3, b.Bytes() + 3, length) == 0;
+    // Another kind may be a token of two bytes at the formula's end: only the kind is read first.
+    return a.kind == b.kind && a.At(2) == b.At(2) && std::memcmp(a.Bytes() + 3, b.Bytes() + 3, a.At(2)) == 0;
 }
 
 void getchamp(calcrec formula, champoper* token, int16_t& position)

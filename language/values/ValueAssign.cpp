@@ -751,6 +751,8 @@ int16_t DataSourceSetValue(champvar& target, champvar& source, bool mayChangeKin
         } else {
             if (!EqualCVReferences(source, target))
                 effcv(target);
+            else if (source.typ == kCV_Object || source.typ == kCV_Collection || source.typ == kCV_Pointer)
+                DisposeCV(source);  // two counted references to one object: the target keeps its own
             const uint8_t flags = target.flags;
             copy2cv(source, target);
             target.flags = flags;

@@ -128,6 +128,7 @@ TEST_F(ZqLang, SeveralMethodsInOneText)
         {"on-error method by name", "On Error Call(\"h\")\n$a:=1+\"x\"\n_Print(\"on\")\n//% method h\n_Print(Error)",
          0, "15\non\n"},
         {"a separator without a name", "_Print(1)\n//% method \n_Print(2)", -1, ""},
+        {"a method named twice", "_Print(1)\n//% method m\n_Print(2)\n//% method m\n_Print(3)", -1, ""},
     };
     for (const auto& c : cases) {
         fOut.str("");

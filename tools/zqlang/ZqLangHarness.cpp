@@ -519,6 +519,13 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
             delete methods;
             return -1;
         }
+        if (!section.name.empty() && methods->fMethods.count(section.name) != 0) {
+            fErr << "zqlang: the method " << section.name << " at line " << section.firstLine - 1
+                 << " is already in the text\n";
+            dropTokenised();
+            delete methods;
+            return -1;
+        }
         int16_t tokenError = 0;
         VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, nullptr, false, nullptr, HarnessMethodText(section.text),
                                                     &tokenError, _ObjectSyntaxOverride());
