@@ -7,12 +7,14 @@
 #include "app/core/ZqPreferenceFiles.h"
 #include "app/core/ZqResourceFolders.h"
 #include "app/files/ZqFileKinds.h"
+#include "language/text/LegacyCodePage.h"
 #include "app/files/ZqFolders.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/localization/VLocalizationManager.h"
@@ -89,6 +91,12 @@ bool VZqCoreApplication::_InitLocalizationManager()
 {
     VRefPtr<VFolder> resources(RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
     VZqLocalizationManager::SetApplicationResourcesFolder(resources.Get());
+    // The legacy code-page tables the build lays out with the resources.
+    if (resources) {
+        VRefPtr<VFolder> support(new VFolder(*resources, VString("Language Support")), VRefPtr<VFolder>::AdoptTag{});
+        if (support->Exists())
+            VConverterData::SetLanguageSupportFolder(support->GetPath().GetPath(FPS_POSIX).ToUTF8());
+    }
     DialectCode dialect = DC_NONE;
     if (!VZqLocalizationManager::DetectApplicationLanguage(&dialect) || dialect == DC_NONE) {
         VString path;
@@ -149,6 +157,22 @@ void VZqCoreApplication::QuitAsynchronously()
     fQuit.store(true);
     fGlobalQuit.store(true);
     PostToMainLoop([] {});   // wakes the main loop
+}
+
+VUniToMacConverter* VZqCoreApplication::GetUniToMacConverter(sLONG inCodePage) const
+{
+    return VUniToMacConverter::GetForScript(MultiByteCode(inCodePage));
+}
+
+sLONG VZqCoreApplication::GetDefaultDialect() const
+{
+    return fLocalizationManager ? sLONG(fLocalizationManager->GetDialect()) : sLONG(DC_NONE);
+}
+
+bool VZqCoreApplication::IsDefaultLayoutRToL() const
+{
+    static const bool sRightToLeft = VIntlMgr::IsRightToLeftDialect(DialectCode(GetDefaultDialect()));
+    return sRightToLeft;
 }
 
 VString VZqCoreApplication::GetApplicationString(sLONG inItem, const VString& inDefault) const

@@ -14,6 +14,7 @@ class VPreferences;
 }  // namespace qov
 class CDBZqManager;
 class VResourceChain;
+class VUniToMacConverter;
 class VZqLocalizationManager;
 
 class VZqCoreApplication : public qov::VApplication {
@@ -38,6 +39,16 @@ public:
 
     // Item n of the application's string list 10135 (folder and product names), or the default.
     qov::VString GetApplicationString(qov::sLONG inItem, const qov::VString& inDefault) const;
+
+    // --- Languages and converters
+    // The converter of a legacy code page (script), made once and kept; not retained for the
+    // caller. Null when none can be made.
+    VUniToMacConverter* GetUniToMacConverter(qov::sLONG inCodePage) const;
+    // The dialect of the application's localization, -2 without one.
+    qov::sLONG GetDefaultDialect() const;
+    // Whether the default dialect writes right to left (decided once).
+    bool IsDefaultLayoutRToL() const;
+    bool GetMainWindowRToL() const { return false; }
 
     // The extensions folder ('ZqEX') is "Zq Extensions" (item 5) beside the executable's folder; every
     // other kind is the toolbox's.

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/core/VZqApplication.h"
+#include "language/text/LegacyCodePage.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
@@ -418,4 +419,17 @@ TEST_F(ApplicationTest, ComponentBundlesAreRegisteredExceptTheCompiler)
     };
     EXPECT_TRUE(has("Graphs.bundle"));
     EXPECT_FALSE(has("Zq Compiler"));
+}
+
+TEST_F(ApplicationTest, DialectAndConverters)
+{
+    SetArguments({});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    EXPECT_EQ(application.GetDefaultDialect(), 1033);   // the application's only localization is English
+    EXPECT_FALSE(application.IsDefaultLayoutRToL());
+    VUniToMacConverter* roman = application.GetUniToMacConverter(0);
+    ASSERT_NE(roman, nullptr);
+    EXPECT_EQ(application.GetUniToMacConverter(0), roman);   // made once, then kept
+    EXPECT_EQ(roman->GetScript(), MultiByteCode(0));
 }
