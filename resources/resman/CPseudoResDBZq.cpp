@@ -165,18 +165,21 @@ void CPseudoResDBZq::_CreateIndexes()
 
 sWORD CPseudoResDBZq::Init(bool inJoinChain, bool inCreateIndexes, bool inOpenOption)
 {
-    StLocker lock(fLock);
-    if (sWORD err = _OpenStore(inCreateIndexes, inOpenOption); err != kResOK)
-        return err;
-    _ReadStamp();
-    if (!fCacheFile) {
-        if (fReadOnly)
-            _ReadMarkers();
-        else {
-            _TakeDeletions();
-            _UpdateMarkers();
+    {
+        StLocker lock(fLock);
+        if (sWORD err = _OpenStore(inCreateIndexes, inOpenOption); err != kResOK)
+            return err;
+        _ReadStamp();
+        if (!fCacheFile) {
+            if (fReadOnly)
+                _ReadMarkers();
+            else {
+                _TakeDeletions();
+                _UpdateMarkers();
+            }
         }
     }
+    // Outside the container's lock: the manager's lock is always taken first.
     if (inJoinChain && fManager)
         fManager->AddResFile(this);
     return kResOK;
@@ -891,6 +894,8 @@ sLONG CPseudoResDBZq::CompteTypes()
 
 OsType CPseudoResDBZq::GetIndTyp(sLONG inIndex)
 {
+    // The cached lists are dropped by writers under the lock: they are read under it too.
+    StLocker lock(fLock);
     if (!fTypes)
         fTypes = GetTypeList();
     if (!fTypes || inIndex <= 0 || size_t(inIndex) > fTypes->size())
@@ -900,6 +905,7 @@ OsType CPseudoResDBZq::GetIndTyp(sLONG inIndex)
 
 sWORD CPseudoResDBZq::GetIndResID(OsType inType, sLONG inIndex, sLONG& outID)
 {
+    StLocker lock(fLock);
     if (!fIDs || fIDsType != inType) {
         fIDs = GetResIDList(inType);
         fIDsType = inType;
