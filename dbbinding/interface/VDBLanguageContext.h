@@ -149,6 +149,11 @@ public:
     virtual int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) = 0;
     // Calls the command of a filled argument record through the process's jump table.
     virtual int16_t ExecuteCommand(runtimezqLink& link) = 0;
+    // Evaluates a tokenised formula into the result, in a block of its own (the table number,
+    // event and arguments given) made the process's current block for the time of it. 0 or the
+    // error code; the errors stay on the task's error stack for the caller.
+    virtual int16_t ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode, champvar* result,
+                                   int32_t count = -1, champvar* params = nullptr) = 0;
 
     // --- Expression texts tokenised once: the formula of a text (held for the caller), none when
     // the root's formula cache size is 0 or the text does not tokenise. Restricted texts (from

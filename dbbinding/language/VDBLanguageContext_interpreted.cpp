@@ -343,6 +343,19 @@ int16_t VDBLanguageContext_interpreted::ExecuteCommand(runtimezqLink& link)
     return CheckErrorStack(false);
 }
 
+int16_t VDBLanguageContext_interpreted::ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode,
+                                                       champvar* result, int32_t count, champvar* params)
+{
+    calcblock block(this, count, params);
+    block.SetTableNumber(int16_t(tableNumber < 0 ? -tableNumber : tableNumber));
+    block.SetEventCode(eventCode);
+    calcblock* previous = SwapCalcBlock(&block);
+    calculLink evaluator(&block, formula);
+    const int16_t code = evaluator.Execute(result);
+    SwapCalcBlock(previous);
+    return code;
+}
+
 champvar* VDBLanguageContext_interpreted::AllocateChampvar()
 {
     champvar* cell;

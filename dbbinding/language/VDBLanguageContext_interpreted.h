@@ -50,6 +50,8 @@ public:
                     champvar* params) override;
     int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) override;
     int16_t ExecuteCommand(runtimezqLink& link) override;
+    int16_t ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode, champvar* result,
+                           int32_t count = -1, champvar* params = nullptr) override;
 
     qov::VRefPtr<VZqCachedFormula> GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
                                                     bool restricted) override;

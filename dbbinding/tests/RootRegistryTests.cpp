@@ -182,6 +182,25 @@ TEST_F(LanguageRunTest, TheOnErrorMethodTakesTheErrorOnce)
     EXPECT_EQ(0, fContext->GetError());
 }
 
+TEST_F(LanguageRunTest, AFormulaRunsInABlockOfItsOwn)
+{
+    int16_t error = 0;
+    VZqTokens* tokens = VZqTokens::CreateTokens(static_cast<VDBZqTableProxy*>(nullptr), qov::VString("$1*2+1"), &error);
+    ASSERT_NE(nullptr, tokens) << error;
+    champvar arguments[2] = {};  // $0, then $1
+    arguments[0].typ = kCV_Undefined;
+    arguments[1].typ = kCV_Real;
+    arguments[1].real = 20;
+    calcblock outer(fContext, -1, nullptr);
+    calcblock* previous = fContext->SwapCalcBlock(&outer);
+    champvar result{};
+    EXPECT_EQ(0, fContext->ExecuteFormula(tokens->GetLine(1), 0, 0, &result, 1, arguments));
+    EXPECT_EQ(41.0, result.real);
+    EXPECT_EQ(&outer, fContext->GetCurrentBlock());
+    fContext->SwapCalcBlock(previous);
+    tokens->Release();
+}
+
 TEST_F(LanguageRunTest, AFinalAbortCannotBeCancelled)
 {
     fContext->Abort(false);
