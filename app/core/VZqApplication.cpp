@@ -162,7 +162,7 @@ bool VZqApplication::ReadSystemStartupParameters()
         return false;
     }
     // A file named on the command line that is not there ends the start with its name.
-    for (const VString* path : {&options.fStructure, &options.fData}) {
+    for (VString* path : {&options.fStructure, &options.fData}) {
         if (path->IsEmpty())
             continue;
         VRefPtr<VFile> file = CommandLineFile(*path);
@@ -171,7 +171,7 @@ bool VZqApplication::ReadSystemStartupParameters()
             SetExitStatus(1);
             return false;
         }
-        *const_cast<VString*>(path) = file->GetPath().GetPath(FPS_POSIX);
+        *path = file->GetPath().GetPath(FPS_POSIX);
     }
     fNextStartupOptions = options;
     return true;
