@@ -3,6 +3,7 @@
 
 #include <thread>
 
+#include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/values/VTime.h"
 #include "resources/resman/VResourceInfo.h"
 
@@ -251,6 +252,21 @@ TEST(ResourceInfoTest, TimeStampsCountSecondsFrom1904)
     EXPECT_TRUE(empty.GetName() && empty.GetName()->IsEmpty());
     EXPECT_EQ(0, empty.GetTime().GetMilliseconds());
     EXPECT_EQ(nullptr, now.GetName());
+
+    // The stream form: the name, then the time.
+    VString name("Über");
+    VResourceInfo written(&name, time);
+    VPtrStream stream;
+    stream.OpenWriting();
+    ASSERT_EQ(VE_OK, written.WriteToStream(&stream));
+    stream.CloseWriting();
+    VConstPtrStream input(stream.GetDataPtr(), stream.GetDataSize());
+    input.OpenReading();
+    VResourceInfo read(false);
+    ASSERT_EQ(VE_OK, read.ReadFromStream(&input));
+    input.CloseReading();
+    EXPECT_EQ("Über", read.GetName()->ToUTF8());
+    EXPECT_EQ(time.GetMilliseconds(), read.GetTime().GetMilliseconds());
 }
 
 }  // namespace
