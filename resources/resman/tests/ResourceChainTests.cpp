@@ -1,6 +1,7 @@
 // The manager's chain: answers of an empty chain, file ids, search order, notifications, Clone.
 #include "resources/resman/tests/ResmanTestSupport.h"
 
+#include <cstring>
 #include <thread>
 
 #include "platform/fundo/streams/VStream.h"
@@ -199,6 +200,70 @@ TEST_F(ChainTest, CloneCopiesEverythingAndSaysWhenSomethingWasNotCopied)
     EXPECT_EQ("Pseudo resource ('TEXT',2) damaged.", fHost.fAlerts[0]);
     other->Close(true);
     source->Close(true);
+}
+
+TEST_F(ChainTest, EveryKindOfChangeIsAnnounced)
+{
+    gSeen.clear();
+    gChangeFrom = nullptr;
+    CPseudoResDBZq* a = Open("a.zqs");
+    ASSERT_TRUE(a);
+    AddListener('MENU', RecordChange);
+    ASSERT_EQ(kResOK, a->AddResData("m", 1, 'MENU', 4, nullptr, nullptr, true));
+    ASSERT_EQ(kResOK, a->WriteResourceData('MENU', 4, "mm", 2, nullptr));
+    ASSERT_EQ(kResOK, a->WriteResource(a->GetRes('MENU', 4, nullptr)));
+    ASSERT_EQ(kResOK, a->SetResName('MENU', 4, VString("File")));
+    ASSERT_EQ(kResOK, a->RemoveResource('MENU', 4));
+    ASSERT_EQ(kResOK, a->RemoveResources('MENU'));
+    EXPECT_EQ(kResErrNotFound, a->RemoveResource('MENU', 4));   // nothing changed, nothing told
+    CheckResMessages();
+    std::vector<std::pair<sLONG, sWORD>> seen;
+    for (const Seen& s : gSeen)
+        seen.emplace_back(s.fID, s.fAction);
+    EXPECT_EQ((std::vector<std::pair<sLONG, sWORD>>{{4, kResChangeAdded},
+                                                    {4, kResChangeWritten},
+                                                    {4, kResChangeWritten},
+                                                    {4, kResChangeRenamed},
+                                                    {4, kResChangeRemoved},
+                                                    {0, kResChangeTypeRemoved}}),
+              seen);
+    DelListener('MENU', RecordChange);
+    a->Close(true);
+}
+
+TEST_F(ChainTest, LoadedHandlesArePurgedDetachedAndListed)
+{
+    CPseudoResDBZq* a = Open("a.zqs");
+    ASSERT_EQ(kResOK, a->AddResData("0123456789", 10, 'DATA', 1, nullptr, nullptr, true));
+    ASSERT_EQ(kResOK, a->AddResData("abc", 3, 'DATA', 2, nullptr, nullptr, true));
+    Handle first = a->GetRes('DATA', 1, nullptr);
+    Handle second = a->GetRes('DATA', 2, nullptr);
+    EXPECT_EQ(kResErrNotFound, a->SetPurgeable('DATA', 3, true));
+    ASSERT_EQ(kResOK, a->SetPurgeable('DATA', 1, true));
+    sLONG attributes = 0;
+    ASSERT_TRUE(a->GetNewResAttrs(first, attributes));
+    EXPECT_EQ(0x40000000, attributes);
+    EXPECT_EQ(10, a->LibereRes(5, false));   // the purgeable one only
+    EXPECT_FALSE(a->FindRes(first));
+    EXPECT_EQ(second, a->GetResConnect('DATA', 2));
+    EXPECT_TRUE(fManager.DetachRes(second));   // the caller owns it now
+    EXPECT_FALSE(a->FindRes(second));
+    EXPECT_EQ("abc", HandleBytes(second));
+    effhandle(second);
+    EXPECT_EQ("0123456789", HandleBytes(a->GetRes('DATA', 1, nullptr)));
+
+    // The list of every resource: type and id in the first two words of 20-byte entries.
+    Handle list = a->GetResList();
+    ASSERT_EQ(20 * a->CountRes(), GetHandleSize(list));
+    std::vector<std::pair<OsType, sLONG>> entries;
+    for (sLONG n = 0; n < a->CountRes(); ++n) {
+        sLONG words[2];
+        std::memcpy(words, *list + 20 * n, sizeof(words));
+        entries.emplace_back(OsType(words[0]), words[1]);
+    }
+    EXPECT_EQ((std::vector<std::pair<OsType, sLONG>>{{1, 1}, {'DATA', 1}, {'DATA', 2}}), entries);
+    effhandle(list);
+    a->Close(true);
 }
 
 void IgnoreChange(OsType, sLONG, sWORD) {}
