@@ -84,9 +84,9 @@ public:
     void SetDatabase(VZqDatabase* database) { fDatabase = database; }
     virtual VDBBaseContext* GetBaseContext() const { return nullptr; }
     virtual void SetBaseContext(VDBBaseContext*) {}
-    // The process's default table number, 0 when none.
-    int16_t GetDefaultTable() const { return fDefaultTable; }
-    void SetDefaultTable(int16_t table) { fDefaultTable = table; }
+    // The process's default table number, 0 when none (kept by the top context).
+    int16_t GetDefaultTable() { return GetParentOwner()->fDefaultTable; }
+    void SetDefaultTable(int16_t table) { GetParentOwner()->fDefaultTable = table; }
 
     // --- Current block
     calcblock* GetCurrentBlock() { return GetParentOwner()->fBlock; }
