@@ -5,4 +5,11 @@ namespace qov {
 class IEventDispatcher;
 class VAlert;
 class VApplication;
+class VEvent;
+class VEventQueue;
+class VScenario;
+class VScreenMgr;
+class VView;
+class VWindow;
+class VWindowMgr;
 }  // namespace qov

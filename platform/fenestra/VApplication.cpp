@@ -3,6 +3,7 @@
 
 #include <atomic>
 
+#include "platform/fenestra/VEventQueue.h"
 #include "platform/fundoipc/cmdline/VCommandLineParser.h"
 
 namespace qov {
@@ -46,24 +47,12 @@ sLONG VApplication::DoParseCommandLine(VCommandLineParser& ioParser)
 
 void VApplication::PostToMainLoop(std::function<void()> inItem)
 {
-    {
-        std::lock_guard<std::mutex> lock(fMutex);
-        fItems.push_back(std::move(inItem));
-    }
-    fWake.notify_all();
+    VEventQueue::Get()->PostToMainLoop(std::move(inItem));
 }
 
 sLONG VApplication::RunMainLoopOnce(std::chrono::milliseconds inTimeout)
 {
-    std::deque<std::function<void()>> items;
-    {
-        std::unique_lock<std::mutex> lock(fMutex);
-        fWake.wait_for(lock, inTimeout, [this] { return !fItems.empty(); });
-        items.swap(fItems);
-    }
-    for (auto& item : items)
-        item();
-    return sLONG(items.size());
+    return VEventQueue::Get()->RunPendingItems(inTimeout);
 }
 
 }  // namespace qov

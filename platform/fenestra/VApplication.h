@@ -3,26 +3,29 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "platform/fundo/process/VProcess.h"
 
 namespace qov {
 
 class VCommandLineParser;
+class VEvent;
+class VWindow;
 
-// What the window system hands events to. The standard dispatcher answers whether it handled one.
+// Where the windows hand the input that reached them and that the window server left to the program
+// (the application's event handler). Each answers whether it handled the event.
 class IEventDispatcher {
 public:
     virtual ~IEventDispatcher() = default;
-    virtual bool DispatchEvent(sLONG inKind, void* inEvent) = 0;
+    virtual bool DispatchKeyEvent(VWindow* inWindow, VEvent* inEvent) = 0;
+    virtual bool DispatchMouseEvent(VWindow* inWindow, VEvent* inEvent) = 0;
+    virtual bool DispatchWheelEvent(VWindow* inWindow, VEvent* inEvent) = 0;
 };
 
 // The program's application object. Init parses the command line (DoParseCommandLine); the main
-// loop runs the items posted to it, from any thread, on the main thread, in posting order.
+// loop runs the items posted to it, from any thread, on the main thread, in posting order (they
+// travel through the window system's event queue, VEventQueue).
 class VApplication : public VProcess {
 public:
     static VApplication* Get();
@@ -50,9 +53,6 @@ protected:
 
 private:
     IEventDispatcher* fDispatcher = nullptr;
-    std::mutex fMutex;
-    std::condition_variable fWake;
-    std::deque<std::function<void()>> fItems;
 };
 
 }  // namespace qov

@@ -1,0 +1,99 @@
+// The window server: the open windows in their bands and order, the active, key, modal and
+// mouse-capture windows, the mouse, the standard dispatcher, and the transcript tests read.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/fenestra/VWindow.h"
+
+namespace qov {
+
+// All on the main thread. Windows are kept front to back: bands first (utility, modal, floating,
+// document), then the order within a band.
+class VWindowMgr {
+public:
+    VWindowMgr() = delete;
+
+    // A new invisible window in front of its band; the server keeps a reference until it closes.
+    // Null for a class the server does not know.
+    static VWindow* CreateWindow(EWindowClass inClass, WindowAttributes inAttributes, const VRect& inContent,
+                                 const VString& inTitle = VString());
+    // Every open window, front to back (visible or not).
+    static std::vector<VWindow*> GetWindows();
+    static bool IsOpen(const VWindow* inWindow);
+    static VWindow* FindWindowByID(sLONG inID);
+
+    // The front window: the first visible one, floating and utility windows included or not.
+    static VWindow* GetFrontWindow(bool inIncludeFloating);
+    // The frontmost visible window whose structure holds the point.
+    static VWindow* FindWindowByHit(Real inX, Real inY);
+
+    // The active window (a document, modal or plain window brought to the front) and the key window,
+    // which gets the keyboard (the user focus).
+    static VWindow* GetActiveWindow();
+    static VWindow* GetUserFocusWindow();
+    // Moves the user focus; reports focus relinquished and acquired. Null takes it away.
+    static void SetUserFocusWindow(VWindow* inWindow);
+    // The frontmost visible modal window or alert, null when none.
+    static VWindow* GetModalWindow();
+    // Whether a visible modal window or alert is in front of the window.
+    static bool IsUnderModalWindow(const VWindow* inWindow);
+
+    // The window that gets every mouse event while set (null releases it).
+    static void SetMouseCaptureWindow(VWindow* inWindow);
+    static VWindow* GetMouseCaptureWindow();
+
+    // The mouse and the modifiers, as the last input left them.
+    static void GetMousePosition(Real& outX, Real& outY);
+    static bool IsMouseButtonDown();
+    static KeyModifiers GetModifiers();
+    // Ticks (1/60 s) since the window server started.
+    static uLONG GetTicks();
+
+    // Records the input state an event carries (position, button, modifiers); the event queue calls
+    // it as each input event is taken.
+    static void NoteInputEvent(const VEvent* inEvent);
+
+    // --- The standard dispatcher. Sends the event to its window's handlers; what none handles, the
+    // server does itself when it is its own work (select on click, close box, zoom box, drag and
+    // resize, close requests). Answers true when handled; input for the program answers false.
+    static bool DispatchEvent(VEvent* inEvent);
+    // The window an input event is for: the capture window, else the window under the mouse for mouse
+    // and wheel events, else the key window for key and text events; window reports name their own.
+    static VWindow* GetEventTarget(const VEvent* inEvent);
+
+    // The user's moves, as the dispatcher does them: each sends bounds changing (handlers may change
+    // the proposal) and bounds changed with the user's change attributes.
+    static void DragWindowTo(VWindow* inWindow, Real inLeft, Real inTop, KeyModifiers inModifiers = KM_NONE);
+    static void ResizeWindowTo(VWindow* inWindow, Real inWidth, Real inHeight, KeyModifiers inModifiers = KM_NONE);
+    static void ZoomWindow(VWindow* inWindow);
+    // A click in the close box: close requested to the handlers; closed when none handles it.
+    static void ClickCloseBox(VWindow* inWindow);
+
+    // --- Transcript: one line per window created, shown, hidden, moved, activated and closed and
+    // per event delivered; upper layers add their own lines.
+    static void SetTranscript(std::function<void(const std::string&)> inSink);
+    static void Trace(const std::string& inLine);
+    static std::string Describe(const VWindow* inWindow);
+
+    // Closes every window without reports and puts the server in its starting state (tests).
+    static void Reset();
+
+private:
+    friend class VWindow;
+    static void _Show(VWindow* inWindow, bool inShow);
+    static void _Select(VWindow* inWindow);
+    static void _BringToFront(VWindow* inWindow);
+    static void _Close(VWindow* inWindow);
+    static void _SetBounds(VWindow* inWindow, const VRect& inContent, uLONG inAttributes, bool inReport);
+    static void _SetBand(VWindow* inWindow, EWindowBand inBand);
+    static void _Activate(VWindow* inWindow);
+    static void _AfterHide(VWindow* inWindow);
+};
+
+// One line of text for an input event ("mouseDown 150,120", "keyDown \"a\"").
+std::string DescribeEvent(const VEvent* inEvent);
+
+}  // namespace qov
