@@ -38,7 +38,7 @@ VZqCoreApplication::~VZqCoreApplication()
 {
     if (fEngineManager != nullptr)
         fEngineManager->Release();
-    fPreferences = nullptr;
+    SetPreferences(nullptr);
     SetZqFolderStringSource(nullptr);
     if (VZqLocalizationManager::GetApplicationManager() == fLocalizationManager)
         VZqLocalizationManager::SetApplicationManager(nullptr);
@@ -233,7 +233,21 @@ void VZqCoreApplication::SetPreferences(VPreferences* inPreferences)
 {
     if (inPreferences == fPreferences.Get())
         return;
+    if (fPreferences && fPreferencesListener != 0)
+        fPreferences->RemoveChangeListener(fPreferencesListener);
+    fPreferencesListener = 0;
     fPreferences = inPreferences;
+    if (!fPreferences)
+        return;
+    // Changes may come from any task; the application takes them on its main loop.
+    fPreferencesListener = fPreferences->AddChangeListener([this](VPreferences* inChanged) {
+        VRefPtr<VPreferences> changed(inChanged);
+        PostToMainLoop([this, changed] {
+            if (changed.Get() == fPreferences.Get())
+                DoPreferencesChanged(changed.Get());
+        });
+    });
+    DoPreferencesChanged(fPreferences.Get());
 }
 
 uLONG VZqCoreApplication::ComputeDatabaseBestCacheSize(sLONG8 inMaximum, sLONG8 inMinimum, sLONG8 inReserved,

@@ -32,6 +32,8 @@ public:
     // "Zq Preferences v17.ZqPreferences" in the user preferences folder (created when missing).
     qov::VFile* RetainPreferencesFile() const;
     qov::VPreferences* GetPreferences() const { return fPreferences.Get(); }
+    // Installs the preferences object and follows its changes: DoPreferencesChanged runs at once,
+    // then on the main loop after each change. The same object again changes nothing.
     void SetPreferences(qov::VPreferences* inPreferences);
     // The user's shortcuts file, or the application's default one ("Shortcuts.xml" in Resources).
     qov::VFile* RetainShortcutsFile(bool inUser) const;
@@ -70,6 +72,8 @@ protected:
 
     // Preference files and their migration, then the preferences object; false without one.
     virtual bool DoInitPreferences();
+    // The preferences changed: the services that read them take them again.
+    virtual void DoPreferencesChanged(qov::VPreferences* inPreferences) {}
     // The application's language and its localization manager; false without a localization.
     bool _InitLocalizationManager();
     void _RegisterComponentLibraries();
@@ -96,6 +100,7 @@ protected:
 
 private:
     qov::VRefPtr<qov::VPreferences> fPreferences;
+    qov::sLONG fPreferencesListener = 0;
     CDBZqManager* fEngineManager = nullptr;
     VResourceChain* fResourceChain = nullptr;
     VZqLocalizationManager* fLocalizationManager = nullptr;

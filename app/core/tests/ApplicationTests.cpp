@@ -22,6 +22,7 @@
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundoipc/components/VComponentManager.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
 
 using namespace qov;
@@ -432,4 +433,36 @@ TEST_F(ApplicationTest, DialectAndConverters)
     ASSERT_NE(roman, nullptr);
     EXPECT_EQ(application.GetUniToMacConverter(0), roman);   // made once, then kept
     EXPECT_EQ(roman->GetScript(), MultiByteCode(0));
+}
+
+namespace {
+
+class PreferencesWatcher : public TestApplication {
+public:
+    std::vector<VPreferences*> fChanges;
+
+protected:
+    void DoPreferencesChanged(VPreferences* inPreferences) override { fChanges.push_back(inPreferences); }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, PreferenceChangesReachTheApplicationOnItsMainLoop)
+{
+    SetArguments({});
+    PreferencesWatcher application;
+    ASSERT_TRUE(application.Init(701));
+    VRefPtr<VPreferences> kept(application.GetPreferences());
+    VPreferences* installed = kept.Get();
+    ASSERT_EQ(application.fChanges, std::vector<VPreferences*>{installed});   // at once
+    application.SetPreferences(installed);                                      // same object: nothing
+    installed->TellPrefsHaveChanged();
+    EXPECT_EQ(application.fChanges.size(), 1u);                                 // not before the main loop runs
+    application.RunMainLoopOnce(std::chrono::milliseconds(0));
+    EXPECT_EQ(application.fChanges.size(), 2u);
+    VRefPtr<VPreferences> other(VPreferences::Create(), VRefPtr<VPreferences>::AdoptTag{});
+    application.SetPreferences(other.Get());
+    installed->TellPrefsHaveChanged();   // the old object is no longer followed
+    application.RunMainLoopOnce(std::chrono::milliseconds(0));
+    EXPECT_EQ(application.fChanges, (std::vector<VPreferences*>{installed, installed, other.Get()}));
 }
