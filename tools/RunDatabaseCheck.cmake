@@ -25,7 +25,7 @@ zq_run(people-list.zq "Ann 41\nBob 29\n")
 zq_run(people-moves.zq "Bob\nAnn\nAnn\n2\nFalse\nAnn\n[]\n")
 
 set(line "[People]Name:=Uppercase([People]Name)")
-execute_process(COMMAND ${ZQLANG} --resources ${RESOURCES} detok ${db} ${line}
+execute_process(COMMAND ${ZQLANG} --resources ${RESOURCES} detok --structure ${WORK}/People.zqs ${line}
                 RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err)
 if(NOT code EQUAL 0 OR NOT out STREQUAL "${line}\n")
   message(FATAL_ERROR "detok: exit ${code}, output '${out}', errors '${err}'")

@@ -57,13 +57,14 @@ void VZqDatabase_application::SetApplicationDatabase(VZqDatabase_application* da
     VZqPointer::SetStructure(database);
 }
 
-VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structureFile, const qov::VFile& dataFile, qov::VError* outErr)
+VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structureFile, const qov::VFile* dataFile, qov::VError* outErr)
 {
     qov::VError err = qov::VE_OK;
     CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
-    CDBZqBase* base = manager != nullptr ? manager->OpenBase(structureFile, 0, true, &err) : nullptr;
-    if (base != nullptr) {
-        err = base->OpenDataFile(dataFile, 0, true);
+    // Without a data file the structure is only read.
+    CDBZqBase* base = manager != nullptr ? manager->OpenBase(structureFile, 0, dataFile != nullptr, &err) : nullptr;
+    if (base != nullptr && dataFile != nullptr) {
+        err = base->OpenDataFile(*dataFile, 0, true);
         if (err != qov::VE_OK) {
             base->Close();
             base->Release();

@@ -52,9 +52,11 @@ private:
 // The database is also what pointers and the tokeniser ask about table and field names.
 class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure {
 public:
-    // Opens a structure file and its data file for writing. Null, with the error, when either
-    // cannot be opened.
-    static VZqDatabase_application* Open(const qov::VFile& structureFile, const qov::VFile& dataFile, qov::VError* outErr);
+    // Opens a structure file and its data file for writing; without a data file, the structure
+    // alone, read-only (its tables have no records). Null, with the error, when a file cannot be
+    // opened.
+    static VZqDatabase_application* Open(const qov::VFile& structureFile, const qov::VFile* dataFile,
+                                         qov::VError* outErr);
     // A database with no table, for runs that name no structure.
     static VZqDatabase_application* CreateWithoutStructure();
     // Creates a structure file from a structure description (root element "base") and an empty

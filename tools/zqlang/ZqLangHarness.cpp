@@ -679,14 +679,16 @@ VZqDatabase_application* OpenDatabase(const std::string& structurePath, const st
 {
     qov::VRefPtr<qov::VFile> structure(
             new qov::VFile(qov::VString(HarnessFullPath(structurePath).c_str(), qov::VTC_UTF_8), qov::FPS_POSIX), false);
-    qov::VRefPtr<qov::VFile> data(new qov::VFile(qov::VString(HarnessFullPath(dataPath).c_str(), qov::VTC_UTF_8), qov::FPS_POSIX),
-                                  false);
+    qov::VRefPtr<qov::VFile> data;
+    if (!dataPath.empty())
+        data = qov::VRefPtr<qov::VFile>(
+                new qov::VFile(qov::VString(HarnessFullPath(dataPath).c_str(), qov::VTC_UTF_8), qov::FPS_POSIX), false);
     qov::VError openErr = qov::VE_OK;
-    VZqDatabase_application* database = VZqDatabase_application::Open(*structure, *data, &openErr);
+    VZqDatabase_application* database = VZqDatabase_application::Open(*structure, data.Get(), &openErr);
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
     if (database == nullptr)
-        err << "zqlang: cannot open '" << structurePath << "' with '" << dataPath << "' (error "
-            << qov::ERRCODE_FROM_VERROR(openErr) << ")\n";
+        err << "zqlang: cannot open '" << structurePath << "'" << (dataPath.empty() ? "" : " with '" + dataPath + "'")
+            << " (error " << qov::ERRCODE_FROM_VERROR(openErr) << ")\n";
     return database;
 }
 
@@ -736,8 +738,12 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
         (args[0] == "--structure" ? structurePath : dataPath) = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (structurePath.empty() != dataPath.empty()) {
-        err << "zqlang: --structure and --data go together\n";
+    if (structurePath.empty() && !dataPath.empty()) {
+        err << "zqlang: --data needs --structure\n";
+        return 2;
+    }
+    if (command == "run" && !structurePath.empty() && dataPath.empty()) {
+        err << "zqlang: run needs --data with --structure\n";
         return 2;
     }
     if (args.size() != 1 ||

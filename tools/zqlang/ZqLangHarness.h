@@ -89,7 +89,8 @@ private:
 // False with the reason in err.
 bool MakeDatabase(const std::string& descriptionFile, const std::string& folder, std::string& structurePath,
                   std::string& dataPath, std::ostream& err);
-// Opens a structure file and its data file; null with the reason in err.
+// Opens a structure file and its data file (the structure alone, read-only, without one); null
+// with the reason in err.
 VZqDatabase_application* OpenDatabase(const std::string& structurePath, const std::string& dataPath, std::ostream& err);
 
 // The whole program: parses arguments, runs the subcommand, returns the exit status.

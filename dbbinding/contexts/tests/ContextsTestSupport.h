@@ -48,7 +48,7 @@ protected:
     void OpenDatabase()
     {
         qov::VError err = qov::VE_OK;
-        fDatabase = VZqDatabase_application::Open(*File("test.zqs"), *File("test.zqd"), &err);
+        fDatabase = VZqDatabase_application::Open(*File("test.zqs"), File("test.zqd").Get(), &err);
         ASSERT_NE(nullptr, fDatabase) << err;
         VZqDatabase_application::SetApplicationDatabase(fDatabase);
     }
