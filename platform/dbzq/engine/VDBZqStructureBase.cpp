@@ -171,6 +171,11 @@ sLONG8 VDBZqKeyIndexImpl::FindKeys(const std::vector<const VValueSingle*>& inVal
     std::vector<sLONG> fields(fFields.begin(), fFields.begin() + count);
     for (size_t i = 0; i < count; ++i) {
         const FieldDef* field = def.GetField(fFields[i]);
+        if (field == nullptr) {
+            if (outErr)
+                *outErr = vThrowError(VE_DBZQ_UNKNOWN_FIELD);
+            return -1;
+        }
         keys.emplace_back(NewFieldValue(*field));
         if (inValues[i] && !inValues[i]->IsNull()) {
             keys.back()->FromValue(*inValues[i]);
