@@ -1,8 +1,10 @@
 // The SQLite store: one database per structure or data file, WAL, generated SQL names, cached statements.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -106,6 +108,26 @@ void SQLiteStoreSumStep(sqlite3_context* ctx, int, sqlite3_value** argv)
     double value = sqlite3_value_double(argv[0]);
     *sum += kSquares ? value * value : value;
 }
+
+// zq_collect(rowid, list): appends each row's number to the std::vector<sLONG8> bound as a pointer
+// of type kSQLiteStoreIDsPointer (nothing else can bind one).
+constexpr const char* kSQLiteStoreIDsPointer = "zq_ids";
+
+void SQLiteStoreCollectStep(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    auto* ids = static_cast<std::vector<sLONG8>*>(sqlite3_value_pointer(argv[1], kSQLiteStoreIDsPointer));
+    if (ids == nullptr) {
+        sqlite3_result_error(ctx, "zq_collect without its list", -1);
+        return;
+    }
+    try {
+        ids->push_back(sqlite3_value_int64(argv[0]));
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(ctx);
+    }
+}
+
+void SQLiteStoreCollectFinal(sqlite3_context* ctx) { sqlite3_result_null(ctx); }
 
 void SQLiteStoreSumFinal(sqlite3_context* ctx)
 {
@@ -534,6 +556,8 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
                                SQLiteStoreLikeFunction, nullptr, nullptr, nullptr);
     sqlite3_create_function_v2(fDB, "zq_keyword", 3, fnFlags, const_cast<VDBZqComparator*>(fComparator),
                                SQLiteStoreKeywordFunction, nullptr, nullptr, nullptr);
+    sqlite3_create_function_v2(fDB, "zq_collect", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, nullptr, SQLiteStoreCollectStep,
+                               SQLiteStoreCollectFinal, nullptr);
     sqlite3_create_function_v2(fDB, "zq_sum", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
                                SQLiteStoreSumStep<false>, SQLiteStoreSumFinal, nullptr);
     sqlite3_create_function_v2(fDB, "zq_sum_squares", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, nullptr,
@@ -1203,10 +1227,21 @@ VError VDBZqSQLiteStore::ScanColumn(const TableDef& inTable, const FieldDef& inF
 
 VError VDBZqSQLiteStore::AllIDs(const TableDef& inTable, std::vector<sLONG8>& outIDs)
 {
-    // Left to itself, SQLite reads the numbers from the smallest index and sorts them; the table
-    // gives them in order.
-    StSQLiteStatement stmt(*this, "SELECT rowid FROM " + SQLiteStoreTableName(inTable.fNum) + " NOT INDEXED ORDER BY rowid");
-    return _CollectIDs(stmt, outIDs);
+    // Every record number of a table (a selection of all records) is the hot case: the numbers
+    // are gathered by an aggregate inside one step rather than one step each, which costs more
+    // than reading them. Left to itself, SQLite would read them from the smallest index and sort
+    // them; the table gives them in order.
+    outIDs.clear();
+    StSQLiteStatement stmt(*this, "SELECT zq_collect(rowid, ?1) FROM " + SQLiteStoreTableName(inTable.fNum) + " NOT INDEXED");
+    if (!stmt.IsValid())
+        return stmt.GetError();
+    sqlite3_bind_pointer(stmt.Get(), 1, &outIDs, kSQLiteStoreIDsPointer, nullptr);
+    VError err = stmt.Run();
+    if (err != VE_OK)
+        outIDs.clear();
+    else if (!std::is_sorted(outIDs.begin(), outIDs.end()))
+        std::sort(outIDs.begin(), outIDs.end());
+    return err;
 }
 
 VError VDBZqSQLiteStore::SumColumn(const TableDef& inTable, const FieldDef& inField, int inParts, sLONG8& outCount,
