@@ -31,6 +31,7 @@ LAYERS = [
     ("dbbinding/contexts", "zq_dbbinding_contexts"),
     ("dbbinding/language", "zq_dbbinding_language"),
     ("commands", "zq_commands_objects"),
+    ("app/processes", "zq_app_processes"),
 ]
 # Headers at the top of a split folder (forward declarations only) count as its lowest topic.
 FOLDER_ALIASES = {"language": "language/text", "dbbinding": "dbbinding/interface"}

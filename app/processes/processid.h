@@ -1,7 +1,15 @@
-// The number of the running process.
+// Process numbers: of the running task, of a task, and the task of a number.
 #pragma once
 
 #include <cstdint>
 
-// The process number of the current task (its application process), 1 for the main process.
+namespace qov {
+class VTask;
+}
+
+// 0 the main task, 1 and up the application processes (tasks of kind 'zqut', whose number the task
+// keeps), -1 any other task.
 int32_t processid();
+int32_t getprocessid(qov::VTask* task);
+// The task of a cooperative process (not retained), null when there is none.
+qov::VTask* getprocessVTask(int32_t number);

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
 
@@ -517,7 +518,19 @@ bool VWindowMgr::DispatchEvent(VEvent* inEvent)
             _Select(target);
         Report(target, kEventWindowContentClick);
     }
-    return target->SendEvent(inEvent);
+    if (target->SendEvent(inEvent))
+        return true;
+    // What the window's handlers leave goes to the application's event handler.
+    IEventDispatcher* dispatcher = VApplication::Get() != nullptr ? VApplication::Get()->GetEventDispatcher() : nullptr;
+    if (dispatcher == nullptr)
+        return false;
+    if (inEvent->Is(kEventClassMouse, kEventMouseWheelMoved))
+        return dispatcher->DispatchWheelEvent(target, inEvent);
+    if (inEvent->Is(kEventClassMouse, kEventMouseDown) || inEvent->Is(kEventClassMouse, kEventMouseUp))
+        return dispatcher->DispatchMouseEvent(target, inEvent);
+    if (inEvent->GetClass() == kEventClassKeyboard || inEvent->GetClass() == kEventClassText)
+        return dispatcher->DispatchKeyEvent(target, inEvent);
+    return false;
 }
 
 void VWindowMgr::DragWindowTo(VWindow* inWindow, Real inLeft, Real inTop, KeyModifiers inModifiers)

@@ -58,7 +58,8 @@ public:
 
     // --- The standard dispatcher. Sends the event to its window's handlers; what none handles, the
     // server does itself when it is its own work (select on click, close box, zoom box, drag and
-    // resize, close requests). Answers true when handled; input for the program answers false.
+    // resize, close requests); input left then goes to the application's event dispatcher, when the
+    // application has one. Answers true when handled; input left to the program answers false.
     static bool DispatchEvent(VEvent* inEvent);
     // The window an input event is for: the capture window, else the window under the mouse for mouse
     // and wheel events, else the key window for key and text events; window reports name their own.
