@@ -276,6 +276,8 @@ VZqLangSession::~VZqLangSession()
             VZqDatabase_application::SetApplicationDatabase(nullptr);
         fDatabase->Release();
     }
+    // The session's process ends with it, and its engine context with it.
+    VZqTask::SetCurrent(nullptr);
     if (fLanguage != nullptr) {
         if (VLegacyLanguage::Get() == fLanguage)
             VLegacyLanguage::Set(nullptr);
