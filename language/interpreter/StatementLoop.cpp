@@ -205,12 +205,15 @@ void LoopEndFrame(cctLink& link, int32_t& next)
 }
 
 // Adds a For step to an integer counter: false, the counter unchanged, when the sum does not fit
-// its kind. The step is rounded to the nearest integer; a step that is not 0 moves the counter at
-// least by one in its direction, so that a fractional step cannot hold the loop still.
+// its kind or the step is no number. The step is rounded to the nearest integer; a step that is
+// not 0 moves the counter at least by one in its direction, so that a fractional step cannot hold
+// the loop still.
 template <class Integer>
 bool LoopStepInteger(Integer& counter, double step)
 {
     constexpr double kLimit = 9.2e18;  // within the 64-bit range
+    if (std::isnan(step))
+        return false;
     double rounded = std::round(std::clamp(step, -kLimit, kLimit));
     if (rounded == 0 && step != 0)
         rounded = step > 0 ? 1 : -1;
@@ -263,7 +266,9 @@ void LoopEndFor(cctLink& link, int32_t& next)
         LoopEndFrame(link, next);
         return;
     }
-    const bool ended = frame.step >= 0 ? current > frame.end + 1e-6 : current < frame.end - 1e-6;
+    // Written so that a comparison with a value that is not a number (an end or a step of 0/0) ends
+    // the loop rather than never ending it.
+    const bool ended = frame.step >= 0 ? !(current <= frame.end + 1e-6) : !(current >= frame.end - 1e-6);
     if (ended)
         LoopEndFrame(link, next);
     else
