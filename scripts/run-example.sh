@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Runs the bundled example method through the developer harness. The program cannot open a
-# database yet; until it can, the example is a method file that zqlang runs on its own.
+# Starts Zq on the example database examples/Contacts. Its structure and data files live in the
+# build folder; zqlang makes them from the structure description when they are missing. Zq runs
+# until Ctrl-C, which quits it.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
+program="$build/app/main/Zq"
 harness="$build/tools/zqlang"
-if [ ! -x "$harness" ]; then
-  echo "Zq: the harness '$harness' is not built." >&2
+for tool in "$program" "$harness"; do
+  if [ ! -x "$tool" ]; then
+    echo "Zq: '$tool' is not built." >&2
+    exit 1
+  fi
+done
+folder="$build/examples/Contacts"
+structure="$folder/Contacts.zqs"
+data="$folder/Contacts.zqd"
+if [ ! -e "$structure" ] && [ ! -e "$data" ]; then
+  mkdir -p "$folder"
+  "$harness" --resources "$root/resources" makedb "$root/examples/Contacts/Contacts.xml" "$folder" > /dev/null
+elif [ ! -e "$structure" ] || [ ! -e "$data" ]; then
+  # One of the two alone is kept as it is: nothing of the user's is replaced.
+  echo "Zq: only one of '$structure' and '$data' exists; move it away to make the example again." >&2
   exit 1
 fi
-echo "Zq: running examples/hello.zq (zqlang run)"
-"$harness" --resources "$root/resources" run "$root/examples/hello.zq"
+echo "Zq: opening the example database Contacts (Ctrl-C quits)"
+exec "$program" "$structure" "$data"

@@ -10,6 +10,9 @@
 #include <unistd.h>
 
 #include "app/files/ZqFolders.h"
+#include "app/menus/ZqMenus.h"
+#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/startup/ZqProcesses.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -118,9 +121,13 @@ bool VZqApplication::Init(uLONG inOptions)
 
 void VZqApplication::Signal_Interrupt(int)
 {
-    // Runs on the signal watcher, not in the signal: hand the Quit command to the main loop.
+    // Runs on the signal watcher, not in the signal: the main loop hands the Quit command to the
+    // front process, or quits itself when no process runs.
     if (VZqApplication* application = sSingleton)
-        application->PostToMainLoop([application] { application->QuitAsynchronously(); });
+        application->PostToMainLoop([application] {
+            if (!PostZqCommand(-1, 'QUIT', -1, 0))
+                application->QuitAsynchronously();
+        });
 }
 
 bool VZqApplication::Start()
@@ -208,8 +215,47 @@ void VZqApplication::RunCycle()
 {
     if (std::optional<VZqStartupOptions> options = ForgetNextStartupOptions())
         fStartupOptions = *options;
-    while (!fQuit.load() && !fGlobalQuit.load())
+    {
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
+                                                       VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        std::lock_guard<std::mutex> lock(fCycleLock);
+        fCycleParameters = GetSystemStartupDatabase(fStartupOptions.fStructure, fStartupOptions.fData, *parameters)
+                                   ? parameters
+                                   : VRefPtr<VDatabaseStartupParameters>();
+    }
+    initprocesses();
+    init_menu();
+    if (!StartFirstProcess(*this)) {
+        Report("the first process cannot start");
+        SetExitStatus(1);
+        return;
+    }
+    while (!fQuit.load() && !fGlobalQuit.load()) {
         RunMainLoopOnce(std::chrono::milliseconds(250));
+        scanprocess(true, true);
+    }
+    ferme(*this);
+}
+
+VDatabaseStartupParameters* VZqApplication::ForgetNextStartupParameters()
+{
+    std::lock_guard<std::mutex> lock(fCycleLock);
+    VDatabaseStartupParameters* parameters = fCycleParameters.Get();
+    if (parameters != nullptr)
+        parameters->Retain();
+    fCycleParameters = VRefPtr<VDatabaseStartupParameters>();
+    return parameters;
+}
+
+void VZqApplication::ReportStartupFailure(const VString& inReason)
+{
+    // The first process tells; the main loop ends the run.
+    const std::string reason = inReason.ToUTF8();
+    PostToMainLoop([this, reason] {
+        Report(reason);
+        SetExitStatus(1);
+        QuitAsynchronously();
+    });
 }
 
 void VZqApplication::DoQuit()

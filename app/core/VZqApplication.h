@@ -2,19 +2,22 @@
 // the startup database), the run, restart and quit, signals and open-URL events.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 #include "app/core/VZqCoreApplication.h"
 #include "app/core/ZqBuildKeys.h"
 #include "app/core/ZqCommandLine.h"
+#include "app/startup/ZqFirstProcess.h"
 
 namespace qov {
 class CComponent;
 struct VOpenURLEvent;
 }  // namespace qov
 
-class VZqApplication : public VZqCoreApplication {
+class VZqApplication : public VZqCoreApplication, public IZqFirstProcessHost {
 public:
     static VZqApplication* sSingleton;
 
@@ -43,7 +46,16 @@ public:
     }
 
     // Whether a database is open (an open-URL event then asks before restarting).
-    virtual bool IsDatabaseOpen() const { return false; }
+    virtual bool IsDatabaseOpen() const { return fOpenDatabase.load() != nullptr; }
+    // The database the first process opened, null while none is open (not retained).
+    VZqDatabase_application* GetOpenDatabase() const { return fOpenDatabase.load(); }
+
+    // --- The first process's host
+    VDatabaseStartupParameters* ForgetNextStartupParameters() override;
+    void ReportStartupFailure(const qov::VString& inReason) override;
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override { fOpenDatabase.store(inDatabase); }
+    void QuitAsynchronously() override { VZqCoreApplication::QuitAsynchronously(); }
+    bool IsQuitting() const override { return VZqCoreApplication::IsQuitting(); }
 
     // The open-URL event handler: only events this program sent are taken; with a database open
     // the user is asked first (headless, the answer is no).
@@ -56,7 +68,8 @@ protected:
     qov::sLONG DoParseCommandLine(qov::VCommandLineParser& ioParser) override;
     void DoRun() override;
     void DoQuit() override;
-    // One cycle: runs until a quit is asked. The first process of an opened database runs here.
+    // One cycle: starts the first process on the cycle's startup options, serves the main loop
+    // until a quit is asked, then runs the close sequence.
     virtual void RunCycle();
     // The component of a type in the group 'BBBB', retained, or null.
     virtual qov::CComponent* _RetainComponent(qov::OsType inType);
@@ -66,6 +79,9 @@ private:
 
     VZqStartupOptions fStartupOptions;
     std::optional<VZqStartupOptions> fNextStartupOptions;
+    std::mutex fCycleLock;
+    qov::VRefPtr<VDatabaseStartupParameters> fCycleParameters;   // until the first process takes them
+    std::atomic<VZqDatabase_application*> fOpenDatabase{nullptr};
     VZqBuildSettings fBuildSettings;
     VZqOutsidePackage fOutsidePackage;
     qov::CComponent* fLDAPComponent = nullptr;

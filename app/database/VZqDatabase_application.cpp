@@ -131,6 +131,13 @@ bool VZqDatabase_application::_Open(CDBZqManager* manager, CDBZqBase* base)
 
 VZqDatabase_application::~VZqDatabase_application()
 {
+    // Contexts of processes that did not let go of theirs go before the root and the base.
+    for (auto& [task, context] : fProcessContexts) {
+        if (VDBLanguageContext::GetCurrent() == context)
+            VDBLanguageContext::SetCurrent(nullptr);
+        context->Release();
+    }
+    fProcessContexts.clear();
     if (GetApplicationDatabase() == this)
         SetApplicationDatabase(nullptr);
     if (fRoot != nullptr)
@@ -245,6 +252,52 @@ VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task
         context->SetDatabase(this);
     qov::ReleaseRefCountable(&base);
     return context;
+}
+
+bool VZqDatabase_application::Init_LanguageContexts(VZqTask* task)
+{
+    if (task == nullptr)
+        return false;
+    VDBLanguageContext* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(fContextsLock);
+        if (auto found = fProcessContexts.find(task); found != fProcessContexts.end())
+            context = found->second;
+    }
+    if (context == nullptr) {
+        context = CreateLanguageContext(task);
+        if (context == nullptr)
+            return false;
+        std::lock_guard<std::mutex> lock(fContextsLock);
+        fProcessContexts[task] = context;
+    }
+    VDBLanguageContext::SetCurrent(context);
+    return true;
+}
+
+VDBLanguageContext* VZqDatabase_application::GetProcessLanguageContext() const
+{
+    const VZqTask* task = GetCurrentZqTask();
+    std::lock_guard<std::mutex> lock(fContextsLock);
+    const auto found = fProcessContexts.find(task);
+    return found != fProcessContexts.end() ? found->second : nullptr;
+}
+
+void VZqDatabase_application::DeInit_LanguageContexts(VZqTask* task)
+{
+    VDBLanguageContext* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(fContextsLock);
+        if (auto found = fProcessContexts.find(task); found != fProcessContexts.end()) {
+            context = found->second;
+            fProcessContexts.erase(found);
+        }
+    }
+    if (context == nullptr)
+        return;
+    if (VDBLanguageContext::GetCurrent() == context)
+        VDBLanguageContext::SetCurrent(nullptr);
+    context->Release();
 }
 
 bool VZqDatabase_application::TableExists(int16_t table) { return GetCritHandle(table) != nullptr; }

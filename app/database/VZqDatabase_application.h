@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
 #include "dbbinding/structure/Forward.h"
@@ -100,6 +101,13 @@ public:
     VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
     // The language context of a process in this database, with its base context (a new reference).
     VDBLanguageContext* CreateLanguageContext(VZqTask* task);
+    // Gives a process its language context in this database and makes it the current one of the
+    // calling task; false when none could be made. A process that has one keeps it.
+    bool Init_LanguageContexts(VZqTask* task);
+    // The language context of the current process in this database, null when it has none.
+    VDBLanguageContext* GetProcessLanguageContext() const;
+    // Lets go of a process's language context (called by the process before it ends).
+    void DeInit_LanguageContexts(VZqTask* task);
 
     // --- IZqPointerStructure
     bool TableExists(int16_t table) override;
@@ -127,4 +135,6 @@ private:
     std::map<std::u16string, bool> fSettings;
     qov::VLocalizationManager* fLocalizer = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
+    mutable std::mutex fContextsLock;
+    std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
 };

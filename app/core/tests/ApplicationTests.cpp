@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <mutex>
 #include <thread>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <unistd.h>
 
 #include "app/core/VZqApplication.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/startup/VDatabaseStartupParameters.h"
 #include "language/text/LegacyCodePage.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
@@ -21,7 +24,10 @@
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundoipc/components/VComponentManager.h"
+#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/xml/VXMLParser.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
 
@@ -107,6 +113,26 @@ protected:
         fArgv.push_back(nullptr);
         sProcessCommandLineArgc = int(fArguments.size());
         sProcessCommandLineArgv = fArgv.data();
+    }
+
+    // A database of one table in the test's folder: NAME.zqs and NAME.zqd, full paths.
+    std::pair<std::string, std::string> MakeDatabase(const std::string& inName)
+    {
+        const fs::path description = fFolder / (inName + ".xml");
+        std::ofstream(description) << "<base name=\"" << inName
+                                   << "\"><table name=\"People\" id=\"1\"><field name=\"Name\" id=\"1\" type=\"10\" "
+                                      "limiting_length=\"40\"/></table></base>";
+        const std::string structure = (fFolder / (inName + ".zqs")).string();
+        const std::string data = (fFolder / (inName + ".zqd")).string();
+        EXPECT_TRUE(VXMLParser::Init());
+        VRefPtr<VValueBag> bag(new VValueBag, false);
+        VRefPtr<VFile> file(new VFile(VString(description.string()), FPS_POSIX), false);
+        EXPECT_EQ(LoadBagFromXMLFile(*file, VString("base"), *bag), VE_OK);
+        VRefPtr<VFile> structureFile(new VFile(VString(structure), FPS_POSIX), false);
+        VRefPtr<VFile> dataFile(new VFile(VString(data), FPS_POSIX), false);
+        EXPECT_EQ(VZqDatabase_application::CreateFiles(*bag, *structureFile, *dataFile), VE_OK);
+        VXMLParser::DeInit();
+        return {structure, data};
     }
 
     fs::path fFolder;
@@ -237,50 +263,76 @@ TEST_F(ApplicationTest, OpenURLEventsFromThisProgramOnlyAndAskedWithADatabaseOpe
 
 namespace {
 
-// Records the startup options each cycle runs with; the first cycle asks for a restart.
+// Records the structure each cycle's first process receives; once the first cycle's database is
+// open it asks for a restart, once the second's is, for a quit.
 class CyclingApplication : public TestApplication {
 public:
+    std::mutex fLock;
     std::vector<std::string> fCycles;
+    std::atomic<int> fOpenings{0};
     VZqStartupOptions fRestartWith;
 
-protected:
-    void RunCycle() override
+    VDatabaseStartupParameters* ForgetNextStartupParameters() override
     {
-        if (fCycles.empty())
+        VDatabaseStartupParameters* parameters = VZqApplication::ForgetNextStartupParameters();
+        std::lock_guard<std::mutex> lock(fLock);
+        fCycles.push_back(parameters != nullptr ? parameters->GetStructurePath().ToUTF8() : std::string());
+        return parameters;
+    }
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        VZqApplication::DatabaseOpened(inDatabase);
+        if (inDatabase == nullptr)
+            return;
+        if (++fOpenings == 1)
             PostToMainLoop([this] { RestartAsynchronously(fRestartWith); });
         else
             PostToMainLoop([this] { QuitAsynchronously(); });
-        VZqApplication::RunCycle();
-        fCycles.push_back(GetStartupOptions().fStructure.ToUTF8());
     }
 };
 
 }  // namespace
 
-TEST_F(ApplicationTest, RestartRunsASecondCycleWithItsOptions)
+TEST_F(ApplicationTest, RestartRunsASecondFirstProcessWithItsOptions)
 {
-    std::ofstream(fFolder / "a.ZqB") << "structure";
-    SetArguments({(fFolder / "a.ZqB").string()});
+    const auto [a, aData] = MakeDatabase("a");
+    const auto [b, bData] = MakeDatabase("b");
+    SetArguments({a, aData});
     CyclingApplication application;
-    application.fRestartWith.fStructure = VString((fFolder / "b.ZqB").string());
+    application.fRestartWith.fStructure = VString(b);
+    application.fRestartWith.fData = VString(bData);
     ASSERT_TRUE(application.Init(701));
     application.DoRun();
-    EXPECT_EQ(application.fCycles, (std::vector<std::string>{(fFolder / "a.ZqB").string(), (fFolder / "b.ZqB").string()}));
+    EXPECT_EQ(application.fCycles, (std::vector<std::string>{a, b}));
+    EXPECT_EQ(application.fOpenings.load(), 2);
+    EXPECT_FALSE(application.IsDatabaseOpen());
     EXPECT_EQ(application.GetExitStatus(), 0);
 }
 
 TEST_F(ApplicationTest, InterruptSignalEndsTheRunWithoutAQuestion)
 {
-    std::ofstream(fFolder / "a.ZqB") << "structure";
-    SetArguments({(fFolder / "a.ZqB").string()});
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
     TestApplication application;
     ASSERT_TRUE(application.Init(701));
     size_t alertsBefore = VAlert::GetShownAlerts().size();
     std::raise(SIGINT);
-    application.DoRun();   // ends once the signal's Quit reaches the main loop
+    application.DoRun();   // ends once the signal's Quit reached the first process
     EXPECT_TRUE(application.IsQuitting());
+    EXPECT_FALSE(application.IsDatabaseOpen());
     EXPECT_EQ(application.GetExitStatus(), 0);
     EXPECT_EQ(VAlert::GetShownAlerts().size(), alertsBefore);
+}
+
+TEST_F(ApplicationTest, AStructureTheEngineCannotOpenEndsTheRunWithStatusOne)
+{
+    std::ofstream(fFolder / "a.ZqB") << "structure";
+    SetArguments({(fFolder / "a.ZqB").string()});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    application.DoRun();
+    EXPECT_FALSE(application.IsDatabaseOpen());
+    EXPECT_EQ(application.GetExitStatus(), 1);
 }
 
 TEST_F(ApplicationTest, ExtensionsFolderIsBesideTheExecutableFolder)

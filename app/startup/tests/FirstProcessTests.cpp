@@ -1,0 +1,257 @@
+// The first process over a real database: it opens the files, runs the startup method in process 1
+// with its language context, serves commands until a quit, and the close sequence lets go of it all.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
+
+#include "app/database/VZqDatabase_application.h"
+#include "app/processes/processid.h"
+#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/startup/ZqFirstProcess.h"
+#include "app/startup/ZqProcesses.h"
+#include "dbbinding/interface/IDBMethodResolver.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/xml/VXMLParser.h"
+
+namespace fs = std::filesystem;
+using namespace qov;
+
+namespace {
+
+const char* const kStructure = R"(<?xml version="1.0" encoding="UTF-8"?>
+<base name="Contacts">
+	<table name="People" id="1">
+		<field name="Name" id="1" type="10" limiting_length="40"/>
+	</table>
+</base>
+)";
+
+// Answers the methods it was given (all empty) and notes which process asked for which.
+class RecordingMethods : public IDBMethodResolver {
+public:
+    std::vector<std::string> fNames;
+    std::mutex fLock;
+    std::vector<std::pair<std::string, sLONG>> fAsked;   // name, process, with a context current
+
+    const std::vector<Handle>* FindMethod(const VString& name) override
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (VDBLanguageContext::GetCurrent() != nullptr)
+            fAsked.emplace_back(name.ToUTF8(), processid());
+        for (const std::string& known : fNames)
+            if (known == name.ToUTF8())
+                return &fEmpty;
+        return nullptr;
+    }
+    bool WasAsked(const std::string& name, sLONG process)
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        return std::find(fAsked.begin(), fAsked.end(), std::make_pair(name, process)) != fAsked.end();
+    }
+
+private:
+    std::vector<Handle> fEmpty;
+};
+
+class TestHost : public IZqFirstProcessHost {
+public:
+    VRefPtr<VDatabaseStartupParameters> fParameters;
+    RecordingMethods fMethods;
+    std::atomic<bool> fQuit{false};
+    std::atomic<VZqDatabase_application*> fOpened{nullptr};
+    std::atomic<int> fOpenings{0};
+    std::mutex fLock;
+    std::vector<std::string> fFailures;
+
+    VDatabaseStartupParameters* ForgetNextStartupParameters() override
+    {
+        VDatabaseStartupParameters* parameters = fParameters.Get();
+        if (parameters != nullptr)
+            parameters->Retain();
+        fParameters = VRefPtr<VDatabaseStartupParameters>();
+        return parameters;
+    }
+    void ReportStartupFailure(const VString& inReason) override
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fFailures.push_back(inReason.ToUTF8());
+        fQuit.store(true);
+    }
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        if (inDatabase != nullptr) {
+            inDatabase->GetLanguageRoot()->SetMethodResolver(&fMethods);
+            ++fOpenings;
+        }
+        fOpened.store(inDatabase);
+    }
+    void QuitAsynchronously() override { fQuit.store(true); }
+    bool IsQuitting() const override { return fQuit.load(); }
+};
+
+template <class Condition>
+bool WaitUntil(Condition inCondition)
+{
+    for (int n = 0; n < 1000; ++n) {
+        if (inCondition())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+class FirstProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fFolder = fs::temp_directory_path() / ("zq_first_process_" + std::to_string(::getpid()));
+        fs::remove_all(fFolder);
+        fs::create_directories(fFolder);
+        std::ofstream(fFolder / "Contacts.xml") << kStructure;
+        ASSERT_TRUE(VXMLParser::Init());
+        VRefPtr<VValueBag> bag(new VValueBag, false);
+        ASSERT_EQ(LoadBagFromXMLFile(*File("Contacts.xml"), VString("base"), *bag), VE_OK);
+        ASSERT_EQ(VZqDatabase_application::CreateFiles(*bag, *File("Contacts.zqs"), *File("Contacts.zqd")), VE_OK);
+        initprocesses();
+    }
+    void TearDown() override
+    {
+        VErrorTaskContext::GetCurrent().FlushLastContext();
+        VXMLParser::DeInit();
+        fs::remove_all(fFolder);
+    }
+    VRefPtr<VFile> File(const std::string& inName)
+    {
+        return VRefPtr<VFile>(new VFile(VString((fFolder / inName).string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    }
+    VRefPtr<VDatabaseStartupParameters> Parameters(const std::string& inStructure, const std::string& inData)
+    {
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
+                                                       VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        EXPECT_TRUE(GetSystemStartupDatabase(VString((fFolder / inStructure).string()),
+                                             inData.empty() ? VString() : VString((fFolder / inData).string()),
+                                             *parameters));
+        return parameters;
+    }
+
+    fs::path fFolder;
+};
+
+}  // namespace
+
+TEST_F(FirstProcessTest, OpensTheDatabaseRunsOnStartupInProcessOneAndServesUntilQuit)
+{
+    TestHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+    host.fMethods.fNames = {"On Startup", "On Exit"};
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("On Startup", 1); }));
+    VZqDatabase_application* opened = host.fOpened.load();
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(GetOpenZqDatabase(), opened);
+    EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), opened);
+    EXPECT_EQ(opened->GetLastTableNo(), 1);
+    EXPECT_EQ(GetZqProcessNumbers(), std::vector<sLONG>{1});
+
+    // The process waits for events: a command it does not know leaves it running.
+    EXPECT_TRUE(PostZqCommand(1, 'COPY', -1, 0));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(host.IsQuitting());
+    EXPECT_TRUE(PostZqCommand(-1, 'QUIT', -1, 0));
+    ASSERT_TRUE(WaitUntil([&] { return host.IsQuitting(); }));
+
+    ferme(host);
+    // "On Exit" ran in a process of its own.
+    EXPECT_TRUE(host.fMethods.WasAsked("On Exit", 2));
+    EXPECT_FALSE(host.fMethods.WasAsked("On Exit", 1));
+    EXPECT_EQ(GetOpenZqDatabase(), nullptr);
+    EXPECT_EQ(host.fOpened.load(), nullptr);
+    EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), nullptr);
+    EXPECT_TRUE(GetZqProcessNumbers().empty());
+    EXPECT_FALSE(PostZqCommand(-1, 'QUIT', -1, 0));
+
+    // The files were let go of: they open again.
+    VError err = VE_OK;
+    VZqDatabase_application* again = VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
+    ASSERT_NE(again, nullptr) << ERRCODE_FROM_VERROR(err);
+    again->Release();
+}
+
+TEST_F(FirstProcessTest, WithoutAStartupMethodNothingRunsAndTheCloseSequenceEndsTheProcess)
+{
+    TestHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.fOpened.load() != nullptr; }));
+    EXPECT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("On Startup", 1); }));
+    ferme(host);   // no quit asked before: the first process is ended by the sequence
+    EXPECT_TRUE(host.IsQuitting());
+    EXPECT_TRUE(GetZqProcessNumbers().empty());
+    EXPECT_EQ(host.fOpenings.load(), 1);
+    std::lock_guard<std::mutex> lock(host.fLock);
+    EXPECT_TRUE(host.fFailures.empty());
+}
+
+TEST_F(FirstProcessTest, AFileThatCannotBeOpenedIsReportedWithItsName)
+{
+    for (const auto& [structure, data] : std::vector<std::pair<std::string, std::string>>{
+                 {"missing.zqs", "Contacts.zqd"}, {"Contacts.zqs", "missing.zqd"}, {"Contacts.xml", ""}}) {
+        TestHost host;
+        host.fParameters = Parameters(structure, data);
+        ASSERT_TRUE(StartFirstProcess(host));
+        ASSERT_TRUE(WaitUntil([&] { return host.IsQuitting(); })) << structure;
+        ferme(host);
+        EXPECT_EQ(host.fOpenings.load(), 0) << structure;
+        std::lock_guard<std::mutex> lock(host.fLock);
+        ASSERT_EQ(host.fFailures.size(), 1u) << structure;
+        EXPECT_NE(host.fFailures[0].find(structure), std::string::npos) << host.fFailures[0];
+    }
+}
+
+TEST_F(FirstProcessTest, ANewDataFileIsCreatedWhenAsked)
+{
+    TestHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Fresh.zqd");
+    host.fParameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.fOpened.load() != nullptr || host.IsQuitting(); }));
+    EXPECT_NE(host.fOpened.load(), nullptr);
+    ferme(host);
+    EXPECT_TRUE(fs::exists(fFolder / "Fresh.zqd"));
+}
+
+TEST(StartupParameters, RestartCopiesNameAServerOrAStructure)
+{
+    auto made = [] {
+        return VRefPtr<VDatabaseStartupParameters>(new VDatabaseStartupParameters,
+                                                   VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    };
+    EXPECT_EQ(made()->CloneForRestart(), nullptr);
+    VRefPtr<VDatabaseStartupParameters> remote = made();
+    remote->SetServerAddress(VString("192.168.0.1:19813"));
+    remote->SetServerName(VString("db"));
+    VRefPtr<VDatabaseStartupParameters> remoteCopy(remote->CloneForRestart(), VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    ASSERT_TRUE(remoteCopy);
+    EXPECT_EQ(remoteCopy->GetServerName().ToUTF8(), "db");
+    VRefPtr<VDatabaseStartupParameters> local = made();
+    EXPECT_FALSE(GetSystemStartupDatabase(VString(), VString("d.zqd"), *local));
+    ASSERT_TRUE(GetSystemStartupDatabase(VString("/a/s.zqs"), VString("/a/d.zqd"), *local));
+    local->SetStructureOpeningMode(VDatabaseStartupParameters::kStructureCompiled);
+    VRefPtr<VDatabaseStartupParameters> copy(local->CloneForRestart(), VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(copy->GetStructurePath().ToUTF8(), "/a/s.zqs");
+    EXPECT_EQ(copy->GetDataPath().ToUTF8(), "/a/d.zqd");
+    EXPECT_EQ(copy->GetStructureOpeningMode(), VDatabaseStartupParameters::kStructureCompiled);
+}
