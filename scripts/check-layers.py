@@ -32,6 +32,7 @@ LAYERS = [
     ("dbbinding/language", "zq_dbbinding_language"),
     ("commands", "zq_commands_objects"),
     ("app/processes", "zq_app_processes"),
+    ("app/windows", "zq_app_windows"),
 ]
 # Headers at the top of a split folder (forward declarations only) count as its lowest topic.
 FOLDER_ALIASES = {"language": "language/text", "dbbinding": "dbbinding/interface"}

@@ -1,0 +1,8 @@
+// Class names of the window layer.
+#pragma once
+
+class VWindowStack;
+class VZqWindowManager;
+class VZqWindowPlacement;
+class VZqWindowState;
+class saisierec;

@@ -1,0 +1,96 @@
+// The window stack of a process.
+#include "app/windows/VWindowStack.h"
+
+#include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "platform/fenestra/VWindowMgr.h"
+
+using qov::VWindow;
+
+void VWindowStack::PushWindow(VWindow* window, const qov::VString& closeMethod, bool saveGeometry)
+{
+    fEntries.push_back(StZqWindowInfo{qov::VRefPtr<VWindow>(window), closeMethod, true, saveGeometry});
+}
+
+void VWindowStack::SetBaseWindow(VWindow* window, const qov::VString& closeMethod, bool saveGeometry)
+{
+    if (!fEntries.empty() || window == nullptr)
+        return;
+    PushWindow(window, closeMethod, saveGeometry);
+    fBaseWindowFree = false;
+}
+
+void VWindowStack::SaveTopWindowFocusableState()
+{
+    if (VZqWindowManager* manager = VZqWindowManager::Get(); manager != nullptr && !fEntries.empty())
+        fEntries.back().savedFocusable = manager->GetKeyboardFocusableZq(fEntries.back().window.Get());
+}
+
+VWindow* VWindowStack::PopTopFreeWindow()
+{
+    if (fEntries.empty() || (!fBaseWindowFree && fEntries.size() < 2))
+        return nullptr;
+    VWindow* top = fEntries.back().window.Get();
+    VZqWindowState* state = GetZqWindowState(top);
+    if (state != nullptr && state->GetForm() != nullptr)
+        return nullptr;   // a window showing a form is not free
+    fEntries.pop_back();
+    if (!fEntries.empty())
+        SetKeyboardFocusableZq(fEntries.back().window.Get(), fEntries.back().savedFocusable);
+    return top;   // still open; the window server keeps it
+}
+
+void VWindowStack::DisposeFreeWindows(size_t keep)
+{
+    const size_t count = fEntries.size();
+    if (count < keep)
+        return;
+    for (size_t round = 0; round < count - keep + 1; ++round) {
+        VWindow* window = PopTopFreeWindow();
+        if (window == nullptr)
+            break;
+        myDisposeWindow(window);
+    }
+}
+
+void VWindowStack::DisposeWindows()
+{
+    while (!fEntries.empty()) {
+        qov::VRefPtr<VWindow> window = fEntries.back().window;
+        fEntries.pop_back();
+        myDisposeWindow(window.Get());
+    }
+}
+
+bool VWindowStack::FindWindow(VWindow* window) const
+{
+    for (const StZqWindowInfo& entry : fEntries)
+        if (entry.window.Get() == window)
+            return true;
+    return false;
+}
+
+qov::VString VWindowStack::GetTopWindowCloseMethod() const
+{
+    return fEntries.empty() ? qov::VString() : fEntries.back().closeMethod;
+}
+
+bool VWindowStack::IsDisordered() const
+{
+    if (fEntries.empty())
+        return false;
+    for (VWindow* window : qov::VWindowMgr::GetWindows()) {
+        if (!window->IsVisible() || !FindWindow(window))
+            continue;
+        return window != fEntries.back().window.Get() && GetWindowLevel(window) != kLevelFloating;
+    }
+    return false;
+}
+
+std::vector<VWindow*> VWindowStack::GetWindows() const
+{
+    std::vector<VWindow*> windows;
+    for (const StZqWindowInfo& entry : fEntries)
+        windows.push_back(entry.window.Get());
+    return windows;
+}

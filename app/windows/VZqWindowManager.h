@@ -1,0 +1,175 @@
+// The window registry: one state per window with its owning process, level, form, number,
+// focus flags and invalid region; keyboard focus, activation notices and mouse capture.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundo/base/VObject.h"
+
+class saisierec;   // a form shown in a window (the forms layer's)
+class VZqWindowManager;
+
+// Window levels.
+enum WindowLevel : int32_t {
+    kLevelNone = 0,
+    kLevelDocument = 1,
+    kLevelToolbar = 2,
+    kLevelFloating = 3,
+    kLevelModal = 4,
+    kLevelHelp = 7,
+    kLevelUtility = 8,
+};
+
+// The limits a form puts on its window's size (0 and 32767 when it sets none).
+struct WindowSizeConstraints {
+    int32_t minWidth = 0, maxWidth = 32767, minHeight = 0, maxHeight = 32767;
+};
+
+class VZqWindowState : public qov::VObject {
+public:
+    int32_t GetProcess() const { return fProcess; }
+    WindowLevel GetLevel() const { return fLevel; }
+    saisierec* GetForm() const { return fForm; }
+    int16_t GetSerial() const { return fSerial; }
+    qov::VWindow* GetWindow() const { return fWindow; }
+    int32_t fUpdateSuspension = 0;
+    int16_t fDrawingDepth = 0;
+    bool fHasFocus = false;
+    bool fFocusable = false;
+    bool fMustStayHidden = false;
+    qov::VWindow* fSheetParent = nullptr;   // not retained
+    bool fActivationPending = false, fDeactivationPending = false, fFocusGainPending = false, fFocusLossPending = false;
+    qov::OsType fKind = 0, fPaletteParentKind = 0, fSavedKind = 0;
+    WindowSizeConstraints fSizeConstraints;
+    bool fHasSizeConstraints = false;
+
+    // Adds the part of the region within the content; the state joins the dirty list.
+    void InvalRegion(const qov::VRegion& region);
+    void ClearDirtyRegion() { fInvalid.Clear(); }
+    const qov::VRegion& GetInvalidRegion() const { return fInvalid; }
+    void SwapKinds(qov::OsType kind, qov::OsType other, bool restore);
+
+    ~VZqWindowState() override;
+
+private:
+    friend class VZqWindowManager;
+    VZqWindowState(VZqWindowManager* manager, qov::VWindow* window, int32_t process, WindowLevel level, int16_t serial,
+                   qov::VWindow* parent);
+
+    int32_t fProcess;
+    WindowLevel fLevel;
+    saisierec* fForm = nullptr;
+    int16_t fSerial;
+    VZqWindowManager* fManager;
+    qov::VWindow* fWindow;   // retained
+    qov::VRegion fInvalid;
+};
+
+class VZqWindowManager : public qov::VObject {
+public:
+    VZqWindowManager();
+    ~VZqWindowManager() override;
+    static VZqWindowManager* Get();   // the application's manager, null when none
+
+    // --- Registration (error: 3 of 'qov ' for a refused window)
+    VZqWindowState* AddState(int32_t& outError, qov::VWindow* window, int32_t process, WindowLevel level, qov::VWindow* parent);
+    VZqWindowState* FindState(qov::VWindow* window, bool create = false);
+    VZqWindowState* GetStateByID(int32_t number) const;
+    qov::VWindow* FindZqWindowByID(int32_t number) const;
+    int32_t GetZqWindowID(qov::VWindow* window) const;
+    int32_t GetZqWindowID(const VZqWindowState* state) const;
+    void RemoveState(VZqWindowState* state);
+    VZqWindowState* GetNextState(int32_t& ioPosition) const;
+    void FindZqWindowsByLevel(WindowLevel level, std::vector<qov::VWindow*>& outWindows) const;
+    int32_t GetProcessZqID(int32_t number) const;
+    int32_t GetProcessZqID(qov::VWindow* window) const;
+    void SetProcessZqID(qov::VWindow* window, int32_t process);
+    saisierec* AssociateZwithWindow(saisierec* form, qov::VWindow* window);
+    int32_t GetChangeCount() const { return fChangeCount; }
+    void Changed() { ++fChangeCount; }
+
+    // --- Dirty windows
+    void WindowGotDirtyRegion(VZqWindowState* state);
+    void RemoveFromDirtyWindowList(VZqWindowState* state);
+    VZqWindowState* GetFirstDirtyWindowState() const;
+    VZqWindowState* GetFirstDirtyWindowStateEligibleForUpdate(int32_t process) const;
+
+    // --- Update suspension
+    int32_t SetUpdateEventsEnabled(qov::VWindow* window, bool enabled);
+    bool IsUpdateEventsEnabled(qov::VWindow* window);
+
+    // --- Keyboard focus, notices and mouse registrations
+    bool SetKeyboardFocusZq(qov::VWindow* window, bool synchronous);
+    void CheckKeyboardFocusZq(bool documentsAndModalsOnly);
+    qov::VWindow* GetKeyboardFocusZq() const;
+    bool HasKeyboardFocusZq(qov::VWindow* window) const;
+    void SetKeyboardFocusableZq(qov::VWindow* window, bool focusable);
+    bool GetKeyboardFocusableZq(qov::VWindow* window) const;
+    void WindowDidTakeSystemFocus(qov::VWindow* window);
+    void WindowDidLoseSystemFocus(qov::VWindow* window);
+    void WindowDidSystemActivate(qov::VWindow* window);
+    void WindowDidSystemDeactivate(qov::VWindow* window);
+    bool WantsMouseUp(qov::VWindow* window, uint32_t ticks);
+    void UnregisterMouseUpWindow() { fMouseUpWindow = nullptr; }
+    qov::VWindow* GetWantsMouseUpWindow() const { return fMouseUpWindow; }
+    void SetLastMouseUpTicksCount(uint32_t ticks) { fLastMouseUpTicks = ticks; }
+    void CaptureZqMouse(qov::VWindow* window) { fCaptureWindow = window; }
+    qov::VWindow* GetCaptureZqMouse() const { return fCaptureWindow; }
+    bool IsMouseCaptureWindow(qov::VWindow* window) const { return window != nullptr && window == fCaptureWindow; }
+
+    // The serial given to the last new state (tests set it to reach the wrap).
+    void SetSerialCounter(int16_t serial) { fSerialCounter = serial; }
+
+private:
+    bool _WindowCanGetFocusZq(qov::VWindow* window) const;
+    void _NotifyLosingFocusZq(bool synchronous);
+    void _NotifyGettingFocusZq(qov::VWindow* window, bool synchronous);
+    void _SendFocusEvent(VZqWindowState* state, bool synchronous);
+    void _RemoveState(size_t position);
+
+    std::vector<VZqWindowState*> fStates;
+    std::vector<VZqWindowState*> fDirtyStates;
+    qov::VWindow* fMouseUpWindow = nullptr;
+    uint32_t fLastMouseUpTicks = 0;
+    qov::VWindow* fCaptureWindow = nullptr;
+    int32_t fFocusGuard = 0;
+    int32_t fChangeCount = 0;
+    int16_t fSerialCounter = 0;
+};
+
+// --- Free forms over the application's manager
+VZqWindowState* GetZqWindowState(qov::VWindow* window);
+void addstatewindow(qov::VWindow* window, int32_t process, WindowLevel level, qov::VWindow* parent, bool flag = false);
+void delstatewindow(qov::VWindow* window);
+void CheckWindowStates();
+qov::VWindow* FindZqWindowByID(int32_t number);
+int32_t GetZqWindowID(qov::VWindow* window);
+WindowLevel GetWindowLevel(qov::VWindow* window);
+int32_t getprocessid(qov::VWindow* window);
+qov::VWindow* GetSheetWindowParent(qov::VWindow* window);
+bool IsToolbarWindow(qov::VWindow* window);
+WindowLevel ComputeSystemWindowLevel(qov::VWindow* window);
+WindowLevel ComputeWindowLevel(int16_t type, WindowLevel level);
+bool IsFloatingWindow(qov::VWindow* window);
+void myInvalWindow(qov::VWindow* window);
+void myInvalWindowRgn(qov::VWindow* window, const qov::VRegion& region);
+bool SetKeyboardFocusZq(qov::VWindow* window, bool synchronous);
+void CheckKeyboardFocusZq(bool documentsAndModalsOnly);
+qov::VWindow* GetKeyboardFocusZq();
+void SetKeyboardFocusableZq(qov::VWindow* window, bool focusable);
+void CaptureZqMouse(qov::VWindow* window);
+qov::VWindow* GetCaptureZqMouse();
+void CloseCaptureZqMouse();
+void CloseCaptureZqMouseIfDifferent(qov::VWindow* window);
+void PostCloseWindowCommand(qov::VWindow* window);
+
+// The native window layer, installed by the layer above (it makes system windows and installs
+// their event handlers on registration).
+class IZqNativeWindowLayer {
+public:
+    virtual ~IZqNativeWindowLayer() = default;
+    virtual void InstallWindowEvents(qov::VWindow* window) = 0;
+};
+void SetZqNativeWindowLayer(IZqNativeWindowLayer* layer);

@@ -1,0 +1,185 @@
+// The window registry, focus notices and capture, process windows, the window stack and placement.
+#include <gtest/gtest.h>
+
+#include "app/processes/VZqEvent.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/VZqWindowManager.h"
+#include "app/windows/VZqWindowPlacement.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "platform/fenestra/VScreen.h"
+#include "platform/fenestra/VWindowMgr.h"
+
+using qov::VRect;
+using qov::VWindow;
+
+namespace {
+
+class Windows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qov::VWindowMgr::Reset();
+        qov::VScreenMgr::Reset();
+        initprocesses();
+        InitZqWindows();
+        manager = VZqWindowManager::Get();
+    }
+    void TearDown() override
+    {
+        DeinitZqWindows();
+        deinitprocesses();
+        qov::VWindowMgr::Reset();
+        qov::VScreenMgr::Reset();
+    }
+    VWindow* Open(const VRect& frame, WindowLevel level = kLevelDocument, qov::EWindowClass windowClass = qov::WC_Document)
+    {
+        VWindow* window = qov::VWindowMgr::CreateWindow(windowClass, 0, frame);
+        addstatewindow(window, 0, level, nullptr);
+        myShowAndSelectWindow(window);
+        return window;
+    }
+    size_t QueuedFocusEvents()
+    {
+        return VZqScheduler::sInstance->GetProcess(0)->eventQueue->GetCount();
+    }
+    VZqWindowManager* manager = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Windows, NumbersNameLiveWindowsOnly)
+{
+    VWindow* first = Open(VRect(10, 40, 100, 100));
+    const int32_t number = GetZqWindowID(first);
+    EXPECT_EQ(number, 65536);   // serial 1, slot 0
+    EXPECT_EQ(FindZqWindowByID(number), first);
+    EXPECT_EQ(manager->GetProcessZqID(number), 0);
+    // Registering again keeps the number and takes the new process and level.
+    addstatewindow(first, 3, kLevelFloating, nullptr);
+    EXPECT_EQ(GetZqWindowID(first), number);
+    EXPECT_EQ(GetWindowLevel(first), kLevelFloating);
+    EXPECT_EQ(manager->GetProcessZqID(number), 3);
+    EXPECT_EQ(getprocessid(first), -1);   // process 3 is not alive
+
+    delstatewindow(first);
+    VWindow* second = Open(VRect(20, 40, 100, 100));   // reuses slot 0 with serial 2
+    EXPECT_EQ(GetZqWindowID(second), 2 * 65536);
+    EXPECT_EQ(FindZqWindowByID(number), nullptr);
+    EXPECT_EQ(FindZqWindowByID(number | 0x8000), nullptr);
+    EXPECT_EQ(manager->GetProcessZqID(number | 0x8000), -1);
+    EXPECT_EQ(FindZqWindowByID(7), nullptr);   // a slot beyond the table
+
+    // When the 16-bit serial wraps, serial 0 is skipped: no window of slot 0 gets the number 0.
+    delstatewindow(second);
+    manager->SetSerialCounter(-1);
+    VWindow* wrapped = Open(VRect(30, 40, 100, 100));
+    EXPECT_EQ(GetZqWindowID(wrapped), 65536);
+    EXPECT_EQ(FindZqWindowByID(0), nullptr);
+}
+
+TEST_F(Windows, InvalidationsMakeWindowsDirtyForTheirProcess)
+{
+    VWindow* window = Open(VRect(10, 40, 100, 100));
+    VZqWindowState* state = GetZqWindowState(window);
+    state->InvalRegion(qov::VRegion(VRect(500, 500, 10, 10)));   // outside the content
+    EXPECT_EQ(manager->GetFirstDirtyWindowState(), nullptr);
+    myInvalWindow(window);
+    EXPECT_EQ(manager->GetFirstDirtyWindowStateEligibleForUpdate(0), state);
+    EXPECT_EQ(manager->GetFirstDirtyWindowStateEligibleForUpdate(1), nullptr);
+    manager->SetUpdateEventsEnabled(window, false);
+    manager->SetUpdateEventsEnabled(window, false);
+    manager->SetUpdateEventsEnabled(window, true);
+    EXPECT_EQ(manager->GetFirstDirtyWindowStateEligibleForUpdate(0), nullptr);   // still suspended
+    EXPECT_FALSE(manager->IsUpdateEventsEnabled(window));
+    EXPECT_TRUE(manager->IsUpdateEventsEnabled(nullptr));
+}
+
+TEST_F(Windows, FocusNoticesAndCapture)
+{
+    VWindow* a = Open(VRect(10, 40, 200, 200));
+    VWindow* b = Open(VRect(300, 40, 200, 200));
+    VZqWindowState* sa = GetZqWindowState(a);
+    VZqWindowState* sb = GetZqWindowState(b);
+    EXPECT_TRUE(SetKeyboardFocusZq(b, false));
+    EXPECT_EQ(GetKeyboardFocusZq(), b);
+    EXPECT_TRUE(sb->fFocusGainPending);
+    const size_t before = QueuedFocusEvents();
+    // A gains the focus and loses it again before any form saw the notice: A sends one notice (its
+    // gain), the loss only cancels it; B's loss cancelled its own pending gain, and B's new gain is sent.
+    EXPECT_TRUE(SetKeyboardFocusZq(a, false));
+    EXPECT_TRUE(SetKeyboardFocusZq(b, false));
+    EXPECT_FALSE(sa->fFocusGainPending);
+    EXPECT_FALSE(sa->fFocusLossPending);
+    EXPECT_TRUE(sb->fFocusGainPending);
+    EXPECT_EQ(QueuedFocusEvents(), before + 2);
+    EXPECT_FALSE(SetKeyboardFocusZq(b, false));   // already has it
+
+    // With a capture window, no other window takes the focus; the capture window does, without notice.
+    CaptureZqMouse(a);
+    EXPECT_FALSE(SetKeyboardFocusZq(b, false));
+    EXPECT_EQ(GetKeyboardFocusZq(), a);
+    const size_t queued = QueuedFocusEvents();
+    EXPECT_TRUE(SetKeyboardFocusZq(a, false));
+    EXPECT_EQ(QueuedFocusEvents(), queued);
+    // Closing the capture window's state releases the capture.
+    delstatewindow(a);
+    EXPECT_EQ(GetCaptureZqMouse(), nullptr);
+}
+
+TEST_F(Windows, StacksKeepTheirBaseAndTheirFormWindows)
+{
+    VWindow* base = Open(VRect(10, 40, 200, 200));
+    VWindow* top = Open(VRect(30, 60, 200, 200));
+    auto* stack = new VWindowStack();
+    stack->SetBaseWindow(base, qov::VString(), false);
+    EXPECT_EQ(stack->PopTopFreeWindow(), nullptr);   // only the base window
+    EXPECT_EQ(stack->GetCount(), 1u);
+    SetKeyboardFocusableZq(base, false);
+    stack->SaveTopWindowFocusableState();
+    SetKeyboardFocusableZq(base, true);
+    stack->PushWindow(top, qov::VString("closeMe"), false);
+    EXPECT_EQ(stack->GetTopWindowCloseMethod().ToUTF8(), "closeMe");
+    // A window that shows a form is never popped.
+    auto* form = reinterpret_cast<saisierec*>(uintptr_t(0x10));
+    manager->AssociateZwithWindow(form, top);
+    EXPECT_EQ(stack->PopTopFreeWindow(), nullptr);
+    manager->AssociateZwithWindow(nullptr, top);
+    EXPECT_EQ(stack->PopTopFreeWindow(), top);
+    EXPECT_FALSE(manager->GetKeyboardFocusableZq(base));   // back to what it was under the popped window
+    stack->Release();
+}
+
+TEST_F(Windows, PlacementAndTheScreenRule)
+{
+    qov::VScreenMgr::SetScreens({{VRect(0, 0, 1000, 800), 20}});
+    VWindow* window = Open(VRect(100, 100, 300, 200), kLevelDocument, qov::WC_Plain);   // no frame
+    SetWindowPlacement(window, 3, 8, 20, 0);
+    EXPECT_EQ(window->GetContentFrame(), VRect(20, 100, 960, 200));
+
+    // The form position codes (65536, 262144) centre across and down, not at a third.
+    AlignStyle h, v;
+    int32_t left, top;
+    GetAlignmentsForFormPosition(65536, 262144, h, v, left, top);
+    EXPECT_EQ(h, 1);
+    EXPECT_EQ(v, 1);
+    SetWindowPlacement(window, h, v, 0, 0);
+    EXPECT_EQ(window->GetContentFrame(), VRect(20, 20 + (780 - 200) / 2, 960, 200));
+    SetWindowPlacement(window, 7, 7, 0, 0);   // the default: a third of the free height above
+    EXPECT_NEAR(window->GetContentFrame().GetY(), 20 + (780 - 200) / 3.0, 0.001);
+
+    struct Case {
+        VRect in, out;
+    };
+    const Case cases[] = {
+        {VRect(5000, 100, 300, 200), VRect(700, 100, 300, 200)},   // right of every screen: flush right
+        {VRect(100, 3000, 300, 200), VRect(100, 600, 300, 200)},   // below: flush with the bottom
+        {VRect(100, 0, 300, 200), VRect(100, 20, 300, 200)},       // overlapping: only the top comes down
+        {VRect(100, 100, 300, 2000), VRect(100, 100, 300, 780)},   // taller than the working area
+    };
+    for (const Case& c : cases) {
+        VRect rect = c.in;
+        ConstrainWindowCoordsToScreen(rect, nullptr, nullptr, nullptr, nullptr);
+        EXPECT_EQ(rect, c.out) << c.in.GetX() << "," << c.in.GetY();
+    }
+}
