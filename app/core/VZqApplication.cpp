@@ -12,7 +12,9 @@
 #include "app/files/ZqFolders.h"
 #include "app/menus/ZqMenus.h"
 #include "app/startup/VDatabaseStartupParameters.h"
-#include "app/startup/ZqProcesses.h"
+#include "app/processes/VZqEvent.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/processes/processid.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -125,7 +127,10 @@ void VZqApplication::Signal_Interrupt(int)
     // front process, or quits itself when no process runs.
     if (VZqApplication* application = sSingleton)
         application->PostToMainLoop([application] {
-            if (!PostZqCommand(-1, 'QUIT', -1, 0))
+            const int32_t front = VZqScheduler::sInstance != nullptr ? GetFrontProcessZq(false) : -1;
+            if (front >= 1 && getprocessVTask(front) != nullptr)
+                PostZqCommand(-1, 'QUIT', -1, 0);
+            else
                 application->QuitAsynchronously();
         });
 }
@@ -228,13 +233,15 @@ void VZqApplication::RunCycle()
     if (!StartFirstProcess(*this)) {
         Report("the first process cannot start");
         SetExitStatus(1);
+        deinitprocesses();
         return;
     }
     while (!fQuit.load() && !fGlobalQuit.load()) {
-        RunMainLoopOnce(std::chrono::milliseconds(250));
+        RunMainLoopOnce(std::chrono::milliseconds(10));
         scanprocess(true, true);
     }
     ferme(*this);
+    deinitprocesses();
 }
 
 VDatabaseStartupParameters* VZqApplication::ForgetNextStartupParameters()

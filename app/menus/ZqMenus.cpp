@@ -1,6 +1,8 @@
 // The default menu bars.
 #include "app/menus/ZqMenus.h"
 
+#include "app/tasks/VZqCommand.h"
+
 #include <cctype>
 #include <mutex>
 
@@ -10,8 +12,8 @@ namespace {
 
 struct MenuBars {
     std::mutex fLock;
-    VZqMenuBar fDesign;
-    VZqMenuBar fApplication;
+    VZqMenuList fDesign;
+    VZqMenuList fApplication;
 };
 
 MenuBars& Bars()
@@ -44,29 +46,27 @@ VZqMenu EditMenu()
 void init_menu()
 {
     // The design mode's own menus join these as the design tools arrive.
-    VZqMenuBar design{FileMenu(), EditMenu()};
-    VZqMenuBar application{FileMenu(), EditMenu()};
+    VZqMenuList design{FileMenu(), EditMenu()};
+    VZqMenuList application{FileMenu(), EditMenu()};
     std::lock_guard<std::mutex> lock(Bars().fLock);
     Bars().fDesign = std::move(design);
     Bars().fApplication = std::move(application);
 }
 
-const VZqMenuBar& GetDefaultMenuBar(EZqMenuBarKind inKind)
+const VZqMenuList& GetDefaultMenuBar(EZqMenuBarKind inKind)
 {
     std::lock_guard<std::mutex> lock(Bars().fLock);
     return inKind == kZqMenuBar_Design ? Bars().fDesign : Bars().fApplication;
 }
 
-bool GetZqCommandFromShortcut(const VZqMenuBar& inBar, char16_t inKey, VZqCommand& outCommand)
+VZqCommand* RetainZqCommandFromShortcut(const VZqMenuList& inBar, char16_t inKey)
 {
     if (inKey == 0)
-        return false;
+        return nullptr;
     const char16_t key = inKey < 128 ? char16_t(std::toupper(int(inKey))) : inKey;
     for (size_t menu = 0; menu < inBar.size(); ++menu)
         for (size_t item = 0; item < inBar[menu].fItems.size(); ++item)
-            if (const VZqMenuItem& found = inBar[menu].fItems[item]; found.fCommand != 0 && found.fShortcut == key) {
-                outCommand = VZqCommand{found.fCommand, sWORD(menu + 1), sLONG(item + 1), VString()};
-                return true;
-            }
-    return false;
+            if (const VZqMenuItem& found = inBar[menu].fItems[item]; found.fCommand != 0 && found.fShortcut == key)
+                return new VZqCommand(found.fCommand, int16_t(menu + 1), int32_t(item + 1), VString());
+    return nullptr;
 }

@@ -3,7 +3,10 @@
 
 #include <vector>
 
-#include "app/menus/VZqCommand.h"
+#include "platform/fundo/base/Types.h"
+#include "platform/fundo/strings/VString.h"
+
+class VZqCommand;
 
 struct VZqMenuItem {
     qov::VString fTitle;
@@ -16,14 +19,15 @@ struct VZqMenu {
     std::vector<VZqMenuItem> fItems;
 };
 
-using VZqMenuBar = std::vector<VZqMenu>;
+// The menus of a bar, in order.
+using VZqMenuList = std::vector<VZqMenu>;
 
 enum EZqMenuBarKind { kZqMenuBar_Design = 0, kZqMenuBar_Application = 1 };
 
 // Builds the default menu bars and their shortcuts (again after a call, replacing them).
 void init_menu();
 // A default menu bar; empty before init_menu.
-const VZqMenuBar& GetDefaultMenuBar(EZqMenuBarKind inKind);
-// The command of a shortcut in a menu bar, with its menu (1-based) and item (1-based) numbers;
-// false when no item has that shortcut.
-bool GetZqCommandFromShortcut(const VZqMenuBar& inBar, char16_t inKey, VZqCommand& outCommand);
+const VZqMenuList& GetDefaultMenuBar(EZqMenuBarKind inKind);
+// The command of a shortcut in a menu bar (a new reference), with its menu and item numbers
+// (1-based); null when no item has that shortcut.
+VZqCommand* RetainZqCommandFromShortcut(const VZqMenuList& inBar, char16_t inKey);

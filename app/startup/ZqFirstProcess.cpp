@@ -1,12 +1,19 @@
 // The first process and the close sequence.
 #include "app/startup/ZqFirstProcess.h"
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <vector>
 
 #include "app/database/VZqDatabase_application.h"
 #include "app/startup/VDatabaseStartupParameters.h"
-#include "app/startup/ZqProcesses.h"
+#include "app/menus/ZqMenus.h"
+#include "app/processes/VZqEvent.h"
+#include "app/processes/VZqMenuBar.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
@@ -27,6 +34,7 @@ std::atomic<VZqDatabase_application*> sOpenDatabase{nullptr};   // one reference
 const VString kStartupMethod("On Startup");
 const VString kExitMethod("On Exit");
 constexpr sLONG kProcessAbortLimitMs = 13000;
+constexpr sLONG kFirstProcessEndLimitMs = 30000;
 
 VRefPtr<VFile> FileOf(const VString& inPath)
 {
@@ -95,6 +103,30 @@ void MethodProcess(VTask* inTask)
     VZqTask::SetCurrent(nullptr);
 }
 
+// The tasks of the application's processes still alive (not the first one unless asked).
+std::vector<VRefPtr<VTask>> ProcessTasks(bool inWithFirst)
+{
+    std::vector<VRefPtr<VTask>> tasks, found;
+    VTaskMgr::GetTasks(tasks);
+    for (auto& task : tasks)
+        if (task->GetKind() == 'zqut' && !task->IsDead() && (inWithFirst || task->GetRefNum() != kZqFirstProcessNumber))
+            found.push_back(task);
+    return found;
+}
+
+// Main-loop passes, so that cooperative processes run, until the condition holds or the time is up.
+bool PassUntil(const std::function<bool()>& inDone, sLONG inMilliseconds)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(inMilliseconds);
+    while (!inDone()) {
+        if (inMilliseconds >= 0 && std::chrono::steady_clock::now() >= end)
+            return false;
+        scanprocess(false, true);
+        VTask::Sleep(1);
+    }
+    return true;
+}
+
 // Runs the method in a new process and waits for it to end.
 void RunInOwnProcess(const VString& inName)
 {
@@ -102,19 +134,22 @@ void RunInOwnProcess(const VString& inName)
     if (database == nullptr || database->GetLanguageRoot() == nullptr ||
         database->GetLanguageRoot()->FindProjectMethod(inName) == nullptr)
         return;
-    std::vector<sLONG> numbers = GetZqProcessNumbers();
+    // The lowest number no process has.
     sLONG number = kZqFirstProcessNumber + 1;
-    for (sLONG taken : numbers)
-        if (taken == number)
-            ++number;
+    for (bool taken = true; taken;) {
+        taken = false;
+        for (const auto& task : ProcessTasks(true))
+            if (task->GetRefNum() == number) {
+                ++number;
+                taken = true;
+            }
+    }
     VRefPtr<VTask> task(new VTask(nullptr, 0, eTaskStylePreemptive, &MethodProcess), VRefPtr<VTask>::AdoptTag{});
     task->SetName(inName);
     task->SetKind('zqut');
     task->SetRefNum(number);
-    if (!RegisterZqProcess(number, task.Get(), nullptr) || !task->Run())
-        return;
-    task->WaitForDeath(-1);
-    UnregisterZqProcess(number);
+    if (task->Run())
+        task->WaitForDeath(-1);
 }
 
 }  // namespace
@@ -126,22 +161,21 @@ VZqDatabase_application* GetOpenZqDatabase()
 
 bool StartFirstProcess(IZqFirstProcessHost& inHost)
 {
+    VZqScheduler* scheduler = VZqScheduler::sInstance;
+    if (scheduler == nullptr || scheduler->GetProcess(kZqFirstProcessNumber) != nullptr)
+        return false;
     sHost.store(&inHost);
-    VRefPtr<VTask> task(new VTask(nullptr, 0, eTaskStylePreemptive, &premieretache), VRefPtr<VTask>::AdoptTag{});
+    VRefPtr<VTask> task(new VTask(nullptr, 0, eTaskStyleCooperative, &premieretache), VRefPtr<VTask>::AdoptTag{});
     task->SetName(VString("Main process"));
     task->SetKind('zqut');
     task->SetRefNum(kZqFirstProcessNumber);
-    if (!RegisterZqProcess(kZqFirstProcessNumber, task.Get(), [](const VZqCommand& inCommand) {
-            if (inCommand.fCode == 'QUIT')
-                if (IZqFirstProcessHost* host = sHost.load())
-                    host->QuitAsynchronously();
-        }))
-        return false;
-    if (!task->Run()) {
-        UnregisterZqProcess(kZqFirstProcessNumber);
-        return false;
-    }
-    return true;
+    scheduler->CreateProcess(kZqFirstProcessNumber, task.Get(), 1, -1);
+    if (scheduler->GetProcess(kZqFirstProcessNumber) == nullptr)
+        scheduler->ActivatePendingProcesses();
+    // Its menu bar makes it the front process while no window is shown.
+    VRefPtr<VZqMenuBar> bar(new VZqMenuBar, VRefPtr<VZqMenuBar>::AdoptTag{});
+    SetProcessMenuBar(kZqFirstProcessNumber, bar.Get());
+    return scheduler->GetProcess(kZqFirstProcessNumber) != nullptr;
 }
 
 void premieretache(VTask* inTask)
@@ -170,8 +204,14 @@ void premieretache(VTask* inTask)
         }
     }
     // Events until the program quits or the close sequence ends the process.
-    while (!host->IsQuitting() && !inTask->IsDying())
-        inTask->ExecuteMessagesWithTimeout(250);
+    while (!host->IsQuitting() && !inTask->IsDying()) {
+        VZqEvent* event = RetainNextZqEvent(15);
+        if (event == nullptr)
+            continue;
+        if (VZqCommand* command = event->GetCommand(); command != nullptr && command->GetCode() == 'QUIT')
+            host->QuitAsynchronously();
+        event->Release();
+    }
     if (database != nullptr)
         database->DeInit_LanguageContexts(process.Get());
     VZqTask::SetCurrent(nullptr);
@@ -183,22 +223,23 @@ void ferme(IZqFirstProcessHost& inHost)
     inHost.QuitAsynchronously();
     RunInOwnProcess(kExitMethod);
     // The other processes are asked to end, then the first one.
-    std::vector<VRefPtr<VTask>> others;
-    for (sLONG number : GetZqProcessNumbers())
-        if (number != kZqFirstProcessNumber)
-            if (VTask* task = RetainProcessVTask(number))
-                others.emplace_back(task, VRefPtr<VTask>::AdoptTag{});
+    std::vector<VRefPtr<VTask>> others = ProcessTasks(false);
     for (auto& task : others)
         task->Kill();
-    for (auto& task : others)
-        if (!task->WaitForDeath(kProcessAbortLimitMs))
-            VProcessLogger::Get()->Log('ZqST', EML_Warning, VString("A process did not end: ") + task->GetName());
-    if (VTask* first = RetainProcessVTask(kZqFirstProcessNumber)) {
-        first->Kill();
-        first->WaitForDeath(-1);
-        first->Release();
-    }
-    initprocesses();
+    const bool othersEnded = PassUntil([&others] {
+        return std::all_of(others.begin(), others.end(), [](const VRefPtr<VTask>& task) { return task->IsDead(); });
+    }, kProcessAbortLimitMs);
+    if (!othersEnded)
+        VProcessLogger::Get()->Log('ZqST', EML_Warning, VString("Some processes did not end in time"));
+    for (auto& task : ProcessTasks(true))
+        if (task->GetRefNum() == kZqFirstProcessNumber) {
+            task->Kill();
+            if (!PassUntil([&task] { return task->IsDead(); }, kFirstProcessEndLimitMs))
+                VProcessLogger::Get()->Log('ZqST', EML_Error, VString("The first process did not end"));
+        }
+    // The scheduler lets go of the records of the processes that ended.
+    PassUntil([] { return VZqScheduler::sInstance == nullptr || VZqScheduler::sInstance->GetProcess(kZqFirstProcessNumber) == nullptr; },
+              1000);
     if (VZqDatabase_application* database = sOpenDatabase.exchange(nullptr)) {
         inHost.DatabaseOpened(nullptr);
         if (VZqDatabase::GetApplicationDatabase() == database)

@@ -2,21 +2,23 @@
 #include <gtest/gtest.h>
 
 #include "app/menus/ZqMenus.h"
+#include "app/tasks/VZqCommand.h"
 
 TEST(Menus, DefaultBarsAnswerTheirShortcuts)
 {
     init_menu();
     for (EZqMenuBarKind kind : {kZqMenuBar_Design, kZqMenuBar_Application}) {
-        const VZqMenuBar& bar = GetDefaultMenuBar(kind);
+        const VZqMenuList& bar = GetDefaultMenuBar(kind);
         ASSERT_FALSE(bar.empty());
-        VZqCommand command;
-        ASSERT_TRUE(GetZqCommandFromShortcut(bar, u'Q', command));
-        EXPECT_EQ(command.fCode, qov::OsType('QUIT'));
-        EXPECT_EQ(command.fMenu, 1);
-        EXPECT_EQ(command.fItem, 1);
-        ASSERT_TRUE(GetZqCommandFromShortcut(bar, u'c', command));   // either case
-        EXPECT_EQ(command.fCode, qov::OsType('COPY'));
-        EXPECT_FALSE(GetZqCommandFromShortcut(bar, u'7', command));
-        EXPECT_FALSE(GetZqCommandFromShortcut(bar, 0, command));   // separators have no shortcut either
+        qov::VRefPtr<VZqCommand> quit(RetainZqCommandFromShortcut(bar, u'Q'), qov::VRefPtr<VZqCommand>::AdoptTag{});
+        ASSERT_TRUE(quit);
+        EXPECT_EQ(quit->GetCode(), qov::OsType('QUIT'));
+        EXPECT_EQ(quit->GetMenuNumber(), 1);
+        EXPECT_EQ(quit->GetItem(), 1);
+        qov::VRefPtr<VZqCommand> copy(RetainZqCommandFromShortcut(bar, u'c'), qov::VRefPtr<VZqCommand>::AdoptTag{});
+        ASSERT_TRUE(copy);   // either case
+        EXPECT_EQ(copy->GetCode(), qov::OsType('COPY'));
+        EXPECT_EQ(RetainZqCommandFromShortcut(bar, u'7'), nullptr);
+        EXPECT_EQ(RetainZqCommandFromShortcut(bar, 0), nullptr);   // separators have no shortcut either
     }
 }

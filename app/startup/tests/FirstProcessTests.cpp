@@ -15,13 +15,15 @@
 #include "app/processes/processid.h"
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "app/startup/ZqFirstProcess.h"
-#include "app/startup/ZqProcesses.h"
+#include "app/processes/VZqEvent.h"
+#include "app/processes/VZqScheduler.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
 
@@ -101,15 +103,23 @@ public:
     bool IsQuitting() const override { return fQuit.load(); }
 };
 
+// Main-loop passes (the first process runs in them) until the condition holds, 10 s at most.
 template <class Condition>
 bool WaitUntil(Condition inCondition)
 {
-    for (int n = 0; n < 1000; ++n) {
-        if (inCondition())
-            return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!inCondition()) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        scanprocess(false, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    return false;
+    return true;
+}
+
+bool FirstProcessRuns()
+{
+    return getprocessVTask(1) != nullptr && !getprocessVTask(1)->IsDead();
 }
 
 class FirstProcessTest : public ::testing::Test {
@@ -128,6 +138,7 @@ protected:
     }
     void TearDown() override
     {
+        deinitprocesses();
         VErrorTaskContext::GetCurrent().FlushLastContext();
         VXMLParser::DeInit();
         fs::remove_all(fFolder);
@@ -163,13 +174,17 @@ TEST_F(FirstProcessTest, OpensTheDatabaseRunsOnStartupInProcessOneAndServesUntil
     EXPECT_EQ(GetOpenZqDatabase(), opened);
     EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), opened);
     EXPECT_EQ(opened->GetLastTableNo(), 1);
-    EXPECT_EQ(GetZqProcessNumbers(), std::vector<sLONG>{1});
+    EXPECT_TRUE(FirstProcessRuns());
+    EXPECT_EQ(GetFrontProcessZq(false), 1);
 
     // The process waits for events: a command it does not know leaves it running.
-    EXPECT_TRUE(PostZqCommand(1, 'COPY', -1, 0));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    PostZqCommand(1, 'CLOS', -1, 0);
+    ASSERT_TRUE(WaitUntil([] { return VZqScheduler::sInstance->GetProcess(1)->eventQueue->IsEmpty(); }));
+    for (int pass = 0; pass < 50; ++pass)
+        scanprocess(false, true);
+    EXPECT_TRUE(FirstProcessRuns());
     EXPECT_FALSE(host.IsQuitting());
-    EXPECT_TRUE(PostZqCommand(-1, 'QUIT', -1, 0));
+    PostZqCommand(-1, 'QUIT', -1, 0);
     ASSERT_TRUE(WaitUntil([&] { return host.IsQuitting(); }));
 
     ferme(host);
@@ -179,8 +194,7 @@ TEST_F(FirstProcessTest, OpensTheDatabaseRunsOnStartupInProcessOneAndServesUntil
     EXPECT_EQ(GetOpenZqDatabase(), nullptr);
     EXPECT_EQ(host.fOpened.load(), nullptr);
     EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), nullptr);
-    EXPECT_TRUE(GetZqProcessNumbers().empty());
-    EXPECT_FALSE(PostZqCommand(-1, 'QUIT', -1, 0));
+    EXPECT_FALSE(FirstProcessRuns());
 
     // The files were let go of: they open again.
     VError err = VE_OK;
@@ -198,7 +212,7 @@ TEST_F(FirstProcessTest, WithoutAStartupMethodNothingRunsAndTheCloseSequenceEnds
     EXPECT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("On Startup", 1); }));
     ferme(host);   // no quit asked before: the first process is ended by the sequence
     EXPECT_TRUE(host.IsQuitting());
-    EXPECT_TRUE(GetZqProcessNumbers().empty());
+    EXPECT_FALSE(FirstProcessRuns());
     EXPECT_EQ(host.fOpenings.load(), 1);
     std::lock_guard<std::mutex> lock(host.fLock);
     EXPECT_TRUE(host.fFailures.empty());
