@@ -266,9 +266,6 @@ VZqLangSession::~VZqLangSession()
     delete fMethods;
     if (fContext != nullptr)
         fContext->Release();
-    // The language process of this task was made for the session: the task data keeps it until
-    // told otherwise.
-    VZqTask::SetCurrent(nullptr);
     if (fRoot != nullptr)
         fRoot->Release();
     if (fDatabase != nullptr) {
