@@ -24,10 +24,43 @@ VZqTask::VZqTask(qov::VTask* task, int32_t number, const qov::VString& name) : f
 {
 }
 
+VZqTask::VZqTask(int32_t number, qov::VTask* task, ZqTaskProc procedure, int32_t type, uint32_t options,
+                 qov::IRefCountable* loginToken, qov::IRefCountable* parameter)
+    : fTask(task), fNumber(number), fName(task != nullptr ? task->GetName() : qov::VString()), fOwnsTask(task != nullptr),
+      fType(type), fOptions(options), fProcedure(procedure), fParameter(qov::RetainRefCountable(parameter)),
+      fLoginToken(qov::RetainRefCountable(loginToken))
+{
+    static std::atomic<uint32_t> sTaskUniqueID{0};
+    fUniqueID = ++sTaskUniqueID;
+    if (fTask != nullptr)
+        fTask->Retain();
+}
+
 VZqTask::~VZqTask()
 {
     if (fContext != nullptr)
         fContext->Release();
+    qov::ReleaseRefCountable(&fParameter);
+    qov::ReleaseRefCountable(&fLoginToken);
+    if (fOwnsTask)
+        fTask->Release();
+}
+
+qov::IRefCountable* VZqTask::RetainLoginToken() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return qov::RetainRefCountable(fLoginToken);
+}
+
+void VZqTask::SetLoginToken(qov::IRefCountable* token)
+{
+    qov::IRefCountable* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        previous = fLoginToken;
+        fLoginToken = qov::RetainRefCountable(token);
+    }
+    qov::ReleaseRefCountable(&previous);
 }
 
 CDBZqContext* VZqTask::GetDBZqContext()

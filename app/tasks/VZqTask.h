@@ -1,7 +1,9 @@
 // A process of the application as the database binding sees it: number, name, engine context.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "platform/dbzq/Forward.h"
 #include "platform/fundo/base/VObject.h"
@@ -11,10 +13,20 @@ namespace qov {
 class VTask;
 }
 
+class VZqTask;
+// The procedure a process runs, with its startup parameter.
+using ZqTaskProc = void (*)(VZqTask* process, qov::IRefCountable* parameter);
+
 class VZqTask : public qov::VObject, public qov::IRefCountable {
 public:
+    // Start states.
+    enum { kStartPending = 0, kStartFailed = 1, kStartRunning = 2, kStartReturned = 3 };
+
     // A process over a toolbox task (not retained: the task outlives its process object).
     VZqTask(qov::VTask* task, int32_t number, const qov::VString& name);
+    // A process of the task manager: it keeps the task, the parameter and the login token.
+    VZqTask(int32_t number, qov::VTask* task, ZqTaskProc procedure, int32_t type, uint32_t options,
+            qov::IRefCountable* loginToken, qov::IRefCountable* parameter);
     ~VZqTask() override;
 
     qov::VTask* GetTask() const { return fTask; }
@@ -29,11 +41,37 @@ public:
     // Makes this the process of the current toolbox task (null to forget it).
     static void SetCurrent(VZqTask* task);
 
+    // --- What the task manager keeps
+    // Never reused while the program runs; 0 for a process the task manager did not make.
+    uint32_t GetUniqueID() const { return fUniqueID; }
+    int32_t GetType() const { return fType.load(); }
+    void SetType(int32_t type) { fType.store(type); }
+    uint32_t GetOptions() const { return fOptions; }
+    int32_t GetStartState() const { return fStartState.load(); }
+    void SetStartState(int32_t state) { fStartState.store(state); }
+    ZqTaskProc GetProcedure() const { return fProcedure; }
+    qov::IRefCountable* GetParameter() const { return fParameter; }
+    bool IsHidden() const { return fHidden.load(); }
+    void SetHidden(bool hidden) { fHidden.store(hidden); }
+    // The identity the process acts under (a new reference), null when it has none.
+    qov::IRefCountable* RetainLoginToken() const;
+    void SetLoginToken(qov::IRefCountable* token);
+
 private:
     qov::VTask* fTask;
     int32_t fNumber;
     qov::VString fName;
     CDBZqContext* fContext = nullptr;
+    bool fOwnsTask = false;                   // one reference on the task
+    uint32_t fUniqueID = 0;
+    std::atomic<int32_t> fType{0};
+    uint32_t fOptions = 0;
+    std::atomic<int32_t> fStartState{kStartPending};
+    ZqTaskProc fProcedure = nullptr;
+    qov::IRefCountable* fParameter = nullptr;   // retained
+    mutable std::mutex fLock;                   // guards the login token
+    qov::IRefCountable* fLoginToken = nullptr;  // retained
+    std::atomic<bool> fHidden{false};
 };
 
 // The process of the current toolbox task. A task that no process was made for (the main task of

@@ -1,0 +1,248 @@
+// The process table.
+#include "app/tasks/VZqTaskManager.h"
+
+#include "platform/fundo/tasks/VMessageQueue.h"
+#include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
+
+using namespace qov;
+
+namespace {
+
+constexpr OsType kZqTaskKind = 'zqut';
+constexpr size_t kDefaultStackSize = 0x80000;
+
+}  // namespace
+
+VZqTaskManager* VZqTaskManager::Get()
+{
+    static VZqTaskManager* sManager = new VZqTaskManager;
+    return sManager;
+}
+
+VZqTaskManager::VZqTaskManager() : fTasks(1, nullptr)
+{
+}
+
+VZqTaskManager::~VZqTaskManager()
+{
+    for (VZqTask*& task : fTasks)
+        ReleaseRefCountable(&task);
+}
+
+void VZqTaskManager::SetCooperativeStarter(CooperativeStarter starter)
+{
+    StLocker lock(&fTableLock);
+    fCooperativeStarter = std::move(starter);
+}
+
+size_t GetStackSizeFromTaskType(int32_t)
+{
+    // The stack sizes of the structure's resources come with the resource layer.
+    return kDefaultStackSize;
+}
+
+VZqTask* VZqTaskManager::CreateTask(ZqTaskProc procedure, size_t stackSize, const VString& name, int32_t type,
+                                    uint32_t options, IRefCountable* loginToken, IRefCountable* parameter,
+                                    uint32_t* outUniqueID)
+{
+    if (stackSize == 0)
+        stackSize = GetStackSizeFromTaskType(type);
+    const bool preemptive = (options & kZqTaskPreemptive) != 0;
+    VZqTask* process = nullptr;
+    CooperativeStarter starter;
+    {
+        StLocker lock(&fTableLock);
+        _PurgeDeadTasks();
+        int32_t number = 1;
+        while (number < int32_t(fTasks.size()) && fTasks[size_t(number)] != nullptr)
+            ++number;
+        if (number == int32_t(fTasks.size()))
+            fTasks.push_back(nullptr);
+        VRefPtr<VTask> task(new VTask(nullptr, stackSize + stackSize / 2 + 0x20000,
+                                      preemptive ? eTaskStylePreemptive : eTaskStyleCooperative, &_TaskZqProc),
+                            VRefPtr<VTask>::AdoptTag{});
+        task->SetKind(kZqTaskKind);
+        task->SetRefNum(number);
+        task->SetName(name);
+        process = new VZqTask(number, task.Get(), procedure, type, options, loginToken, parameter);
+        fTasks[size_t(number)] = RetainRefCountable(process);
+        starter = fCooperativeStarter;
+    }
+    VTask* task = process->GetTask();
+    if (preemptive || !starter)
+        task->Run();
+    else
+        starter(process->GetNumber(), task);
+    if ((options & kZqTaskWaitForStart) != 0) {
+        VTask* creator = VTask::GetCurrent();
+        while (process->GetStartState() == VZqTask::kStartPending && !task->IsDead())
+            creator->ExecuteMessagesWithTimeout(10);
+        if (process->GetStartState() != VZqTask::kStartRunning && process->GetStartState() != VZqTask::kStartReturned) {
+            {
+                StLocker lock(&fTableLock);
+                if (fTasks[size_t(process->GetNumber())] == process) {
+                    fTasks[size_t(process->GetNumber())] = nullptr;
+                    process->Release();
+                }
+            }
+            process->Release();
+            process = nullptr;
+        }
+    }
+    if (outUniqueID != nullptr)
+        *outUniqueID = process != nullptr ? process->GetUniqueID() : 0;
+    return process;
+}
+
+void VZqTaskManager::_TaskZqProc(VTask* task)
+{
+    VZqTaskManager* manager = Get();
+    VZqTask* process = nullptr;
+    {
+        StLocker lock(&manager->fTableLock);
+        const int32_t number = task->GetRefNum();
+        if (number > 0 && number < int32_t(manager->fTasks.size()))
+            process = RetainRefCountable(manager->fTasks[size_t(number)]);
+    }
+    if (process == nullptr)
+        return;
+    VZqTask::SetCurrent(process);
+    process->SetStartState(VZqTask::kStartRunning);
+    if (ZqTaskProc procedure = process->GetProcedure())
+        procedure(process, process->GetParameter());
+    process->SetStartState(VZqTask::kStartReturned);
+    VZqTask::SetCurrent(nullptr);
+    process->Release();
+}
+
+void VZqTaskManager::_PurgeDeadTasks()
+{
+    while (fTasks.size() > 1 && (fTasks.back() == nullptr || fTasks.back()->GetTask()->IsDead())) {
+        ReleaseRefCountable(&fTasks.back());
+        fTasks.pop_back();
+    }
+    for (size_t number = fTasks.size() - 1; number >= 1; --number)
+        if (fTasks[number] != nullptr && fTasks[number]->GetTask()->IsDead()) {
+            _CollectDeadTaskName(int32_t(number), fTasks[number]->GetTask());
+            ReleaseRefCountable(&fTasks[number]);
+        }
+}
+
+void VZqTaskManager::_CollectDeadTaskName(int32_t number, VTask* task)
+{
+    if (fDeadNames.size() <= size_t(number))
+        fDeadNames.resize(size_t(number) + 1);
+    fDeadNames[size_t(number)] = task->GetName();
+}
+
+VZqTask* VZqTaskManager::GetTask(int32_t number)
+{
+    StLocker lock(&fTableLock);
+    if (number < 1 || number >= int32_t(fTasks.size()) || fTasks[size_t(number)] == nullptr)
+        return nullptr;
+    VZqTask*& entry = fTasks[size_t(number)];
+    if (entry->GetTask()->IsDead()) {
+        _CollectDeadTaskName(number, entry->GetTask());
+        ReleaseRefCountable(&entry);
+        return nullptr;
+    }
+    return RetainRefCountable(entry);
+}
+
+void VZqTaskManager::GetTaskName(int32_t number, VString& outName)
+{
+    VRefPtr<VZqTask> process(GetTask(number), VRefPtr<VZqTask>::AdoptTag{});
+    StLocker lock(&fTableLock);
+    if (process)
+        outName = process->GetTask()->GetName();
+    else if (number >= 0 && size_t(number) < fDeadNames.size())
+        outName = fDeadNames[size_t(number)];
+    else
+        outName = VString();
+}
+
+bool VZqTaskManager::IsValidPID(int32_t number)
+{
+    StLocker lock(&fTableLock);
+    return number >= 1 && number < int32_t(fTasks.size()) && fTasks[size_t(number)] != nullptr;
+}
+
+int32_t VZqTaskManager::GetGreatestPID()
+{
+    StLocker lock(&fTableLock);
+    return int32_t(fTasks.size()) - 1;
+}
+
+int32_t VZqTaskManager::CountActiveTasks()
+{
+    StLocker lock(&fTableLock);
+    int32_t count = 0;
+    for (VZqTask* process : fTasks)
+        if (process != nullptr && !process->GetTask()->IsDead())
+            ++count;
+    return count;
+}
+
+bool VZqTaskManager::HasActiveTasks()
+{
+    return CountActiveTasks() > 0;
+}
+
+std::vector<VRefPtr<VZqTask>> VZqTaskManager::GetTasks()
+{
+    std::vector<VRefPtr<VZqTask>> tasks;
+    StLocker lock(&fTableLock);
+    for (VZqTask* process : fTasks)
+        if (process != nullptr)
+            tasks.emplace_back(process);
+    return tasks;
+}
+
+int32_t NewZqTask(ZqTaskProc procedure, size_t stackSize, const VString& name, int32_t type, uint32_t options,
+                  IRefCountable* parameter, uint32_t* outUniqueID)
+{
+    IRefCountable* token = RetainCurrentLoginToken();
+    VZqTask* process = VZqTaskManager::Get()->CreateTask(procedure, stackSize, name, type, options, token, parameter,
+                                                        outUniqueID);
+    ReleaseRefCountable(&token);
+    if (process == nullptr)
+        return -1;
+    const int32_t number = process->GetNumber();
+    process->Release();
+    return number;
+}
+
+VZqTask* GetZqTask(int32_t number)
+{
+    return VZqTaskManager::Get()->GetTask(number);
+}
+
+bool UserCanKillTask(int32_t type)
+{
+    switch (type) {
+        case -25: case -24: case -13: case -9: case -5: case -4: case -2: case -1: case 5:
+            return false;
+        default:
+            return true;
+    }
+}
+
+int32_t CountUserProcesses()
+{
+    int32_t count = 0;
+    for (const auto& process : VZqTaskManager::Get()->GetTasks())
+        if (!process->GetTask()->IsDead() && process->GetType() != -31 && process->GetType() != -25 &&
+            process->GetType() != -15)
+            ++count;
+    return count;
+}
+
+IRefCountable* RetainCurrentLoginToken()
+{
+    // Only a process's own identity: code running outside a process, or in a process without
+    // one, acts as nobody rather than as whichever process logged in first.
+    if (VTask::GetCurrent()->GetKind() != kZqTaskKind)
+        return nullptr;
+    return GetCurrentZqTask()->RetainLoginToken();
+}

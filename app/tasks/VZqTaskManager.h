@@ -1,0 +1,74 @@
+// The registry of the application's processes: their numbers, creation, start and end.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "app/tasks/VZqTask.h"
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/fundo/sync/VCriticalSection.h"
+
+// Option bits of a new process.
+enum : uint32_t {
+    kZqTaskNoResourceFile = 0x20,   // a cooperative process starts with no current resource file
+    kZqTaskWaitForStart = 0x40,     // the creator waits until the process started or failed to
+    kZqTaskPreemptive = 0x80,       // the process runs on a thread of its own
+};
+
+class VZqTaskManager : public qov::VObject {
+public:
+    // The manager of the program (made on first use, kept until the program ends).
+    static VZqTaskManager* Get();
+
+    VZqTaskManager();
+    ~VZqTaskManager() override;
+
+    // Hands a new cooperative process to the scheduler (number, toolbox task); without one the
+    // toolbox runs its fiber.
+    using CooperativeStarter = std::function<void(int32_t number, qov::VTask* task)>;
+    void SetCooperativeStarter(CooperativeStarter starter);
+
+    // A new process numbered with the lowest free number from 1 (a new reference), null when it
+    // was waited for and failed to start.
+    VZqTask* CreateTask(ZqTaskProc procedure, size_t stackSize, const qov::VString& name, int32_t type,
+                        uint32_t options, qov::IRefCountable* loginToken, qov::IRefCountable* parameter,
+                        uint32_t* outUniqueID = nullptr);
+
+    // A live process (a new reference); null for an unknown number or a dead process, whose
+    // entry is then emptied.
+    VZqTask* GetTask(int32_t number);
+    // The name of the live process, else the name a dead process of that number had, else empty.
+    void GetTaskName(int32_t number, qov::VString& outName);
+    bool IsValidPID(int32_t number);
+    int32_t GetGreatestPID();
+    bool HasActiveTasks();
+    int32_t CountActiveTasks();
+    // The processes in number order (new references).
+    std::vector<qov::VRefPtr<VZqTask>> GetTasks();
+
+private:
+    static void _TaskZqProc(qov::VTask* task);
+    void _PurgeDeadTasks();   // table lock held
+    void _CollectDeadTaskName(int32_t number, qov::VTask* task);
+
+    std::vector<VZqTask*> fTasks;   // retained, by number; entry 0 stays empty
+    std::vector<qov::VString> fDeadNames;
+    qov::VCriticalSection fTableLock;
+    CooperativeStarter fCooperativeStarter;
+};
+
+// Processes through the manager.
+int32_t NewZqTask(ZqTaskProc procedure, size_t stackSize, const qov::VString& name, int32_t type, uint32_t options,
+                  qov::IRefCountable* parameter, uint32_t* outUniqueID = nullptr);
+VZqTask* GetZqTask(int32_t number);   // a new reference, null when none
+// Whether the user interface may abort a process of that type.
+bool UserCanKillTask(int32_t type);
+// The processes that count as the user's (the timer and two quit-proof system processes do not).
+int32_t CountUserProcesses();
+// The identity of the current process (a new reference), null when it has none or when the caller
+// is no process: a process never takes another's identity.
+qov::IRefCountable* RetainCurrentLoginToken();
+// The stack a process of a type gets, before the task manager adds its margin.
+size_t GetStackSizeFromTaskType(int32_t type);
