@@ -33,6 +33,7 @@ LAYERS = [
     ("commands", "zq_commands_objects"),
     ("app/processes", "zq_app_processes"),
     ("app/windows", "zq_app_windows"),
+    ("app/menus/native", "zq_app_menus_native"),
 ]
 # Headers at the top of a split folder (forward declarations only) count as its lowest topic.
 FOLDER_ALIASES = {"language": "language/text", "dbbinding": "dbbinding/interface"}

@@ -906,6 +906,12 @@ VZqMenuBar* GetProcessMenuBar(int32_t number)
     return VZqScheduler::sInstance != nullptr ? VZqScheduler::sInstance->GetProcessMenuBar(number) : nullptr;
 }
 
+qov::VTask* getprocessVTask(int32_t number)
+{
+    processinfo* record = VZqScheduler::sInstance != nullptr ? VZqScheduler::sInstance->GetProcess(number) : nullptr;
+    return record != nullptr ? record->task : nullptr;
+}
+
 void waitIO(const int32_t* word)
 {
     if (VZqScheduler::sInstance != nullptr)

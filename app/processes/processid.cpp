@@ -1,7 +1,6 @@
 // Process numbers.
 #include "app/processes/processid.h"
 
-#include "app/processes/VZqScheduler.h"
 #include "platform/fundo/tasks/VTask.h"
 
 int32_t getprocessid(qov::VTask* task)
@@ -16,10 +15,4 @@ int32_t getprocessid(qov::VTask* task)
 int32_t processid()
 {
     return getprocessid(qov::VTask::GetCurrent());
-}
-
-qov::VTask* getprocessVTask(int32_t number)
-{
-    processinfo* record = VZqScheduler::sInstance != nullptr ? VZqScheduler::sInstance->GetProcess(number) : nullptr;
-    return record != nullptr ? record->task : nullptr;
 }
