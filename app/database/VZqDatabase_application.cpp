@@ -248,8 +248,10 @@ VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task
         return nullptr;
     VDBBaseContext* base = CreateBaseContext(task);
     VDBLanguageContext* context = fRoot->CreateContext(base, nullptr, qov::VIntlMgr::GetCurrent());
-    if (context != nullptr)
+    if (context != nullptr) {
         context->SetDatabase(this);
+        context->CreateComponentsLanguageContexts();
+    }
     qov::ReleaseRefCountable(&base);
     return context;
 }

@@ -2,10 +2,16 @@
 #include "dbbinding/interface/VDBLanguageContext.h"
 
 #include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/interface/VZqDatabase.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
+
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -33,6 +39,12 @@ VDBLanguageContext::~VDBLanguageContext()
 {
     if (fRoot != nullptr)
         fRoot->UnregisterLanguageContext(this);
+    ReleaseComponentContexts();
+    for (qov::VErrorBase* error : fPendingErrors)
+        error->Release();
+    for (qov::VJSONObject* object : fThisStack)
+        qov::ReleaseRefCountable(&object);
+    qov::ReleaseRefCountable(&fCopiedErrors);
     qov::ReleaseRefCountable(&fCollator);
     qov::ReleaseRefCountable(&fIntlMgr);
     qov::ReleaseRefCountable(&fRoot);
@@ -67,6 +79,7 @@ void VDBLanguageContext::Abort(bool final)
         top->fFinalAbort = true;
     if (top->fError == 0)
         SetError(kAbortedCode);
+    top->_ForEachProcessContext([](VDBLanguageContext* context) { context->AbortContext(); });
 }
 
 void VDBLanguageContext::CancelAbort()
@@ -74,8 +87,254 @@ void VDBLanguageContext::CancelAbort()
     VDBLanguageContext* top = GetParentOwner();
     if (top->fError == kAbortedCode)
         SetError(0);
-    if (!top->fFinalAbort)
-        top->fAborting = false;
+    if (top->fFinalAbort)
+        return;
+    top->fAborting = false;
+    top->_ForEachProcessContext([](VDBLanguageContext* context) { context->CancelAbortContext(); });
+}
+
+template <typename F>
+void VDBLanguageContext::_ForEachProcessContext(F&& action)
+{
+    // Before the component contexts exist, the process has this context alone.
+    if (fComponentContexts.empty()) {
+        action(this);
+        return;
+    }
+    for (VDBLanguageContext* context : fComponentContexts)
+        if (context != nullptr)
+            action(context);
+}
+
+int16_t VDBLanguageContext::CopyTaskErrorContext()
+{
+    VDBLanguageContext* top = GetParentOwner();
+    qov::VErrorContext* errors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
+    qov::ReleaseRefCountable(&top->fCopiedErrors);
+    if (errors->IsEmpty())
+        return 0;
+    top->fCopiedErrors = new qov::VErrorContext(*errors);
+    return GetLegacyErrorNumber(top->fCopiedErrors);
+}
+
+void VDBLanguageContext::AddPendingError(qov::VErrorBase* error)
+{
+    if (error != nullptr)
+        GetParentOwner()->fPendingErrors.push_back(qov::RetainRefCountable(error));
+}
+
+bool VDBLanguageContext::ThrowPendingErrorsIfNecessary()
+{
+    VDBLanguageContext* top = GetParentOwner();
+    if (top->fPendingErrors.empty() || IsExecutingOnErrorCallback())
+        return false;
+    // Pushed through a silent context that hands them on, so that pushing shows nothing by itself.
+    qov::StErrorContextInstaller silent(true, true);
+    std::vector<qov::VErrorBase*> pending;
+    pending.swap(top->fPendingErrors);
+    for (qov::VErrorBase* error : pending) {
+        qov::VErrorTaskContext::GetCurrent().PushError(error);
+        error->Release();
+    }
+    return true;
+}
+
+void VDBLanguageContext::Reset(uint32_t /*flags*/)
+{
+    PopAllRecords();
+    CancelAbort();
+}
+
+void VDBLanguageContext::Reinitialize()
+{
+    CancelAbort();
+    _Reinit();
+    for (VDBLanguageContext* context : GetParentOwner()->fComponentContexts)
+        if (context != nullptr && context != this)
+            context->_Reinit();
+}
+
+void VDBLanguageContext::_Reinit()
+{
+    if (GetParentOwner() != this)
+        return;
+    qov::ReleaseRefCountable(&fCopiedErrors);
+    fError = 0;
+    for (qov::VErrorBase* error : fPendingErrors)
+        error->Release();
+    fPendingErrors.clear();
+}
+
+bool VDBLanguageContext::CreateComponentsLanguageContexts()
+{
+    VDBLanguageContext* top = GetParentOwner();
+    const int32_t count = fDatabase != nullptr ? fDatabase->CountComponents() : 0;
+    top->ReleaseComponentContexts();
+    top->fComponentContexts.assign(size_t(count) + 1, nullptr);
+    top->fComponentContexts[0] = this;
+    for (int32_t index = 1; index <= count; ++index) {
+        VDBLanguageContext* component = fDatabase->CreateComponentLanguageContext(index, GetBaseContext(), this);
+        if (component == nullptr)
+            return false;
+        top->fComponentContexts[size_t(index)] = component;
+    }
+    bool linked = true;
+    for (VDBLanguageContext* context : top->fComponentContexts) {
+        linked = context->LinkComponents(fDatabase, top->fComponentContexts);
+        if (!linked)
+            break;
+    }
+    return linked;
+}
+
+VDBLanguageContext* VDBLanguageContext::GetComponentContext(int32_t index)
+{
+    const auto& contexts = GetParentOwner()->fComponentContexts;
+    return index >= 0 && size_t(index) < contexts.size() ? contexts[size_t(index)] : nullptr;
+}
+
+void VDBLanguageContext::ReleaseComponentContexts()
+{
+    std::vector<VDBLanguageContext*> contexts;
+    contexts.swap(GetParentOwner()->fComponentContexts);
+    for (size_t index = 1; index < contexts.size(); ++index)
+        qov::ReleaseRefCountable(&contexts[index]);
+}
+
+VDBLanguageContext* VDBLanguageContext::GetLanguageContextForDatabase(const VZqDatabase* database)
+{
+    if (database == fDatabase)
+        return this;
+    for (VDBLanguageContext* context : GetParentOwner()->fComponentContexts)
+        if (context != nullptr && context->fDatabase == database)
+            return context;
+    return nullptr;
+}
+
+bool VDBLanguageContext::LinkComponents(VZqDatabase* /*database*/, const std::vector<VDBLanguageContext*>& /*contexts*/)
+{
+    return true;
+}
+
+namespace {
+
+// Copies a length-prefixed name, at most capacity - 1 characters (nothing for capacity 0).
+void CopyVariableName(const uint8_t* name, uint8_t* destination, uint32_t capacity)
+{
+    if (capacity == 0)
+        return;
+    const uint8_t length = name[0] < capacity ? name[0] : uint8_t(capacity - 1);
+    destination[0] = length;
+    std::memcpy(destination + 1, name + 1, length);
+}
+
+}  // namespace
+
+bool VDBLanguageContext::ResolveVariableName(const uint8_t* name, uint8_t /*kind*/, uint32_t /*id*/,
+                                             uint8_t* destination, uint32_t capacity)
+{
+    CopyVariableName(name, destination, capacity);
+    return true;
+}
+
+bool VDBLanguageContext::FlattenVariableName(uint8_t kind, const uint8_t* name, bool /*withID*/, uint8_t* buffer,
+                                             uint32_t capacity, int32_t* written)
+{
+    *written = 0;
+    const uint32_t size = uint32_t(name[0]) + 2;
+    if (capacity < size)
+        return false;
+    buffer[0] = kind;
+    std::memcpy(buffer + 1, name, size - 1);
+    *written = int32_t(size);
+    return true;
+}
+
+bool VDBLanguageContext::UnflattenVariableName(const uint8_t* buffer, uint32_t length, int32_t* read, uint8_t* kind,
+                                               uint8_t* name, uint32_t capacity, bool /*swap*/)
+{
+    *read = 0;
+    if (length < 3 || buffer[0] > 3 || length < uint32_t(buffer[1]) + 2) {
+        *kind = 1;
+        if (capacity > 0)
+            name[0] = 0;
+        return false;
+    }
+    *kind = buffer[0];
+    CopyVariableName(buffer + 1, name, capacity);
+    *read = int32_t(buffer[1]) + 2;
+    return true;
+}
+
+void VDBLanguageContext::PushThisObject(qov::VJSONObject* object)
+{
+    GetParentOwner()->fThisStack.push_back(qov::RetainRefCountable(object));
+}
+
+void VDBLanguageContext::SetThisObject(qov::VJSONObject* object)
+{
+    if (GetParentOwner()->fThisStack.empty())
+        return;
+    PopThisObject();
+    PushThisObject(object);
+}
+
+void VDBLanguageContext::PopThisObject()
+{
+    auto& stack = GetParentOwner()->fThisStack;
+    if (stack.empty())
+        return;
+    qov::ReleaseRefCountable(&stack.back());
+    stack.pop_back();
+}
+
+qov::VJSONObject* VDBLanguageContext::GetThisObject()
+{
+    const auto& stack = GetParentOwner()->fThisStack;
+    return stack.empty() ? nullptr : stack.back();
+}
+
+void VDBLanguageContext::PushLastSelectedMenu(int32_t menu, bool flag)
+{
+    GetParentOwner()->fLastSelectedMenus.emplace_back(menu, flag);
+}
+
+void VDBLanguageContext::PopLastSelectedMenu()
+{
+    auto& stack = GetParentOwner()->fLastSelectedMenus;
+    if (!stack.empty())
+        stack.pop_back();
+}
+
+int32_t VDBLanguageContext::GetLastSelectedMenu(bool* outFlag)
+{
+    const auto& stack = GetParentOwner()->fLastSelectedMenus;
+    if (stack.empty())
+        return 0;
+    if (outFlag != nullptr)
+        *outFlag = stack.back().second;
+    return stack.back().first;
+}
+
+void VDBLanguageContext::GetTemporaryVariableNamePrefix(uint32_t id, qov::VString& outName)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "$form_%X_", id);
+    outName = qov::VString(text);
+}
+
+void VDBLanguageContext::GetTemporaryVariableName(uint32_t id, qov::VString& outName)
+{
+    GetTemporaryVariableNamePrefix(id, outName);
+    char number[16];
+    std::snprintf(number, sizeof number, "%X", ++GetParentOwner()->fTemporaryVariableCounter);
+    outName += qov::VString(number);
+}
+
+bool VDBLanguageContext::GetWebSessionID(qov::VString& outID)
+{
+    outID = GetParentOwner()->fWebSessionID;
+    return !outID.IsEmpty();
 }
 
 int64_t VDBLanguageContext::GetFreeStack()

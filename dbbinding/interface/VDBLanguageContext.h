@@ -5,6 +5,8 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <utility>
 #include <vector>
 
 #include "dbbinding/interface/Forward.h"
@@ -22,7 +24,10 @@ struct VZqAttributedValue;
 struct runtimezqLink;
 namespace qov {
 class VCollator;
+class VErrorBase;
+class VErrorContext;
 class VIntlMgr;
+class VJSONObject;
 }
 class VDBZqTableProxy;
 class VDBBaseContext;
@@ -60,19 +65,86 @@ public:
     void Abort(bool final = false);
     // Clears an error -1000 and, unless the abort was final, the aborting state.
     void CancelAbort();
+    // What a kind stops or resumes of its own when its process is aborted or the abort cancelled;
+    // called on every context of the process.
+    virtual void AbortContext() {}
+    virtual void CancelAbortContext() {}
     // Turns the task's error stack into the pending error; shows it when no on-error method takes
     // it. With callOnError, a shown error aborts the run. Returns the resulting code.
     virtual int16_t CheckErrorStack(bool callOnError) = 0;
     // Lets the process run its pending work; a cooperative process yields here.
     void CheckTaskThingsToDo();
+    // Keeps a copy of the task's errors on the top context for the error commands (none when the
+    // task has no error) and answers the language's number of them, 0 without error.
+    int16_t CopyTaskErrorContext();
+    // The copy kept by the last CopyTaskErrorContext, none when there is none (not retained).
+    qov::VErrorContext* GetCopiedErrorContext() { return GetParentOwner()->fCopiedErrors; }
+    // A deferred error (held), thrown onto the task's error stack when the running method returns.
+    void AddPendingError(qov::VErrorBase* error);
+    // Pushes the deferred errors onto the task's error stack in the order they came, unless the
+    // on-error method runs; whether it pushed any.
+    bool ThrowPendingErrorsIfNecessary();
 
     // --- On-error method (read on the top context).
     bool IsOnErrorCallbackEnabled() { return GetParentOwner()->fOnErrorEnabled; }
     void SetOnErrorCallbackEnabled(bool enabled) { GetParentOwner()->fOnErrorEnabled = enabled; }
     const qov::VString& GetOnErrorCallback() { return GetParentOwner()->fOnErrorMethod; }
     void SetOnErrorCallback(const qov::VString& name) { GetParentOwner()->fOnErrorMethod = name; }
+    // The depth of on-error methods running in the process: raised (true) and lowered (false)
+    // around each; answers the new depth.
+    int32_t SetExecutingOnErrorCallback(bool running)
+    {
+        return GetParentOwner()->fOnErrorDepth += running ? 1 : -1;
+    }
+    bool IsExecutingOnErrorCallback() { return GetParentOwner()->fOnErrorDepth > 0; }
     // Runs the on-error method with the pending code.
     virtual void ExecuteOnErrorCallback(int16_t code) = 0;
+
+    // --- Clean slates between runs. Reset pops every pushed record and cancels an abort that was
+    // not final; Reinitialize also reinitialises this context and those of the process's
+    // components (_Reinit: records, copied and pending errors, the process error).
+    void Reset(uint32_t flags);
+    void Reinitialize();
+    virtual void _Reinit();
+
+    // --- Components. The top context lists the contexts of the process: its own first (not held,
+    // the list lives in it), then the context of each component of the database (held).
+    bool CreateComponentsLanguageContexts();
+    VDBLanguageContext* GetComponentContext(int32_t index);
+    void ReleaseComponentContexts();
+    // This process's context for a database: this one, one of its components', or none.
+    VDBLanguageContext* GetLanguageContextForDatabase(const VZqDatabase* database);
+    virtual bool LinkComponents(VZqDatabase* database, const std::vector<VDBLanguageContext*>& contexts);
+
+    // --- Variable names as they travel in streams and pointers (names are length-prefixed, at
+    // most 255 bytes). Resolve copies the name, at most capacity - 1 characters. Flatten writes the
+    // kind byte and the name (written: length + 2), false without room. Unflatten reads them back
+    // (read: length + 2); a kind above 3 or a short buffer gives kind 1, an empty name and false.
+    virtual bool ResolveVariableName(const uint8_t* name, uint8_t kind, uint32_t id, uint8_t* destination,
+                                     uint32_t capacity);
+    virtual bool FlattenVariableName(uint8_t kind, const uint8_t* name, bool withID, uint8_t* buffer,
+                                     uint32_t capacity, int32_t* written);
+    virtual bool UnflattenVariableName(const uint8_t* buffer, uint32_t length, int32_t* read, uint8_t* kind,
+                                       uint8_t* name, uint32_t capacity, bool swap);
+
+    // --- Per-process stacks and settings, kept by the top context.
+    // The This stack: the object a method runs for (each entry held, none allowed).
+    void PushThisObject(qov::VJSONObject* object);
+    // Replaces the top entry; nothing on an empty stack.
+    void SetThisObject(qov::VJSONObject* object);
+    void PopThisObject();
+    qov::VJSONObject* GetThisObject();
+    // The menus last chosen, as the menu commands nest; 0 (and the flag untouched) when empty.
+    void PushLastSelectedMenu(int32_t menu, bool flag);
+    void PopLastSelectedMenu();
+    int32_t GetLastSelectedMenu(bool* outFlag = nullptr);
+    // Names of the temporary variables a form makes: "$form_<id>_" then a number unique within the
+    // process (hexadecimal).
+    static void GetTemporaryVariableNamePrefix(uint32_t id, qov::VString& outName);
+    void GetTemporaryVariableName(uint32_t id, qov::VString& outName);
+    // The web session of a web process: its id (true when there is one) and expiry.
+    bool GetWebSessionID(qov::VString& outID);
+    void SetWebSessionID(const qov::VString& id) { GetParentOwner()->fWebSessionID = id; }
 
     bool GetAssertionsEnabled() { return GetParentOwner()->fAssertions; }
     void SetAssertionsEnabled(bool enabled) { GetParentOwner()->fAssertions = enabled; }
@@ -170,11 +242,16 @@ protected:
     virtual void SetErrorVariable(int16_t code) = 0;
     // The pending code of the top context, set without touching the Error variable.
     void SetPendingErrorCode(int16_t code) { GetParentOwner()->fError = code; }
-    // Whether the top context runs its on-error method now.
-    bool IsInOnErrorCallback() { return GetParentOwner()->fInOnError; }
-    void SetInOnErrorCallback(bool running) { GetParentOwner()->fInOnError = running; }
+    // The kind's part of Reset: pops the pushed records of its table contexts.
+    virtual void PopAllRecords() {}
+    // The language's number of an error context (0 for none).
+    virtual int16_t GetLegacyErrorNumber(const qov::VErrorContext* errors) const = 0;
 
 private:
+    // Calls action on every context of the process (this top context's list).
+    template <typename F>
+    void _ForEachProcessContext(F&& action);
+
     VDBLanguageRoot* fRoot;
     uint32_t fContextID = 0;
     VZqDatabase* fDatabase = nullptr;
@@ -185,12 +262,19 @@ private:
     bool fAborting = false;
     bool fFinalAbort = false;
     bool fOnErrorEnabled = false;
-    bool fInOnError = false;
+    int32_t fOnErrorDepth = 0;
     bool fAssertions = true;
     qov::VString fOnErrorMethod;
     calcblock* fBlock = nullptr;
     qov::VIntlMgr* fIntlMgr = nullptr;
     qov::VCollator* fCollator = nullptr;
+    qov::VErrorContext* fCopiedErrors = nullptr;
+    std::vector<qov::VErrorBase*> fPendingErrors;       // held
+    std::vector<VDBLanguageContext*> fComponentContexts;  // held from index 1
+    std::deque<qov::VJSONObject*> fThisStack;           // held
+    std::deque<std::pair<int32_t, bool>> fLastSelectedMenus;
+    uint32_t fTemporaryVariableCounter = 0;
+    qov::VString fWebSessionID;
 };
 
 // Whether the language runs in Unicode mode in this context: the flag of its root, which the

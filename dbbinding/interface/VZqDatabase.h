@@ -13,6 +13,8 @@ class VLocalizationManager;
 class VString;
 }  // namespace qov
 class VDBZqTableProxy;
+class VDBBaseContext;
+class VDBLanguageContext;
 
 class VZqDatabase : public qov::VObject, public qov::IRefCountable {
 public:
@@ -43,6 +45,17 @@ public:
     virtual bool TimesInMilliseconds() const = 0;
     // The localizer of the database's texts, none when it has none.
     virtual qov::VLocalizationManager* GetLocalizer() const = 0;
+
+    // --- Components: the databases loaded into this one, numbered from 1. A database loads none
+    // until components exist.
+    virtual int32_t CountComponents() const { return 0; }
+    // The language context of component index for a process (a new reference), none when it
+    // cannot be made.
+    virtual VDBLanguageContext* CreateComponentLanguageContext(int32_t /*index*/, VDBBaseContext* /*base*/,
+                                                               VDBLanguageContext* /*parent*/)
+    {
+        return nullptr;
+    }
 
 protected:
     ~VZqDatabase() override;

@@ -80,25 +80,50 @@ void VDBLanguageContext_interpreted::InitSystemVariables()
     }
 }
 
+// An error no on-error method takes is shown, and stays the process's error so that the method
+// stops. One the on-error method takes is copied for the error commands and handed to the method
+// when the caller asks; a caller that asks gets an aborted process when no method can take it.
 int16_t VDBLanguageContext_interpreted::CheckErrorStack(bool callOnError)
 {
     qov::VErrorContext* errors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
     if (errors->IsEmpty())
         return GetError();
-    const int16_t code = GetErrorZqFromErrorContext(errors);
-    SetError(code);
     if (!IsOnErrorCallbackEnabled() && !qov::VTask::IsCurrentDying()) {
-        // No on-error method takes the error: it is shown and the method is aborted.
+        SetError(GetErrorZqFromErrorContext(errors));
         DisplayErrorDialog(this);
         return GetError();
     }
+    const int16_t code = CopyTaskErrorContext();
     errors->Flush();
-    if (callOnError && IsOnErrorCallbackEnabled() && !IsAborting()) {
+    if (code != 0)
+        SetError(code);
+    if (code == 0 || !callOnError)
+        return code;
+    if (IsOnErrorCallbackEnabled() && !IsAborting()) {
         ExecuteOnErrorCallback(code);
         SetError(0);
         return 0;
     }
-    return code;
+    Abort(false);
+    return kErrAborted;
+}
+
+int16_t VDBLanguageContext_interpreted::GetLegacyErrorNumber(const qov::VErrorContext* errors) const
+{
+    return GetErrorZqFromErrorContext(errors);
+}
+
+void VDBLanguageContext_interpreted::PopAllRecords()
+{
+    if (fBaseContext != nullptr)
+        fBaseContext->PopAllRecords();
+}
+
+void VDBLanguageContext_interpreted::_Reinit()
+{
+    if (fBaseContext != nullptr)
+        fBaseContext->Reinit();
+    VDBLanguageContext::_Reinit();
 }
 
 void VDBLanguageContext_interpreted::_SetErrorVariables(int16_t code)
@@ -138,9 +163,9 @@ void VDBLanguageContext_interpreted::_SetErrorVariables(int16_t code)
 void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int16_t code)
 {
     const qov::VString name = GetOnErrorCallback();
-    if (name.IsEmpty() || IsInOnErrorCallback())
+    if (name.IsEmpty() || IsExecutingOnErrorCallback())
         return;
-    SetInOnErrorCallback(true);
+    SetExecutingOnErrorCallback(true);
     SetOnErrorCallbackEnabled(false);
     const int16_t saved = GetError();
     SetPendingErrorCode(0);
@@ -153,7 +178,7 @@ void VDBLanguageContext_interpreted::ExecuteOnErrorCallback(int16_t code)
     SetPendingErrorCode(saved);
     // The method may have installed another one, or none.
     SetOnErrorCallbackEnabled(!GetOnErrorCallback().IsEmpty());
-    SetInOnErrorCallback(false);
+    SetExecutingOnErrorCallback(false);
 }
 
 VZqVariables* VDBLanguageContext_interpreted::GetVariables(uint8_t scope, uint32_t stamp)
@@ -318,6 +343,7 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
     SwapCalcBlock(previous);
     PopFrame();
     SetCurrent(previousCurrent);
+    ThrowPendingErrorsIfNecessary();
     return result;
 }
 

@@ -20,6 +20,7 @@ public:
     bool IsCompiled() const override { return false; }
 
     int16_t CheckErrorStack(bool callOnError) override;
+    void _Reinit() override;
     void ExecuteOnErrorCallback(int16_t code) override;
     void InitSystemVariables() override;
 
@@ -61,6 +62,8 @@ public:
 
 protected:
     void SetErrorVariable(int16_t code) override;
+    void PopAllRecords() override;
+    int16_t GetLegacyErrorNumber(const qov::VErrorContext* errors) const override;
 
 private:
     struct Frame {

@@ -16,6 +16,7 @@
 #include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/json/VJSONObject.h"
 
 namespace {
 
@@ -214,6 +215,153 @@ TEST_F(LanguageRunTest, AFinalAbortCannotBeCancelled)
     fContext->CancelAbort();
     EXPECT_TRUE(fContext->IsAborting());
     EXPECT_EQ(0, fContext->GetError());
+}
+
+// Deferred errors reach the task's error stack when the method returns, in the order thrown, and
+// wait while the on-error method runs.
+TEST_F(LanguageRunTest, PendingErrorsFollowTheMethodThatThrewThem)
+{
+    AddMethod("run", "vRan:=1");
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    for (int16_t number : {kErrIndexOutOfRange, kErrVariableExpected}) {
+        qov::VErrorBase* error = new qov::VErrorBase(MakeZqError(number));
+        fContext->AddPendingError(error);
+        error->Release();
+    }
+    fContext->SetExecutingOnErrorCallback(true);
+    EXPECT_FALSE(fContext->ThrowPendingErrorsIfNecessary());
+    fContext->SetExecutingOnErrorCallback(false);
+    EXPECT_TRUE(qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty());
+
+    EXPECT_EQ(0, fContext->ExecuteProjectMethod(qov::VString("run"), -1, nullptr));
+    const qov::VErrorContext* errors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
+    ASSERT_EQ(2, errors->GetErrorCount());
+    EXPECT_EQ(kErrIndexOutOfRange, ZqNumberFromError(errors->GetErrorByIndex(1)->GetError()));
+    EXPECT_EQ(kErrVariableExpected, ZqNumberFromError(errors->GetErrorByIndex(2)->GetError()));
+    EXPECT_FALSE(fContext->ThrowPendingErrorsIfNecessary());  // thrown once
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+}
+
+// An error the on-error method would take is copied for the error commands; when the process is
+// already aborting the method does not run and the caller gets an aborted process.
+TEST_F(LanguageRunTest, AnErrorNoMethodCanTakeAbortsTheProcess)
+{
+    AddMethod("catch", "vCaught:=1");
+    fContext->SetOnErrorCallback(qov::VString("catch"));
+    fContext->SetOnErrorCallbackEnabled(true);
+    calcblock block(fContext, -1, nullptr);
+    ThrowErrorZq(&block, kErrIndexOutOfRange);
+    EXPECT_EQ(kErrIndexOutOfRange, fContext->CheckErrorStack(false));
+    ASSERT_NE(nullptr, fContext->GetCopiedErrorContext());
+    EXPECT_EQ(kErrIndexOutOfRange, GetErrorZqFromErrorContext(fContext->GetCopiedErrorContext()));
+
+    fContext->Abort(false);
+    ThrowErrorZq(&block, kErrIndexOutOfRange);
+    EXPECT_EQ(kErrAborted, fContext->CheckErrorStack(true));
+    EXPECT_TRUE(fContext->IsAborting());
+    champvar caught;
+    EXPECT_FALSE(fContext->GetVariable(1, reinterpret_cast<const uint8_t*>("\x07" "vCaught"), 0, caught));
+
+    // Reinitialising leaves a clean process: no error, no copy, no abort.
+    fContext->Reinitialize();
+    EXPECT_FALSE(fContext->IsAborting());
+    EXPECT_EQ(0, fContext->GetError());
+    EXPECT_EQ(nullptr, fContext->GetCopiedErrorContext());
+}
+
+TEST(LanguageContextNames, FlattenAndUnflatten)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
+    const uint8_t name[] = {5, 'v', 'N', 'a', 'm', 'e'};
+    uint8_t buffer[16] = {};
+    int32_t written = -1;
+    EXPECT_FALSE(context->FlattenVariableName(2, name, false, buffer, 6, &written));
+    EXPECT_EQ(0, written);
+    ASSERT_TRUE(context->FlattenVariableName(2, name, false, buffer, 7, &written));
+    ASSERT_EQ(7, written);
+    EXPECT_EQ(0, std::memcmp(buffer, "\x02\x05vName", 7));
+
+    struct Case {
+        std::vector<uint8_t> bytes;
+        uint32_t capacity;
+        bool ok;
+        uint8_t kind;
+        int32_t read;
+        std::string name;
+    } cases[] = {
+        {{2, 5, 'v', 'N', 'a', 'm', 'e'}, 16, true, 2, 7, "vName"},
+        {{2, 5, 'v', 'N', 'a', 'm', 'e'}, 4, true, 2, 7, "vNa"},  // cut to the capacity
+        {{4, 1, 'a'}, 16, false, 1, 0, ""},                       // no such kind
+        {{1, 5, 'a', 'b'}, 16, false, 1, 0, ""},                  // shorter than its name
+        {{1, 0}, 16, false, 1, 0, ""},
+    };
+    for (const Case& c : cases) {
+        uint8_t out[16] = {0xFF};
+        uint8_t kind = 9;
+        int32_t read = -1;
+        EXPECT_EQ(c.ok, context->UnflattenVariableName(c.bytes.data(), uint32_t(c.bytes.size()), &read, &kind, out,
+                                                       c.capacity, false));
+        EXPECT_EQ(c.kind, kind);
+        EXPECT_EQ(c.read, read);
+        EXPECT_EQ(c.name, std::string(reinterpret_cast<const char*>(out + 1), out[0]));
+    }
+    uint8_t resolved[4];
+    EXPECT_TRUE(context->ResolveVariableName(name, 1, 0, resolved, sizeof resolved));
+    EXPECT_EQ(0, std::memcmp(resolved, "\x03vNa", 4));
+    context->Release();
+    root->Release();
+}
+
+// The stacks and counters of a process live in its top context, shared with its components and
+// apart from other processes.
+TEST(LanguageContextServices, StacksAndNamesBelongToTheProcess)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* process = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* component = new VDBLanguageContext_interpreted(root, process);
+    VDBLanguageContext* other = new VDBLanguageContext_interpreted(root);
+
+    qov::VString name;
+    process->GetTemporaryVariableName(0x1A, name);
+    EXPECT_EQ(qov::VString("$form_1A_1"), name);
+    component->GetTemporaryVariableName(0x1A, name);
+    EXPECT_EQ(qov::VString("$form_1A_2"), name);
+    other->GetTemporaryVariableName(0x1A, name);
+    EXPECT_EQ(qov::VString("$form_1A_1"), name);
+
+    bool flag = true;
+    EXPECT_EQ(0, process->GetLastSelectedMenu(&flag));
+    EXPECT_TRUE(flag);
+    component->PushLastSelectedMenu(3, false);
+    EXPECT_EQ(3, process->GetLastSelectedMenu(&flag));
+    EXPECT_FALSE(flag);
+    process->PopLastSelectedMenu();
+    EXPECT_EQ(0, component->GetLastSelectedMenu());
+
+    qov::VJSONObject* object = new qov::VJSONObject();
+    process->SetThisObject(object);  // nothing to replace
+    EXPECT_EQ(nullptr, process->GetThisObject());
+    process->PushThisObject(nullptr);
+    process->SetThisObject(object);
+    EXPECT_EQ(object, component->GetThisObject());
+    process->PopThisObject();
+    EXPECT_EQ(nullptr, process->GetThisObject());
+    process->PushThisObject(object);
+    object->Release();  // the stack's reference keeps it until the context goes
+
+    // Without components the process's list holds its own context alone.
+    ASSERT_TRUE(process->CreateComponentsLanguageContexts());
+    EXPECT_EQ(process, component->GetComponentContext(0));
+    EXPECT_EQ(nullptr, process->GetComponentContext(1));
+    EXPECT_EQ(process, process->GetLanguageContextForDatabase(nullptr));
+    process->ReleaseComponentContexts();
+    EXPECT_EQ(nullptr, process->GetComponentContext(0));
+
+    other->Release();
+    component->Release();
+    process->Release();
+    root->Release();
 }
 
 }  // namespace
