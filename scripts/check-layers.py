@@ -18,6 +18,7 @@ import sys
 # (folder, target), lowest first.
 LAYERS = [
     ("platform", None),
+    ("pelm", "zq_pelm"),
     ("app/tasks", "zq_app_tasks"),
     ("compiler", "zq_compiler"),
     ("app/tasks", "zq_app_tasks"),

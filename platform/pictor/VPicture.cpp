@@ -1,6 +1,8 @@
 // The minimal picture model.
 #include "platform/pictor/VPicture.h"
 
+#include "platform/fundo/values/VBlob.h"
+
 #include <cstring>
 
 namespace qov {
@@ -44,7 +46,8 @@ bool VPictureData_Meta::IsEqual(const VPictureData& other) const
 VPicture::VPicture() = default;
 
 VPicture::VPicture(const VPicture& other)
-    : VObject(other), fData(RetainRefCountable(other.fData)), fTransform(other.fTransform), fKeywords(other.fKeywords)
+    : VObject(other), fData(RetainRefCountable(other.fData)), fTransform(other.fTransform), fKeywords(other.fKeywords),
+      fSettings(other.fSettings)
 {
 }
 
@@ -81,6 +84,7 @@ void VPicture::FromVPicture_Retain(const VPicture& source)
     CopyRefCountable(&fData, source.fData);
     fTransform = source.fTransform;
     fKeywords = source.fKeywords;
+    fSettings = source.fSettings;
 }
 
 void VPicture::SetData(VPictureData* data)
@@ -93,6 +97,7 @@ void VPicture::Clear()
     ReleaseRefCountable(&fData);
     fTransform = VAffineTransform();
     fKeywords.Clear();
+    fSettings = VPictureDrawSettings();
 }
 
 bool VPicture::IsEqual(const VPicture& other) const
@@ -100,6 +105,37 @@ bool VPicture::IsEqual(const VPicture& other) const
     if (fData == nullptr || other.fData == nullptr)
         return fData == other.fData;
     return (fData == other.fData || fData->IsEqual(*other.fData)) && fTransform == other.fTransform;
+}
+
+VSize VPicture::GetDataSize() const
+{
+    const auto* bytes = dynamic_cast<const VPictureData_Bytes*>(fData);
+    return bytes ? VSize(bytes->GetBytes().size()) : 0;
+}
+
+VError VPicture::SaveToBlob(VBlob& outBlob) const
+{
+    if (fData == nullptr)
+        return outBlob.SetData(nullptr, 0);
+    const auto* bytes = dynamic_cast<const VPictureData_Bytes*>(fData);
+    if (bytes == nullptr)
+        return VE_UNIMPLEMENTED;
+    return outBlob.SetData(bytes->GetBytes().data(), VSize(bytes->GetBytes().size()));
+}
+
+VError VPicture::ReadFromBlob(const VBlob& inBlob)
+{
+    std::vector<uint8_t> bytes(inBlob.GetSize());
+    VError err = inBlob.GetData(bytes.data(), VSize(bytes.size()));
+    if (err != VE_OK)
+        return err;
+    ReleaseRefCountable(&fData);
+    if (!bytes.empty()) {
+        auto* data = new VPictureData_Bytes(bytes.data(), VSize(bytes.size()));
+        SetData(data);
+        data->Release();
+    }
+    return VE_OK;
 }
 
 }  // namespace qov

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/fundo/base/VError.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -76,6 +77,23 @@ private:
     sLONG fArrangement;
 };
 
+// How a picture draws: the drawing mode (0 opaque, 1 transparent colour, 2 alpha blend), the
+// transparent colour, the alpha in percent, the frame, the interpolation, the origin and the
+// picture's own matrix.
+struct VPictureDrawSettings {
+    sWORD fDrawingMode = 0;
+    uLONG fTransparentColor = 0xFFFFFFFF;   // RGBA
+    sWORD fAlpha = 100;
+    sLONG fFrameNumber = 0;
+    sWORD fInterpolationMode = 0;
+    sLONG fOriginX = 0;
+    sLONG fOriginY = 0;
+    VAffineTransform fPictureMatrix;
+    bool operator==(const VPictureDrawSettings& o) const = default;
+};
+
+class VBlob;
+
 class VPicture : public VObject {
 public:
     VPicture();  // the empty (null) picture
@@ -105,10 +123,22 @@ public:
 
     bool IsEqual(const VPicture& other) const;
 
+    const VPictureDrawSettings& GetDrawingSettings() const { return fSettings; }
+    void SetDrawingSettings(const VPictureDrawSettings& settings) { fSettings = settings; }
+    // The number of bytes of the picture's data (0 for the null picture or an arrangement).
+    VSize GetDataSize() const;
+
+    // The blob form of a picture is its encoded bytes as given (nothing for the null picture).
+    // An arrangement of pictures has no blob form: VE_UNIMPLEMENTED, the blob untouched.
+    VError SaveToBlob(VBlob& outBlob) const;
+    // Makes the picture from encoded bytes (an empty blob gives the null picture).
+    VError ReadFromBlob(const VBlob& inBlob);
+
 private:
     VPictureData* fData = nullptr;
     VAffineTransform fTransform;
     VString fKeywords;
+    VPictureDrawSettings fSettings;
 };
 
 }  // namespace qov

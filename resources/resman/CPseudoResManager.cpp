@@ -107,6 +107,12 @@ CPseudoResContainer* CPseudoResManager::GetCurFile()
     return fCurrent;
 }
 
+CPseudoResContainer* CPseudoResManager::GetFirstFile()
+{
+    StLocker lock(fLock);
+    return fHead;
+}
+
 void CPseudoResManager::RemoveFile(CPseudoResContainer* inContainer)
 {
     StLocker lock(fLock);

@@ -46,6 +46,7 @@ public:
     void AddResFile(CPseudoResContainer* inContainer);   // becomes head and current
     void SetCurFile(CPseudoResContainer* inContainer);    // only a container of the chain
     CPseudoResContainer* GetCurFile();
+    CPseudoResContainer* GetFirstFile();                  // the head of the chain, null when empty
     void RemoveFile(CPseudoResContainer* inContainer);
     void SetDBResFalse(CPseudoResContainer* inContainer);   // the database's own container ('BAS5')
     CPseudoResContainer* GetDBRes();

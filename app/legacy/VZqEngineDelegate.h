@@ -1,0 +1,71 @@
+// The application's answers to the legacy toolbox: resources through the resource manager's
+// chain, localized texts, the open database's state, keyboard settings, the running process and
+// the program's version.
+#pragma once
+
+#include <memory>
+
+#include "pelm/IEngineDelegate.h"
+#include "pelm/VResourceFile.h"
+#include "platform/fundo/base/VObject.h"
+
+class CPseudoResContainer;
+class VZqLocalizationManager;
+
+class VZqEngineDelegate : public qov::VObject, public pelm::IEngineDelegate {
+public:
+    static constexpr uint32_t kVersion = 0xF0011705;
+
+    // Makes the one delegate, owning the file; a second call does nothing (and the file is not
+    // taken: the caller keeps it).
+    static void InitWithResourceFile(pelm::VResourceFile* inFile);
+    static VZqEngineDelegate* Get();
+    // Deletes the delegate and its file.
+    static void DeInit();
+
+    // The localization of the internal dialog database (not owned; null: none).
+    void SetDialogLocalizer(VZqLocalizationManager* inLocalizer) { fLocalizer = inLocalizer; }
+
+    pelm::VResourceFile* GetResourceFile() override { return fFile.get(); }
+    int16_t CountResources(int16_t inRef, qov::OsType inType, int32_t& outCount) override;
+    int16_t GetResourceInfo(Handle inResource, qov::OsType* outType, int32_t* outID, qov::VString* outName,
+                            int32_t* outSize) override;
+    int16_t GetResourceName(int16_t inRef, qov::OsType inType, int32_t inID, qov::VString& outName) override;
+    int16_t GetResourceID(int16_t inRef, qov::OsType inType, const qov::VString& inName, int32_t& outID) override;
+    int32_t GetResourceSize(int16_t inRef, qov::OsType inType, int32_t inID) override;
+    int16_t GetIndexedResource(int16_t inRef, qov::OsType inType, int32_t inIndex, Handle& outResource) override;
+    int16_t SetResourceName(int16_t inRef, qov::OsType inType, int32_t inID, const qov::VString& inName) override;
+    int16_t GetResourceByID(int16_t inRef, qov::OsType inType, int32_t inID, Handle& outResource) override;
+    int16_t GetResourceByName(int16_t inRef, qov::OsType inType, const qov::VString& inName,
+                              Handle& outResource) override;
+    int16_t ReleaseResource(Handle inResource) override;
+    int16_t RemoveResourceByID(int16_t inRef, qov::OsType inType, int32_t inID) override;
+    int16_t RemoveResources(int16_t inRef, qov::OsType inType) override;
+    int16_t GetResourceIDsList(int16_t inRef, qov::OsType inType, std::vector<int32_t>& outIDs) override;
+
+    bool LocalizeStrSharpCode(int32_t inList, int32_t inIndex, qov::VString& outText) override;
+    bool LocalizeStringWithKey(const qov::VString& inKey, qov::VString& outText) override;
+
+    // Locked when no application database is open or it is read-only; never compiled (the
+    // program runs methods interpreted only); remote for a client of a server.
+    void GetFlags(bool& outLocked, bool& outCompiled, bool& outRemote, bool& outReserved) override;
+
+    // From "KeyboardMapping.xml" of the application's resources or extensions.
+    Handle CreateKeyboardSettingsHandle() override;
+    void DisposeKeyboardSettingsHandle(Handle inHandle) override;
+
+    // The number of the current process: 0 for the main task, -1 outside application processes.
+    int32_t GetCurrentTaskID() override;
+    uint32_t GetVersion() override { return kVersion; }
+    void Yield() override;
+    void YieldAbsolute() override;
+
+    explicit VZqEngineDelegate(pelm::VResourceFile* inFile) : fFile(inFile) {}
+
+private:
+    // The container a reference designates: 0 the first of the chain, else the open file of that id.
+    static CPseudoResContainer* _Container(int16_t inRef);
+
+    std::unique_ptr<pelm::VResourceFile> fFile;
+    VZqLocalizationManager* fLocalizer = nullptr;
+};

@@ -1,0 +1,244 @@
+// The legacy toolbox's host: the resource file over the chain, the keyboard settings handle and
+// the engine delegate's answers.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+#include "app/legacy/VZqEngineDelegate.h"
+#include "app/legacy/VZqResourceFile.h"
+#include "app/legacy/ZqKeyboardSettings.h"
+#include "app/legacy/tests/LegacyTestSupport.h"
+#include "dbbinding/interface/VZqDatabase.h"
+#include "pelm/PelmArrays.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/markon/xml/VXMLParser.h"
+#include "resources/localization/VResourceChain.h"
+#include "resources/localization/tests/LocalizationTestSupport.h"
+#include "resources/resman/CPseudoResDBZq.h"
+#include "resources/resman/CPseudoResManager.h"
+#include "platform/dbzq/CDBZqManager.h"
+
+using namespace qov;
+
+namespace {
+
+class LegacyEnvironment : public testing::Environment {
+public:
+    void SetUp() override { ASSERT_TRUE(VXMLParser::Init()); }
+    void TearDown() override { VXMLParser::DeInit(); }
+};
+[[maybe_unused]] testing::Environment* const sEnvironment = testing::AddGlobalTestEnvironment(new LegacyEnvironment);
+
+int16_t IDOf(VResourceChain& inChain, Handle inResource)
+{
+    int16_t id = 0;
+    inChain.GetResInfo(inResource, &id, nullptr, nullptr);
+    return id;
+}
+
+TEST(LegacyResourceFile, TextsThatAreIDsAndTextsThatAreNames)
+{
+    StScratchFolder folder;
+    ASSERT_TRUE(WriteResourceFile(folder.Path("app.rsrc"), {{'TEXT', 128, {'a'}, "Main"},
+                                                          {'TEXT', 5, {'b', 'c'}, "0128"},
+                                                          {'TEXT', 7, {'d'}, "Other"}}));
+    const ResFileRefNum ref = OpenResFileAtPath(folder.Path("app.rsrc"), fsRdPerm);
+    ASSERT_NE(ref, -1);
+    VRefPtr<VResourceChain> chain(new VResourceChain, false);
+    chain->AddRef(ref, true);
+    VZqResourceFile file(chain.Get());
+
+    uint8_t flag = 9;
+    Handle byID = file.GetResource('TEXT', VString("128"), &flag);
+    ASSERT_NE(byID, nullptr);
+    EXPECT_EQ(IDOf(*chain, byID), 128);
+    EXPECT_EQ(flag, 0);
+    Handle byName = file.GetResource('TEXT', VString("0128"), nullptr);
+    ASSERT_NE(byName, nullptr);
+    EXPECT_EQ(IDOf(*chain, byName), 5);
+    EXPECT_EQ(file.GetResource('TEXT', VString("Other"), nullptr), file.GetResource('TEXT', int16_t(7), nullptr));
+    EXPECT_EQ(file.GetResource('TEXT', VString("99999"), nullptr), nullptr);   // no 16-bit number: a name
+
+    EXPECT_EQ(file.GetResourceID('TEXT', "Main"), 128);
+    EXPECT_EQ(file.GetResourceID('TEXT', VString("Missing")), -1);
+    std::unique_ptr<pelm::VArrayWord> ids(file.GetResourceListIDs('TEXT'));
+    ASSERT_EQ(ids->GetCount(), 3);
+    VString name;
+    file.GetResourceName(name, 'TEXT', 5);
+    EXPECT_EQ(name.ToUTF8(), "0128");
+    file.GetResourceName(name, 'TEXT', 6);
+    EXPECT_TRUE(name.IsEmpty());
+
+    Handle detached = file.DetachResHandle(file.GetResource('TEXT', int16_t(5), nullptr));
+    ASSERT_NE(detached, nullptr);
+    EXPECT_EQ(GetHandleSize(detached), 2);
+    EXPECT_EQ(std::memcmp(*detached, "bc", 2), 0);
+    effhandle(detached);
+
+    VZqResourceFile none(nullptr);
+    EXPECT_EQ(none.GetResource('TEXT', VString("128"), nullptr), nullptr);
+    EXPECT_EQ(none.GetResourceID('TEXT', "Main"), 0);
+    EXPECT_EQ(none.GetResourceListIDs('TEXT'), nullptr);
+}
+
+TEST(LegacyKeyboard, MappingModesByText)
+{
+    struct Case {
+        const char* text;
+        int16_t mode;
+    } cases[] = {{"By Name", 1}, {"by id", 2}, {"BY ID", 2}, {"None", 0}, {"ByID", 0}, {"", 0}};
+    for (const Case& c : cases) {
+        VXmlKeyboardMapping record;
+        VString text(c.text);
+        record.SetFieldValue(3, text);
+        EXPECT_EQ(record.fMappingMode, c.mode) << c.text;
+    }
+}
+
+TEST(LegacyGolden, KeyboardSettingsHandle)
+{
+    StScratchFolder folder;
+    const std::string longName(300, 'K');
+    {
+        std::ofstream xml(folder.Path("KeyboardMapping.xml"));
+        xml << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+               "<KeyboardMapping xmlns=\"urn:zq:keyboard-mapping\">\n"
+               "  <Version>3</Version>\n  <KeyBoardSync>1</KeyBoardSync>\n"
+               "  <Mapping>\n"
+               "    <Keyboard><DialectCode>1036</DialectCode><DialectName>French</DialectName>"
+               "<MappingMode>By ID</MappingMode><KeyboardID>1</KeyboardID><KeyboardName>AZERTY</KeyboardName>"
+               "<InputSourceID>fr</InputSourceID></Keyboard>\n"
+               "    <Keyboard><DialectCode>1033</DialectCode><MappingMode>by name</MappingMode>"
+               "<KeyboardName>"
+            << longName << "</KeyboardName></Keyboard>\n"
+               "  </Mapping>\n</KeyboardMapping>\n";
+    }
+    VRefPtr<VFile> file(new VFile(VString(folder.Path("KeyboardMapping.xml").c_str()), FPS_POSIX), false);
+    Handle handle = ZqKeyboardSettings::Create(file.Get());
+    ASSERT_NE(handle, nullptr);
+    ASSERT_EQ(GetHandleSize(handle), 64);
+    int32_t header[5];
+    std::memcpy(header, *handle, sizeof(header));
+    EXPECT_EQ(header[0], 3);    // version
+    EXPECT_EQ(header[1], 1);    // switching: the default
+    EXPECT_EQ(header[2], 1);    // synchronisation
+    EXPECT_EQ(header[3], 2);    // entries
+    EXPECT_EQ(header[4], 1540);
+    Handle entries = nullptr;
+    std::memcpy(&entries, *handle + 20, sizeof(entries));
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(GetHandleSize(entries), 2 * 1540);
+
+    // The 300-character name keeps 254 characters and its terminating zero in its 510 bytes.
+    const char16_t* name = reinterpret_cast<const char16_t*>(*entries + 1540);
+    EXPECT_EQ(std::u16string(name), std::u16string(254, u'K'));
+    int16_t mode = 0;
+    std::memcpy(&mode, *entries + 1540 + 1028, 2);
+    EXPECT_EQ(mode, 1);
+
+    // The golden bytes: the header without the pointer, then the entries.
+    std::vector<char> bytes(*handle, *handle + 64);
+    std::memset(bytes.data() + 20, 0, 8);
+    bytes.insert(bytes.end(), *entries, *entries + 2 * 1540);
+    LegacyCheckGolden("keyboard_settings.bin", bytes);
+    ZqKeyboardSettings::Dispose(handle);
+
+    // No file: the defaults and no entries.
+    Handle defaults = ZqKeyboardSettings::Create(nullptr);
+    std::memcpy(header, *defaults, sizeof(header));
+    EXPECT_EQ(header[0], -1);
+    EXPECT_EQ(header[1], 1);
+    EXPECT_EQ(header[2], -1);
+    EXPECT_EQ(header[3], 0);
+    EXPECT_EQ(header[4], 0);
+    ZqKeyboardSettings::Dispose(defaults);
+    ZqKeyboardSettings::Dispose(nullptr);
+}
+
+TEST(LegacyEngineDelegate, VersionFlagsAndOneInstance)
+{
+    auto* file = new VZqResourceFile(nullptr);
+    VZqEngineDelegate::InitWithResourceFile(file);
+    VZqEngineDelegate* delegate = VZqEngineDelegate::Get();
+    ASSERT_NE(delegate, nullptr);
+    EXPECT_EQ(delegate->GetResourceFile(), file);
+    VZqResourceFile second(nullptr);
+    VZqEngineDelegate::InitWithResourceFile(&second);   // not taken
+    EXPECT_EQ(VZqEngineDelegate::Get()->GetResourceFile(), file);
+
+    EXPECT_EQ(delegate->GetVersion(), 0xF0011705u);
+    ASSERT_EQ(VZqDatabase::GetApplicationDatabase(), nullptr);
+    bool locked = false, compiled = true, remote = true, reserved = true;
+    delegate->GetFlags(locked, compiled, remote, reserved);
+    EXPECT_TRUE(locked);
+    EXPECT_FALSE(compiled);
+    EXPECT_FALSE(remote);
+    EXPECT_FALSE(reserved);
+
+    VString text("kept");
+    EXPECT_FALSE(delegate->LocalizeStringWithKey(VString("key"), text));
+    EXPECT_EQ(text.ToUTF8(), "kept");
+    VZqEngineDelegate::DeInit();
+    EXPECT_EQ(VZqEngineDelegate::Get(), nullptr);
+}
+
+TEST(LegacyEngineDelegate, ResourcesOfTheChainByReference)
+{
+    StScratchFolder folder;
+    CPseudoResManager::InitManager();
+    VRefPtr<VFile> structure(new VFile(VString(folder.Path("Base.zqs").c_str()), FPS_POSIX), false);
+    {
+        CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
+        VError err = VE_OK;
+        CDBZqBase* base = manager->CreateBase(*structure, 0, nullptr, nullptr, &err);
+        ASSERT_NE(base, nullptr);
+        base->Close();
+        base->Release();
+        manager->Release();
+    }
+    CPseudoResDBZq* container = g_resManager->OpenDBZq(structure.Get(), nullptr, false);
+    ASSERT_NE(container, nullptr);
+    if (g_resManager->GetFirstFile() != container)
+        g_resManager->AddResFile(container);
+    ASSERT_EQ(container->AddResData("x", 1, 'TEXT', 3, nullptr, nullptr, true), kResOK);
+    ASSERT_EQ(container->SetResName('TEXT', 3, VString("Three")), kResOK);
+
+    VZqEngineDelegate delegate(nullptr);
+    int32_t id = -1;
+    EXPECT_EQ(delegate.GetResourceID(0, 'TEXT', VString("Three"), id), 0);
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(delegate.GetResourceID(0, 'TEXT', VString("Nothing"), id), pelm::kResNotFound);
+    EXPECT_EQ(id, 0);
+    EXPECT_EQ(delegate.GetResourceID(container->GetFileID(), 'TEXT', VString("Three"), id), 0);
+    EXPECT_EQ(delegate.GetResourceID(-321, 'TEXT', VString("Three"), id), pelm::kResFileNotFound);
+
+    Handle resource = nullptr;
+    EXPECT_EQ(delegate.GetResourceByName(0, 'TEXT', VString("Three"), resource), 0);
+    ASSERT_NE(resource, nullptr);
+    OsType type = 0;
+    int32_t size = 0;
+    VString name;
+    EXPECT_EQ(delegate.GetResourceInfo(resource, &type, &id, &name, &size), 0);
+    EXPECT_EQ(type, OsType('TEXT'));
+    EXPECT_EQ(id, 3);
+    EXPECT_EQ(name.ToUTF8(), "Three");
+    EXPECT_EQ(size, 1);
+    EXPECT_EQ(delegate.GetResourceByName(0, 'TEXT', VString("Nothing"), resource), pelm::kResNotFound);
+    EXPECT_EQ(resource, nullptr);
+
+    int32_t count = 0;
+    EXPECT_EQ(delegate.CountResources(0, 'TEXT', count), 0);
+    EXPECT_EQ(count, 1);
+    std::vector<int32_t> ids{42};
+    EXPECT_EQ(delegate.GetResourceIDsList(0, 'TEXT', ids), 0);
+    EXPECT_EQ(ids, std::vector<int32_t>{3});
+    EXPECT_EQ(delegate.GetIndexedResource(0, 'TEXT', 2, resource), pelm::kResNotFound);
+
+    container->Close(false);
+    CPseudoResManager::DeinitManager();
+    EXPECT_EQ(delegate.CountResources(0, 'TEXT', count), pelm::kResFileNotFound);
+}
+
+}  // namespace

@@ -1,0 +1,69 @@
+// What the legacy toolbox asks its host: resources, localized texts, the open database's state,
+// keyboard settings, the running process and the program's version.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/carbon/Forward.h"
+#include "platform/fundo/base/Types.h"
+
+namespace qov {
+class VString;
+}
+
+namespace pelm {
+
+class VResourceFile;
+
+// Result codes of the resource operations.
+constexpr int16_t kResFileNotFound = -4;   // the reference designates no open resource file
+constexpr int16_t kResNotFound = -5;       // no such resource
+
+// A resource-file reference of 0 designates the host's first resource file; any other value the
+// open file with that id.
+class IEngineDelegate {
+public:
+    virtual ~IEngineDelegate() = default;
+
+    virtual VResourceFile* GetResourceFile() = 0;
+    virtual int16_t CountResources(int16_t inRef, qov::OsType inType, int32_t& outCount) = 0;
+    // The type, id, name and size of a loaded resource; each output may be null.
+    virtual int16_t GetResourceInfo(Handle inResource, qov::OsType* outType, int32_t* outID, qov::VString* outName,
+                                    int32_t* outSize) = 0;
+    virtual int16_t GetResourceName(int16_t inRef, qov::OsType inType, int32_t inID, qov::VString& outName) = 0;
+    virtual int16_t GetResourceID(int16_t inRef, qov::OsType inType, const qov::VString& inName, int32_t& outID) = 0;
+    virtual int32_t GetResourceSize(int16_t inRef, qov::OsType inType, int32_t inID) = 0;
+    virtual int16_t GetIndexedResource(int16_t inRef, qov::OsType inType, int32_t inIndex, Handle& outResource) = 0;
+    virtual int16_t SetResourceName(int16_t inRef, qov::OsType inType, int32_t inID, const qov::VString& inName) = 0;
+    virtual int16_t GetResourceByID(int16_t inRef, qov::OsType inType, int32_t inID, Handle& outResource) = 0;
+    virtual int16_t GetResourceByName(int16_t inRef, qov::OsType inType, const qov::VString& inName,
+                                      Handle& outResource) = 0;
+    virtual int16_t ReleaseResource(Handle inResource) = 0;
+    virtual int16_t RemoveResourceByID(int16_t inRef, qov::OsType inType, int32_t inID) = 0;
+    virtual int16_t RemoveResources(int16_t inRef, qov::OsType inType) = 0;
+    virtual int16_t GetResourceIDsList(int16_t inRef, qov::OsType inType, std::vector<int32_t>& outIDs) = 0;
+
+    // Localized texts; false (the output untouched) when the host has none.
+    virtual bool LocalizeStrSharpCode(int32_t inList, int32_t inIndex, qov::VString& outText) = 0;
+    virtual bool LocalizeStringWithKey(const qov::VString& inKey, qov::VString& outText) = 0;
+
+    // The open database: locked when none is open or it cannot be written.
+    virtual void GetFlags(bool& outLocked, bool& outCompiled, bool& outRemote, bool& outReserved) = 0;
+
+    // The keyboard settings, a legacy handle the toolbox gives back to Dispose.
+    virtual Handle CreateKeyboardSettingsHandle() = 0;
+    virtual void DisposeKeyboardSettingsHandle(Handle inHandle) = 0;
+
+    virtual int32_t GetCurrentTaskID() = 0;
+    virtual uint32_t GetVersion() = 0;
+    virtual void Yield() = 0;
+    virtual void YieldAbsolute() = 0;
+};
+
+// The host's delegate, given once when the toolbox starts (not owned).
+void InitVToolBox(IEngineDelegate* inDelegate);
+void DeInitVToolBox();
+IEngineDelegate* GetEngineDelegate();
+
+}  // namespace pelm
