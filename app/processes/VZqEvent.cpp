@@ -37,7 +37,7 @@ bool IsEditingCommand(qov::OsType code)
 bool IsRepeatKey(const VZqEvent* event)
 {
     const VEvent* key = event->GetToolboxEvent();
-    return event->GetClass() == kZqClassKey && key != nullptr && key->GetKind() == qov::kEventRawKeyRepeat;
+    return event->GetClass() == kZqClassKey && key != nullptr && key->Is(qov::kEventClassKeyboard, qov::kEventRawKeyRepeat);
 }
 
 }  // namespace
@@ -134,7 +134,9 @@ void VZqEvent::_BuildRecord()
     if (fClass == kZqClassKey) {
         const std::string text = e->fText.ToUTF8();
         const uint32_t character = text.empty() ? 0 : uint8_t(text[0]);
-        fRecord.what = GetToolboxKind() == kZqKindKeyUp ? kZqKeyUp : e->GetKind() == qov::kEventRawKeyRepeat ? kZqAutoKey : kZqKeyDown;
+        fRecord.what = GetToolboxKind() == kZqKindKeyUp                                ? kZqKeyUp
+                       : e->Is(qov::kEventClassKeyboard, qov::kEventRawKeyRepeat) ? kZqAutoKey
+                                                                                  : kZqKeyDown;
         fRecord.message = character | (uint32_t(e->fKeyCode & 0xFF) << 8);
     } else if (fClass == kZqClassWheel) {
         fRecord.what = kZqWheel;
