@@ -1,6 +1,8 @@
 // The language context: variables by scope, the pending error, the error stack and the stack guard.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
