@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "app/tasks/VZqTask.h"
-#include "dbbinding/language/VDBLanguageContext_interpreted.h"
-#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "dbbinding/contexts/VDBBaseContext_dbzq.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "dbbinding/structure/dbdefinition.h"
@@ -238,8 +238,8 @@ VDBBaseContext* VZqDatabase_application::CreateBaseContext(VZqTask* task)
 bool VZqDatabase_application::_Init_LanguageRuntime()
 {
     if (fRoot == nullptr)
-        fRoot = new VDBLanguageRoot_interpreted(WithUnicodeLanguage(), TimesInMilliseconds());
-    return true;
+        fRoot = VDBLanguageRoot_modeinterp::Create(WithUnicodeLanguage(), TimesInMilliseconds());
+    return fRoot != nullptr;
 }
 
 VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task)

@@ -28,8 +28,8 @@ qov::VTaskDataKey ContextCurrentKey()
 
 }  // namespace
 
-VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parentOwner, bool preemptive)
-    : fRoot(qov::RetainRefCountable(root)), fParentOwner(parentOwner), fPreemptive(preemptive)
+VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parent, bool preemptive)
+    : fRoot(qov::RetainRefCountable(root)), fParent(parent), fPreemptive(preemptive)
 {
     if (fRoot != nullptr)
         fRoot->RegisterLanguageContext(this, &fContextID);
@@ -39,7 +39,9 @@ VDBLanguageContext::~VDBLanguageContext()
 {
     if (fRoot != nullptr)
         fRoot->UnregisterLanguageContext(this);
-    ReleaseComponentContexts();
+    // Only the list this context holds itself: a component's context going leaves its host's.
+    for (size_t index = 1; index < fComponentContexts.size(); ++index)
+        qov::ReleaseRefCountable(&fComponentContexts[index]);
     for (qov::VErrorBase* error : fPendingErrors)
         error->Release();
     for (qov::VJSONObject* object : fThisStack)

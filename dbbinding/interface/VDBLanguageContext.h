@@ -36,18 +36,34 @@ class VZqCachedFormula;
 
 class VDBLanguageContext : public qov::VObject, public qov::IRefCountable {
 public:
-    // The context holds one reference on its root. parentOwner is the host's context for a
-    // component's context, none for a top context. A preemptive context runs on a thread of its
-    // own: it calls commands through the preemptive jump table and has no inter-process variables.
-    explicit VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parentOwner = nullptr,
+    // The context holds one reference on its root. parent is the host's context for a
+    // component's context, none for a process's own context. A preemptive context runs on a thread
+    // of its own: it calls commands through the preemptive jump table and has no inter-process
+    // variables.
+    explicit VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parent = nullptr,
                                 bool preemptive = false);
     ~VDBLanguageContext() override;
 
     VDBLanguageRoot* GetRoot() const { return fRoot; }
     // The id the root gave the context when it registered it.
     uint32_t GetContextID() const { return fContextID; }
-    // The top language context of the process.
-    VDBLanguageContext* GetParentOwner() { return fParentOwner ? fParentOwner->GetParentOwner() : this; }
+    // The context that wraps this one (the mode context a database hands out), none for that one.
+    // A wrapped context keeps only what its kind needs: the process's state is its owner's.
+    VDBLanguageContext* GetOwnerContext() const { return fOwner; }
+    void SetOwnerContext(VDBLanguageContext* owner) { fOwner = owner; }
+    VDBLanguageContext* GetParentContext() const { return fParent; }
+    // The top language context of the process: the owner's (or this context's) host, through the
+    // host's owner, until nothing changes.
+    VDBLanguageContext* GetParentOwner()
+    {
+        VDBLanguageContext* top = this;
+        for (VDBLanguageContext* next = top->_ParentOwnerStep(); next != top; next = top->_ParentOwnerStep())
+            top = next;
+        return top;
+    }
+    // The kinds a context is or wraps: itself, the context it wraps, or none.
+    virtual VDBLanguageContext* GetContext_interpreted() { return nullptr; }
+    virtual VDBLanguageContext* GetContext_compiled() { return nullptr; }
     bool IsPreemptive() const { return fPreemptive; }
     virtual bool IsCompiled() const = 0;
 
@@ -153,7 +169,7 @@ public:
     // base context in it, none for a context without database. The kinds that reach the engine
     // hold the base context.
     VZqDatabase* GetDatabase() const { return fDatabase; }
-    void SetDatabase(VZqDatabase* database) { fDatabase = database; }
+    virtual void SetDatabase(VZqDatabase* database) { fDatabase = database; }
     virtual VDBBaseContext* GetBaseContext() const { return nullptr; }
     virtual void SetBaseContext(VDBBaseContext*) {}
     // The process's default table number, 0 when none (kept by the top context).
@@ -251,12 +267,22 @@ private:
     // Calls action on every context of the process (this top context's list).
     template <typename F>
     void _ForEachProcessContext(F&& action);
+    // One step towards the top context: the host of the owner (or of this context), taken through
+    // the host's owner.
+    VDBLanguageContext* _ParentOwnerStep()
+    {
+        VDBLanguageContext* r = fOwner != nullptr ? fOwner : this;
+        VDBLanguageContext* p = r->fParent;
+        VDBLanguageContext* t = p != nullptr ? p->fOwner : r->fOwner;
+        return t != nullptr ? t : p != nullptr ? p : r;
+    }
 
     VDBLanguageRoot* fRoot;
     uint32_t fContextID = 0;
     VZqDatabase* fDatabase = nullptr;
     int16_t fDefaultTable = 0;
-    VDBLanguageContext* fParentOwner;
+    VDBLanguageContext* fParent;
+    VDBLanguageContext* fOwner = nullptr;
     bool fPreemptive;
     int16_t fError = 0;
     bool fAborting = false;

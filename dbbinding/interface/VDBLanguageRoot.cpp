@@ -21,6 +21,14 @@ VDBLanguageRoot::VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseco
 
 VDBLanguageRoot::~VDBLanguageRoot() = default;
 
+VDBLanguageRoot* VDBLanguageRoot::GetParentOwner()
+{
+    VDBLanguageRoot* r = fOwner != nullptr ? fOwner : this;
+    VDBLanguageRoot* p = r->fParent;
+    VDBLanguageRoot* t = p != nullptr ? p->fOwner : r->fOwner;
+    return t != nullptr ? t : p != nullptr ? p : r;
+}
+
 bool VDBLanguageRoot::SetEpsilon(qov::Real epsilon)
 {
     // The negated test also refuses NaN.
@@ -35,7 +43,10 @@ void VDBLanguageRoot::SetContextCounter(uint32_t value) { sContextCounter.store(
 
 void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext* context, uint32_t* outID)
 {
-    qov::StLocker lock(fRegistryLock);
+    VDBLanguageRoot* shared = GetParentOwner();
+    qov::StLocker lock(shared->fRegistryLock);
+    auto& fContextsByID = shared->fContextsByID;
+    auto& fContextsByRoot = shared->fContextsByRoot;
     // After 4,194,303 contexts the count starts again: an id still in use is passed over, so that
     // two live contexts never share one.
     uint32_t id = 0;
@@ -54,7 +65,10 @@ void VDBLanguageRoot::RegisterLanguageContext(VDBLanguageContext* context, uint3
 
 void VDBLanguageRoot::UnregisterLanguageContext(VDBLanguageContext* context)
 {
-    qov::StLocker lock(fRegistryLock);
+    VDBLanguageRoot* shared = GetParentOwner();
+    qov::StLocker lock(shared->fRegistryLock);
+    auto& fContextsByID = shared->fContextsByID;
+    auto& fContextsByRoot = shared->fContextsByRoot;
     const uint32_t id = context->GetContextID();
     if (const auto found = fContextsByID.find(id); found != fContextsByID.end() && found->second == context)
         fContextsByID.erase(found);
@@ -80,7 +94,10 @@ VDBLanguageContext* VDBLanguageRoot::RetainLanguageContextByID(const VDBLanguage
 {
     if (asker == nullptr)
         return nullptr;
-    qov::StLocker lock(fRegistryLock);
+    VDBLanguageRoot* shared = GetParentOwner();
+    qov::StLocker lock(shared->fRegistryLock);
+    auto& fContextsByID = shared->fContextsByID;
+    auto& fContextsByRoot = shared->fContextsByRoot;
     VDBLanguageContext* found = nullptr;
     if (byRoot) {
         if (asker->IsPreemptive())

@@ -30,6 +30,19 @@ public:
     // Roots are numbered from 1 in the order they are made, program-wide.
     uint32_t GetRootID() const { return fRootID; }
 
+    // The root that wraps this one (the mode root a database hands out), none for that one; the
+    // host database's root for a component's root. The state the roots of a database share (the
+    // registry of contexts, the formula cache size) lives in the parent owner: the host of the
+    // owner (or of this root), taken through the host's owner.
+    VDBLanguageRoot* GetOwnerRoot() const { return fOwner; }
+    void SetOwnerRoot(VDBLanguageRoot* owner) { fOwner = owner; }
+    VDBLanguageRoot* GetParentRoot() const { return fParent; }
+    void SetParentRoot(VDBLanguageRoot* parent) { fParent = parent; }
+    VDBLanguageRoot* GetParentOwner();
+    // The kinds a root is or wraps: itself, the root it wraps, or none.
+    virtual VDBLanguageRoot* GetRoot_interpreted() { return nullptr; }
+    virtual VDBLanguageRoot* GetRoot_compiled() { return nullptr; }
+
     // --- The contexts of the database by id. A context id is (root id AND 0x3FF) OR (n << 10),
     // n counting the contexts of the program on 22 bits: the low bits name the root. A context
     // registers itself when it is made and leaves when it goes.
@@ -57,13 +70,14 @@ public:
     bool TimesInMilliseconds() const { return fTimesInMilliseconds; }
 
     // The tolerance of real comparisons, 1e-6 until the language changes it.
-    qov::Real GetEpsilon() const { return fEpsilon; }
+    virtual qov::Real GetEpsilon() const { return fEpsilon; }
     // Accepts values from 0 to 0.001; returns false and keeps the tolerance for any other.
-    bool SetEpsilon(qov::Real epsilon);
+    virtual bool SetEpsilon(qov::Real epsilon);
 
-    // How many tokenised expression texts each process may keep (0, the default: none).
-    int32_t GetFormulaCacheSize() const { return fFormulaCacheSize; }
-    void SetFormulaCacheSize(int32_t size) { fFormulaCacheSize = size < 0 ? 0 : size; }
+    // How many tokenised expression texts each process may keep (0, the default: none); one
+    // setting for the roots of a database.
+    int32_t GetFormulaCacheSize() { return GetParentOwner()->fFormulaCacheSize; }
+    void SetFormulaCacheSize(int32_t size) { GetParentOwner()->fFormulaCacheSize = size < 0 ? 0 : size; }
 
     // The inter-process variables of the database.
     virtual VZqVariables* GetInterprocessVariables() = 0;
@@ -73,11 +87,11 @@ public:
     // The root's own methods first, then the resolver's.
     virtual const std::vector<Handle>* FindProjectMethod(const qov::VString& name) const = 0;
     // The resolver asked for methods the root does not hold (not owned; none to stop asking).
-    void SetMethodResolver(IDBMethodResolver* resolver) { fResolver = resolver; }
-    IDBMethodResolver* GetMethodResolver() const { return fResolver; }
+    virtual void SetMethodResolver(IDBMethodResolver* resolver) { fResolver = resolver; }
+    virtual IDBMethodResolver* GetMethodResolver() const { return fResolver; }
 
-protected:
-    // The kind's context (a new reference), none when it cannot make one.
+    // The kind's context (a new reference), none when it cannot make one. A wrapping root makes
+    // the contexts it wraps through this, without CreateContext's settings.
     virtual VDBLanguageContext* DoCreateContext(VDBBaseContext* base, VDBLanguageContext* parent) = 0;
 
 private:
@@ -85,6 +99,8 @@ private:
     static bool _MayReach(const VDBLanguageContext* asker, VDBLanguageContext* found);
 
     uint32_t fRootID;
+    VDBLanguageRoot* fOwner = nullptr;
+    VDBLanguageRoot* fParent = nullptr;
     qov::VCriticalSection fRegistryLock;
     std::map<uint32_t, VDBLanguageContext*> fContextsByID;                  // not retained
     std::multimap<uint32_t, VDBLanguageContext*> fContextsByRoot;            // by root id AND 0x3FF

@@ -192,9 +192,11 @@ VZqVariables* VDBLanguageContext_interpreted::GetVariables(uint8_t scope, uint32
                     return it->locals;
             return nullptr;
         case 1: {
-            // The process variables are the top context's.
-            if (VDBLanguageContext* top = GetParentOwner(); top != this)
-                return top->GetVariables(1, stamp);
+            // The process variables are held by the interpreted context of the top context: the top
+            // context itself, or the one its mode context wraps.
+            VDBLanguageContext* holder = GetParentOwner()->GetContext_interpreted();
+            if (holder != nullptr && holder != this)
+                return holder->GetVariables(1, stamp);
             if (fProcessVariables == nullptr)
                 fProcessVariables = new VZqVariables(GetRoot()->WithUnicode());
             return fProcessVariables;

@@ -18,6 +18,7 @@ public:
     ~VDBLanguageContext_interpreted() override;
 
     bool IsCompiled() const override { return false; }
+    VDBLanguageContext* GetContext_interpreted() override { return this; }
 
     int16_t CheckErrorStack(bool callOnError) override;
     void _Reinit() override;
@@ -66,6 +67,9 @@ protected:
     int16_t GetLegacyErrorNumber(const qov::VErrorContext* errors) const override;
 
 private:
+    // The interpreted-mode context forwards to the kind's own parts.
+    friend class VDBLanguageContext_modeinterp;
+
     struct Frame {
         cctLink* link;
         VZqVariables* locals;

@@ -11,11 +11,11 @@ public:
     explicit VDBLanguageRoot_interpreted(bool withUnicodeLanguage, bool timesInMilliseconds = false);
     ~VDBLanguageRoot_interpreted() override;
 
+    VDBLanguageRoot* GetRoot_interpreted() override { return this; }
     VZqVariables* GetInterprocessVariables() override;
     void AddProjectMethod(const qov::VString& name, const std::vector<Handle>& lines) override;
     const std::vector<Handle>* FindProjectMethod(const qov::VString& name) const override;
 
-protected:
     VDBLanguageContext* DoCreateContext(VDBBaseContext* base, VDBLanguageContext* parent) override;
 
 private:

@@ -6,6 +6,7 @@
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "dbbinding/tests/MethodLines.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/ZqErrors.h"
@@ -128,17 +129,7 @@ protected:
     // The lines of a method text, owned by the root once added.
     void AddMethod(const char* name, const char* text)
     {
-        int16_t error = 0;
-        VZqTokens* tokens = VZqTokens::CreateTokens(static_cast<VDBZqTableProxy*>(nullptr), qov::VString(text), &error);
-        ASSERT_NE(nullptr, tokens) << error;
-        std::vector<Handle> lines;
-        for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
-            Handle copy = nullptr;
-            ASSERT_TRUE(handle3handle(tokens->GetLine(n), copy));
-            lines.push_back(copy);
-        }
-        tokens->Release();
-        fRoot->AddProjectMethod(qov::VString(name), lines);
+        fRoot->AddProjectMethod(qov::VString(name), TokenizeMethodLines(text));
     }
 };
 

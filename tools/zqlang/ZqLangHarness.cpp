@@ -15,8 +15,6 @@
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
-#include "dbbinding/language/VDBLanguageContext_interpreted.h"
-#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/VLegacyLanguage.h"
