@@ -32,6 +32,7 @@ LAYERS = [
     ("dbbinding/contexts", "zq_dbbinding_contexts"),
     ("dbbinding/language", "zq_dbbinding_language"),
     ("commands", "zq_commands_objects"),
+    ("resources/resman", "zq_resources_resman"),
     ("app/processes", "zq_app_processes"),
     ("app/windows", "zq_app_windows"),
     ("app/menus/native", "zq_app_menus_native"),
