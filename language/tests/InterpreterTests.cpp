@@ -19,10 +19,12 @@
 #include "language/interpreter/VZqVariables.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqFormulaBuilder.h"
+#include "language/syntax/VZqTokens.h"
 #include "language/tests/LanguageContextTest.h"
 #include "language/tests/TestValues.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/UnicodeText.h"
+#include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VStorageLocker.h"
@@ -52,12 +54,6 @@ champoper TokVar(const char* name, uint8_t kind = localvar)
     t.kind = kind;
     t.At(2) = uint8_t(std::strlen(name));
     std::memcpy(t.Bytes() + 3, name, std::strlen(name));
-    return t;
-}
-champoper TokKw(uint8_t kind)
-{
-    champoper t{};
-    t.kind = kind;
     return t;
 }
 champoper TokCmd(int16_t n)
@@ -271,15 +267,6 @@ void InterpreterCountSQLBeginEnd(runtimezqLink&)
     ++sInterpreterSQLCalls;
 }
 
-champoper TokSQL(const char* text)
-{
-    champoper t{};
-    t.kind = codeSQL;
-    t.At(4) = uint8_t(std::strlen(text));
-    std::memcpy(t.Bytes() + 5, text, std::strlen(text));
-    return t;
-}
-
 // The SQL text lines of a Begin SQL block reach command 947 joined by carriage returns.
 TEST_F(Interpreter, BeginSQLJoinsItsLines)
 {
@@ -291,8 +278,18 @@ TEST_F(Interpreter, BeginSQLJoinsItsLines)
     language.BuildJumpTables();
     VLegacyLanguage::Set(&language);
     sInterpreterSQLCalls = 0;
-    const int16_t code = Run({Line({TokKw(beginSQL)}), Line({TokSQL("SELECT a")}), Line({TokSQL("FROM t")}),
-                              Line({TokKw(endSQL)})});
+    // A method's text as the tokeniser of whole methods reads it: the block's lines are SQL text.
+    int16_t error = 0;
+    VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, qov::VString("Begin SQL\rSELECT a\rFROM t\rEnd SQL"), &error);
+    ASSERT_NE(tokens, nullptr) << error;
+    std::vector<calcrec> lines;
+    for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
+        calcrec copy = nullptr;
+        ASSERT_TRUE(handle3handle(tokens->GetLine(n), copy));
+        lines.push_back(copy);
+    }
+    tokens->Release();
+    const int16_t code = Run(lines);
     VLegacyLanguage::Set(sLanguage);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(sInterpreterSQLText, "SELECT a\rFROM t");
