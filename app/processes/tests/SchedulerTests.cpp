@@ -152,3 +152,22 @@ TEST_F(Scheduler, DirectDrawRunsInTheOwningProcess)
     stop = true;
     VZqScheduler::sInstance->WakeUpFiberEventQueue(2);
 }
+
+TEST_F(Scheduler, NetworkActivityMakesThePassBusyByTheSchedulerValues)
+{
+    EXPECT_EQ(scanprocess_comm(), 1);   // the legacy network layer is not in use
+    gUseLegacyNetworkComponent = true;
+    int idles = 0;
+    gLegacyNetworkIdle = [&idles] { ++idles; };
+    const uint32_t now = ZqTickCount();
+    gCommActivity_busy[(now + 60 - 10) % 60] = 1;   // activity 10 ticks ago
+    VZqScheduler::sInstance->SetSettings(0, 0, 2048);
+    EXPECT_EQ(scanprocess_comm(), 2);   // within the last 20 ticks while busyWait is 0
+    VZqScheduler::sInstance->SetSettings(0, 256, 2048);
+    EXPECT_EQ(scanprocess_comm(), 1);   // only the last 2 ticks count otherwise
+    EXPECT_EQ(idles, 2);
+    gUseLegacyNetworkComponent = false;
+    gLegacyNetworkIdle = nullptr;
+    for (int32_t& slot : gCommActivity_busy)
+        slot = 0;
+}
