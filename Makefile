@@ -34,7 +34,6 @@ bench: deps
 	@cmake --build build-bench -j $(JOBS) --target zq_bench zqlang
 	@./build-bench/bench/zq_bench
 	@bash bench/interpreter/run.sh build-bench
-	@bash bench/records/run.sh build-bench
 
 clean:
 	rm -rf build build-asan build-bench

@@ -4,20 +4,22 @@
 #   bash bench/interpreter/run.sh [BUILD_DIR]      (default: build-bench, an optimised build)
 #
 # Environment: ZQ_BENCH_RUNS (runs per program, default 3; the fastest counts), ZQ_BENCH_ONLY
-# (a space-separated subset of "sum sort text text-variable"), ZQ_BENCH_LIMIT (seconds a run may
-# take before it is stopped and reported as too slow, default 300). The exit status is 1 when a
+# (a space-separated subset of "sum sort text text-variable fib calls array records"),
+# ZQ_BENCH_LIMIT (seconds a run may take before it is stopped and reported as too slow, default
+# 300). The exit status is 1 when a
 # program failed, was too slow or printed a wrong result; a missed speed target is only shown.
 #
 # Figures are CPU seconds (user + system) of the whole process, the best of the runs, less the CPU
 # time of the same interpreter running an empty program (its start-up: zqlang loads the language's
 # resources). CPU time rather than wall time, because the machine that runs this is often shared.
 # Each program prints check values; a program whose output differs from Python's is reported as
-# wrong and gets no ratio.
+# wrong and gets no ratio. The records program walks a database: it is compared with Python's
+# sqlite3 module only (bench/records/run.sh measures it; Lua has no database binding here).
 set -u
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 source "$here/../paths.sh" "$@"
-only="${ZQ_BENCH_ONLY:-sum sort text text-variable}"
+only="${ZQ_BENCH_ONLY:-sum sort text text-variable fib calls array records}"
 limit="${ZQ_BENCH_LIMIT:-300}"
 lua="$(command -v lua5.4 || true)"
 # A version manager's python3 is a shell script that starts the real one: time the real one.
@@ -137,16 +139,25 @@ declare -A title=(
     [sort]="1,000,000-element long array built and sorted"
     [text]="100,000 text appends then 1,000 searches"
     [text-variable]="the same, each part held in a variable and appended by \$t:=\$t+\$part"
+    [fib]="recursive Fibonacci of 25 through a project method"
+    [calls]="a method with two parameters called 1,000,000 times"
+    [array]="100,000-element long array read and written element by element, 20 passes"
+    [records]="100,000 records created, then walked summing a field (Python: sqlite3)"
 )
 # A variant of a program in one language only is compared with the others' programs.
 declare -A reference=(
     [text-variable]="text"
 )
+# The target of each program: its ratio to Lua or to Python at most the factor given.
 declare -A goal=(
-    [sum]="python"
-    [sort]="lua"
-    [text]="lua"
-    [text-variable]="lua"
+    [sum]="python 1"
+    [sort]="lua 2"
+    [text]="lua 2"
+    [text-variable]="lua 2"
+    [fib]="lua 3"
+    [calls]="lua 3"
+    [array]="python 1"
+    [records]="python 1.5"
 )
 
 printf '%-10s %10s %10s %10s %10s %10s  %s\n' test zqlang lua python zq/lua zq/python target
@@ -156,6 +167,10 @@ for name in $only; do
     if [ -z "${title[$name]+set}" ]; then
         echo "interpreter bench: no benchmark named '$name'" >&2
         exit 2
+    fi
+    if [ "$name" = records ]; then
+        bash "$here/../records/run.sh" "$build" --row || failures=$((failures + 1))
+        continue
     fi
     ref="${reference[$name]:-$name}"
     declare -A net=()
@@ -200,11 +215,10 @@ for name in $only; do
     fi
     to_lua="$(ratio "${net[zq]}" "${net[lua]}")"
     to_py="$(ratio "${net[zq]}" "${net[py]}")"
-    if [ "${goal[$name]}" = python ]; then
-        target="zq/python <= 1: $(awk -v r="$to_py" 'BEGIN { print (r <= 1 ? "met" : "missed") }')"
-    else
-        target="zq/lua <= 2: $(awk -v r="$to_lua" 'BEGIN { print (r <= 2 ? "met" : "missed") }')"
-    fi
+    read -r against factor <<<"${goal[$name]}"
+    measure="$to_lua"
+    [ "$against" = python ] && measure="$to_py"
+    target="zq/$against <= $factor: $(awk -v r="$measure" -v f="$factor" 'BEGIN { print (r <= f ? "met" : "missed") }')"
     printf '%-10s %10s %10s %10s %10s %10s  %s\n' "$name" "${net[zq]}" "${net[lua]}" "${net[py]}" "$to_lua" "$to_py" "$target"
 done
 echo

@@ -2,7 +2,10 @@
 # Records: 100,000 records created in one transaction and walked summing a field, through zqlang
 # on a database of its own and through Python's sqlite3 on a file of its own, in the same run.
 #
-#   bash bench/records/run.sh [BUILD_DIR]      (default: build-bench, an optimised build)
+#   bash bench/records/run.sh [BUILD_DIR [--row]]   (default: build-bench, an optimised build)
+#
+# --row prints the result as a row of the interpreter comparison's table (bench/interpreter/run.sh
+# calls it so); the exit status is then 1 when a program failed or the sums differ.
 #
 # Figures are CPU seconds (user + system) of the whole process, the best of ZQ_BENCH_RUNS runs
 # (default 3), less the CPU time of the same program doing nothing (zqlang loads the language's
@@ -11,7 +14,9 @@
 set -u
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-source "$here/../paths.sh" "$@"
+source "$here/../paths.sh" "${1:-}"
+row=0
+[ "${2:-}" = --row ] && row=1
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
@@ -52,8 +57,15 @@ zq_net="$(awk -v a="$zq" -v b="$zq_idle" 'BEGIN{printf "%.3f", a - b}')"
 py_net="$(awk -v a="$py" -v b="$py_idle" 'BEGIN{printf "%.3f", a - b}')"
 if [ "$zq_sum" != "$py_sum" ]; then
     echo "records: zqlang printed '$zq_sum', Python '$py_sum'" >&2
+    [ $row -eq 1 ] && printf '%-10s %10s %10s %10s %10s %10s  %s\n' records wrong - "$py_net" - - \
+        "zqlang printed $zq_sum, Python $py_sum"
     exit 1
 fi
 ratio="$(awk -v a="$zq_net" -v b="$py_net" 'BEGIN{printf "%.2f", a / b}')"
+if [ $row -eq 1 ]; then
+    met="$(awk -v r="$ratio" 'BEGIN{print (r <= 1.5) ? "met" : "missed"}')"
+    printf '%-10s %10s %10s %10s %10s %10s  %s\n' records "$zq_net" - "$py_net" - "$ratio" "zq/python <= 1.5: $met"
+    exit 0
+fi
 verdict="$(awk -v r="$ratio" 'BEGIN{print (r <= 1.5) ? "within target" : "target missed (1.5)"}')"
 printf "records   zqlang %6.3f s   python sqlite3 %6.3f s   ratio %s   %s\n" "$zq_net" "$py_net" "$ratio" "$verdict"

@@ -1,0 +1,8 @@
+# Calls: a recursive Fibonacci of 25 through a function.
+def fib(n):
+    if n < 2:
+        return n
+    return fib(n - 1) + fib(n - 2)
+
+
+print(fib(25))
