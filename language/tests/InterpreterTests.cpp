@@ -11,6 +11,7 @@
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "dbbinding/tests/MethodLines.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
@@ -19,12 +20,10 @@
 #include "language/interpreter/VZqVariables.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqFormulaBuilder.h"
-#include "language/syntax/VZqTokens.h"
 #include "language/tests/LanguageContextTest.h"
 #include "language/tests/TestValues.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/UnicodeText.h"
-#include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VStorageLocker.h"
@@ -278,18 +277,8 @@ TEST_F(Interpreter, BeginSQLJoinsItsLines)
     language.BuildJumpTables();
     VLegacyLanguage::Set(&language);
     sInterpreterSQLCalls = 0;
-    // A method's text as the tokeniser of whole methods reads it: the block's lines are SQL text.
-    int16_t error = 0;
-    VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, qov::VString("Begin SQL\rSELECT a\rFROM t\rEnd SQL"), &error);
-    ASSERT_NE(tokens, nullptr) << error;
-    std::vector<calcrec> lines;
-    for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
-        calcrec copy = nullptr;
-        ASSERT_TRUE(handle3handle(tokens->GetLine(n), copy));
-        lines.push_back(copy);
-    }
-    tokens->Release();
-    const int16_t code = Run(lines);
+    // The whole method's tokeniser reads the block's lines as SQL text.
+    const int16_t code = Run(TokenizeMethodLines("Begin SQL\rSELECT a\rFROM t\rEnd SQL"));
     VLegacyLanguage::Set(sLanguage);
     EXPECT_EQ(code, 0);
     EXPECT_EQ(sInterpreterSQLText, "SELECT a\rFROM t");
