@@ -1,6 +1,8 @@
 // Processes as tasks, and the process of the current task.
 #include "app/tasks/VZqTask.h"
 
+#include "app/tasks/VZqWorker.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -25,10 +27,10 @@ VZqTask::VZqTask(qov::VTask* task, int32_t number, const qov::VString& name) : f
 }
 
 VZqTask::VZqTask(int32_t number, qov::VTask* task, ZqTaskProc procedure, int32_t type, uint32_t options,
-                 qov::IRefCountable* loginToken, qov::IRefCountable* parameter)
+                 qov::IRefCountable* loginToken, qov::IRefCountable* parameter, VZqWorker* worker)
     : fTask(task), fNumber(number), fName(task != nullptr ? task->GetName() : qov::VString()), fOwnsTask(task != nullptr),
       fType(type), fOptions(options), fProcedure(procedure), fParameter(qov::RetainRefCountable(parameter)),
-      fLoginToken(qov::RetainRefCountable(loginToken))
+      fLoginToken(qov::RetainRefCountable(loginToken)), fWorker(qov::RetainRefCountable(worker))
 {
     static std::atomic<uint32_t> sTaskUniqueID{0};
     fUniqueID = ++sTaskUniqueID;
@@ -42,6 +44,7 @@ VZqTask::~VZqTask()
         fContext->Release();
     qov::ReleaseRefCountable(&fParameter);
     qov::ReleaseRefCountable(&fLoginToken);
+    qov::ReleaseRefCountable(&fWorker);
     if (fOwnsTask)
         fTask->Release();
 }

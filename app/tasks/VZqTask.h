@@ -14,6 +14,7 @@ class VTask;
 }
 
 class VZqTask;
+class VZqWorker;
 // The procedure a process runs, with its startup parameter.
 using ZqTaskProc = void (*)(VZqTask* process, qov::IRefCountable* parameter);
 
@@ -26,7 +27,7 @@ public:
     VZqTask(qov::VTask* task, int32_t number, const qov::VString& name);
     // A process of the task manager: it keeps the task, the parameter and the login token.
     VZqTask(int32_t number, qov::VTask* task, ZqTaskProc procedure, int32_t type, uint32_t options,
-            qov::IRefCountable* loginToken, qov::IRefCountable* parameter);
+            qov::IRefCountable* loginToken, qov::IRefCountable* parameter, VZqWorker* worker = nullptr);
     ~VZqTask() override;
 
     qov::VTask* GetTask() const { return fTask; }
@@ -51,6 +52,8 @@ public:
     void SetStartState(int32_t state) { fStartState.store(state); }
     ZqTaskProc GetProcedure() const { return fProcedure; }
     qov::IRefCountable* GetParameter() const { return fParameter; }
+    // The worker the process serves (not retained for the caller), null for most processes.
+    VZqWorker* GetWorker() const { return fWorker; }
     bool IsHidden() const { return fHidden.load(); }
     void SetHidden(bool hidden) { fHidden.store(hidden); }
     // The identity the process acts under (a new reference), null when it has none.
@@ -72,6 +75,7 @@ private:
     mutable std::mutex fLock;                   // guards the login token
     qov::IRefCountable* fLoginToken = nullptr;  // retained
     std::atomic<bool> fHidden{false};
+    VZqWorker* fWorker = nullptr;               // retained
 };
 
 // The process of the current toolbox task. A task that no process was made for (the main task of

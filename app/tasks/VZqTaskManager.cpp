@@ -28,6 +28,121 @@ VZqTaskManager::~VZqTaskManager()
 {
     for (VZqTask*& task : fTasks)
         ReleaseRefCountable(&task);
+    for (auto* table : {&fWorkers, &fZombies})
+        for (auto& [name, worker] : *table)
+            worker->Release();
+}
+
+namespace {
+
+std::u16string Key(const VString& name)
+{
+    return std::u16string(name.View());
+}
+
+// Removes the entry of the name when it holds this worker; answers whether it did.
+bool RemoveEntry(std::map<std::u16string, VZqWorker*>& table, VZqWorker* worker)
+{
+    auto found = table.find(Key(worker->GetName()));
+    if (found == table.end() || found->second != worker)
+        return false;
+    found->second->Release();
+    table.erase(found);
+    return true;
+}
+
+}  // namespace
+
+void VZqTaskManager::RegisterWorker(VZqWorker* worker)
+{
+    if (worker == nullptr || !worker->IsPublic())
+        return;
+    std::lock_guard<std::mutex> lock(fWorkerLock);
+    VZqWorker*& entry = fWorkers[Key(worker->GetName())];
+    if (entry == nullptr) {
+        entry = RetainRefCountable(worker);
+    } else if (entry != worker && entry->CanRecycle()) {
+        entry->Release();
+        entry = RetainRefCountable(worker);
+    }
+}
+
+void VZqTaskManager::ForgetAllWorkers()
+{
+    std::map<std::u16string, VZqWorker*> forgotten;
+    {
+        std::lock_guard<std::mutex> lock(fWorkerLock);
+        forgotten.swap(fWorkers);
+    }
+    for (auto& [name, worker] : forgotten)
+        worker->Release();
+}
+
+VZqWorker* VZqTaskManager::RetainWorker(const VString& name)
+{
+    std::lock_guard<std::mutex> lock(fWorkerLock);
+    auto found = fWorkers.find(Key(name));
+    return found != fWorkers.end() ? RetainRefCountable(found->second) : nullptr;
+}
+
+VZqWorker* VZqTaskManager::RetainWorkerOrCreatePersistent(const VString& name, const VString& method)
+{
+    std::lock_guard<std::mutex> lock(fWorkerLock);
+    if (auto found = fWorkers.find(Key(name)); found != fWorkers.end())
+        return RetainRefCountable(found->second);
+    if (method.IsEmpty() || name.IsEmpty())
+        return nullptr;
+    auto* worker = new VZqWorker(name, method, true);
+    fWorkers[Key(name)] = RetainRefCountable(worker);
+    if (auto zombie = fZombies.find(Key(name)); zombie != fZombies.end())
+        zombie->second->SetSuccessor(worker);
+    return worker;
+}
+
+bool VZqTaskManager::HasZombieWorker(const VString& name)
+{
+    std::lock_guard<std::mutex> lock(fWorkerLock);
+    return fZombies.count(Key(name)) != 0;
+}
+
+void VZqTaskManager::KillPublicWorker(VZqWorker* worker)
+{
+    if (worker == nullptr || !worker->IsPublic())
+        return;
+    if (!worker->IsPersistent()) {
+        worker->PurgeMessages();
+        return;
+    }
+    std::lock_guard<std::mutex> lock(fWorkerLock);
+    const bool running = worker->KillWorkerTask();
+    auto found = fWorkers.find(Key(worker->GetName()));
+    if (found == fWorkers.end() || found->second != worker)
+        return;
+    // A worker whose process still runs stays known until that process ends.
+    if (running && fZombies.count(found->first) == 0)
+        fZombies[found->first] = RetainRefCountable(worker);
+    worker->Release();
+    fWorkers.erase(found);
+}
+
+void VZqTaskManager::TaskWillDie(VZqTask* process)
+{
+    VZqWorker* worker = process != nullptr ? process->GetWorker() : nullptr;
+    if (worker == nullptr)
+        return;
+    worker->TaskWillDie(process);
+    VRefPtr<VZqWorker> successor;
+    if (worker->IsPublic()) {
+        std::lock_guard<std::mutex> lock(fWorkerLock);
+        if (!worker->IsPersistent() || worker->IsKilled())
+            RemoveEntry(fWorkers, worker);
+        RemoveEntry(fZombies, worker);
+        successor = VRefPtr<VZqWorker>(worker->RetainSuccessor(), VRefPtr<VZqWorker>::AdoptTag{});
+    }
+    if (successor)
+        successor->CreateTaskIfNecessary();
+    else
+        worker->CreateTaskIfNecessary();
 }
 
 void VZqTaskManager::SetCooperativeStarter(CooperativeStarter starter)
@@ -44,7 +159,7 @@ size_t GetStackSizeFromTaskType(int32_t)
 
 VZqTask* VZqTaskManager::CreateTask(ZqTaskProc procedure, size_t stackSize, const VString& name, int32_t type,
                                     uint32_t options, IRefCountable* loginToken, IRefCountable* parameter,
-                                    uint32_t* outUniqueID)
+                                    uint32_t* outUniqueID, VZqWorker* worker)
 {
     if (stackSize == 0)
         stackSize = GetStackSizeFromTaskType(type);
@@ -65,7 +180,7 @@ VZqTask* VZqTaskManager::CreateTask(ZqTaskProc procedure, size_t stackSize, cons
         task->SetKind(kZqTaskKind);
         task->SetRefNum(number);
         task->SetName(name);
-        process = new VZqTask(number, task.Get(), procedure, type, options, loginToken, parameter);
+        process = new VZqTask(number, task.Get(), procedure, type, options, loginToken, parameter, worker);
         fTasks[size_t(number)] = RetainRefCountable(process);
         starter = fCooperativeStarter;
     }
@@ -76,8 +191,13 @@ VZqTask* VZqTaskManager::CreateTask(ZqTaskProc procedure, size_t stackSize, cons
         starter(process->GetNumber(), task);
     if ((options & kZqTaskWaitForStart) != 0) {
         VTask* creator = VTask::GetCurrent();
-        while (process->GetStartState() == VZqTask::kStartPending && !task->IsDead())
-            creator->ExecuteMessagesWithTimeout(10);
+        while (process->GetStartState() == VZqTask::kStartPending && !task->IsDead()) {
+            // A dying creator's waits end at once: it still lets the new process run.
+            if (creator->IsDying())
+                VTaskMgr::YieldNow();
+            else
+                creator->ExecuteMessagesWithTimeout(10);
+        }
         if (process->GetStartState() != VZqTask::kStartRunning && process->GetStartState() != VZqTask::kStartReturned) {
             {
                 StLocker lock(&fTableLock);
@@ -112,6 +232,7 @@ void VZqTaskManager::_TaskZqProc(VTask* task)
     if (ZqTaskProc procedure = process->GetProcedure())
         procedure(process, process->GetParameter());
     process->SetStartState(VZqTask::kStartReturned);
+    manager->TaskWillDie(process);
     VZqTask::SetCurrent(nullptr);
     process->Release();
 }

@@ -3,9 +3,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <vector>
 
 #include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqWorker.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/sync/VCriticalSection.h"
@@ -34,7 +37,7 @@ public:
     // was waited for and failed to start.
     VZqTask* CreateTask(ZqTaskProc procedure, size_t stackSize, const qov::VString& name, int32_t type,
                         uint32_t options, qov::IRefCountable* loginToken, qov::IRefCountable* parameter,
-                        uint32_t* outUniqueID = nullptr);
+                        uint32_t* outUniqueID = nullptr, VZqWorker* worker = nullptr);
 
     // A live process (a new reference); null for an unknown number or a dead process, whose
     // entry is then emptied.
@@ -48,6 +51,19 @@ public:
     // The processes in number order (new references).
     std::vector<qov::VRefPtr<VZqTask>> GetTasks();
 
+    // --- Workers by name
+    // Enters a public worker under its name unless a worker there cannot be recycled.
+    void RegisterWorker(VZqWorker* worker);
+    void ForgetAllWorkers();
+    VZqWorker* RetainWorker(const qov::VString& name);   // a new reference, null when none
+    // The worker of that name, else a new persistent one for the method (null without a method or
+    // a name); a new one follows a killed worker of its name whose process still runs.
+    VZqWorker* RetainWorkerOrCreatePersistent(const qov::VString& name, const qov::VString& method);
+    bool HasZombieWorker(const qov::VString& name);
+    void KillPublicWorker(VZqWorker* worker);
+    // The end of a process: its worker forgets it, a worker that must restart starts again.
+    void TaskWillDie(VZqTask* process);
+
 private:
     static void _TaskZqProc(qov::VTask* task);
     void _PurgeDeadTasks();   // table lock held
@@ -57,6 +73,9 @@ private:
     std::vector<qov::VString> fDeadNames;
     qov::VCriticalSection fTableLock;
     CooperativeStarter fCooperativeStarter;
+    std::mutex fWorkerLock;
+    std::map<std::u16string, VZqWorker*> fWorkers;   // retained
+    std::map<std::u16string, VZqWorker*> fZombies;   // retained
 };
 
 // Processes through the manager.
