@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/tasks/VZqTask.h"
+#include "app/database/VZqDatabaseMethods.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "dbbinding/contexts/VDBBaseContext_dbzq.h"
@@ -80,6 +81,12 @@ VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structu
     }
     auto* database = new VZqDatabase_application;
     database->_Open(manager, base);
+    qov::VString name;
+    structureFile.GetNameWithoutExtension(name);
+    database->fMethods =
+            VZqDatabaseMethods::Open(structureFile, base, dataFile == nullptr, name, database->WithUnicodeLanguage());
+    if (database->fRoot != nullptr)
+        database->fRoot->SetMethodResolver(database->fMethods.get());
     return database;
 }
 
@@ -140,8 +147,11 @@ VZqDatabase_application::~VZqDatabase_application()
     fProcessContexts.clear();
     if (GetApplicationDatabase() == this)
         SetApplicationDatabase(nullptr);
-    if (fRoot != nullptr)
+    if (fRoot != nullptr) {
+        fRoot->SetMethodResolver(nullptr);
         fRoot->Release();
+    }
+    fMethods.reset();
     for (int16_t n = 1; n <= fTables.GetCount(); ++n)
         delete fTables.Get(n);
     for (VDBZqTableProxy* proxy : fRemovedTables)
@@ -239,7 +249,20 @@ bool VZqDatabase_application::_Init_LanguageRuntime()
 {
     if (fRoot == nullptr)
         fRoot = VDBLanguageRoot_modeinterp::Create(WithUnicodeLanguage(), TimesInMilliseconds());
+    if (fRoot != nullptr)
+        fRoot->SetMethodResolver(fMethods.get());
     return fRoot != nullptr;
+}
+
+VMethodInfo_resource* VZqDatabase_application::RetainRunnableMethodInfo(const qov::VString& name)
+{
+    return fMethods != nullptr ? fMethods->RetainRunnableMethodInfo(name) : nullptr;
+}
+
+VZqTokens* VZqDatabase_application::LoadTokens(int32_t id, int16_t* error)
+{
+    *error = 0;
+    return fMethods != nullptr ? fMethods->LoadTokens(id, error) : nullptr;
 }
 
 VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task)

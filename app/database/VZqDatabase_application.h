@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -25,6 +26,9 @@ class VLocalizationManager;
 class VDBBaseContext;
 class VDBLanguageRoot;
 class VDBLanguageContext;
+class VMethodInfo_resource;
+class VZqDatabaseMethods;
+class VZqTokens;
 class VZqTask;
 
 // Table proxies by number, 1 to the count. Readers take no lock: entries live in blocks that never
@@ -109,6 +113,14 @@ public:
     // Lets go of a process's language context (called by the process before it ends).
     void DeInit_LanguageContexts(VZqTask* task);
 
+    // --- Project methods, kept in the structure's resources (none without a structure file).
+    // The method a process may run by that name (a reference the caller releases), none when none.
+    VMethodInfo_resource* RetainRunnableMethodInfo(const qov::VString& name);
+    // The tokens of the method of that id (the caller releases them); error 0, -5 when they
+    // cannot be read, -1 when stored in the other byte order.
+    VZqTokens* LoadTokens(int32_t id, int16_t* error);
+    VZqDatabaseMethods* GetMethods() const { return fMethods.get(); }
+
     // --- IZqPointerStructure
     bool TableExists(int16_t table) override;
     bool GetTableName(int16_t table, qov::VString& outName) override;
@@ -135,6 +147,7 @@ private:
     std::map<std::u16string, bool> fSettings;
     qov::VLocalizationManager* fLocalizer = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
+    std::unique_ptr<VZqDatabaseMethods> fMethods;
     mutable std::mutex fContextsLock;
     std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
 };

@@ -10,7 +10,9 @@
 
 #include <unistd.h>
 
+#include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "resources/methods/VMethodInfo_resource.h"
 #include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -247,12 +249,16 @@ public:
         for (Handle& line : fMain)
             DisposeFormula(line);
     }
+    // The methods of the file first, then those of the database's structure.
     const std::vector<Handle>* FindMethod(const qov::VString& name) override
     {
         const auto found = fMethods.find(name.ToUTF8());
-        return found != fMethods.end() ? &found->second : nullptr;
+        if (found != fMethods.end())
+            return &found->second;
+        return fDatabaseMethods != nullptr ? fDatabaseMethods->FindMethod(name) : nullptr;
     }
     std::map<std::string, std::vector<Handle>> fMethods;
+    IDBMethodResolver* fDatabaseMethods = nullptr;
     std::vector<Handle> fMain;  // the unnamed text that runs, when there is one
 };
 
@@ -260,7 +266,7 @@ VZqLangSession::~VZqLangSession()
 {
     VLegacyLanguage::SetDeclarationHook(nullptr);
     if (fRoot != nullptr)
-        fRoot->SetMethodResolver(nullptr);
+        fRoot->SetMethodResolver(fDatabase != nullptr ? fDatabase->GetMethods() : nullptr);
     delete fMethods;
     if (fContext != nullptr)
         fContext->Release();
@@ -462,15 +468,32 @@ bool HarnessIsBlank(const std::string& text)
     return text.find_first_not_of(" \t\r\n") == std::string::npos;
 }
 
-// Identifiers that name a method of the file become calls of it; the other lines stay as they are.
-calcrec HarnessLinkMethodCalls(calcrec formula, const std::map<std::string, std::vector<Handle>>& methods)
+// Whether the database's structure has a project method of that name.
+bool HarnessDatabaseHasMethod(VZqDatabaseMethods* database, const std::string& name)
+{
+    VMethodInfo_resource* info =
+            database != nullptr ? database->RetainRunnableMethodInfo(qov::VString(name.c_str(), qov::VTC_UTF_8)) : nullptr;
+    if (info == nullptr)
+        return false;
+    info->Release();
+    return true;
+}
+
+// Identifiers that name a method of the file or of the database become calls of it; the other
+// lines stay as they are.
+calcrec HarnessLinkMethodCalls(calcrec formula, const std::map<std::string, std::vector<Handle>>& methods,
+                               VZqDatabaseMethods* database)
 {
     bool names = false;
     std::vector<champoper> tokens;
     VZqTokenWalk walk(formula);
     for (champoper token{}; walk.Next(token);) {
-        if (token.kind == variab &&
-            methods.count(std::string(reinterpret_cast<const char*>(token.Bytes() + 3), token.At(2))) != 0) {
+        if (token.kind != variab) {
+            tokens.push_back(token);
+            continue;
+        }
+        const std::string name(reinterpret_cast<const char*>(token.Bytes() + 3), token.At(2));
+        if (methods.count(name) != 0 || HarnessDatabaseHasMethod(database, name)) {
             token.kind = xproc;
             names = true;
         }
@@ -507,6 +530,7 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
     // Every section as lines of its own; the first one runs, the named ones are methods.
     std::vector<std::vector<calcrec>> tokenised;
     auto methods = new VHarnessMethods;
+    methods->fDatabaseMethods = fDatabase->GetMethods();
     auto dropTokenised = [&tokenised]() {
         for (auto& lines : tokenised)
             for (calcrec& line : lines)
@@ -560,7 +584,7 @@ int16_t VZqLangSession::Run(const std::string& text, std::map<std::string, std::
     }
     for (auto& lines : tokenised)
         for (calcrec& line : lines)
-            line = HarnessLinkMethodCalls(line, methods->fMethods);
+            line = HarnessLinkMethodCalls(line, methods->fMethods, fDatabase->GetMethods());
     std::vector<calcrec> lines = tokenised[0];
     for (size_t i = 0; i < sections.size(); ++i)
         if (!sections[i].name.empty())

@@ -1,0 +1,120 @@
+// The project methods of an open database.
+#include "app/database/VZqDatabaseMethods.h"
+
+#include "app/database/VZqUserLocks.h"
+#include "language/syntax/Formula.h"
+#include "language/syntax/VZqTokens.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/values/VBlob.h"
+#include "resources/methods/MethodListFormat.h"
+#include "resources/methods/VMethodInfo_resource.h"
+#include "resources/methods/VMethodList_resource.h"
+#include "resources/resman/CPseudoResDBZq.h"
+
+namespace {
+
+// The database's project method list is its 'TPZq' resource 0.
+constexpr qov::sLONG kProjectMethodListID = 0;
+constexpr int16_t kTokensUnreadable = -5;
+constexpr int16_t kTokensForeignOrder = -1;
+
+}  // namespace
+
+VZqDatabaseMethods::VZqDatabaseMethods(const qov::VString& databaseName, bool unicodeTokens)
+    : fName(databaseName.ToUTF8()), fUnicodeTokens(unicodeTokens)
+{
+}
+
+std::unique_ptr<VZqDatabaseMethods> VZqDatabaseMethods::Open(const qov::VFile& structureFile, CDBZqBase* base,
+                                                             bool readOnly, const qov::VString& databaseName,
+                                                             bool unicodeTokens)
+{
+    std::unique_ptr<VZqDatabaseMethods> methods(new VZqDatabaseMethods(databaseName, unicodeTokens));
+    qov::VFile* file = new qov::VFile(structureFile.GetPath());
+    methods->fContainer = methods->fManager.OpenDBZq(file, base, readOnly);
+    file->Release();
+    if (methods->fContainer == nullptr)
+        return nullptr;
+    methods->fManager.SetDBResFalse(methods->fContainer);
+    methods->fList.reset(VMethodList_resource::LoadProjectMethodList(methods.get(), kProjectMethodListID));
+    return methods;
+}
+
+VZqDatabaseMethods::~VZqDatabaseMethods()
+{
+    for (auto& [name, lines] : fLines)
+        for (Handle& line : lines)
+            DisposeFormula(line);
+    fList.reset();
+    if (fContainer != nullptr)
+        fContainer->Close(!fContainer->IsReadOnly());
+}
+
+void VZqDatabaseMethods::GetName(qov::VString& outName) { outName = qov::VString(fName.c_str(), qov::VTC_UTF_8); }
+
+qov::IRefCountable* VZqDatabaseMethods::AcquireProjectMethodList(qov::sLONG inID, qov::sLONG /*inMode*/,
+                                                                 qov::IRefCountable* inLock)
+{
+    if (inLock != nullptr)
+        return qov::RetainRefCountable(inLock);
+    qov::VString name;
+    GetName(name);
+    return VZqUserLockManager::AcquireMultipleObjects({{VZqUserLock::kMethodList, inID}}, "method_list_locked",
+                                                      "method_list_locked_explain", std::u16string(name.View()), 0,
+                                                      nullptr);
+}
+
+VMethodInfo_resource* VZqDatabaseMethods::RetainRunnableMethodInfo(const qov::VString& name)
+{
+    return fList != nullptr ? fList->RetainMethodInfo(name) : nullptr;
+}
+
+VZqTokens* VZqDatabaseMethods::LoadTokens(int32_t id, int16_t* error)
+{
+    *error = 0;
+    CPseudoResContainer* container = fManager.GetDBRes();
+    if (id == 0 || container == nullptr)
+        return nullptr;
+    qov::VBlobWithPtr blob;
+    bool foreignOrder = false;
+    if (container->GetResBlob(kMethodTokensType, id, true, blob, &foreignOrder) != kResOK) {
+        *error = kTokensUnreadable;
+        return nullptr;
+    }
+    // The container converts what its swap routine knows; tokens it left in the other order are
+    // not read as if they were in ours.
+    if (foreignOrder) {
+        *error = kTokensForeignOrder;
+        return nullptr;
+    }
+    return VZqTokens::CreateTokens(blob.GetDataPtr(), int32_t(blob.GetSize()), error);
+}
+
+const std::vector<Handle>* VZqDatabaseMethods::FindMethod(const qov::VString& name)
+{
+    const std::u16string key(name.View());
+    if (const auto found = fLines.find(key); found != fLines.end())
+        return &found->second;
+    VMethodInfo_resource* info = RetainRunnableMethodInfo(name);
+    if (info == nullptr)
+        return nullptr;
+    int16_t error = 0;
+    VZqTokens* tokens = info->IsTrashed() ? nullptr : LoadTokens(info->GetID(), &error);
+    info->Release();
+    if (tokens == nullptr)
+        return nullptr;
+    std::vector<Handle> lines;
+    for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
+        Handle copy = nullptr;
+        if (!handle3handle(tokens->GetLine(n), copy)) {
+            for (Handle& line : lines)
+                DisposeFormula(line);
+            tokens->Release();
+            return nullptr;
+        }
+        lines.push_back(copy);
+    }
+    tokens->Release();
+    return &(fLines[key] = std::move(lines));
+}

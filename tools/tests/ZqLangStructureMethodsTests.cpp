@@ -1,0 +1,115 @@
+// Project methods kept in a structure file: the method list and tokens of its resources, found by
+// the database and called by name from method text.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_application.h"
+#include "language/syntax/VZqTokens.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFile.h"
+#include "resources/methods/MethodListFormat.h"
+#include "resources/methods/VMethodInfo_resource.h"
+#include "resources/methods/VMethodList_resource.h"
+#include "resources/resman/CPseudoResContainer.h"
+#include "tools/zqlang/ZqLangHarness.h"
+
+namespace {
+
+class StructureMethodsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/zq-methods-XXXXXX";
+        fFolder = mkdtemp(pattern);
+        qov::VRefPtr<qov::VValueBag> description(new qov::VValueBag, false);
+        ASSERT_EQ(qov::VE_OK, VZqDatabase_application::CreateFiles(*description, *File("m.zqs"), *File("m.zqd")));
+        // A new structure has an empty method list.
+        VZqDatabase_application* database = Open();
+        ASSERT_NE(nullptr, database->GetMethods());
+        EXPECT_EQ(nullptr, database->GetMethods()->GetMethodList());
+        ASSERT_EQ(kResOK, database->GetMethods()->GetResourceManager()->GetDBRes()->AddResHandle(
+                                  VMethodList_resource::CreateNewMethodListResourceHandle(), kMethodListType, 0,
+                                  nullptr, true));
+        database->Release();
+    }
+    void TearDown() override { std::system(("rm -rf '" + fFolder + "'").c_str()); }
+
+    qov::VRefPtr<qov::VFile> File(const char* name) const
+    {
+        return qov::VRefPtr<qov::VFile>(new qov::VFile(qov::VString((fFolder + "/" + name).c_str()), qov::FPS_POSIX),
+                                        false);
+    }
+    VZqDatabase_application* Open()
+    {
+        qov::VError err = qov::VE_OK;
+        VZqDatabase_application* database = VZqDatabase_application::Open(*File("m.zqs"), File("m.zqd").Get(), &err);
+        EXPECT_NE(nullptr, database) << err;
+        return database;
+    }
+    // Stores a method: its record in the list and its tokens under the same id.
+    static void Store(VZqDatabaseMethods* methods, const char* name, int32_t id, const char* text)
+    {
+        procrec record{};
+        record.name[0] = uint8_t(std::strlen(name));
+        std::memcpy(record.name + 1, name, record.name[0]);
+        record.id = id;
+        ASSERT_TRUE(methods->GetMethodList()->AddMethodWithLegacyInfo(id, record, nullptr));
+        int16_t error = 0;
+        VZqTokens* tokens = VZqTokens::CreateTokens(static_cast<VDBZqTableProxy*>(nullptr), qov::VString(text), &error);
+        ASSERT_NE(nullptr, tokens) << error;
+        std::vector<uint8_t> packed;
+        ASSERT_TRUE(tokens->Pack(packed, methods->WithUnicodeTokens(), false));
+        tokens->Release();
+        ASSERT_EQ(kResOK, methods->GetResourceManager()->GetDBRes()->AddResData(
+                                  packed.data(), qov::sLONG(packed.size()), kMethodTokensType, id, nullptr, nullptr,
+                                  true));
+    }
+
+    std::string fFolder;
+};
+
+TEST_F(StructureMethodsTest, AMethodOfTheStructureRunsByName)
+{
+    std::ostringstream out, err;
+    {
+        VZqDatabase_application* database = Open();
+        ASSERT_NE(nullptr, database);
+        zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err, database);
+        ASSERT_TRUE(session.IsReady());
+        VZqDatabaseMethods* methods = database->GetMethods();
+        ASSERT_NE(nullptr, methods->GetMethodList());
+        Store(methods, "Greet", 7, "vGreeting:=\"hello \"+$1");
+
+        VMethodInfo_resource* info = database->RetainRunnableMethodInfo(qov::VString("Greet"));
+        ASSERT_NE(nullptr, info);
+        EXPECT_EQ(7, info->GetID());
+        info->Release();
+        EXPECT_EQ(nullptr, database->RetainRunnableMethodInfo(qov::VString("Missing")));
+        struct Case {
+            int32_t id;
+            bool found;
+            int16_t error;
+        } cases[] = {{7, true, 0}, {8, false, -5}, {0, false, 0}};
+        for (const Case& c : cases) {
+            int16_t error = 99;
+            VZqTokens* tokens = database->LoadTokens(c.id, &error);
+            EXPECT_EQ(c.found, tokens != nullptr) << c.id;
+            EXPECT_EQ(c.error, error) << c.id;
+            if (tokens != nullptr) {
+                EXPECT_EQ(1, tokens->GetCount());
+                tokens->Release();
+            }
+        }
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+
+        EXPECT_EQ(0, session.Run("Greet(\"Ann\")\n_Print(vGreeting)", nullptr)) << err.str();
+        database->Release();
+    }
+    EXPECT_EQ("hello Ann\n", out.str());
+}
+
+}  // namespace
