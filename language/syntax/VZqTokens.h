@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "language/syntax/Formula.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -22,9 +23,9 @@ class IZqLanguageVocabulary;
 
 // The most formulas a method text may need.
 constexpr int32_t kTokensMaxLines = 32000;
-// Error codes of the list routines (legacy numbers).
-constexpr int16_t kTokensMalformed = -1;
-constexpr int16_t kTokensMemory = -108;
+// Error codes of the list routines: legacy numbers of the language's error table.
+constexpr int16_t kTokensMalformed = kErrGeneric;
+constexpr int16_t kTokensMemory = kErrMemory;
 // A method text that needs more formulas than a list may hold.
 constexpr int16_t kTokensTooManyLines = -2001;
 
