@@ -5,6 +5,8 @@
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqMenuBar.h"
 #include "app/processes/ZqEventPolling.h"
+#include "app/processes/ZqProcessHelpers.h"
+#include "platform/fenestra/VAlert.h"
 #include "app/processes/processid.h"
 #include "app/processes/tests/ProcessTestSupport.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -151,6 +153,8 @@ TEST_F(Scheduler, DirectDrawRunsInTheOwningProcess)
     EXPECT_FALSE(DirectDrawForZ(7, [] {}));   // no such process
     stop = true;
     VZqScheduler::sInstance->WakeUpFiberEventQueue(2);
+    // The process ends here: its body reads this test's variables.
+    EXPECT_TRUE(PassUntil([] { return VZqScheduler::sInstance->GetProcess(2) == nullptr; }));
 }
 
 TEST_F(Scheduler, NetworkActivityMakesThePassBusyByTheSchedulerValues)
@@ -170,4 +174,20 @@ TEST_F(Scheduler, NetworkActivityMakesThePassBusyByTheSchedulerValues)
     gLegacyNetworkIdle = nullptr;
     for (int32_t& slot : gCommActivity_busy)
         slot = 0;
+}
+
+TEST_F(Scheduler, TheStackAlertShowsOnTheTaskItIsSentTo)
+{
+    bool sent = false;
+    StartProcess(1, [&sent] {
+        auto* message = new VAlertStackMessage();
+        sent = message->PostTo(qov::VTask::GetMain());
+        message->Release();
+    });
+    ASSERT_TRUE(PassUntil([] { return VZqScheduler::sInstance->GetProcess(1) == nullptr; }));
+    EXPECT_TRUE(sent);
+    qov::VTask::GetCurrent()->ExecuteMessages();
+    const std::vector<qov::VString> shown = qov::VAlert::GetShownAlerts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().ToUTF8(), "Not enough stack space to complete the current method.");
 }
