@@ -1,6 +1,7 @@
 // The language context: what every kind of context shares.
 #include "dbbinding/interface/VDBLanguageContext.h"
 
+#include "compiler/VDebugLogger.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -46,6 +47,8 @@ VDBLanguageContext::~VDBLanguageContext()
         error->Release();
     for (qov::VJSONObject* object : fThisStack)
         qov::ReleaseRefCountable(&object);
+    for (VDebugLoggerInfo* info : fDebugLoggerStates)
+        qov::ReleaseRefCountable(&info);
     qov::ReleaseRefCountable(&fCopiedErrors);
     qov::ReleaseRefCountable(&fCollator);
     qov::ReleaseRefCountable(&fIntlMgr);
@@ -266,6 +269,40 @@ bool VDBLanguageContext::UnflattenVariableName(const uint8_t* buffer, uint32_t l
     CopyVariableName(buffer + 1, name, capacity);
     *read = int32_t(buffer[1]) + 2;
     return true;
+}
+
+bool VDBLanguageContext::LogCommand(int32_t command)
+{
+    VDebugLogger* logger = fRoot != nullptr ? fRoot->GetDebugLogger() : nullptr;
+    if (logger == nullptr)
+        return false;
+    VDebugLoggerInfo* entry = logger->OpenCommand(command);
+    PushDebugLoggerState(entry);
+    entry->Release();
+    return true;
+}
+
+void VDBLanguageContext::EndLogCommand()
+{
+    VDebugLoggerInfo* entry = PopDebugLoggerState();
+    if (VDebugLogger* logger = fRoot != nullptr ? fRoot->GetDebugLogger() : nullptr)
+        logger->Close(entry);
+    qov::ReleaseRefCountable(&entry);
+}
+
+void VDBLanguageContext::PushDebugLoggerState(VDebugLoggerInfo* info)
+{
+    GetParentOwner()->fDebugLoggerStates.push_back(qov::RetainRefCountable(info));
+}
+
+VDebugLoggerInfo* VDBLanguageContext::PopDebugLoggerState()
+{
+    auto& states = GetParentOwner()->fDebugLoggerStates;
+    if (states.empty())
+        return nullptr;
+    VDebugLoggerInfo* info = states.back();
+    states.pop_back();
+    return info;
 }
 
 void VDBLanguageContext::PushThisObject(qov::VJSONObject* object)

@@ -19,6 +19,7 @@ struct champvar_template;
 using champvar = champvar_template<256>;
 class calcblock;
 class cctLink;
+class VDebugLoggerInfo;
 class VZqVariables;
 struct VZqAttributedValue;
 struct runtimezqLink;
@@ -142,6 +143,15 @@ public:
                                      uint32_t capacity, int32_t* written);
     virtual bool UnflattenVariableName(const uint8_t* buffer, uint32_t length, int32_t* read, uint8_t* kind,
                                        uint8_t* name, uint32_t capacity, bool swap);
+
+    // --- The debug log. Around each command call: an entry opened and pushed on the process's
+    // stack of logger states when the database has a logger (true then), popped and closed after.
+    bool LogCommand(int32_t command);
+    void EndLogCommand();
+    // The stack of logger states: pushed held (none allowed); popped with a reference for the
+    // caller, none when empty.
+    void PushDebugLoggerState(VDebugLoggerInfo* info);
+    VDebugLoggerInfo* PopDebugLoggerState();
 
     // --- Per-process stacks and settings, kept by the top context.
     // The This stack: the object a method runs for (each entry held, none allowed).
@@ -298,6 +308,7 @@ private:
     std::vector<qov::VErrorBase*> fPendingErrors;       // held
     std::vector<VDBLanguageContext*> fComponentContexts;  // held from index 1
     std::deque<qov::VJSONObject*> fThisStack;           // held
+    std::vector<VDebugLoggerInfo*> fDebugLoggerStates;  // held
     std::deque<std::pair<int32_t, bool>> fLastSelectedMenus;
     uint32_t fTemporaryVariableCounter = 0;
     qov::VString fWebSessionID;

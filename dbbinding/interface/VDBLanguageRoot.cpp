@@ -1,6 +1,7 @@
 // The language root: what every kind of root shares, and the registry of its contexts.
 #include "dbbinding/interface/VDBLanguageRoot.h"
 
+#include "compiler/VDebugLogger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VIntlMgr.h"
@@ -19,7 +20,12 @@ VDBLanguageRoot::VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseco
 {
 }
 
-VDBLanguageRoot::~VDBLanguageRoot() = default;
+VDBLanguageRoot::~VDBLanguageRoot() { qov::ReleaseRefCountable(&fDebugLogger); }
+
+void VDBLanguageRoot::SetDebugLogger(VDebugLogger* logger)
+{
+    qov::CopyRefCountable(&GetParentOwner()->fDebugLogger, logger);
+}
 
 VDBLanguageRoot* VDBLanguageRoot::GetParentOwner()
 {

@@ -12,6 +12,7 @@
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/sync/VCriticalSection.h"
 
+class VDebugLogger;
 class VZqVariables;
 class IDBMethodResolver;
 class VDBLanguageContext;
@@ -79,6 +80,11 @@ public:
     int32_t GetFormulaCacheSize() { return GetParentOwner()->fFormulaCacheSize; }
     void SetFormulaCacheSize(int32_t size) { GetParentOwner()->fFormulaCacheSize = size < 0 ? 0 : size; }
 
+    // The debug log of the database's commands (held by the parent owner), none while no one
+    // asked for one.
+    void SetDebugLogger(VDebugLogger* logger);
+    VDebugLogger* GetDebugLogger() { return GetParentOwner()->fDebugLogger; }
+
     // The inter-process variables of the database.
     virtual VZqVariables* GetInterprocessVariables() = 0;
 
@@ -109,4 +115,5 @@ private:
     qov::Real fEpsilon = 1e-6;
     int32_t fFormulaCacheSize = 0;
     IDBMethodResolver* fResolver = nullptr;
+    VDebugLogger* fDebugLogger = nullptr;
 };

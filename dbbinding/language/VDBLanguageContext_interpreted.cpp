@@ -363,11 +363,14 @@ int16_t VDBLanguageContext_interpreted::ExecuteCommand(runtimezqLink& link)
 {
     VLegacyLanguage* language = VLegacyLanguage::Get();
     const int32_t number = link.fCommand;
+    const bool logged = LogCommand(number);
     if (language == nullptr || number < 1 || number > int32_t(language->GetJumpTable(IsPreemptive()).size())) {
         zsyntax(kErrCommandNotImplemented, link);
     } else {
         language->GetJumpTable(IsPreemptive())[size_t(number - 1)](link);
     }
+    if (logged)
+        EndLogCommand();
     return CheckErrorStack(false);
 }
 

@@ -2,6 +2,7 @@
 // on-error method and aborts.
 #include <gtest/gtest.h>
 
+#include "compiler/VDebugLogger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
@@ -353,6 +354,36 @@ TEST(LanguageContextServices, StacksAndNamesBelongToTheProcess)
     component->Release();
     process->Release();
     root->Release();
+}
+
+// Every command call opens an entry while the database has a logger (even one that fails), and
+// none before or after.
+TEST_F(LanguageRunTest, CommandsAreLoggedOnlyWhileALoggerIsSet)
+{
+    VDebugLogger* logger = new VDebugLogger;
+    const auto call = [this](int32_t number) {
+        runtimezqLink link;
+        calcblock block(fContext, -1, nullptr);
+        link.fBlock = &block;
+        link.fCommand = number;
+        fContext->ExecuteCommand(link);
+        fContext->SetError(0);
+    };
+    call(5);
+    fRoot->SetDebugLogger(logger);
+    call(6);
+    call(7);
+    fRoot->SetDebugLogger(nullptr);
+    call(8);
+    const auto entries = logger->GetEntries();
+    ASSERT_EQ(2u, entries.size());
+    for (size_t n = 0; n < entries.size(); ++n) {
+        EXPECT_EQ(int32_t(6 + n), entries[n]->GetCommand());
+        EXPECT_EQ(n + 1, entries[n]->GetSequence());
+        EXPECT_TRUE(entries[n]->IsClosed());
+    }
+    EXPECT_EQ(nullptr, fContext->PopDebugLoggerState());  // every entry popped after its command
+    logger->Release();
 }
 
 }  // namespace
