@@ -84,7 +84,7 @@ TEST(EventRecord, IsSixteenBytesAndCarriesWhatEachEventSays)
     auto* command = new VZqCommand('CLOS', 3, 0x10002, qov::VString());
     VZqEvent* event = new VZqEvent(command);
     EXPECT_EQ(event->GetRecord().what, kZqCommand);
-    EXPECT_EQ(event->GetRecord().message, uint32_t('CLOS'));
+    EXPECT_EQ(uint32_t(event->GetRecord().message), uint32_t('CLOS'));
     EXPECT_EQ(event->GetRecord().modifiers, 3);
     EXPECT_FALSE(event->Execute());
     EXPECT_TRUE(event->Execute());   // an executed event answers true
@@ -124,7 +124,9 @@ TEST_F(Events, UpdatesComeBeforeMouseAndClosedWindowsLoseTheirFocusEvents)
     VZqScheduler::sInstance->CreateProcess(1, new TestProcess(1, [] {}), 1, -1);
     processinfo* record = VZqScheduler::sInstance->GetProcess(1);
     record->task->Release();   // the scheduler keeps it
-    ProcessPostZqEvent(FromToolbox(qov::kEventClassMouse, qov::kEventMouseDown), 1);
+    VZqEvent* down = FromToolbox(qov::kEventClassMouse, qov::kEventMouseDown);
+    ProcessPostZqEvent(down, 1);
+    down->Release();
     registry.dirty[1] = 65536;
     VZqEvent* first = getevent(1, true);
     EXPECT_EQ(first->GetClass(), kZqClassUpdate);
@@ -184,7 +186,7 @@ TEST_F(Events, TargetsOfMouseEventsAndCommands)
     EXPECT_TRUE(VZqScheduler::sInstance->GetProcess(1)->eventQueue->IsEmpty());
     auto& queue = VZqScheduler::sInstance->GetProcess(2)->eventQueue->GetEvents();
     ASSERT_EQ(queue.size(), 1u);
-    EXPECT_EQ(queue.front()->GetRecord().message, uint32_t('QUIT'));
+    EXPECT_EQ(uint32_t(queue.front()->GetRecord().message), uint32_t('QUIT'));
     // With a focus window, the editing command goes to its process, addressed to it.
     registry.focus = a;
     PostZqCommand(-1, 'COPY', 0, 0);

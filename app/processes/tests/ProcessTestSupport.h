@@ -63,7 +63,7 @@ public:
     qov::VWindow* FindWindowByNumber(int32_t number) override
     {
         for (auto& o : owners)
-            if (o.first->GetID() == number && qov::VWindowMgr::IsOpen(o.first))
+            if (qov::VWindowMgr::IsOpen(o.first) && o.first->GetID() == number)   // a closed window is gone
                 return o.first;
         return nullptr;
     }
