@@ -77,8 +77,10 @@ TEST_F(ResourceFiles, WrittenResourcesReadBack)
     EXPECT_EQ(GetHandleSize(Get1Resource('EMPT', 1)), 0);
     EXPECT_EQ(Get1Resource('TEXT', 5), nullptr);
     EXPECT_EQ(ResError(), resNotFound);
-    AddResource(nouvhandle(1), 'NOPE', 1, nullptr);   // opened read-only
+    Handle refused = nouvhandle(1);
+    AddResource(refused, 'NOPE', 1, nullptr);   // opened read-only: the handle stays the caller's
     EXPECT_EQ(ResError(), wrPermErr);
+    effhandle(refused);
     CloseResFile(file);
     EXPECT_EQ(FindOpenResFile(fPath), -1);
 }

@@ -255,3 +255,10 @@ TEST(LegacyBridges, ApplicationStringFallback)
 }
 
 }  // namespace
+
+// fontconfig keeps its configuration, loaded at the first query, until the process ends; the
+// sanitizer build must not fail on the library's own cache.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
