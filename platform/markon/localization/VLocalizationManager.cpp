@@ -14,7 +14,7 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/intl/VIntlMgr.h"
-#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/localization/VXLIFFDocumentCache.h"
 #include "platform/markon/xml/VXMLParser.h"
 
 namespace qov {
@@ -263,7 +263,7 @@ VError VLocalizationManager::_LoadFileLocked(const VString& inPosixPath, bool in
     VRefPtr<VFile> file(new VFile(inPosixPath, FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
     if (!file->Exists())
         return vThrowErrorWithPath(VE_FILE_NOT_FOUND, inPosixPath);
-    VError error = LoadBagFromXMLFile(*file, VString("xliff"), *document);
+    VError error = LoadXLIFFDocument(inPosixPath, *document);
     if (error != VE_OK)
         return error;
     VXLIFFStoreLoader loader(fDialect, inReplaceExisting);

@@ -3,12 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 
 #include "language/values/ZqErrorNumbers.h"
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/streams/VStream.h"
+#include "platform/markon/localization/VXLIFFDocumentCache.h"
+#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/xml/VXMLParser.h"
 #include "resources/localization/VResourceChain.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "resources/localization/tests/LocalizationTestSupport.h"
@@ -335,6 +341,45 @@ TEST(ProgramTexts, EveryLanguageErrorHasItsText)
         }
         EXPECT_TRUE(found && !text.IsEmpty()) << row.name << " (" << row.number << ")";
     }
+}
+
+// The program's XLIFF files read from their parsed copies give the documents the parser gives,
+// byte for byte in the bag stream form, so every table and text built from them is the same.
+TEST(ProgramTexts, TheParsedCopiesOfTheProgramsXLIFFFilesGiveTheParsedDocuments)
+{
+    namespace fs = std::filesystem;
+    ASSERT_TRUE(qov::VXMLParser::Init());
+    const fs::path folder = fs::temp_directory_path() / ("zq-xlf-copies-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    auto bytesOf = [](const qov::VValueBag& bag) {
+        qov::VPtrStream stream;
+        stream.OpenWriting();
+        EXPECT_EQ(bag.WriteToStream(&stream), qov::VE_OK);
+        stream.CloseWriting();
+        return std::string(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+    };
+    int files = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(ZQ_RESOURCES_DIR) / "en.lproj")) {
+        if (entry.path().extension() != ".xlf")
+            continue;
+        ++files;
+        const fs::path copy = folder / entry.path().filename();
+        fs::copy_file(entry.path(), copy);
+        const VString path(copy.string().c_str());
+        qov::VRefPtr<qov::VValueBag> parsed(new qov::VValueBag, false);
+        qov::VRefPtr<qov::VFile> file(new qov::VFile(path, qov::FPS_POSIX), false);
+        ASSERT_EQ(qov::LoadBagFromXMLFile(*file, VString("xliff"), *parsed), qov::VE_OK) << copy;
+        for (int pass = 0; pass < 2; ++pass) {   // the first makes the copy, the second reads it
+            qov::VRefPtr<qov::VValueBag> loaded(new qov::VValueBag, false);
+            ASSERT_EQ(qov::LoadXLIFFDocument(path, *loaded), qov::VE_OK) << copy;
+            EXPECT_EQ(bytesOf(*loaded), bytesOf(*parsed)) << copy << " pass " << pass;
+            EXPECT_TRUE(fs::exists(qov::XLIFFDocumentCopyPath(copy.string()))) << copy;
+        }
+    }
+    EXPECT_GE(files, 4);
+    fs::remove_all(folder);
+    qov::VXMLParser::DeInit();
 }
 
 }  // namespace
