@@ -30,6 +30,11 @@ void SetZqNativeWindowLayer(IZqNativeWindowLayer* layer)
     sNativeLayer = layer;
 }
 
+IZqNativeWindowLayer* GetZqNativeWindowLayer()
+{
+    return sNativeLayer;
+}
+
 // --- States
 
 VZqWindowState::VZqWindowState(VZqWindowManager* manager, VWindow* window, int32_t process, WindowLevel level,

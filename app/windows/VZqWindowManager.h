@@ -171,5 +171,9 @@ class IZqNativeWindowLayer {
 public:
     virtual ~IZqNativeWindowLayer() = default;
     virtual void InstallWindowEvents(qov::VWindow* window) = 0;
+    // A window of a language type at a level (content rectangle: top, left, bottom, right).
+    virtual qov::VWindow* NewWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, const qov::VString& title,
+                                    int16_t type, WindowLevel level, qov::VWindow* parent, uint32_t options, int32_t refCon) = 0;
 };
+IZqNativeWindowLayer* GetZqNativeWindowLayer();
 void SetZqNativeWindowLayer(IZqNativeWindowLayer* layer);

@@ -213,6 +213,11 @@ void AdjustProposedBounds(VWindow* window, VEvent* event)
 class NativeLayer : public IZqNativeWindowLayer {
 public:
     void InstallWindowEvents(VWindow* window) override { InstallWindowCarbonEvents(window); }
+    VWindow* NewWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, const qov::VString& title, int16_t type,
+                       WindowLevel level, VWindow* parent, uint32_t options, int32_t refCon) override
+    {
+        return NewCarbonWindow(Rect{top, left, bottom, right}, title, type, level, parent, options, refCon);
+    }
 };
 NativeLayer sNativeLayer;
 

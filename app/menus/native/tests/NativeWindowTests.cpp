@@ -10,7 +10,10 @@
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/tasks/VZqCommand.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VTestInterface.h"
@@ -139,4 +142,33 @@ TEST_F(NativeWindows, ZoomAndResizeKeepTheFormsLimits)
     qov::VWindowMgr::ZoomWindow(window);
     qov::VWindowMgr::ResizeWindowTo(window, 100, 200);
     EXPECT_EQ(window->GetContentFrame().GetWidth(), 250);
+}
+
+TEST_F(NativeWindows, WindowsFromTheLanguageJoinTheStack)
+{
+    auto* stack = new VWindowStack();
+    VWindow* plain = NewWindowFromLanguage(stack, 100, 100, 300, 400, 8, kLevelNone, qov::VString("Orders"),
+                                           qov::VString("OrdersClose"), false, false, nullptr, kZqWindowShowAndSelect);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_TRUE(plain->HasAttribute(qov::WA_CloseBox));   // a close method gives a close box
+    EXPECT_EQ(plain->GetRefCon(), 8);
+    EXPECT_EQ(stack->GetTopWindowCloseMethod().ToUTF8(), "OrdersClose");
+    VWindow* popup = NewWindowFromLanguage(stack, 10, 10, 60, 110, 32, kLevelHelp, qov::VString(), qov::VString(), false,
+                                           false, nullptr, 0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetRefCon(), -1111);
+    EXPECT_EQ(GetWindowLevel(popup), kLevelHelp);
+    EXPECT_EQ(stack->GetCount(), 2u);
+
+    // One toolbar form window per application.
+    ASSERT_NE(NewWindowFromLanguage(stack, 22, 0, 60, 1024, 35, kLevelToolbar, qov::VString(), qov::VString(), false, false,
+                                    nullptr, kZqWindowToolbar),
+              nullptr);
+    qov::VTask::FlushErrors();
+    EXPECT_EQ(NewWindowFromLanguage(stack, 22, 0, 60, 1024, 35, kLevelToolbar, qov::VString(), qov::VString(), false, false,
+                                    nullptr, kZqWindowToolbar),
+              nullptr);
+    EXPECT_EQ(qov::vGetLastError(), kErrSecondToolbarWindow);
+    EXPECT_EQ(stack->GetCount(), 3u);
+    stack->Release();
 }
