@@ -134,6 +134,26 @@ public:
     // Makes the picture from encoded bytes (an empty blob gives the null picture).
     VError ReadFromBlob(const VBlob& inBlob);
 
+    // --- Stored form (pictures in value buffers and value streams): the data, the transformation
+    // and the keywords, so that a picture comes back whole.
+    //
+    // Version 1, all integers little-endian:
+    //   4 bytes  "ZPIC"
+    //   2 bytes  version, 1
+    //   2 bytes  flags, 0 (readers refuse other flags)
+    //   data     1 byte kind: 0 none, 1 bytes (u32 n, then n bytes), 2 arrangement (u32
+    //            arrangement, then the first and the second picture, each a full stored form)
+    //   48 bytes the transformation a, b, c, d, tx, ty as IEEE 754 doubles
+    //   keywords u32 n, then n bytes of UTF-8
+    // Arrangements nest at most 32 deep. Readers check every length against the bytes left.
+    void SaveStoredForm(std::vector<uint8_t>& outBytes) const;
+    // Whether the bytes begin as a stored form.
+    static bool IsVPictureData(const void* bytes, VSize size);
+    // A new picture from a stored form; null when the bytes are not a whole, valid stored form.
+    static VPicture* LoadStoredForm(const void* bytes, VSize size);
+    // A new picture holding legacy picture bytes as they are (no codec reads them yet).
+    static VPicture* FromMacHandle(const void* bytes, VSize size) { return EncapsulateBlob(bytes, size); }
+
 private:
     VPictureData* fData = nullptr;
     VAffineTransform fTransform;

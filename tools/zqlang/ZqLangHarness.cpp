@@ -29,6 +29,7 @@
 #include "language/syntax/VZqTokens.h"
 #include "language/text/IZqLanguageVocabulary.h"
 #include "language/text/NumberText.h"
+#include "language/values/BufferTemp.h"
 #include "language/values/ValueAssign.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -411,6 +412,23 @@ bool VZqLangSession::DumpValue(const std::string& expression, std::string& dump)
     return true;
 }
 
+bool VZqLangSession::DumpBuffer(const std::string& expression, bool swap, std::string& dump)
+{
+    if (!IsReady())
+        return false;
+    StCV value;
+    if (!_Evaluate(expression, *value))
+        return false;
+    CBufferTemp buffer(swap);
+    const int16_t code = AddChampVarToBuff(buffer, *value, fContext);
+    if (code != 0) {
+        fErr << "Error " << code << '\n';
+        return false;
+    }
+    dump = HarnessHex(GetBuffPtr(buffer), size_t(GetBuffLen(buffer.Get())));
+    return true;
+}
+
 const char* const kMethodSeparator = "//% method ";
 
 namespace {
@@ -645,7 +663,9 @@ const char* const kHarnessUsage =
     "  DB is --structure FILE --data FILE: the database whose tables the method text names\n"
     "  eval EXPR               the value of an expression as text\n"
     "  dump LINE               the formula block of a line in hex\n"
-    "  dump --value EXPR       the kind and bytes of an expression's value\n";
+    "  dump --value EXPR       the kind and bytes of an expression's value\n"
+    "  dump --buffer [--swap] EXPR\n"
+    "                          an expression's value in the buffer form (--swap: other byte order)\n";
 
 }  // namespace
 
@@ -737,15 +757,18 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
         }
         return false;
     };
-    bool codes = false, vars = false, value = false, objectSyntax = false;
+    bool codes = false, vars = false, value = false, objectSyntax = false, inBuffer = false, swap = false;
     if (command == "tokens" || command == "detok" || command == "run")
         objectSyntax = flag("--object-syntax");
     if (command == "tokens")
         codes = flag("--codes");
     else if (command == "run")
         vars = flag("--vars");
-    else if (command == "dump")
+    else if (command == "dump") {
         value = flag("--value");
+        inBuffer = !value && flag("--buffer");
+        swap = inBuffer && flag("--swap");
+    }
     if (command == "makedb") {
         std::string structurePath, dataPath;
         if (args.size() != 2) {
@@ -806,7 +829,12 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
     } else if (command == "detok") {
         out << session.Detok(argument) << '\n';
     } else if (command == "dump") {
-        if (!value) {
+        if (inBuffer) {
+            std::string dump;
+            if (!session.DumpBuffer(argument, swap, dump))
+                return 1;
+            out << dump << '\n';
+        } else if (!value) {
             out << session.DumpFormula(argument) << '\n';
         } else {
             std::string dump;

@@ -56,6 +56,9 @@ public:
     std::string DumpFormula(const std::string& line);
     // The value of an expression: its kind and payload bytes, in hex. False on an error.
     bool DumpValue(const std::string& expression, std::string& dump);
+    // An expression's value in the buffer form, in hex (with swap, in the other byte order); a
+    // value without buffer form is reported with its error.
+    bool DumpBuffer(const std::string& expression, bool swap, std::string& dump);
     // The value of an expression as text; false when evaluating it raised an error.
     bool Eval(const std::string& expression, std::string& text);
 
