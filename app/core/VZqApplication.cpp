@@ -10,7 +10,10 @@
 #include <unistd.h>
 
 #include "app/files/ZqFolders.h"
+#include "app/database/VZqDatabase_application.h"
 #include "app/menus/ZqMenus.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "app/tasks/VZqWorker.h"
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -115,6 +118,9 @@ bool VZqApplication::Init(uLONG inOptions)
         SetExitStatus(1);
         return false;
     }
+    // Processes run their messages and let go of their contexts through the open database.
+    VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
+    VZqTaskManager::Get()->SetProcessEndHandler(&VZqDatabase_application::ProcessWillEnd);
     VProcessSignals::IgnoreBrokenPipe();
     VProcessSignals::SetInterruptHandler(&VZqApplication::Signal_Interrupt);
     VOpenURLEvents::InstallHandler([this](const VOpenURLEvent& inEvent) { return HandleOpenURLEvent(inEvent); });
@@ -233,6 +239,7 @@ void VZqApplication::RunCycle()
     if (!StartFirstProcess(*this)) {
         Report("the first process cannot start");
         SetExitStatus(1);
+        VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
         deinitprocesses();
         return;
     }
@@ -241,6 +248,7 @@ void VZqApplication::RunCycle()
         scanprocess(true, true);
     }
     ferme(*this);
+    VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
     deinitprocesses();
 }
 

@@ -6,6 +6,9 @@
 
 #include "app/tasks/VZqTask.h"
 #include "app/database/VZqDatabaseMethods.h"
+#include "app/tasks/VZqWorker.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "dbbinding/contexts/VDBBaseContext_dbzq.h"
@@ -323,6 +326,88 @@ void VZqDatabase_application::DeInit_LanguageContexts(VZqTask* task)
     if (VDBLanguageContext::GetCurrent() == context)
         VDBLanguageContext::SetCurrent(nullptr);
     context->Release();
+}
+
+qov::sLONG GetEngineFlushReason(EFlushReason reason)
+{
+    switch (reason) {
+        case kFlushReason_1: return 201;
+        case kFlushReason_2: return 203;
+        case kFlushReason_3: return 205;
+        default: return 206;
+    }
+}
+
+void VZqDatabase_application::FlushData(bool waitUntilDone, bool structureToo, EFlushReason reason)
+{
+    if (fBase != nullptr)
+        fBase->Flush(waitUntilDone, structureToo, GetEngineFlushReason(reason));
+}
+
+void VZqDatabase_application::RegisterProjectMethodPatch(const qov::VString& name, ZqProjectMethodPatch patch)
+{
+    std::lock_guard<std::mutex> lock(fPatchesLock);
+    if (patch == nullptr)
+        fPatches.erase(std::u16string(name.View()));
+    else
+        fPatches[std::u16string(name.View())] = patch;
+}
+
+ZqProjectMethodPatch VZqDatabase_application::GetProjectMethodPatch(const qov::VString& name) const
+{
+    std::lock_guard<std::mutex> lock(fPatchesLock);
+    const auto found = fPatches.find(std::u16string(name.View()));
+    return found != fPatches.end() ? found->second : nullptr;
+}
+
+int16_t VZqDatabase_application::ExecuteRunnableProjectMethod(VDBLanguageContext* context, const qov::VString& name,
+                                                              int32_t count, champvar* params)
+{
+    if (context == nullptr)
+        return 0;
+    if (fRoot == nullptr || fRoot->FindProjectMethod(name) == nullptr) {
+        // Message 63 of the language's error list names the method.
+        ThrowErrorZq(context->GetCurrentBlock(), kErrMethodNotFound, 91, 63, name);
+        context->SetError(kErrMethodNotFound);
+        return kErrMethodNotFound;
+    }
+    return context->ExecuteProjectMethod(name, count, params);
+}
+
+int16_t VZqDatabase_application::ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t index, int32_t count,
+                                                       champvar* params)
+{
+    if (context == nullptr)
+        return 0;
+    context->SetError(0);
+    // The slots (1 to 16) come with the structure's design resources, which this database does
+    // not read yet: no slot is defined and nothing runs.
+    return 0;
+}
+
+void VZqDatabase_application::ProcessWillEnd(VZqTask* task)
+{
+    if (auto* database = static_cast<VZqDatabase_application*>(GetApplicationDatabase()))
+        database->DeInit_LanguageContexts(task);
+}
+
+int16_t VZqDatabase_application::ExecuteWorkerMessage(VZqWorkerMessage& message)
+{
+    auto* database = static_cast<VZqDatabase_application*>(GetApplicationDatabase());
+    if (database == nullptr || !database->Init_LanguageContexts(GetCurrentZqTask()))
+        return kErrMethodNotFound;
+    VDBLanguageContext* context = database->GetProcessLanguageContext();
+    if (message.GetDatabaseMethodNumber() != 0)
+        return database->ExecuteDatabaseMethod(context, message.GetDatabaseMethodNumber(), -1, nullptr);
+    database->ExecuteRunnableProjectMethod(context, message.GetMethodName(), -1, nullptr);
+    const int16_t error = context->CheckErrorStack(false);
+    if (error == 0)
+        return 0;
+    if (!context->IsOnErrorCallbackEnabled() || context->IsAborting())
+        return error;
+    // The process's on-error method takes the error: the worker goes on.
+    context->ExecuteOnErrorCallback(error);
+    return 0;
 }
 
 bool VZqDatabase_application::TableExists(int16_t table) { return GetCritHandle(table) != nullptr; }

@@ -30,6 +30,19 @@ class VMethodInfo_resource;
 class VZqDatabaseMethods;
 class VZqTokens;
 class VZqTask;
+class VZqWorkerMessage;
+struct runtimezqLink;
+template <int N>
+struct champvar_template;
+using champvar = champvar_template<256>;
+
+// Why data is flushed; the engine gets its own code for each.
+enum EFlushReason { kFlushReason_Default = 0, kFlushReason_1 = 1, kFlushReason_2 = 2, kFlushReason_3 = 3 };
+// The engine's code of a flush reason: 206, 201, 203, 205.
+qov::sLONG GetEngineFlushReason(EFlushReason reason);
+
+// A native function that stands for a project method of that name.
+using ZqProjectMethodPatch = void (*)(runtimezqLink* link);
 
 // Table proxies by number, 1 to the count. Readers take no lock: entries live in blocks that never
 // move once made, and a new count is published after the entries it covers, so a structure
@@ -121,6 +134,26 @@ public:
     VZqTokens* LoadTokens(int32_t id, int16_t* error);
     VZqDatabaseMethods* GetMethods() const { return fMethods.get(); }
 
+    // --- Methods
+    // Runs a project method in the context; a method that is not there raises -10508 (message 63,
+    // with its name), which is also the result.
+    int16_t ExecuteRunnableProjectMethod(VDBLanguageContext* context, const qov::VString& name, int32_t count,
+                                         champvar* params);
+    // Runs database method 1 to 16 when the database defines it; the context's error is reset
+    // first, and anything else runs nothing and answers 0.
+    int16_t ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t index, int32_t count, champvar* params);
+    // A native function answers calls of the name; a null one removes the name.
+    void RegisterProjectMethodPatch(const qov::VString& name, ZqProjectMethodPatch patch);
+    ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& name) const;
+    // Flushes the engine base's data (nothing without one).
+    void FlushData(bool waitUntilDone, bool structureToo, EFlushReason reason);
+
+    // Runs a worker's message in the current process of the application's database: the error of
+    // a failing method, or 0 when the process's on-error method took it.
+    static int16_t ExecuteWorkerMessage(VZqWorkerMessage& message);
+    // A process of the application ends: it lets go of its language context in the database.
+    static void ProcessWillEnd(VZqTask* task);
+
     // --- IZqPointerStructure
     bool TableExists(int16_t table) override;
     bool GetTableName(int16_t table, qov::VString& outName) override;
@@ -148,6 +181,8 @@ private:
     qov::VLocalizationManager* fLocalizer = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
     std::unique_ptr<VZqDatabaseMethods> fMethods;
+    mutable std::mutex fPatchesLock;
+    std::map<std::u16string, ZqProjectMethodPatch> fPatches;
     mutable std::mutex fContextsLock;
     std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
 };

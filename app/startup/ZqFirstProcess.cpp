@@ -15,6 +15,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqTaskManager.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "platform/dbzq/CDBZqManager.h"
@@ -35,6 +36,9 @@ const VString kStartupMethod("On Startup");
 const VString kExitMethod("On Exit");
 constexpr sLONG kProcessAbortLimitMs = 13000;
 constexpr sLONG kFirstProcessEndLimitMs = 30000;
+constexpr int32_t kFirstProcessType = -1;
+constexpr int32_t kExitProcessType = -16;
+constexpr uint32_t kExitProcessOptions = 0x0E;
 
 VRefPtr<VFile> FileOf(const VString& inPath)
 {
@@ -90,17 +94,14 @@ void RunDatabaseMethod(VZqDatabase_application& inDatabase, const VString& inNam
     context->SetError(0);
 }
 
-// A process of its own for one method of the open database; ends when the method has run.
-void MethodProcess(VTask* inTask)
+// A process of its own for one method of the open database, named after the method.
+void MethodProcess(VZqTask* inProcess, IRefCountable*)
 {
     VZqDatabase_application* database = sOpenDatabase.load();
-    VRefPtr<VZqTask> process(new VZqTask(inTask, inTask->GetRefNum(), inTask->GetName()), VRefPtr<VZqTask>::AdoptTag{});
-    VZqTask::SetCurrent(process.Get());
-    if (database != nullptr && database->Init_LanguageContexts(process.Get())) {
-        RunDatabaseMethod(*database, inTask->GetName());
-        database->DeInit_LanguageContexts(process.Get());
+    if (database != nullptr && database->Init_LanguageContexts(inProcess)) {
+        RunDatabaseMethod(*database, inProcess->GetTaskName());
+        database->DeInit_LanguageContexts(inProcess);
     }
-    VZqTask::SetCurrent(nullptr);
 }
 
 // The tasks of the application's processes still alive (not the first one unless asked).
@@ -134,22 +135,11 @@ void RunInOwnProcess(const VString& inName)
     if (database == nullptr || database->GetLanguageRoot() == nullptr ||
         database->GetLanguageRoot()->FindProjectMethod(inName) == nullptr)
         return;
-    // The lowest number no process has.
-    sLONG number = kZqFirstProcessNumber + 1;
-    for (bool taken = true; taken;) {
-        taken = false;
-        for (const auto& task : ProcessTasks(true))
-            if (task->GetRefNum() == number) {
-                ++number;
-                taken = true;
-            }
-    }
-    VRefPtr<VTask> task(new VTask(nullptr, 0, eTaskStylePreemptive, &MethodProcess), VRefPtr<VTask>::AdoptTag{});
-    task->SetName(inName);
-    task->SetKind('zqut');
-    task->SetRefNum(number);
-    if (task->Run())
-        task->WaitForDeath(-1);
+    VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&MethodProcess, 0, inName, kExitProcessType,
+                                                              kExitProcessOptions, nullptr, nullptr),
+                             VRefPtr<VZqTask>::AdoptTag{});
+    if (process)
+        PassUntil([&process] { return process->GetTask()->IsDead(); }, -1);
 }
 
 }  // namespace
@@ -164,12 +154,22 @@ bool StartFirstProcess(IZqFirstProcessHost& inHost)
     VZqScheduler* scheduler = VZqScheduler::sInstance;
     if (scheduler == nullptr || scheduler->GetProcess(kZqFirstProcessNumber) != nullptr)
         return false;
+    // The application's cooperative processes run in the scheduler.
+    VZqTaskManager::Get()->SetCooperativeStarter([](int32_t inNumber, VTask* inTask) {
+        if (VZqScheduler::sInstance != nullptr)
+            VZqScheduler::sInstance->CreateProcess(inNumber, inTask, 1, -1);
+        else
+            inTask->Run();
+    });
     sHost.store(&inHost);
-    VRefPtr<VTask> task(new VTask(nullptr, 0, eTaskStyleCooperative, &premieretache), VRefPtr<VTask>::AdoptTag{});
-    task->SetName(VString("Main process"));
-    task->SetKind('zqut');
-    task->SetRefNum(kZqFirstProcessNumber);
-    scheduler->CreateProcess(kZqFirstProcessNumber, task.Get(), 1, -1);
+    VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&premieretache, 0, VString("Main process"),
+                                                              kFirstProcessType, 0, nullptr, nullptr),
+                             VRefPtr<VZqTask>::AdoptTag{});
+    if (!process || process->GetNumber() != kZqFirstProcessNumber) {
+        if (process)
+            process->GetTask()->Kill();
+        return false;
+    }
     if (scheduler->GetProcess(kZqFirstProcessNumber) == nullptr)
         scheduler->ActivatePendingProcesses();
     // Its menu bar makes it the front process while no window is shown.
@@ -178,13 +178,13 @@ bool StartFirstProcess(IZqFirstProcessHost& inHost)
     return scheduler->GetProcess(kZqFirstProcessNumber) != nullptr;
 }
 
-void premieretache(VTask* inTask)
+void premieretache(VZqTask* inProcess, IRefCountable*)
 {
     IZqFirstProcessHost* host = sHost.load();
     if (host == nullptr)
         return;
-    VRefPtr<VZqTask> process(new VZqTask(inTask, kZqFirstProcessNumber, inTask->GetName()), VRefPtr<VZqTask>::AdoptTag{});
-    VZqTask::SetCurrent(process.Get());
+    VTask* task = inProcess->GetTask();
+    VRefPtr<VZqTask> process(inProcess);
     VRefPtr<VDatabaseStartupParameters> parameters(host->ForgetNextStartupParameters(),
                                                    VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
     VZqDatabase_application* database = nullptr;
@@ -204,7 +204,7 @@ void premieretache(VTask* inTask)
         }
     }
     // Events until the program quits or the close sequence ends the process.
-    while (!host->IsQuitting() && !inTask->IsDying()) {
+    while (!host->IsQuitting() && !task->IsDying()) {
         VZqEvent* event = RetainNextZqEvent(15);
         if (event == nullptr)
             continue;
@@ -212,10 +212,14 @@ void premieretache(VTask* inTask)
             host->QuitAsynchronously();
         event->Release();
     }
+    // The program quits; the process stays until the close sequence ends it, so that no other
+    // process takes its number meanwhile.
+    host->QuitAsynchronously();
+    while (!task->IsDying())
+        if (VZqEvent* event = RetainNextZqEvent(15))
+            event->Release();
     if (database != nullptr)
         database->DeInit_LanguageContexts(process.Get());
-    VZqTask::SetCurrent(nullptr);
-    host->QuitAsynchronously();
 }
 
 void ferme(IZqFirstProcessHost& inHost)

@@ -5,11 +5,13 @@
 #include "platform/fundo/base/Types.h"
 
 namespace qov {
+class IRefCountable;
 class VString;
 class VTask;
 }  // namespace qov
 class VDatabaseStartupParameters;
 class VZqDatabase_application;
+class VZqTask;
 
 // What the first process needs of the application object.
 class IZqFirstProcessHost {
@@ -33,7 +35,7 @@ constexpr qov::sLONG kZqFirstProcessNumber = 1;
 // Starts the first process for the host (which outlives the cycle); false when it cannot start.
 bool StartFirstProcess(IZqFirstProcessHost& inHost);
 // The body of the first process.
-void premieretache(qov::VTask* inTask);
+void premieretache(VZqTask* inProcess, qov::IRefCountable* inParameter);
 // The open database of the cycle, null while none is open (not retained).
 VZqDatabase_application* GetOpenZqDatabase();
 

@@ -232,6 +232,8 @@ void VZqTaskManager::_TaskZqProc(VTask* task)
     if (ZqTaskProc procedure = process->GetProcedure())
         procedure(process, process->GetParameter());
     process->SetStartState(VZqTask::kStartReturned);
+    if (ProcessEndHandler handler = manager->fProcessEndHandler.load())
+        handler(process);
     manager->TaskWillDie(process);
     VZqTask::SetCurrent(nullptr);
     process->Release();

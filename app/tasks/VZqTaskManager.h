@@ -1,6 +1,7 @@
 // The registry of the application's processes: their numbers, creation, start and end.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,9 @@ public:
     // toolbox runs its fiber.
     using CooperativeStarter = std::function<void(int32_t number, qov::VTask* task)>;
     void SetCooperativeStarter(CooperativeStarter starter);
+    // Called at the end of every process, on the process, before its worker forgets it.
+    using ProcessEndHandler = void (*)(VZqTask* process);
+    void SetProcessEndHandler(ProcessEndHandler handler) { fProcessEndHandler.store(handler); }
 
     // A new process numbered with the lowest free number from 1 (a new reference), null when it
     // was waited for and failed to start.
@@ -73,6 +77,7 @@ private:
     std::vector<qov::VString> fDeadNames;
     qov::VCriticalSection fTableLock;
     CooperativeStarter fCooperativeStarter;
+    std::atomic<ProcessEndHandler> fProcessEndHandler{nullptr};
     std::mutex fWorkerLock;
     std::map<std::u16string, VZqWorker*> fWorkers;   // retained
     std::map<std::u16string, VZqWorker*> fZombies;   // retained

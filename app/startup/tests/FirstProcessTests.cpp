@@ -15,6 +15,8 @@
 #include "app/processes/processid.h"
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "app/startup/ZqFirstProcess.h"
+#include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqWorker.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
@@ -268,4 +270,59 @@ TEST(StartupParameters, RestartCopiesNameAServerOrAStructure)
     EXPECT_EQ(copy->GetStructurePath().ToUTF8(), "/a/s.zqs");
     EXPECT_EQ(copy->GetDataPath().ToUTF8(), "/a/d.zqd");
     EXPECT_EQ(copy->GetStructureOpeningMode(), VDatabaseStartupParameters::kStructureCompiled);
+}
+
+namespace {
+
+void NativePatch(runtimezqLink*) {}
+
+}  // namespace
+
+TEST_F(FirstProcessTest, TheOpenDatabaseRunsMethodsAndPatchesAndFlushes)
+{
+    VError err = VE_OK;
+    VZqDatabase_application* database = VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
+    ASSERT_NE(database, nullptr);
+    VZqDatabase_application::SetApplicationDatabase(database);
+    RecordingMethods methods;
+    methods.fNames = {"handler"};
+    database->GetLanguageRoot()->SetMethodResolver(&methods);
+    ASSERT_TRUE(database->Init_LanguageContexts(GetCurrentZqTask()));
+    VDBLanguageContext* context = database->GetProcessLanguageContext();
+    ASSERT_NE(context, nullptr);
+
+    // A database method slot that does not exist runs nothing, and the error is reset.
+    for (int16_t index : {int16_t(0), int16_t(17), int16_t(1)}) {
+        context->SetError(12);
+        EXPECT_EQ(database->ExecuteDatabaseMethod(context, index, -1, nullptr), 0) << index;
+        EXPECT_EQ(context->GetError(), 0) << index;
+    }
+    EXPECT_EQ(database->ExecuteRunnableProjectMethod(context, VString("missing"), -1, nullptr), -10508);
+    EXPECT_EQ(context->GetError(), -10508);
+    EXPECT_EQ(context->CheckErrorStack(false), -10508);
+    context->SetError(0);
+
+    database->RegisterProjectMethodPatch(VString("C_NATIVE"), &NativePatch);
+    EXPECT_EQ(database->GetProjectMethodPatch(VString("C_NATIVE")), &NativePatch);
+    database->RegisterProjectMethodPatch(VString("C_NATIVE"), nullptr);
+    EXPECT_EQ(database->GetProjectMethodPatch(VString("C_NATIVE")), nullptr);
+
+    for (const auto& [reason, code] : std::vector<std::pair<EFlushReason, sLONG>>{
+                 {kFlushReason_Default, 206}, {kFlushReason_1, 201}, {kFlushReason_2, 203}, {kFlushReason_3, 205}})
+        EXPECT_EQ(GetEngineFlushReason(reason), code);
+    database->FlushData(true, false, kFlushReason_1);
+
+    // A worker's failing message: its error, unless the process's on-error method takes it.
+    VRefPtr<VZqWorkerMessage> message(VZqWorkerMessage::CreateProjectMethodMessage(VString("missing"), nullptr, false),
+                                      VRefPtr<VZqWorkerMessage>::AdoptTag{});
+    EXPECT_EQ(VZqDatabase_application::ExecuteWorkerMessage(*message), -10508);
+    context->SetOnErrorCallback(VString("handler"));
+    context->SetOnErrorCallbackEnabled(true);
+    EXPECT_EQ(VZqDatabase_application::ExecuteWorkerMessage(*message), 0);
+    EXPECT_TRUE(methods.WasAsked("handler", processid()));
+    VErrorTaskContext::GetCurrent().FlushLastContext();
+
+    database->DeInit_LanguageContexts(GetCurrentZqTask());
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+    database->Release();
 }
