@@ -34,6 +34,7 @@ LAYERS = [
     ("commands", "zq_commands_objects"),
     ("resources/resman", "zq_resources_resman"),
     ("app/processes", "zq_app_processes"),
+    ("app/dialogs", "zq_app_dialogs"),
     ("app/windows", "zq_app_windows"),
     ("app/menus/native", "zq_app_menus_native"),
 ]
