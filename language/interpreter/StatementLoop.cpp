@@ -19,6 +19,18 @@
 
 namespace {
 
+// The check after each line and condition: an abort of the process, or an edit request.
+inline void LoopCheckBetweenLines(cctLink& link)
+{
+    VDBLanguageContext* context = link.fContext;
+    if (context->IsAborting()) {
+        context->SetError(kErrAborted);
+    } else if (link.fBlock->GetEditRequest()) {
+        link.fBlock->SetEditRequest(false);
+        context->SetError(kErrEditRequested);
+    }
+}
+
 uint8_t LoopFirstKind(const cctLink& link, int32_t line)
 {
     const champoper* token = nullptr;
@@ -49,7 +61,7 @@ int LoopCondition(cctLink& link, calcrec line, bool* undefined = nullptr)
     link.fResult.flags = 0;
     calculLink evaluator(&link, line);
     evaluator.Execute(&link.fResult);
-    testeditproc(&link);
+    LoopCheckBetweenLines(link);
     int answer = -1;
     if (link.fResult.typ == kCV_Boolean)
         answer = link.fResult.boolean ? 1 : 0;
@@ -232,11 +244,17 @@ void LoopEndFor(cctLink& link, int32_t& next)
     VZqVariables* table = frame.table;
     VZqAttributedValue* record = frame.record;
     champvar updated;
+    updated.typ = kCV_Undefined;
+    updated.flags = 0;
     if (record != nullptr) {
-        copy2cv(record->value, updated);
-    } else {
-        updated.typ = kCV_Undefined;
-        updated.flags = 0;
+        // A counter that is a plain number is copied by its payload alone.
+        const champvar& stored = record->value;
+        if (stored.typ == kCV_Real || stored.typ == kCV_LongInt) {
+            updated.typ = stored.typ;
+            std::memcpy(&updated.real, &stored.real, 8);
+        } else {
+            copy2cv(stored, updated);
+        }
     }
     if (frame.started) {
         bool write = true;
@@ -530,6 +548,22 @@ bool LoopFastUpdate(cctLink& link)
         std::memcpy(&right.real, &operand.real, 8);
     }
     right.flags = 0;
+    // The sums that the operator table makes of two plain numbers, made here: two long integers
+    // wrap around as 32-bit integers, any other pair is added as reals.
+    if (stored.typ == kCV_LongInt && right.typ == kCV_LongInt) {
+        int32_t sum = int32_t(uint32_t(stored.longint) + uint32_t(right.longint));
+        if (stored.longint != sum)
+            ++shape.target->stamp;
+        stored.longint = sum;
+        return true;
+    }
+    if (stored.typ == kCV_Real) {
+        const double sum = stored.real + (right.typ == kCV_Real ? right.real : double(right.longint));
+        if (!(stored.real == sum))
+            ++shape.target->stamp;
+        stored.real = sum;
+        return true;
+    }
     left.typ = stored.typ;
     left.flags = 0;
     std::memcpy(&left.real, &stored.real, 8);
@@ -553,7 +587,7 @@ void LoopStatement(cctLink& link, calcrec line)
 {
     calculLink evaluator(&link, line);
     evaluator.Execute(nullptr);
-    testeditproc(&link);
+    LoopCheckBetweenLines(link);
 }
 
 void LoopRunSQLFormula(cctLink& link)
@@ -582,7 +616,7 @@ bool LoopClosesInnermost(cctLink& link, uint8_t opener, int32_t& next)
 }
 
 // Acts on the current line; next is the line to run after it (0 stops the method).
-void LoopRunLine(cctLink& link, int32_t& next)
+[[gnu::noinline]] void LoopRunLine(cctLink& link, int32_t& next)
 {
     next = link.fLineNumber + 1;
     const uint8_t kind = link.fToken.kind;
@@ -833,13 +867,24 @@ int16_t cct_interpreted(cctLink& link)
             link.fToken.kind = shape.firstKind;
             link.fToken.flags = 0;
             int32_t next = link.fLineNumber + 1;
-            if (context->GetError() == 0)
-                LoopRunLine(link, next);
+            if (context->GetError() == 0) {
+                // The lines of a counted loop's body and its End for are taken here, apart from
+                // the other statements.
+                if (shape.shape == ZqLineShape::kUpdate) {
+                    if (!LoopFastUpdate(link))
+                        LoopStatement(link, link.fLine);
+                } else if (shape.firstKind == finpour && !link.fFrames.empty() &&
+                           link.fFrames.back().opener == pour) {
+                    LoopEndFor(link, next);
+                } else {
+                    LoopRunLine(link, next);
+                }
+            }
             if (context->GetError() != 0 && context->IsOnErrorCallbackEnabled() && !context->IsAborting()) {
                 context->ExecuteOnErrorCallback(context->GetError());
                 context->SetError(0);
             }
-            testeditproc(&link);
+            LoopCheckBetweenLines(link);
             link.fLineNumber = next;
         } while (link.fLineNumber != 0 && link.fLineNumber <= link.fLineCount && context->GetError() == 0);
         for (ZqLoopFrame& frame : link.fFrames)
@@ -851,13 +896,7 @@ int16_t cct_interpreted(cctLink& link)
 
 void testeditproc(cctLink* link)
 {
-    VDBLanguageContext* context = link->fContext;
-    if (context->IsAborting()) {
-        context->SetError(kErrAborted);
-    } else if (link->fBlock->GetEditRequest()) {
-        link->fBlock->SetEditRequest(false);
-        context->SetError(kErrEditRequested);
-    }
+    LoopCheckBetweenLines(*link);
 }
 
 int16_t l_syntax(int16_t code, int32_t line, cctLink* link)

@@ -163,19 +163,9 @@ sLONG VTask::GetSystemID() const
 
 // --- Life
 
-ETaskState VTask::GetState() const
-{
-    return ETaskState(VInterlocked::AtomicGet(&fState));
-}
-
 void VTask::_SetState(ETaskState inState)
 {
     VInterlocked::AtomicSet(&fState, inState);
-}
-
-bool VTask::IsDying() const
-{
-    return GetState() == TS_DYING;
 }
 
 bool VTask::Run()

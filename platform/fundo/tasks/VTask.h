@@ -9,6 +9,7 @@
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/base/VTaskLocal.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/sync/VInterlocked.h"
 #include "platform/fundo/tasks/VTaskTypes.h"
 
 namespace qov {
@@ -69,8 +70,9 @@ public:
     // Asks the task to end: its state becomes TS_DYING, its waits end, DoPrepareToDie runs on the
     // caller's task. A task that was never run becomes TS_DEAD at once. The main task cannot be killed.
     void Kill();
-    bool IsDying() const;
-    ETaskState GetState() const;
+    // Read between the lines of every running method: kept inline.
+    bool IsDying() const { return GetState() == TS_DYING; }
+    ETaskState GetState() const { return ETaskState(VInterlocked::AtomicGet(&fState)); }
     bool IsDead() const { return GetState() == TS_DEAD; }
     // Waits at most inTimeoutMs (negative: no limit) until the task has ended; true when it has.
     bool WaitForDeath(sLONG inTimeoutMs) const;
