@@ -118,6 +118,8 @@ struct VLocalizationManager::Store {
     std::unordered_map<std::u16string, VString> fKeys;
     std::map<std::pair<sLONG, sLONG>, VString> fLists;
     std::unordered_map<std::u16string, std::vector<GroupEntry>> fGroups;
+    // For each group, where the entry of each non-empty unit id stands in fGroups.
+    std::unordered_map<std::u16string, std::unordered_map<std::u16string, size_t>> fGroupEntryIndex;
     std::vector<std::pair<std::u16string, VRefPtr<VValueBag>>> fGroupBagsByRestype;
     std::unordered_map<std::u16string, VRefPtr<VValueBag>> fGroupBagsByName;
     sLONG8 fNextNonNumeric = 0;
@@ -167,8 +169,17 @@ public:
         return VIntlMgr::GetPrimaryLanguage(fileDialect) == VIntlMgr::GetPrimaryLanguage(fDialect);
     }
 
+    // What the units of a group take from it, read once for the whole group.
+    struct GroupNames {
+        VString fName;
+        VString fRestype;
+        std::u16string fKey;          // fName as a key
+        bool fIsList = false;         // restype "x-STR#" with a number for a name in range
+        sLONG fListID = 0;
+    };
+
     template <class StoreT>
-    void LoadBody(StoreT& ioStore, const VValueBag& inContainer, const VValueBag* inGroup)
+    void LoadBody(StoreT& ioStore, const VValueBag& inContainer, const GroupNames* inGroup)
     {
         if (const VBagArray* units = inContainer.GetElements("trans-unit")) {
             for (VIndex i = 1; i <= units->GetCount(); ++i)
@@ -178,7 +189,16 @@ public:
             for (VIndex i = 1; i <= groups->GetCount(); ++i) {
                 VValueBag* group = groups->GetNth(i);
                 _RegisterGroupBag(ioStore, group);
-                LoadBody(ioStore, *group, group);
+                GroupNames names;
+                group->GetString("resname", names.fName);
+                group->GetString("restype", names.fRestype);
+                names.fKey = LocalizationKeyOf(names.fName);
+                sLONG8 listID = 0;
+                names.fIsList = names.fRestype.EqualToStringRaw(VString("x-STR#")) &&
+                                LocalizationReadNumber(names.fName, listID) && listID >= -MaxLongInt &&
+                                listID <= MaxLongInt;
+                names.fListID = sLONG(listID);
+                LoadBody(ioStore, *group, &names);
             }
         }
     }
@@ -206,7 +226,7 @@ private:
     }
 
     template <class StoreT>
-    void _LoadUnit(StoreT& ioStore, const VValueBag& inUnit, const VValueBag* inGroup)
+    void _LoadUnit(StoreT& ioStore, const VValueBag& inUnit, const GroupNames* inGroup)
     {
         VString text;
         const VValueBag* target = inUnit.GetUniqueElement("target");
@@ -222,31 +242,27 @@ private:
         if (inGroup == nullptr)
             return;
 
-        VString groupName, restype;
-        inGroup->GetString("resname", groupName);
-        inGroup->GetString("restype", restype);
         sLONG8 number = 0;
         bool numericID = LocalizationReadNumber(id, number);
-        if (restype.EqualToStringRaw(VString("x-STR#"))) {
-            sLONG8 listID = 0;
-            if (numericID && LocalizationReadNumber(groupName, listID) && listID >= -MaxLongInt && listID <= MaxLongInt &&
-                number >= -MaxLongInt && number <= MaxLongInt)
-                _Put(ioStore.fLists, std::make_pair(sLONG(listID), sLONG(number)), text);
-        }
-        if (groupName.IsEmpty())
+        if (inGroup->fIsList && numericID && number >= -MaxLongInt && number <= MaxLongInt)
+            _Put(ioStore.fLists, std::make_pair(inGroup->fListID, sLONG(number)), text);
+        if (inGroup->fName.IsEmpty())
             return;
-        auto& entries = ioStore.fGroups[LocalizationKeyOf(groupName)];
+        auto& entries = ioStore.fGroups[inGroup->fKey];
         std::u16string unitID = LocalizationKeyOf(id);
-        auto existing = std::find_if(entries.begin(), entries.end(), [&](const auto& e) { return e.fID == unitID && !unitID.empty(); });
-        if (existing != entries.end()) {
-            if (fReplace)
-                existing->fText = text;
-            return;
+        // A unit id seen before in the group keeps its first place (and text, unless replacing).
+        if (!unitID.empty()) {
+            auto [where, isNew] = ioStore.fGroupEntryIndex[inGroup->fKey].emplace(unitID, entries.size());
+            if (!isNew) {
+                if (fReplace)
+                    entries[where->second].fText = text;
+                return;
+            }
         }
         typename StoreT::GroupEntry entry;
         entry.fNumeric = numericID;
         entry.fOrder = numericID ? number : ioStore.fNextNonNumeric++;
-        entry.fID = unitID;
+        entry.fID = std::move(unitID);
         entry.fText = text;
         entries.push_back(std::move(entry));
     }
