@@ -31,9 +31,10 @@ run: build
 
 bench: deps
 	@cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release > /dev/null
-	@cmake --build build-bench -j $(JOBS) --target zq_bench zqlang
+	@cmake --build build-bench -j $(JOBS) --target zq_bench zq_worker_bench zqlang
 	@./build-bench/bench/zq_bench
 	@bash bench/interpreter/run.sh build-bench
+	@bash bench/workers/run.sh build-bench
 
 clean:
 	rm -rf build build-asan build-bench
