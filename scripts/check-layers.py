@@ -21,6 +21,7 @@ LAYERS = [
     ("pelm", "zq_pelm"),
     ("app/tasks", "zq_app_tasks"),
     ("compiler", "zq_compiler"),
+    ("network", "zq_network"),
     ("app/tasks", "zq_app_tasks"),
     ("dbbinding/interface", "zq_dbbinding_interface"),
     ("language/text", "zq_language_text"),

@@ -1,0 +1,67 @@
+// Requests of a process to the server.
+#include "network/VZqRequest.h"
+
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/errors/VToolboxErrors.h"
+#include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
+
+namespace {
+
+// The language's errors travel in replies under their own component.
+constexpr qov::OsType kLanguageComponent = qov::FourCC("ZqRT");
+
+qov::VTaskDataKey ConnectionKey()
+{
+    static const qov::VTaskDataKey key = qov::VTaskMgr::CreateDataKey();
+    return key;
+}
+
+}  // namespace
+
+VZqRequest::VZqRequest(int16_t number) : fNumber(number) {}
+
+VZqRequest* VZqRequest::Create(int16_t number)
+{
+    auto* request = new VZqRequest(number);
+    request->fOutput.OpenWriting();
+    return request;
+}
+
+IZqServerConnection* VZqRequest::GetProcessConnection()
+{
+    return static_cast<IZqServerConnection*>(qov::VTask::GetCurrentData(ConnectionKey()));
+}
+
+void VZqRequest::SetProcessConnection(IZqServerConnection* connection)
+{
+    qov::VTask::SetCurrentData(ConnectionKey(), connection);
+}
+
+qov::VError VZqRequest::Send()
+{
+    fOutput.CloseWriting();
+    IZqServerConnection* connection = GetProcessConnection();
+    if (connection == nullptr) {
+        fError = kErrNoServerConnection;
+        qov::VErrorBase* error = new qov::VErrorBase(fError);
+        qov::VErrorTaskContext::GetCurrent().PushError(error);
+        error->Release();
+        return fError;
+    }
+    fError = connection->Send(fNumber, fOutput.GetDataPtr(), fOutput.GetDataSize(), fInput);
+    fInput.OpenReading();
+    return fError;
+}
+
+int16_t VZqRequest::GetErrorZq() const
+{
+    if (fError == qov::VE_OK)
+        return 0;
+    if (qov::COMPONENT_FROM_VERROR(fError) == kLanguageComponent)
+        return int16_t(qov::ERRCODE_FROM_VERROR(fError));
+    if (fError == qov::VE_NOT_ENOUGH_MEMORY)
+        return -108;
+    return -1;
+}
