@@ -1,5 +1,6 @@
 // The byte buffer of values: growth, byte order, latched errors and its object forms.
 #include "language/values/BufferTemp.h"
+#include "language/values/ValueByteForm.h"
 
 #include <cstring>
 #include <limits>
@@ -12,20 +13,9 @@ namespace {
 constexpr int32_t kBufferGrain = 4096;
 
 template <class T>
-T ByteSwapped(T value)
-{
-    T out;
-    const auto* from = reinterpret_cast<const uint8_t*>(&value);
-    auto* to = reinterpret_cast<uint8_t*>(&out);
-    for (size_t i = 0; i < sizeof(T); ++i)
-        to[i] = from[sizeof(T) - 1 - i];
-    return out;
-}
-
-template <class T>
 T BufferOrder(const buffertemp& buffer, T value)
 {
-    return buffer.swap ? ByteSwapped(value) : value;
+    return buffer.swap ? valuebytes::ByteSwapped(value) : value;
 }
 
 }  // namespace
@@ -236,32 +226,12 @@ int64_t GetLong8FromBuf(buffertemp& buffer, int16_t& error)
 
 int16_t GetStrFromBuf(buffertemp& buffer, uint8_t* string)
 {
-    string[0] = 0;
-    uint8_t n = 0;
-    if (GetFromBuf(buffer, &n, 1) == 0 && GetFromBuf(buffer, string + 1, n) == 0)
-        string[0] = n;
-    return buffer.error;
+    return valuebytes::ReadPString(buffer, string);
 }
 
 int16_t GetVStringFromBuff_unicode(buffertemp& buffer, qov::VString& text, int16_t& error)
 {
-    text.Clear();
-    const int32_t n = GetLongFromBuf(buffer, error);
-    if (error != 0 || n <= 0)
-        return error;
-    if (int64_t(n) * 2 > GetBuffRemaining(buffer)) {
-        buffer.error = kBufferErrEnd;
-        error = buffer.error;
-        return error;
-    }
-    std::u16string units(size_t(n), u'\0');
-    GetFromBuf(buffer, units.data(), n * 2);
-    if (buffer.swap)
-        for (char16_t& unit : units)
-            unit = ByteSwapped(unit);
-    text = qov::VString(reinterpret_cast<const qov::UniChar*>(units.data()), qov::VSize(n));
-    error = buffer.error;
-    return error;
+    return valuebytes::ReadUnicodeString(buffer, text, error);
 }
 
 // ---------------------------------------------------------------------------------------------
