@@ -687,11 +687,6 @@ calculLink::calculLink(calcblock* block, calcrec formula)
     fStopToken.flags = 0;
 }
 
-VDBLanguageContext* calculLink::GetContext() const
-{
-    return fLink != nullptr ? fLink->fContext : fBlock->GetLanguageContext();
-}
-
 void calculLink::nextchamp()
 {
     do {

@@ -141,7 +141,10 @@ public:
     int16_t Execute(champvar* value);
     void GetConstanteValue(const champoper& token, champvar& value);
 
-    VDBLanguageContext* GetContext() const;
+    VDBLanguageContext* GetContext() const
+    {
+        return fLink != nullptr ? fLink->fContext : fBlock->GetLanguageContext();
+    }
     calcblock* GetBlock() const { return fBlock; }
     int16_t GetPosition() const { return fPosition; }
     void SetPosition(int16_t position) { fPosition = position; }

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "language/text/TokenStrings.h"
 #include "platform/carbon/Forward.h"
@@ -111,8 +112,68 @@ int16_t GetFormulaStreamLength(calcrec formula);
 
 // Stored size of a token given in record form; 0 for an invalid kind or constant sub-kind.
 int16_t GetTokenSize(const champoper& token);
+// The stored size of a string of that length: its length byte and its bytes, made even.
+inline int16_t FormulaEvenString(int length)
+{
+    return int16_t((length + 2) & ~1);
+}
+
 // Stored size of a token in stored form, reading at most available bytes; 0 when invalid or cut.
-int16_t GetStoredTokenSize(const uint8_t* token, int32_t available);
+// Inline: the evaluator and the statement loop ask it for every token they read.
+inline int16_t GetStoredTokenSize(const uint8_t* token, int32_t available)
+{
+    if (available < 2)
+        return 0;
+    int32_t size = 2;
+    switch (token[0]) {
+        case operation: case fonction: case parametre:
+            size = 4;
+            break;
+        case constante:
+            if (available < 4)
+                return 0;
+            switch (token[2]) {
+                case 0:
+                    if (available < 5)
+                        return 0;
+                    size = 4 + FormulaEvenString(token[4]);
+                    break;
+                case 1: size = 14; break;
+                case 4: size = 10; break;
+                case 9: case 11: size = 8; break;
+                case 25: size = 12; break;
+                default: return 0;
+            }
+            break;
+        case xcritere: {
+            if (available < 8)
+                return 0;
+            int16_t n;
+            std::memcpy(&n, token + 6, 2);
+            if (n < 0 || n > 5)
+                return 0;
+            size = 8 + 2 * n;
+            break;
+        }
+        case variab: case xproc: case externzq: case localvar: case globglobvar: case xconstant: case tokenMember:
+            if (available < 3)
+                return 0;
+            size = 2 + FormulaEvenString(token[2]);
+            break;
+        case comment: case errchar: case codeSQL:
+            if (available < 5)
+                return 0;
+            size = 4 + FormulaEvenString(token[4]);
+            break;
+        case plusrien: case ordre: case unused: case tokenVariable: case 45: case 48:
+            return 0;
+        default:
+            if (token[0] > tokenEndUse)
+                return 0;
+            break;
+    }
+    return size <= available ? int16_t(size) : 0;
+}
 
 void getchamp(calcrec formula, champoper* token, int16_t& position);
 void get2champ(calcrec formula, const champoper*& token, int16_t& position);
