@@ -14,6 +14,9 @@ if(ZQ_MOLD)
 elseif(ZQ_LLD)
   add_link_options(-fuse-ld=lld)
 endif()
+# A shared library none of the linked code calls is not recorded: every one recorded is loaded
+# and relocated at each start of the program.
+add_link_options(-Wl,--as-needed)
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter -Wno-missing-field-initializers -Wno-multichar)
 
