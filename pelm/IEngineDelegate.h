@@ -10,6 +10,7 @@
 
 namespace qov {
 class VString;
+class VWindow;
 }
 
 namespace pelm {
@@ -55,7 +56,14 @@ public:
     virtual Handle CreateKeyboardSettingsHandle() = 0;
     virtual void DisposeKeyboardSettingsHandle(Handle inHandle) = 0;
 
+    // The open database's structure and data file names, without their folders; empty without one.
+    virtual void GetStructureAndDataName(qov::VString& outStructure, qov::VString& outData) = 0;
+
     virtual int32_t GetCurrentTaskID() = 0;
+    // The process that holds the event priority.
+    virtual int32_t GetPriorityTaskID() = 0;
+    // Gives the keyboard focus to the window.
+    virtual void SetWindowFocused(qov::VWindow* inWindow) = 0;
     virtual uint32_t GetVersion() = 0;
     virtual void Yield() = 0;
     virtual void YieldAbsolute() = 0;

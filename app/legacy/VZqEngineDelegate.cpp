@@ -2,7 +2,9 @@
 #include "app/legacy/VZqEngineDelegate.h"
 
 #include "app/legacy/ZqKeyboardSettings.h"
+#include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
+#include "app/windows/VZqWindowManager.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/files/VFile.h"
@@ -210,9 +212,28 @@ void VZqEngineDelegate::DisposeKeyboardSettingsHandle(Handle inHandle)
     ZqKeyboardSettings::Dispose(inHandle);
 }
 
+void VZqEngineDelegate::GetStructureAndDataName(VString& outStructure, VString& outData)
+{
+    outStructure.Clear();
+    outData.Clear();
+    VZqDatabase* database = VZqDatabase::GetApplicationDatabase();
+    if (CDBZqBase* base = database ? database->GetDBZqBase() : nullptr)
+        base->GetName(outStructure);
+}
+
 int32_t VZqEngineDelegate::GetCurrentTaskID()
 {
     return processid();
+}
+
+int32_t VZqEngineDelegate::GetPriorityTaskID()
+{
+    return getpriorityevent();
+}
+
+void VZqEngineDelegate::SetWindowFocused(VWindow* inWindow)
+{
+    SetKeyboardFocusZq(inWindow, true);
 }
 
 void VZqEngineDelegate::Yield()

@@ -54,8 +54,13 @@ public:
     Handle CreateKeyboardSettingsHandle() override;
     void DisposeKeyboardSettingsHandle(Handle inHandle) override;
 
+    // The data file's name is not known to the open database yet: it is left empty.
+    void GetStructureAndDataName(qov::VString& outStructure, qov::VString& outData) override;
+
     // The number of the current process: 0 for the main task, -1 outside application processes.
     int32_t GetCurrentTaskID() override;
+    int32_t GetPriorityTaskID() override;
+    void SetWindowFocused(qov::VWindow* inWindow) override;
     uint32_t GetVersion() override { return kVersion; }
     void Yield() override;
     void YieldAbsolute() override;

@@ -177,6 +177,11 @@ TEST(LegacyEngineDelegate, VersionFlagsAndOneInstance)
     EXPECT_FALSE(remote);
     EXPECT_FALSE(reserved);
 
+    VString structure("old"), data("old");
+    delegate->GetStructureAndDataName(structure, data);
+    EXPECT_TRUE(structure.IsEmpty());
+    EXPECT_TRUE(data.IsEmpty());
+
     VString text("kept");
     EXPECT_FALSE(delegate->LocalizeStringWithKey(VString("key"), text));
     EXPECT_EQ(text.ToUTF8(), "kept");
