@@ -1732,7 +1732,11 @@ int16_t calculLink::Execute(champvar* value)
         EvalPointerStatement(this);
     } else {
         nextchamp();
-        const champoper first = *fToken;
+        // Only the token's own bytes are copied: a full record copy costs more than the rest of
+        // a short statement's dispatch.
+        champoper first;
+        const int16_t firstSize = GetTokenSize(*fToken);
+        std::memcpy(first.Bytes(), fToken->Bytes(), firstSize > 0 ? size_t(firstSize) : sizeof first);
         switch (first.kind) {
             case localvar: case variab: case globglobvar:
                 EvalAssignVariable(this, first);
