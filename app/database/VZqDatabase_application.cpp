@@ -394,9 +394,15 @@ void VZqDatabase_application::ProcessWillEnd(VZqTask* task)
 int16_t VZqDatabase_application::ExecuteWorkerMessage(VZqWorkerMessage& message)
 {
     auto* database = static_cast<VZqDatabase_application*>(GetApplicationDatabase());
-    if (database == nullptr || !database->Init_LanguageContexts(GetCurrentZqTask()))
+    if (database == nullptr)
         return kErrMethodNotFound;
+    // The process's context, made at its first message.
     VDBLanguageContext* context = database->GetProcessLanguageContext();
+    if (context == nullptr) {
+        if (!database->Init_LanguageContexts(GetCurrentZqTask()))
+            return kErrMethodNotFound;
+        context = database->GetProcessLanguageContext();
+    }
     if (message.GetDatabaseMethodNumber() != 0)
         return database->ExecuteDatabaseMethod(context, message.GetDatabaseMethodNumber(), -1, nullptr);
     database->ExecuteRunnableProjectMethod(context, message.GetMethodName(), -1, nullptr);

@@ -226,7 +226,8 @@ void ferme(IZqFirstProcessHost& inHost)
 {
     inHost.QuitAsynchronously();
     RunInOwnProcess(kExitMethod);
-    // The other processes are asked to end, then the first one.
+    // The other processes are asked to end, then the first one; no worker starts a new one.
+    VZqTaskManager::Get()->ForgetAllWorkers();
     std::vector<VRefPtr<VTask>> others = ProcessTasks(false);
     for (auto& task : others)
         task->Kill();

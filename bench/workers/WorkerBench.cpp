@@ -34,9 +34,10 @@ int main(int argc, char** argv)
     VZqTaskManager::Get()->SetProcessEndHandler(&VZqDatabase_application::ProcessWillEnd);
     VZqWorker* worker = VZqTaskManager::Get()->RetainWorkerOrCreatePersistent(VString("bench"), VString("Empty"));
 
+    const VString method("Empty");
     const auto start = std::chrono::steady_clock::now();
     for (long n = 0; n < count; ++n) {
-        VZqWorkerMessage* message = VZqWorkerMessage::CreateProjectMethodMessage(VString("Empty"), nullptr, false);
+        VZqWorkerMessage* message = VZqWorkerMessage::CreateProjectMethodMessage(method, nullptr, false);
         worker->PostMessage(message);
         message->Release();
         if (n == 0)
