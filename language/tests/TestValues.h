@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "language/values/LanguageValue.h"
 #include "language/values/UnicodeText.h"
@@ -47,4 +49,18 @@ inline std::string ValueText(const champvar& v)
     qov::VString s;
     CVToString(v, s);
     return s.ToUTF8();
+}
+
+// Byte forms: a 32-bit little-endian integer, and pieces put end to end.
+using Bytes = std::vector<uint8_t>;
+inline Bytes Le32(int32_t v)
+{
+    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+}
+inline Bytes Cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
 }

@@ -18,7 +18,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 Bytes Written(const champvar& value, bool swap, int16_t* error = nullptr, VDBLanguageContext* context = nullptr)
 {
@@ -40,19 +39,6 @@ int16_t ReadBack(const Bytes& bytes, bool swap, champvar& out, VDBLanguageContex
     const int16_t code = GetChampVarFromBuff(reader, out, context);
     effhandle(&handle);
     return code;
-}
-
-Bytes Le32(int32_t v)
-{
-    return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
 }
 
 }  // namespace

@@ -14,7 +14,6 @@
 
 namespace {
 
-using Bytes = std::vector<uint8_t>;
 
 Bytes Streamed(const champvar& value, bool swap, qov::VError* error = nullptr)
 {
