@@ -1685,6 +1685,33 @@ void EvalPointerStatement(calculLink* link)
 
 }  // namespace
 
+namespace {
+
+// How a statement reads: a member or "[" at depth 0 before ":=" or the end makes it a
+// member-target statement; a "->" at depth 0 after the first token, before ":=", a pointer-target
+// one; otherwise a plain statement.
+uint8_t EvalStatementForm(calculLink* link)
+{
+    bool pointer = false;
+    int depth = 0;
+    int16_t at = 0;
+    const champoper* token = EvalTokenAt(link, at);
+    for (; token->kind != plusrien && token->kind != assigne; token = EvalTokenAt(link, at)) {
+        const uint8_t kind = token->kind;
+        if (kind == pareng || kind == leftbracket || kind == leftstring)
+            ++depth;
+        else if (kind == parend || kind == rightbracket || kind == rightstring)
+            --depth;
+        else if (depth == 0 && (kind == tokenMember || kind == tokenLeftSubscript))
+            return ZqLineShape::kStatementMember;
+        else if (depth == 0 && kind == pointeur && at > 2)
+            pointer = true;
+    }
+    return pointer && token->kind == assigne ? ZqLineShape::kStatementPointer : ZqLineShape::kStatementPlain;
+}
+
+}  // namespace
+
 int16_t calculLink::Execute(champvar* value)
 {
     VDBLanguageContext* context = GetContext();
@@ -1703,32 +1730,21 @@ int16_t calculLink::Execute(champvar* value)
         fBlock->SetCurrentFormula(previous);
         return context->GetError();
     }
-    // A member or "[" at depth 0 before ":=" makes a member-target statement; a "->" there a
-    // pointer-target one.
-    bool memberTarget = false;
-    bool pointerTarget = false;
-    {
-        int depth = 0;
-        int16_t at = 0;
-        const champoper* token = EvalTokenAt(this, at);
-        for (; token->kind != plusrien && token->kind != assigne; token = EvalTokenAt(this, at)) {
-            const uint8_t kind = token->kind;
-            if (kind == pareng || kind == leftbracket || kind == leftstring)
-                ++depth;
-            else if (kind == parend || kind == rightbracket || kind == rightstring)
-                --depth;
-            else if (depth == 0 && (kind == tokenMember || kind == tokenLeftSubscript)) {
-                memberTarget = true;
-                break;
-            } else if (depth == 0 && kind == pointeur && at > 2) {
-                pointerTarget = true;
-            }
-        }
-        pointerTarget = pointerTarget && token->kind == assigne;
+    // A method line's statement form is found once per run and kept with the line.
+    ZqLineShape* shape = nullptr;
+    if (fLink != nullptr && fLink->fLineNumber >= 1 && fLink->fLineNumber <= fLink->fLineCount &&
+        size_t(fLink->fLineNumber) <= fLink->fShapes.size() &&
+        (*fLink->fLines)[size_t(fLink->fLineNumber - 1)] == fFormula)
+        shape = &fLink->fShapes[size_t(fLink->fLineNumber - 1)];
+    uint8_t form = shape != nullptr ? shape->statement : uint8_t(ZqLineShape::kStatementUnknown);
+    if (form == ZqLineShape::kStatementUnknown) {
+        form = EvalStatementForm(this);
+        if (shape != nullptr)
+            shape->statement = form;
     }
-    if (memberTarget) {
+    if (form == ZqLineShape::kStatementMember) {
         EvalMemberStatement(this);
-    } else if (pointerTarget) {
+    } else if (form == ZqLineShape::kStatementPointer) {
         EvalPointerStatement(this);
     } else {
         nextchamp();

@@ -57,6 +57,9 @@ class VZqVariables;
 struct ZqLineShape {
     enum : uint8_t { kUnknown = 0, kGeneral = 1, kUpdate = 2 };
     uint8_t shape = kUnknown;
+    // How the line reads as a statement, once the evaluator has run it as one.
+    enum : uint8_t { kStatementUnknown = 0, kStatementPlain = 1, kStatementMember = 2, kStatementPointer = 3 };
+    uint8_t statement = kStatementUnknown;
     uint8_t firstKind = 0;  // the kind of the line's first token
     bool firstKnown = false;
     uint8_t targetScope = 0;
