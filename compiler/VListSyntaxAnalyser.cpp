@@ -18,9 +18,16 @@ bool ListSyntaxIsBlank(uBYTE c)
 
 std::string VListSyntaxAnalyser::ToLegacyBytes(const VString& inPrototype)
 {
+    // Printable ASCII is the same in the legacy code page: most prototypes need no converter.
     std::string bytes;
-    if (!VTextConverters::Get().ConvertFromVString(inPrototype, VTC_MacOSAnsi, bytes))
+    bool ascii = true;
+    for (const char16_t c : inPrototype.View())
+        ascii = ascii && c >= 0x20 && c < 0x7F;
+    if (ascii) {
+        bytes.assign(inPrototype.View().begin(), inPrototype.View().end());
+    } else if (!VTextConverters::Get().ConvertFromVString(inPrototype, VTC_MacOSAnsi, bytes)) {
         bytes.clear();
+    }
     if (bytes.size() > kMaxPrototypeBytes)
         bytes.resize(kMaxPrototypeBytes);
     return bytes;

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "compiler/VListSyntaxAnalyser.h"
 #include "compiler/VMakeGRAM.h"
 #include "compiler/VMakeSYNT.h"
 #include "compiler/VPrototypeChecker.h"
 #include "platform/fundo/streams/VMemoryBuffer.h"
+#include "platform/fundo/intl/VTextConverters.h"
 #include "platform/fundo/strings/VString.h"
 
 using namespace qov;
@@ -553,4 +555,20 @@ TEST(PrototypeCompiler, RandomWellFormedLines)
         ++checked;
     }
     EXPECT_GT(checked, 4000);
+}
+
+// Prototypes in the legacy code page: printable ASCII as it is, anything else through the
+// converter, both the bytes the converter gives.
+TEST(PrototypeLegacyBytes, AsTheLegacyConverterWritesThem)
+{
+    std::string ascii;
+    for (char c = 0x20; c < 0x7F; ++c)
+        ascii += c;
+    for (const VString& text : {VString(ascii.c_str()), VString("Caf\xC3\xA9 : 1 : a", VTC_UTF_8), VString("tab\there"),
+                                VString("line\rend"), VString()}) {
+        std::string expected;
+        ASSERT_TRUE(VTextConverters::Get().ConvertFromVString(text, VTC_MacOSAnsi, expected));
+        EXPECT_EQ(VListSyntaxAnalyser::ToLegacyBytes(text), expected) << text.ToUTF8();
+    }
+    EXPECT_EQ(VListSyntaxAnalyser::ToLegacyBytes(VString("\xC3\xA9", VTC_UTF_8)), "\x8E");
 }
