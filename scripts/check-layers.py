@@ -34,6 +34,8 @@ LAYERS = [
     ("dbbinding/language", "zq_dbbinding_language"),
     ("commands", "zq_commands_objects"),
     ("resources/resman", "zq_resources_resman"),
+    ("resources/localization", "zq_resources_localization"),
+    ("app/menus/legacy", "zq_app_menus_legacy"),
     ("app/processes", "zq_app_processes"),
     ("app/dialogs", "zq_app_dialogs"),
     ("app/windows", "zq_app_windows"),

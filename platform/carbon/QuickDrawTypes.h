@@ -3,6 +3,12 @@
 
 #include <cstdint>
 
+// A point in 16-bit coordinates, vertical first.
+struct Point {
+    int16_t v;
+    int16_t h;
+};
+
 // A rectangle in 16-bit coordinates; bottom and right are exclusive.
 struct Rect {
     int16_t top;
