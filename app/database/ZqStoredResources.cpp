@@ -43,6 +43,50 @@ bool VZqStoredResources::DeleteProjectMethod(sLONG inID)
     return deleted;
 }
 
+bool VZqStoredResources::DeleteForm(IZqFormLayer& inForms, sWORD inTable, sLONG inFormID, sWORD* outRemovalError)
+{
+    if (outRemovalError)
+        *outRemovalError = kResOK;
+    IZqFormLayer::FormInfo info;
+    if (!inForms.GetFormInfo(inTable, inFormID, info))
+        return false;
+    std::vector<VZqUserLock::Object> objects{{VZqUserLock::kForm, inFormID},
+                                             {VZqUserLock::kFormComment, inFormID},
+                                             {VZqUserLock::kFormList, info.fListID}};
+    if (info.fMethodID > 0) {
+        objects.push_back({VZqUserLock::kMethod, info.fMethodID});
+        objects.push_back({VZqUserLock::kMethodComment, info.fMethodID});
+    }
+    std::vector<sLONG> objectMethods;
+    const bool documentRead = inForms.ReadObjectMethods(inTable, inFormID, objectMethods);
+    if (documentRead)
+        for (sLONG method : objectMethods)
+            objects.push_back({VZqUserLock::kMethod, method});
+
+    VZqUserLock* lock = VZqUserLockManager::AcquireMultipleObjects(objects, "LOCKED_CS_Form", "LOCKED_CS_ExplainRetryLater",
+                                                                   info.fDecoratedName, 1, nullptr);
+    // A refused lock deletes nothing, and the caller must know the form is still there.
+    if (lock == nullptr)
+        return false;
+    if (documentRead)
+        inForms.DeleteObjects(inTable, inFormID);
+    if (inForms.RemoveFromList(inTable, inFormID) && fManager != nullptr) {
+        const std::pair<OsType, sLONG> resources[] = {
+            {FourCC("FOZq"), inFormID}, {FourCC("LAYc"), inFormID}, {kTokensType, info.fMethodID},
+            {FourCC("FOHE"), inFormID}, {kTokensCompanionType, info.fMethodID}, {FourCC("PSZq"), inFormID}};
+        sWORD firstError = kResOK;
+        for (const auto& [type, id] : resources) {
+            const sWORD err = fManager->RemoveResource(type, id);
+            if (firstError == kResOK && err != kResOK && err != kResErrNotFound)
+                firstError = err;
+        }
+        if (outRemovalError)
+            *outRemovalError = firstError;
+    }
+    VZqUserLockManager::Release(lock);
+    return true;
+}
+
 bool VZqStoredResources::_ConvertV5Forms(IZqFormConverter& inConverter)
 {
     CPseudoResContainer* container = fManager ? fManager->GetDBRes() : nullptr;

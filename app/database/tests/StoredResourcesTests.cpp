@@ -33,14 +33,11 @@ protected:
         std::filesystem::remove_all(fFolder);
         std::filesystem::create_directories(fFolder);
         fFile = new VFile(VString((fFolder / "Base.zqs").string().c_str()), FPS_POSIX);
-        CDBZqManager* engine = CDBZqManager::RetainManager(nullptr);
+        fEngine = CDBZqManager::RetainManager(nullptr);
         VError err = VE_OK;
-        CDBZqBase* base = engine->CreateBase(*fFile, 0, nullptr, nullptr, &err);
-        ASSERT_NE(base, nullptr);
-        base->Close();
-        base->Release();
-        engine->Release();
-        fContainer = fManager.OpenDBZq(fFile, nullptr, false);
+        fBase = fEngine->CreateBase(*fFile, 0, nullptr, nullptr, &err);
+        ASSERT_NE(fBase, nullptr);
+        fContainer = fManager.OpenDBZq(fFile, fBase, false);
         ASSERT_NE(fContainer, nullptr);
         fManager.AddResFile(fContainer);
         fManager.SetDBResFalse(fContainer);
@@ -53,6 +50,9 @@ protected:
     {
         fList.reset();
         fContainer->Close(true);
+        fBase->Close();
+        fBase->Release();
+        fEngine->Release();
         fFile->Release();
         std::filesystem::remove_all(fFolder);
     }
@@ -106,6 +106,8 @@ protected:
 
     std::filesystem::path fFolder;
     VFile* fFile = nullptr;
+    CDBZqManager* fEngine = nullptr;
+    CDBZqBase* fBase = nullptr;
     CPseudoResManager fManager;
     CPseudoResDBZq* fContainer = nullptr;
     std::unique_ptr<VMethodList_resource> fList;
@@ -181,6 +183,80 @@ TEST_F(StoredResources, ConvertOlderForms)
     EXPECT_TRUE(stored._ConvertV5Forms(again));
     EXPECT_EQ(again.fAsked, (std::vector<sLONG>{32, 33, 34}));
     EXPECT_FALSE(Has(VZqStoredResources::kFormsToConvertType, 1));
+}
+
+// One form in the project list: its form method, the object methods of its document, what was
+// asked of it.
+class TestFormLayer : public IZqFormLayer {
+public:
+    bool GetFormInfo(sWORD, sLONG inFormID, FormInfo& outInfo) override
+    {
+        if (inFormID != fFormID || fRemoved)
+            return false;
+        outInfo.fListID = 3;
+        outInfo.fMethodID = fMethodID;
+        outInfo.fDecoratedName = u"Entry";
+        return true;
+    }
+    bool ReadObjectMethods(sWORD, sLONG, std::vector<sLONG>& outMethodIDs) override
+    {
+        outMethodIDs = fObjectMethods;
+        return fReadable;
+    }
+    void DeleteObjects(sWORD, sLONG) override { fObjectsDeleted = true; }
+    bool RemoveFromList(sWORD, sLONG) override { return fRemoved = true; }
+
+    sLONG fFormID = 40;
+    sLONG fMethodID = 900;
+    std::vector<sLONG> fObjectMethods{901};
+    bool fReadable = true;
+    bool fObjectsDeleted = false;
+    bool fRemoved = false;
+};
+
+TEST_F(StoredResources, DeleteFormUnderItsLocks)
+{
+    const char bytes[] = "FORM";
+    const std::pair<OsType, sLONG> resources[] = {{FourCC("FOZq"), 40}, {FourCC("LAYc"), 40}, {FourCC("CCZq"), 900},
+                                                  {FourCC("FOHE"), 40}, {FourCC("CCHE"), 900}, {FourCC("PSZq"), 40}};
+    for (const auto& [type, id] : resources)
+        Put(type, id, bytes, sizeof(bytes));
+    VZqStoredResources stored(&fManager, fList.get());
+
+    // An object method held by someone else: the form stays whole and the answer says so.
+    TestFormLayer forms;
+    VZqUserLock* other = VZqUserLockManager::AcquireMultipleObjects({{VZqUserLock::kMethod, 901}}, nullptr, nullptr,
+                                                                    u"", 0, nullptr);
+    EXPECT_FALSE(stored.DeleteForm(forms, 0, 40));
+    EXPECT_FALSE(forms.fObjectsDeleted);
+    EXPECT_FALSE(forms.fRemoved);
+    for (const auto& [type, id] : resources)
+        EXPECT_TRUE(Has(type, id));
+    VZqUserLockManager::Release(other);
+
+    sWORD removalError = 1;
+    EXPECT_TRUE(stored.DeleteForm(forms, 0, 40, &removalError));
+    EXPECT_TRUE(forms.fObjectsDeleted);
+    EXPECT_TRUE(forms.fRemoved);
+    EXPECT_EQ(removalError, 0);
+    for (const auto& [type, id] : resources)
+        EXPECT_FALSE(Has(type, id));
+    EXPECT_FALSE(VZqUserLockManager::IsLocked({VZqUserLock::kFormList, 3}));
+    EXPECT_FALSE(stored.DeleteForm(forms, 0, 40));   // no longer listed
+
+    // An unreadable document deletes no objects and locks no object method; the rest goes.
+    TestFormLayer plain;
+    plain.fFormID = 41;
+    plain.fReadable = false;
+    for (const auto& [type, id] : resources)
+        Put(type, id == 40 ? 41 : id, bytes, sizeof(bytes));
+    VZqUserLock* objectMethod = VZqUserLockManager::AcquireMultipleObjects({{VZqUserLock::kMethod, 901}}, nullptr,
+                                                                           nullptr, u"", 0, nullptr);
+    EXPECT_TRUE(stored.DeleteForm(plain, 0, 41));
+    VZqUserLockManager::Release(objectMethod);
+    EXPECT_FALSE(plain.fObjectsDeleted);
+    EXPECT_TRUE(plain.fRemoved);
+    EXPECT_FALSE(Has(FourCC("FOZq"), 41));
 }
 
 }  // namespace
