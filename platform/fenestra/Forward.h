@@ -7,6 +7,8 @@ class VAlert;
 class VApplication;
 class VEvent;
 class VEventQueue;
+class VMenu;
+class VMenuMgr;
 class VScenario;
 class VScreenMgr;
 class VView;

@@ -132,6 +132,8 @@ public:
     VWindow* fModalWindow = nullptr;     // click modality: the modal window a handler names (not retained)
     sLONG fModality = 0;                 // click modality answered by a handler
     sLONG8 fUserData = 0;                // a value the poster chooses (command events)
+    sLONG fMenu = 0, fMenuItem = 0;      // menu choices: the menu number and the item (from 1)
+    OsType fCommandID = 0;               // menu choices: the command identifier (0: by menu and item)
 
 protected:
     ~VEvent() override;

@@ -1,12 +1,14 @@
 // The test interface and the scenario runner.
 #include "platform/fenestra/VTestInterface.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "platform/fenestra/VEventQueue.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/json/VJSONArray.h"
@@ -83,6 +85,15 @@ EWindowClass ClassFromName(const std::string& inName)
     return EWindowClass(0);
 }
 
+// A command identifier from its four characters, padded with spaces ("new" gives 'new ').
+OsType CommandIDFromText(const std::string& inText)
+{
+    OsType id = 0;
+    for (size_t i = 0; i < 4; ++i)
+        id = (id << 8) | uint8_t(i < inText.size() ? inText[i] : ' ');
+    return id;
+}
+
 }  // namespace
 
 void VTestInterface::InjectMouse(sLONG inKind, Real inX, Real inY, KeyModifiers inModifiers)
@@ -105,6 +116,23 @@ void VTestInterface::InjectKey(sLONG inKind, const VString& inText, KeyCode inKe
     auto* event = new VEvent(kEventClassKeyboard, inKind);
     event->fText = inText;
     event->fKeyCode = inKeyCode;
+    event->fModifiers = inModifiers;
+    Post(event);
+}
+
+void VTestInterface::InjectMenuChoice(sLONG inMenu, sLONG inItem, KeyModifiers inModifiers)
+{
+    auto* event = new VEvent(kEventClassCommand, kEventCommandProcess);
+    event->fMenu = inMenu;
+    event->fMenuItem = inItem;
+    event->fModifiers = inModifiers;
+    Post(event);
+}
+
+void VTestInterface::InjectMenuCommand(OsType inCommandID, KeyModifiers inModifiers)
+{
+    auto* event = new VEvent(kEventClassCommand, kEventCommandProcess);
+    event->fCommandID = inCommandID;
     event->fModifiers = inModifiers;
     Post(event);
 }
@@ -355,12 +383,85 @@ bool VScenario::_RunStep(const VJSONObject& inStep)
     } else if (action == "list") {
         AddLine("windows " + VTestInterface::ListWindowsJSON());
         input = false;
+    } else if (action == "menuBar") {
+        if (!_InstallMenuBar(inStep))
+            return false;
+        input = false;
+    } else if (action == "menus") {
+        AddLine("menus " + VMenuMgr::DescribeMenuBarJSON());
+        input = false;
+    } else if (action == "menu") {
+        const std::string command = GetString(inStep, "command");
+        if (!command.empty()) {
+            VTestInterface::InjectMenuCommand(CommandIDFromText(command), modifiers);
+        } else {
+            const sLONG menu = sLONG(inStep.GetProperty(VString("menu")).GetLong());
+            const sLONG item = sLONG(inStep.GetProperty(VString("item")).GetLong());
+            if (menu == 0 || item <= 0)
+                return false;
+            VTestInterface::InjectMenuChoice(menu, item, modifiers);
+        }
     } else if (action == "pump") {
     } else if (!fStepHandler || !fStepHandler(inStep, *this)) {
         return false;
     }
     if (input)
         Pump();
+    return true;
+}
+
+bool VScenario::_InstallMenuBar(const VJSONObject& inStep)
+{
+    VJSONArray* menus = inStep.GetProperty(VString("menus")).GetArray();
+    if (menus == nullptr)
+        return false;
+    std::vector<VRefPtr<VMenu>> made;
+    std::vector<std::pair<VMenuItem*, sLONG>> subMenus;   // items and the numbers they open
+    for (size_t m = 0; m < menus->GetCount(); ++m) {
+        VJSONObject* entry = menus->GetAt(m).GetObject();
+        if (entry == nullptr || !entry->GetProperty(VString("menu")).IsNumber())
+            return false;
+        VRefPtr<VMenu> menu(new VMenu(sLONG(entry->GetProperty(VString("menu")).GetLong()),
+                                      VString(GetString(*entry, "title").c_str())),
+                            VRefPtr<VMenu>::AdoptTag{});
+        if (VJSONArray* items = entry->GetProperty(VString("items")).GetArray())
+            for (size_t i = 0; i < items->GetCount(); ++i) {
+                VJSONObject* itemEntry = items->GetAt(i).GetObject();
+                if (itemEntry == nullptr)
+                    return false;
+                const sLONG index = menu->AppendItem(VString(GetString(*itemEntry, "text").c_str()));
+                VMenuItem* item = menu->GetItem(index);
+                if (itemEntry->GetProperty(VString("enabled")).IsFalse())
+                    item->fEnabled = false;
+                const VString key(GetString(*itemEntry, "key").c_str());
+                item->fCommandKey = key.GetLength() == 1 ? key.GetCPointer()[0] : 0;
+                const VString mark(GetString(*itemEntry, "mark").c_str());
+                item->fMark = mark.GetLength() == 1 ? mark.GetCPointer()[0] : 0;
+                item->fModifiers = uLONG(itemEntry->GetProperty(VString("modifiers")).GetLong());
+                const std::string command = GetString(*itemEntry, "command");
+                if (!command.empty())
+                    item->fCommandID = CommandIDFromText(command);
+                if (itemEntry->GetProperty(VString("subMenu")).IsNumber())
+                    subMenus.emplace_back(item, sLONG(itemEntry->GetProperty(VString("subMenu")).GetLong()));
+            }
+        made.push_back(menu);
+    }
+    // Menus opened from an item are sub-menus; the others are the titles of the bar, in order.
+    std::vector<sLONG> opened;
+    for (auto& [item, number] : subMenus) {
+        auto found = std::find_if(made.begin(), made.end(), [number = number](const VRefPtr<VMenu>& menu) {
+            return menu->GetNumber() == number;
+        });
+        if (found == made.end())
+            return false;
+        CopyRefCountable(&item->fSubMenu, found->Get());
+        opened.push_back(number);
+    }
+    VRefPtr<VMenu> root(new VMenu(0, VString()), VRefPtr<VMenu>::AdoptTag{});
+    for (const VRefPtr<VMenu>& menu : made)
+        if (std::find(opened.begin(), opened.end(), menu->GetNumber()) == opened.end())
+            root->SetItemSubMenu(root->AppendItem(menu->GetTitle()), menu.Get());
+    VMenuMgr::SetRootMenu(root.Get());
     return true;
 }
 

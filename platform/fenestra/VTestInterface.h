@@ -30,6 +30,10 @@ public:
     // A click in the window's close box.
     static void InjectCloseBoxClick(VWindow* inWindow);
 
+    // A menu choice, by menu number and item (from 1) or by the command identifier of its item.
+    static void InjectMenuChoice(sLONG inMenu, sLONG inItem, KeyModifiers inModifiers = KM_NONE);
+    static void InjectMenuCommand(OsType inCommandID, KeyModifiers inModifiers = KM_NONE);
+
     // Takes every queued event and hands it to the standard dispatcher; runs the main-loop items.
     static void DispatchPendingEvents();
 
@@ -45,7 +49,9 @@ public:
 // Steps: create (name, class, attributes (bit numbers), frame, title, show), show, hide, select, close
 // (window), mouseDown, mouseUp, click (at, modifiers), key (text, keyCode, modifiers: key down and
 // up), text (text), wheel (at, delta), drag (window, to, modifiers), resize (window, size), zoom,
-// closeBox (window), list, pump.
+// closeBox (window), list, pump; menuBar (menus: [{menu, title, items: [{text, enabled, key, mark,
+// modifiers, command, subMenu}]}], installed as the bar, menus opened by an item being its sub-menus),
+// menus (the installed bar as JSON), menu (menu and item, or command: a menu choice).
 class VScenario {
 public:
     using StepHandler = std::function<bool(const VJSONObject& inStep, VScenario& ioScenario)>;
@@ -76,6 +82,7 @@ public:
 
 private:
     bool _RunStep(const VJSONObject& inStep);
+    bool _InstallMenuBar(const VJSONObject& inStep);
 
     std::vector<std::string> fTranscript;
     std::map<std::string, VWindow*> fWindows;   // retained

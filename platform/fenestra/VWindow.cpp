@@ -7,6 +7,7 @@
 
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VScreen.h"
+#include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindowMgr.h"
 
 namespace qov {
@@ -474,6 +475,8 @@ std::string DescribeEvent(const VEvent* inEvent)
 
 bool VWindowMgr::DispatchEvent(VEvent* inEvent)
 {
+    if (inEvent->GetClass() == kEventClassCommand)
+        return VMenuMgr::DispatchCommand(inEvent);
     VWindow* target = GetEventTarget(inEvent);
     if (inEvent->GetClass() == kEventClassWindow) {
         if (target == nullptr)
