@@ -156,11 +156,8 @@ public:
     {
     }
 
-    bool FileLanguageMatches(const VValueBag& inFileBag) const
+    bool FileLanguageMatches(const VString& language) const
     {
-        VString language;
-        if (!inFileBag.GetString("target-language", language) || language.IsEmpty())
-            inFileBag.GetString("source-language", language);
         if (language.IsEmpty())
             return true;
         DialectCode fileDialect = 0;
@@ -178,32 +175,45 @@ public:
         sLONG fListID = 0;
     };
 
+    // The units keyed directly in a file's body, then its groups.
     template <class StoreT>
-    void LoadBody(StoreT& ioStore, const VValueBag& inContainer, const GroupNames* inGroup)
+    void LoadFile(StoreT& ioStore, const VXLIFFContent::File& inFile)
+    {
+        for (const auto& [key, text] : inFile.fKeyedUnits)
+            _Put(ioStore.fKeys, LocalizationKeyOf(key), text);
+        for (const VRefPtr<VValueBag>& group : inFile.fGroups)
+            _LoadGroup(ioStore, group.Get());
+    }
+
+private:
+    template <class StoreT>
+    void _LoadBody(StoreT& ioStore, const VValueBag& inContainer, const GroupNames* inGroup)
     {
         if (const VBagArray* units = inContainer.GetElements("trans-unit")) {
             for (VIndex i = 1; i <= units->GetCount(); ++i)
                 _LoadUnit(ioStore, *units->GetNth(i), inGroup);
         }
         if (const VBagArray* groups = inContainer.GetElements("group")) {
-            for (VIndex i = 1; i <= groups->GetCount(); ++i) {
-                VValueBag* group = groups->GetNth(i);
-                _RegisterGroupBag(ioStore, group);
-                GroupNames names;
-                group->GetString("resname", names.fName);
-                group->GetString("restype", names.fRestype);
-                names.fKey = LocalizationKeyOf(names.fName);
-                sLONG8 listID = 0;
-                names.fIsList = names.fRestype.EqualToStringRaw(VString("x-STR#")) &&
-                                LocalizationReadNumber(names.fName, listID) && listID >= -MaxLongInt &&
-                                listID <= MaxLongInt;
-                names.fListID = sLONG(listID);
-                LoadBody(ioStore, *group, &names);
-            }
+            for (VIndex i = 1; i <= groups->GetCount(); ++i)
+                _LoadGroup(ioStore, groups->GetNth(i));
         }
     }
 
-private:
+    template <class StoreT>
+    void _LoadGroup(StoreT& ioStore, VValueBag* inGroup)
+    {
+        _RegisterGroupBag(ioStore, inGroup);
+        GroupNames names;
+        inGroup->GetString("resname", names.fName);
+        inGroup->GetString("restype", names.fRestype);
+        names.fKey = LocalizationKeyOf(names.fName);
+        sLONG8 listID = 0;
+        names.fIsList = names.fRestype.EqualToStringRaw(VString("x-STR#")) && LocalizationReadNumber(names.fName, listID) &&
+                        listID >= -MaxLongInt && listID <= MaxLongInt;
+        names.fListID = sLONG(listID);
+        _LoadBody(ioStore, *inGroup, &names);
+    }
+
     template <class StoreT>
     void _RegisterGroupBag(StoreT& ioStore, VValueBag* inGroup)
     {
@@ -228,13 +238,7 @@ private:
     template <class StoreT>
     void _LoadUnit(StoreT& ioStore, const VValueBag& inUnit, const GroupNames* inGroup)
     {
-        VString text;
-        const VValueBag* target = inUnit.GetUniqueElement("target");
-        if (target == nullptr || !target->GetCData(text)) {
-            const VValueBag* source = inUnit.GetUniqueElement("source");
-            if (source == nullptr || !source->GetCData(text))
-                text.Clear();
-        }
+        const VString text = XLIFFUnitText(inUnit);
         VString id, resname;
         inUnit.GetString("id", id);
         if (inUnit.GetString("resname", resname) && !resname.IsEmpty())
@@ -275,22 +279,17 @@ private:
 
 VError VLocalizationManager::_LoadFileLocked(const VString& inPosixPath, bool inReplaceExisting)
 {
-    VRefPtr<VValueBag> document(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
     VRefPtr<VFile> file(new VFile(inPosixPath, FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
     if (!file->Exists())
         return vThrowErrorWithPath(VE_FILE_NOT_FOUND, inPosixPath);
-    VError error = LoadXLIFFDocument(inPosixPath, *document);
+    VXLIFFContent content;
+    VError error = LoadXLIFFContent(inPosixPath, content);
     if (error != VE_OK)
         return error;
     VXLIFFStoreLoader loader(fDialect, inReplaceExisting);
-    if (const VBagArray* files = document->GetElements("file")) {
-        for (VIndex i = 1; i <= files->GetCount(); ++i) {
-            const VValueBag* fileBag = files->GetNth(i);
-            if (!loader.FileLanguageMatches(*fileBag))
-                continue;
-            if (const VValueBag* body = fileBag->GetUniqueElement("body"))
-                loader.LoadBody(*fStore, *body, nullptr);
-        }
+    for (const VXLIFFContent::File& fileContent : content.fFiles) {
+        if (fileContent.fHasBody && loader.FileLanguageMatches(fileContent.fLanguage))
+            loader.LoadFile(*fStore, fileContent);
     }
     return VE_OK;
 }

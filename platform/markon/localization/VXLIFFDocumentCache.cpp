@@ -20,7 +20,7 @@ namespace qov {
 namespace {
 
 constexpr char kCopyMagic[8] = {'Z', 'Q', 'X', 'L', 'F', 'B', 'A', 'G'};
-constexpr uint32_t kCopyVersion = 1;
+constexpr uint32_t kCopyVersion = 2;
 constexpr size_t kCopyHeaderSize = 32;
 
 void XLIFFCopyPut(std::string& ioBytes, uint64_t inValue, int inBytes)
@@ -62,8 +62,60 @@ bool XLIFFCopyReadFile(const std::string& inPath, std::string& outBytes)
     return ok;
 }
 
-// The copy's document when its header names these source bytes and its bag reads whole.
-bool XLIFFCopyRead(const std::string& inCopyPath, std::string_view inSource, VValueBag& ioBag)
+// Reads the copy's content after its header, every count checked against the bytes left.
+class XLIFFCopyReader {
+public:
+    XLIFFCopyReader(const std::string& inBytes, size_t inPos) : fBytes(inBytes), fPos(inPos) {}
+
+    bool Number(uint64_t& outValue, int inCount)
+    {
+        if (fBytes.size() - fPos < size_t(inCount))
+            return false;
+        outValue = XLIFFCopyGet(fBytes.data() + fPos, inCount);
+        fPos += size_t(inCount);
+        return true;
+    }
+    bool Count(uint64_t& outCount, size_t inMinItemSize)
+    {
+        return Number(outCount, 4) && outCount * inMinItemSize <= fBytes.size() - fPos;
+    }
+    bool Text(VString& outText)
+    {
+        uint64_t units = 0;
+        if (!Count(units, 2))
+            return false;
+        std::u16string text(size_t(units), u'\0');
+        for (char16_t& unit : text) {
+            unit = char16_t(XLIFFCopyGet(fBytes.data() + fPos, 2));
+            fPos += 2;
+        }
+        outText = VString(std::u16string_view(text));
+        return true;
+    }
+    bool Bag(VRefPtr<VValueBag>& outBag)
+    {
+        uint64_t size = 0;
+        if (!Count(size, 1))
+            return false;
+        outBag = VRefPtr<VValueBag>(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        VConstPtrStream stream(fBytes.data() + fPos, VSize(size));
+        fPos += size_t(size);
+        VError error = stream.OpenReading();
+        if (error == VE_OK)
+            error = outBag->ReadFromStream(&stream);
+        const bool whole = error == VE_OK && stream.GetPos() == stream.GetSize();
+        stream.CloseReading();
+        return whole;
+    }
+    bool AtEnd() const { return fPos == fBytes.size(); }
+
+private:
+    const std::string& fBytes;
+    size_t fPos;
+};
+
+// The copy's content when its header names these source bytes and it reads whole.
+bool XLIFFCopyRead(const std::string& inCopyPath, std::string_view inSource, VXLIFFContent& outContent)
 {
     std::string copy;
     if (!XLIFFCopyReadFile(inCopyPath, copy) || copy.size() < kCopyHeaderSize ||
@@ -73,35 +125,80 @@ bool XLIFFCopyRead(const std::string& inCopyPath, std::string_view inSource, VVa
         return false;
     // A damaged copy is the cache's business, not the caller's: its errors stay here.
     StErrorContextInstaller quiet(false, true);
-    VConstPtrStream stream(copy.data() + kCopyHeaderSize, VSize(copy.size() - kCopyHeaderSize));
-    VError error = stream.OpenReading();
-    if (error == VE_OK)
-        error = ioBag.ReadFromStream(&stream);
-    const bool whole = error == VE_OK && stream.GetPos() == stream.GetSize();
-    stream.CloseReading();
-    if (!whole)
-        ioBag.Destroy();
-    return whole;
+    XLIFFCopyReader reader(copy, kCopyHeaderSize);
+    VXLIFFContent content;
+    uint64_t files = 0;
+    if (!reader.Count(files, 9))
+        return false;
+    content.fFiles.resize(size_t(files));
+    for (VXLIFFContent::File& file : content.fFiles) {
+        uint64_t hasBody = 0, units = 0, groups = 0;
+        if (!reader.Text(file.fLanguage) || !reader.Number(hasBody, 1) || hasBody > 1)
+            return false;
+        file.fHasBody = hasBody == 1;
+        if (!file.fHasBody)
+            continue;
+        if (!reader.Count(units, 8))
+            return false;
+        file.fKeyedUnits.resize(size_t(units));
+        for (auto& [key, text] : file.fKeyedUnits)
+            if (!reader.Text(key) || !reader.Text(text))
+                return false;
+        if (!reader.Count(groups, 4))
+            return false;
+        file.fGroups.resize(size_t(groups));
+        for (VRefPtr<VValueBag>& group : file.fGroups)
+            if (!reader.Bag(group))
+                return false;
+    }
+    if (!reader.AtEnd())
+        return false;
+    outContent = std::move(content);
+    return true;
+}
+
+void XLIFFCopyPutText(std::string& ioBytes, const VString& inText)
+{
+    const std::u16string_view text = inText.View();
+    XLIFFCopyPut(ioBytes, text.size(), 4);
+    for (const char16_t unit : text)
+        XLIFFCopyPut(ioBytes, unit, 2);
 }
 
 // Writes the copy through a temporary file renamed over it, so that a reader sees a whole copy
 // or none. Failing is not an error: the next start parses again.
-void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, const VValueBag& inBag)
+void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, const VXLIFFContent& inContent)
 {
     StErrorContextInstaller quiet(false, true);
-    VPtrStream stream;
-    if (stream.OpenWriting() != VE_OK)
-        return;
-    const VError error = inBag.WriteToStream(&stream);
-    stream.CloseWriting();
-    if (error != VE_OK)
-        return;
     std::string bytes(kCopyMagic, sizeof kCopyMagic);
     XLIFFCopyPut(bytes, kCopyVersion, 4);
     XLIFFCopyPut(bytes, 0, 4);
     XLIFFCopyPut(bytes, uint64_t(inSource.size()), 8);
     XLIFFCopyPut(bytes, XLIFFDocumentHash(inSource), 8);
-    bytes.append(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+    XLIFFCopyPut(bytes, inContent.fFiles.size(), 4);
+    for (const VXLIFFContent::File& file : inContent.fFiles) {
+        XLIFFCopyPutText(bytes, file.fLanguage);
+        XLIFFCopyPut(bytes, file.fHasBody ? 1 : 0, 1);
+        if (!file.fHasBody)
+            continue;
+        XLIFFCopyPut(bytes, file.fKeyedUnits.size(), 4);
+        for (const auto& [key, text] : file.fKeyedUnits) {
+            XLIFFCopyPutText(bytes, key);
+            XLIFFCopyPutText(bytes, text);
+        }
+        XLIFFCopyPut(bytes, file.fGroups.size(), 4);
+        for (const VRefPtr<VValueBag>& group : file.fGroups) {
+            VPtrStream stream;
+            if (stream.OpenWriting() != VE_OK)
+                return;
+            const VError error = group->WriteToStream(&stream);
+            stream.CloseWriting();
+            if (error != VE_OK)
+                return;
+            XLIFFCopyPut(bytes, stream.GetDataSize(), 4);
+            bytes.append(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+        }
+    }
 
     std::string temporary = inCopyPath + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
@@ -149,21 +246,66 @@ std::string XLIFFDocumentCopyPath(const std::string& inPosixPath)
     return inPosixPath.substr(0, nameStart) + "." + inPosixPath.substr(nameStart) + ".bag";
 }
 
-VError LoadXLIFFDocument(const VString& inPosixPath, VValueBag& ioBag)
+VString XLIFFUnitText(const VValueBag& inUnit)
 {
+    VString text;
+    const VValueBag* target = inUnit.GetUniqueElement("target");
+    if (target == nullptr || !target->GetCData(text)) {
+        const VValueBag* source = inUnit.GetUniqueElement("source");
+        if (source == nullptr || !source->GetCData(text))
+            text.Clear();
+    }
+    return text;
+}
+
+void GetXLIFFContent(const VValueBag& inDocument, VXLIFFContent& outContent)
+{
+    outContent.fFiles.clear();
+    const VBagArray* files = inDocument.GetElements("file");
+    for (VIndex i = 1; files != nullptr && i <= files->GetCount(); ++i) {
+        const VValueBag* fileBag = files->GetNth(i);
+        VXLIFFContent::File& file = outContent.fFiles.emplace_back();
+        if (!fileBag->GetString("target-language", file.fLanguage) || file.fLanguage.IsEmpty())
+            fileBag->GetString("source-language", file.fLanguage);
+        const VValueBag* body = fileBag->GetUniqueElement("body");
+        file.fHasBody = body != nullptr;
+        if (body == nullptr)
+            continue;
+        if (const VBagArray* units = body->GetElements("trans-unit")) {
+            for (VIndex u = 1; u <= units->GetCount(); ++u) {
+                const VValueBag* unit = units->GetNth(u);
+                VString key;
+                if (unit->GetString("resname", key) && !key.IsEmpty())
+                    file.fKeyedUnits.emplace_back(key, XLIFFUnitText(*unit));
+            }
+        }
+        if (const VBagArray* groups = body->GetElements("group")) {
+            for (VIndex g = 1; g <= groups->GetCount(); ++g)
+                file.fGroups.emplace_back(groups->GetNth(g));
+        }
+    }
+}
+
+VError LoadXLIFFContent(const VString& inPosixPath, VXLIFFContent& outContent)
+{
+    outContent.fFiles.clear();
     const std::string path = inPosixPath.ToUTF8();
     const std::string copyPath = XLIFFDocumentCopyPath(path);
     std::string source;
     const bool readable = XLIFFCopyReadFile(path, source);
-    if (readable && XLIFFCopyRead(copyPath, source, ioBag))
+    if (readable && XLIFFCopyRead(copyPath, source, outContent))
         return VE_OK;
+    VRefPtr<VValueBag> document(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
     VRefPtr<VFile> file(new VFile(inPosixPath, FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
-    const VError error = LoadBagFromXMLFile(*file, VString("xliff"), ioBag);
+    const VError error = LoadBagFromXMLFile(*file, VString("xliff"), *document);
+    if (error != VE_OK)
+        return error;
+    GetXLIFFContent(*document, outContent);
     // The copy is made from the bytes read above: a file rewritten meanwhile gets a copy that
     // names its old bytes, which the next load sees as stale.
     std::string again;
-    if (error == VE_OK && readable && XLIFFCopyReadFile(path, again) && again == source)
-        XLIFFCopyWrite(copyPath, source, ioBag);
+    if (readable && XLIFFCopyReadFile(path, again) && again == source)
+        XLIFFCopyWrite(copyPath, source, outContent);
     return error;
 }
 

@@ -2,43 +2,72 @@
 #pragma once
 
 /*
-** PARSED COPY OF AN XLIFF FILE ("XLIFF document copy, version 1")
+** PARSED COPY OF AN XLIFF FILE ("XLIFF document copy, version 2")
 **
 ** Parsing the program's XLIFF files with the XML parser at every start costs far more than the
-** rest of the start, so the document bag of a file is kept beside it, in the same folder, in the
-** hidden file "." + file name + ".bag" ("en.lproj/.language.xlf.bag"). It is a cache: it is read
-** only when it names exactly the bytes of the file as they are now, and is written again
-** otherwise. A folder that cannot be written to simply goes without it.
+** rest of the start, so what the localization manager takes from a file (VXLIFFContent) is kept
+** beside it, in the same folder, in the hidden file "." + file name + ".bag"
+** ("en.lproj/.language.xlf.bag"). It is a cache: it is read only when it names exactly the bytes
+** of the file as they are now, and is written again otherwise. A folder that cannot be written to
+** simply goes without it.
 **
-** Byte order: little-endian for every multi-byte number.
+** Byte order: little-endian for every multi-byte number. A text is a u32 count of UTF-16 units
+** followed by the units (u16 each).
 **
 **   offset  size  content
 **   0       8     the bytes "ZQXLFBAG"
-**   8       4     u32 version = 1
+**   8       4     u32 version = 2
 **   12      4     u32 reserved = 0
 **   16      8     u64 size of the XLIFF file in bytes
 **   24      8     u64 hash of the XLIFF file's bytes (XLIFFDocumentHash)
-**   32      ...   the document bag (root element "xliff") in the value bag stream form
-**                 (VValueBag.h), as LoadBagFromXMLFile reads it from the file
+**   32      4     u32 count of <file> elements, then for each, in document order:
+**                   text    its language (VXLIFFContent::File::fLanguage)
+**                   1       u8 1 when it has a <body>, else 0 (and nothing more for this file)
+**                   4       u32 count of keyed units directly in the body, then for each its
+**                           key (resname) and its text, in document order
+**                   4       u32 count of the body's groups, then for each a u32 byte count and
+**                           the group's bag in the value bag stream form (VValueBag.h)
 **
-** A copy with another version, a size or hash that does not match the file, or a bag that cannot
-** be read is ignored (and replaced); nothing it holds reaches the caller then.
+** A copy with another version, a size or hash that does not match the file, or content that
+** cannot be read whole is ignored (and replaced); nothing it holds reaches the caller then.
 */
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/fundo/base/Types.h"
 #include "platform/fundo/base/VError.h"
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VString.h"
 
 namespace qov {
 
-class VString;
 class VValueBag;
 
-// Reads the XLIFF file at a POSIX path into ioBag as LoadBagFromXMLFile does with the root
-// element "xliff": from its parsed copy when that matches the file, else by parsing the file,
+// What the localization manager reads from an XLIFF document (root "xliff"): its <file>
+// elements, each with its language and, when it has a <body>, the units directly in the body
+// that have a key (a non-empty resname) and the body's groups, kept whole.
+struct VXLIFFContent {
+    struct File {
+        VString fLanguage;   // target-language, or source-language when that is missing or empty
+        bool fHasBody = false;
+        std::vector<std::pair<VString, VString>> fKeyedUnits;   // key, text
+        std::vector<VRefPtr<VValueBag>> fGroups;
+    };
+    std::vector<File> fFiles;
+};
+
+// The text of a <trans-unit>: its <target>'s, else its <source>'s, else empty.
+VString XLIFFUnitText(const VValueBag& inUnit);
+
+// The content of a parsed document.
+void GetXLIFFContent(const VValueBag& inDocument, VXLIFFContent& outContent);
+
+// Reads the content of the XLIFF file at a POSIX path: from its parsed copy when that matches
+// the file, else by parsing the file as LoadBagFromXMLFile does with the root element "xliff",
 // after which the copy is written. The answer and the errors thrown are those of the parse.
-VError LoadXLIFFDocument(const VString& inPosixPath, VValueBag& ioBag);
+VError LoadXLIFFContent(const VString& inPosixPath, VXLIFFContent& outContent);
 
 // The parsed copy's path for an XLIFF file's path.
 std::string XLIFFDocumentCopyPath(const std::string& inPosixPath);

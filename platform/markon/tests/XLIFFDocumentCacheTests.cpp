@@ -1,4 +1,4 @@
-// The parsed copies of XLIFF files: the same document as the parse, trusted only when they name
+// The parsed copies of XLIFF files: the same content as the parse, trusted only when they name
 // the file's bytes, damaged ones replaced without a word.
 #include <gtest/gtest.h>
 
@@ -50,12 +50,39 @@ std::string BagBytes(const VValueBag& inBag)
     return std::string(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
 }
 
+// A content in a comparable form: every part in order, the groups in the bag stream form.
+std::string ContentBytes(const VXLIFFContent& inContent)
+{
+    std::string out;
+    for (const VXLIFFContent::File& file : inContent.fFiles) {
+        out += "file " + file.fLanguage.ToUTF8() + (file.fHasBody ? " body\n" : "\n");
+        for (const auto& [key, text] : file.fKeyedUnits)
+            out += "unit " + key.ToUTF8() + "=" + text.ToUTF8() + "\n";
+        for (const VRefPtr<VValueBag>& group : file.fGroups)
+            out += "group " + std::to_string(BagBytes(*group).size()) + ":" + BagBytes(*group) + "\n";
+    }
+    return out;
+}
+
 std::string ReadAll(const fs::path& inPath)
 {
     std::ifstream in(inPath, std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
     return bytes.str();
+}
+
+void Put(std::string& ioBytes, uint64_t inValue, int inCount)
+{
+    for (int i = 0; i < inCount; ++i)
+        ioBytes.push_back(char(inValue >> (8 * i)));
+}
+
+void PutText(std::string& ioBytes, const std::u16string& inText)
+{
+    Put(ioBytes, inText.size(), 4);
+    for (char16_t unit : inText)
+        Put(ioBytes, unit, 2);
 }
 
 class XLIFFDocumentCacheTest : public testing::Test {
@@ -74,33 +101,31 @@ protected:
 
     void Write(const std::string& inText) { std::ofstream(fFile, std::ios::binary) << inText; }
 
-    // The document as the XML parser reads it from the file, in the bag stream form.
+    // The content as the XML parser gives it from the file.
     std::string Parsed()
     {
         VRefPtr<VValueBag> bag = NewBag();
         VRefPtr<VFile> file(new VFile(VString(fFile.string().c_str()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
         EXPECT_EQ(LoadBagFromXMLFile(*file, VString("xliff"), *bag), VE_OK);
-        return BagBytes(*bag);
+        VXLIFFContent content;
+        GetXLIFFContent(*bag, content);
+        return ContentBytes(content);
     }
     std::string Loaded()
     {
-        VRefPtr<VValueBag> bag = NewBag();
-        EXPECT_EQ(LoadXLIFFDocument(VString(fFile.string().c_str()), *bag), VE_OK);
-        return BagBytes(*bag);
+        VXLIFFContent content;
+        EXPECT_EQ(LoadXLIFFContent(VString(fFile.string().c_str()), content), VE_OK);
+        return ContentBytes(content);
     }
-    // A copy in the documented layout naming the given bytes, holding the given bag.
-    void WriteCopy(const std::string& inNamedBytes, const std::string& inBagBytes, uint32_t inVersion = 1)
+    // A copy in the documented layout naming the given bytes, holding the given content bytes.
+    void WriteCopy(const std::string& inNamedBytes, const std::string& inContent, uint32_t inVersion = 2)
     {
         std::string header("ZQXLFBAG");
-        auto put = [&](uint64_t value, int count) {
-            for (int i = 0; i < count; ++i)
-                header.push_back(char(value >> (8 * i)));
-        };
-        put(inVersion, 4);
-        put(0, 4);
-        put(inNamedBytes.size(), 8);
-        put(XLIFFDocumentHash(inNamedBytes), 8);
-        std::ofstream(fCopy, std::ios::binary) << header << inBagBytes;
+        Put(header, inVersion, 4);
+        Put(header, 0, 4);
+        Put(header, inNamedBytes.size(), 8);
+        Put(header, XLIFFDocumentHash(inNamedBytes), 8);
+        std::ofstream(fCopy, std::ios::binary) << header << inContent;
     }
 
     fs::path fRoot, fFile, fCopy;
@@ -108,12 +133,12 @@ protected:
 
 }  // namespace
 
-TEST_F(XLIFFDocumentCacheTest, TheCopyGivesTheParsedDocumentAndTheSameTables)
+TEST_F(XLIFFDocumentCacheTest, TheCopyGivesTheParsedContentAndTheSameTables)
 {
     const std::string parsed = Parsed();
+    EXPECT_NE(parsed.find("unit Key=Caf\xC3\xA9 & <tea>"), std::string::npos);
     EXPECT_EQ(Loaded(), parsed);   // parses and writes the copy
     ASSERT_TRUE(fs::exists(fCopy));
-    EXPECT_EQ(ReadAll(fCopy).substr(32), parsed);
     EXPECT_EQ(Loaded(), parsed);   // from the copy
 
     // A manager fed from the copy answers as one fed from the text.
@@ -137,41 +162,50 @@ TEST_F(XLIFFDocumentCacheTest, TheCopyGivesTheParsedDocumentAndTheSameTables)
 
 TEST_F(XLIFFDocumentCacheTest, ACopyIsTrustedOnlyWhenItNamesTheFilesBytes)
 {
-    // A copy naming the file's bytes is read as it is, without parsing (it holds another document).
-    VRefPtr<VValueBag> other = NewBag();
-    other->SetString("version", VString("other"));
-    const std::string otherBytes = BagBytes(*other);
-    WriteCopy(kDocument, otherBytes);
-    EXPECT_EQ(Loaded(), otherBytes);
+    // A copy naming the file's bytes is read as it is, without parsing (it holds other content).
+    std::string other;
+    Put(other, 1, 4);
+    PutText(other, u"en");
+    Put(other, 1, 1);
+    Put(other, 1, 4);
+    PutText(other, u"Key");
+    PutText(other, u"from the copy");
+    Put(other, 0, 4);
+    WriteCopy(kDocument, other);
+    EXPECT_EQ(Loaded(), "file en body\nunit Key=from the copy\n");
 
     // The same size with other bytes, another size, another version: the file is parsed, and the
     // copy is made again from it.
     std::string sameSize = kDocument;
     sameSize[sameSize.find("two")] = 'T';
-    for (const auto& [named, version] : {std::pair<std::string, uint32_t>{sameSize, 1}, {std::string(kDocument) + " ", 1},
-                                         {std::string(kDocument), 2}}) {
-        WriteCopy(named, otherBytes, version);
+    for (const auto& [named, version] : {std::pair<std::string, uint32_t>{sameSize, 2}, {std::string(kDocument) + " ", 2},
+                                         {std::string(kDocument), 1}}) {
+        WriteCopy(named, other, version);
         EXPECT_EQ(Loaded(), Parsed());
-        EXPECT_EQ(ReadAll(fCopy).substr(32), Parsed());
+        EXPECT_EQ(Loaded(), Parsed());
     }
 }
 
 TEST_F(XLIFFDocumentCacheTest, ADamagedCopyIsReplacedSilentlyAndABadFileFailsAsBefore)
 {
     const std::string parsed = Parsed();
-    for (const std::string& damage : {std::string(), std::string("ZQXLFBAG"), BagBytes(*NewBag()).substr(0, 5),
-                                      std::string("garbage after the header"), parsed + "x"}) {
+    EXPECT_EQ(Loaded(), parsed);
+    const std::string good = ReadAll(fCopy);
+    for (const std::string& damage : {std::string(), std::string("\x05\0\0\0", 4), good.substr(32, good.size() - 33),
+                                      good.substr(32) + "x", std::string("garbage after the header")}) {
         WriteCopy(kDocument, damage);
         StErrorContextInstaller errors;
         EXPECT_EQ(Loaded(), parsed);
         EXPECT_EQ(errors.GetLastError(), VE_OK);
-        EXPECT_EQ(ReadAll(fCopy).substr(32), parsed);
+        EXPECT_EQ(ReadAll(fCopy), good);
     }
     // A copy left over from a good file does not hide what the file has become.
     Write("<xliff><file>");
     {
         StErrorContextInstaller errors(false);
-        EXPECT_NE(LoadXLIFFDocument(VString(fFile.string().c_str()), *NewBag()), VE_OK);
+        VXLIFFContent content;
+        EXPECT_NE(LoadXLIFFContent(VString(fFile.string().c_str()), content), VE_OK);
+        EXPECT_TRUE(content.fFiles.empty());
     }
-    EXPECT_EQ(ReadAll(fCopy).substr(32), parsed);
+    EXPECT_EQ(ReadAll(fCopy), good);
 }

@@ -343,21 +343,31 @@ TEST(ProgramTexts, EveryLanguageErrorHasItsText)
     }
 }
 
-// The program's XLIFF files read from their parsed copies give the documents the parser gives,
-// byte for byte in the bag stream form, so every table and text built from them is the same.
-TEST(ProgramTexts, TheParsedCopiesOfTheProgramsXLIFFFilesGiveTheParsedDocuments)
+// The program's XLIFF files read from their parsed copies give what the parser gives: the same
+// files, languages, keyed units and group bags (byte for byte in the bag stream form), so every
+// table and text built from them is the same.
+TEST(ProgramTexts, TheParsedCopiesOfTheProgramsXLIFFFilesGiveTheParsedContent)
 {
     namespace fs = std::filesystem;
     ASSERT_TRUE(qov::VXMLParser::Init());
     const fs::path folder = fs::temp_directory_path() / ("zq-xlf-copies-" + std::to_string(::getpid()));
     fs::remove_all(folder);
     fs::create_directories(folder);
-    auto bytesOf = [](const qov::VValueBag& bag) {
-        qov::VPtrStream stream;
-        stream.OpenWriting();
-        EXPECT_EQ(bag.WriteToStream(&stream), qov::VE_OK);
-        stream.CloseWriting();
-        return std::string(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+    auto bytesOf = [](const qov::VXLIFFContent& content) {
+        std::string out;
+        for (const qov::VXLIFFContent::File& file : content.fFiles) {
+            out += "file " + file.fLanguage.ToUTF8() + (file.fHasBody ? " body\n" : "\n");
+            for (const auto& [key, text] : file.fKeyedUnits)
+                out += "unit " + key.ToUTF8() + "=" + text.ToUTF8() + "\n";
+            for (const qov::VRefPtr<qov::VValueBag>& group : file.fGroups) {
+                qov::VPtrStream stream;
+                stream.OpenWriting();
+                EXPECT_EQ(group->WriteToStream(&stream), qov::VE_OK);
+                stream.CloseWriting();
+                out += "group " + std::string(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize()) + "\n";
+            }
+        }
+        return out;
     };
     int files = 0;
     for (const auto& entry : fs::directory_iterator(fs::path(ZQ_RESOURCES_DIR) / "en.lproj")) {
@@ -367,13 +377,16 @@ TEST(ProgramTexts, TheParsedCopiesOfTheProgramsXLIFFFilesGiveTheParsedDocuments)
         const fs::path copy = folder / entry.path().filename();
         fs::copy_file(entry.path(), copy);
         const VString path(copy.string().c_str());
-        qov::VRefPtr<qov::VValueBag> parsed(new qov::VValueBag, false);
+        qov::VRefPtr<qov::VValueBag> document(new qov::VValueBag, false);
         qov::VRefPtr<qov::VFile> file(new qov::VFile(path, qov::FPS_POSIX), false);
-        ASSERT_EQ(qov::LoadBagFromXMLFile(*file, VString("xliff"), *parsed), qov::VE_OK) << copy;
+        ASSERT_EQ(qov::LoadBagFromXMLFile(*file, VString("xliff"), *document), qov::VE_OK) << copy;
+        qov::VXLIFFContent parsed;
+        qov::GetXLIFFContent(*document, parsed);
+        EXPECT_FALSE(parsed.fFiles.empty()) << copy;
         for (int pass = 0; pass < 2; ++pass) {   // the first makes the copy, the second reads it
-            qov::VRefPtr<qov::VValueBag> loaded(new qov::VValueBag, false);
-            ASSERT_EQ(qov::LoadXLIFFDocument(path, *loaded), qov::VE_OK) << copy;
-            EXPECT_EQ(bytesOf(*loaded), bytesOf(*parsed)) << copy << " pass " << pass;
+            qov::VXLIFFContent loaded;
+            ASSERT_EQ(qov::LoadXLIFFContent(path, loaded), qov::VE_OK) << copy;
+            EXPECT_EQ(bytesOf(loaded), bytesOf(parsed)) << copy << " pass " << pass;
             EXPECT_TRUE(fs::exists(qov::XLIFFDocumentCopyPath(copy.string()))) << copy;
         }
     }
