@@ -243,8 +243,6 @@ void VMenuMgr::SetRootMenu(VMenu* inRoot)
     CopyRefCountable(&Menus().root, inRoot);
     if (inRoot != nullptr)
         AddApplicationItems(inRoot);
-    VWindowMgr::Trace(inRoot != nullptr ? "menu bar installed with " + std::to_string(inRoot->CountItems()) + " menus"
-                                        : std::string("menu bar removed"));
 }
 
 VMenu* VMenuMgr::GetRootMenu()
@@ -316,7 +314,7 @@ std::string VMenuMgr::DescribeMenuBarJSON()
     VMenu* root = Menus().root;
     for (sLONG t = 1; root != nullptr && t <= root->CountItems(); ++t) {
         VMenu* menu = root->GetItemSubMenu(t);
-        if (menu == nullptr)
+        if (menu == nullptr || (root->GetItem(t)->fAttributes & kMenuItemAttrHidden) != 0)
             continue;
         if (json.size() > 1)
             json += ",";

@@ -41,6 +41,8 @@ struct VMenuItem {
 };
 
 constexpr UniChar kMenuCheckMark = 0x2713;
+// An item of the root whose menu is hierarchical: known to look-ups, shown as no title.
+constexpr uLONG kMenuItemAttrHidden = 0x4000;
 
 // A menu. Items are numbered from 1; item 0 stands for the menu as a whole where an index is asked.
 // Menus are used on the main thread only.
