@@ -36,6 +36,7 @@ LAYERS = [
     ("resources/resman", "zq_resources_resman"),
     ("resources/localization", "zq_resources_localization"),
     ("app/menus/legacy", "zq_app_menus_legacy"),
+    ("forms/description", "zq_forms_description"),
     ("app/processes", "zq_app_processes"),
     ("app/dialogs", "zq_app_dialogs"),
     ("app/windows", "zq_app_windows"),

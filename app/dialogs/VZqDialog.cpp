@@ -1,0 +1,595 @@
+// Dialogs on the headless window system.
+#include "app/dialogs/VZqDialog.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "platform/fenestra/VWindowMgr.h"
+#include "resources/resman/CPseudoResContainer.h"
+
+using namespace qov;
+
+namespace {
+
+// The dialogs shown and not yet closed (one reference each).
+std::vector<VZqDialog*>& PaletteList()
+{
+    static std::vector<VZqDialog*> list;
+    return list;
+}
+
+std::deque<VString>& HeadlessAnswers()
+{
+    static std::deque<VString> answers;
+    return answers;
+}
+
+// Plug-in areas of every dialog by key; the counter gives keys 1 to 4095, never 0.
+std::map<int32_t, VZqDialog*>& PlugInTable()
+{
+    static std::map<int32_t, VZqDialog*> table;
+    return table;
+}
+int32_t sPlugInCounter = 0;
+constexpr int32_t kPlugInKeyTag = 0x18000000;
+
+// The window class that presents a mode.
+EWindowClass ClassOfMode(int32_t inMode)
+{
+    switch (inMode) {
+        case 1: return WC_MovableModal;
+        case 2: return WC_Floating;
+        case 3: return WC_Plain;
+        case 4: return WC_Utility;
+        default: return WC_Document;
+    }
+}
+
+// Window property of the program that holds a dialog window's type code.
+constexpr OsType kDialogCreator = 'ZqDl';
+constexpr OsType kWindowTypeTag = 'WTyp';
+
+}  // namespace
+
+VZqDialog::VZqDialog(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate) : fForm(inForm), fDelegate(inDelegate)
+{
+    fForm->Retain();
+    // Every object with a variable gives the dialog that variable, empty.
+    for (const auto& object : fForm->GetObjects())
+        if (!object.fVariable.IsEmpty())
+            fVariables.emplace(std::u16string(object.fVariable.View()), Value(0L));
+}
+
+VZqDialog::~VZqDialog()
+{
+    for (auto it = PlugInTable().begin(); it != PlugInTable().end();)
+        it = it->second == this ? PlugInTable().erase(it) : std::next(it);
+    if (fWindow != nullptr) {
+        if (fWindow->IsValid())
+            fWindow->Close();
+        fWindow->Release();
+    }
+    fForm->Release();
+    if (IZqDialogDelegate* delegate = fDelegate) {
+        fDelegate = nullptr;
+        delegate->DoDialogDestroyed(this);
+    }
+}
+
+VZqDialog* VZqDialog::Create(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate)
+{
+    if (inForm == nullptr)
+        return nullptr;
+    auto* dialog = new VZqDialog(inForm, inDelegate);
+    if (inDelegate != nullptr)
+        inDelegate->DoDialogLoaded(dialog);
+    return dialog;
+}
+
+VZqDialog* VZqDialog::Create(CPseudoResContainer& inContainer, OsType inType, int32_t inID,
+                             IZqDialogDelegate* inDelegate)
+{
+    VRefPtr<VZqFormDescription> form;
+    form.Adopt(VZqFormDescription::FromResource(inContainer, inType, inID));
+    return Create(form.Get(), inDelegate);
+}
+
+void VZqDialog::MapWindowKind(long inKind, int32_t inLevel, bool inResizable, int32_t& outMode,
+                              int32_t& outWindowType, uint32_t& outAddedOptions)
+{
+    outAddedOptions = 0;
+    switch (inKind) {
+        case 0:
+        case 3:
+            outMode = 0;
+            outWindowType = inLevel == 4 ? 0 : (inKind == 0 ? 8 : 4);
+            if (inLevel != 4)
+                outAddedOptions = kOptionNoFloatingHide;
+            break;
+        case 1:
+            outMode = 1;
+            outWindowType = inResizable ? 0 : 5;
+            break;
+        case 2:
+            outMode = 2;
+            outWindowType = inResizable ? 1990 : 1984;
+            outAddedOptions = kOptionNoFloatingHide;
+            break;
+        case 5:
+            outMode = 3;
+            outWindowType = 2;
+            break;
+        case 6:
+            outMode = 4;
+            outWindowType = 32;
+            break;
+        default:   // 4, and any other value
+            outMode = 2;
+            outWindowType = 1984;
+            break;
+    }
+}
+
+bool VZqDialog::Show(long inKind, VWindow* inParent, uint32_t inOptions, const VRect& inRect, int32_t inLevel)
+{
+    if (fWindow == nullptr) {
+        int32_t mode = 0, type = 0;
+        uint32_t added = 0;
+        MapWindowKind(inKind, inLevel, fForm->IsResizable(), mode, type, added);
+        fDone = fCanceled = false;
+        fMode = mode;
+        fWindowType = type;
+        fWindowOptions = inOptions | added;
+        WindowAttributes attributes = WindowAttribute(WA_CloseBox);
+        if (fForm->IsResizable())
+            attributes |= WindowAttribute(WA_Resizable);
+        VRect frame = inRect.GetWidth() > 0 && inRect.GetHeight() > 0 ? inRect : VRect(100, 100, 400, 300);
+        VWindow* window = VWindowMgr::CreateWindow(ClassOfMode(mode), attributes, frame, VString());
+        if (window == nullptr)
+            return false;
+        window->Retain();
+        window->SetProperty(kDialogCreator, kWindowTypeTag, type);
+        if (inParent != nullptr && mode == 3)
+            window->ShowSheet(inParent);
+        fWindow = window;
+        fOpen = true;
+        if (!fInPaletteList) {
+            Retain();
+            PaletteList().push_back(this);
+            fInPaletteList = true;
+        }
+        if (fDelegate != nullptr)
+            fDelegate->DoDialogWillShow(this);
+    }
+    fSynchronizeRequested = false;
+    if (fWindow->IsVisible()) {
+        fWindow->Show();
+    } else {
+        fWindow->Show();
+        fWindow->Select();
+    }
+    return true;
+}
+
+bool VZqDialog::Show()
+{
+    if (fWindow == nullptr || !fOpen)
+        return false;
+    fWindow->Show();
+    return true;
+}
+
+bool VZqDialog::Hide()
+{
+    if (fWindow == nullptr || !fOpen)
+        return false;
+    fWindow->Hide();
+    return true;
+}
+
+bool VZqDialog::IsVisible() const
+{
+    return fWindow != nullptr && fOpen && fWindow->IsVisible();
+}
+
+void VZqDialog::BringToFront()
+{
+    if (fWindow != nullptr && fOpen)
+        fWindow->Select();
+}
+
+void VZqDialog::SetWindowTitle(const VString& inTitle)
+{
+    if (fWindow != nullptr && fOpen)
+        fWindow->SetTitle(inTitle);
+}
+
+void VZqDialog::GetWindowTitle(VString& outTitle) const
+{
+    outTitle = fWindow != nullptr && fOpen ? fWindow->GetTitle() : VString();
+}
+
+VZqDialog* VZqDialog::RetainDialogByWindow(const VWindow* inWindow)
+{
+    for (VZqDialog* dialog : PaletteList())
+        if (dialog->fWindow == inWindow && inWindow != nullptr) {
+            dialog->Retain();
+            return dialog;
+        }
+    return nullptr;
+}
+
+void VZqDialog::CloseDialogInWindow(const VWindow* inWindow)
+{
+    if (VZqDialog* dialog = RetainDialogByWindow(inWindow)) {
+        dialog->Close(true);
+        dialog->Release();
+    }
+}
+
+void VZqDialog::CloseAndRelease(VZqDialog*& ioDialog, bool inDeinit)
+{
+    if (VZqDialog* dialog = ioDialog) {
+        ioDialog = nullptr;
+        dialog->Close(inDeinit);
+        dialog->Release();
+    }
+}
+
+void VZqDialog::QueueHeadlessAnswer(const VString& inObjectName)
+{
+    HeadlessAnswers().push_back(inObjectName);
+}
+
+void VZqDialog::ClearHeadlessAnswers()
+{
+    HeadlessAnswers().clear();
+}
+
+uint32_t VZqDialog::_Ticks()
+{
+    return VWindowMgr::GetTicks();
+}
+
+void VZqDialog::_Act(const VZqFormDescription::Object& inObject)
+{
+    if (fDisabled[std::u16string(inObject.fName.View())])
+        return;   // a disabled object takes no action
+    VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " answered " + inObject.fName.ToUTF8());
+    if (!inObject.fVariable.IsEmpty())
+        SetLong(inObject.fVariable, 1);
+    if (inObject.fAction == VZqFormDescription::kAccept)
+        Validate();
+    else if (inObject.fAction == VZqFormDescription::kCancel)
+        Cancel();
+    if (fDelegate != nullptr)
+        fDelegate->DoUserAction(this, inObject.fName,
+                                VString(inObject.fAction == VZqFormDescription::kAccept   ? "accept"
+                                        : inObject.fAction == VZqFormDescription::kCancel ? "cancel"
+                                                                                          : ""));
+}
+
+void VZqDialog::_DriverPass()
+{
+    // The form timer and the delegate timer run before the answer of the pass.
+    uint32_t now = _Ticks();
+    if (fFormTimerPeriod != 0 && (fFormTimerPeriod < 0 || uint32_t(std::labs(long(int32_t(now - fFormTimerLastTick)))) > uint32_t(fFormTimerPeriod))) {
+        fFormTimerLastTick = now;
+        if (fDelegate != nullptr)
+            fDelegate->DoDialogTimer(this);
+    }
+    CallDelegateTimerIfNecessary(now);
+    if (fDone)
+        return;
+    const VZqFormDescription::Object* object = nullptr;
+    while (object == nullptr && !HeadlessAnswers().empty()) {
+        VString name = HeadlessAnswers().front();
+        HeadlessAnswers().pop_front();
+        object = fForm->FindObject(name);
+        if (object == nullptr)
+            VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " has no object " + name.ToUTF8());
+    }
+    if (object == nullptr) {
+        object = fForm->GetDefaultButton();
+        if (object != nullptr && !IsEnabled(object->fName))
+            object = nullptr;   // a disabled default button cannot answer either
+    }
+    if (object != nullptr) {
+        _Act(*object);
+    } else {
+        // Nothing can answer a form without an enabled default button: it ends canceled.
+        VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " canceled: no answer");
+        Cancel();
+    }
+}
+
+bool VZqDialog::_EventEpilogue()
+{
+    if (fDelegate == nullptr)
+        return true;
+    bool agreed = fCanceled ? fDelegate->DoDialogCanCancel(this) : fDelegate->DoDialogCanValidate(this);
+    fSynchronizeRequested = false;
+    if (!agreed)
+        fDone = fCanceled = false;
+    return agreed;
+}
+
+void VZqDialog::RunEventLoop()
+{
+    if (fInEventLoop || fDone)
+        return;
+    VRefPtr<VZqDialog> keep(this);
+    for (;;) {
+        fInEventLoop = true;
+        while (!fDone)
+            _DriverPass();
+        fInEventLoop = false;
+        _EventEpilogue();
+        if (fDone)
+            break;
+    }
+}
+
+void VZqDialog::ProcessNextEvent()
+{
+    if (fInEventLoop || fDone)
+        return;
+    VRefPtr<VZqDialog> keep(this);
+    fInEventLoop = true;
+    _DriverPass();
+    fInEventLoop = false;
+    if (fDone)
+        _EventEpilogue();
+}
+
+bool VZqDialog::HandleEvent(const VString& inObjectName)
+{
+    VRefPtr<VZqDialog> keep(this);
+    bool handled = false;
+    if (!inObjectName.IsEmpty()) {
+        if (const auto* object = fForm->FindObject(inObjectName)) {
+            _Act(*object);
+            handled = true;
+        }
+    } else {
+        CallDelegateTimerIfNecessary();
+    }
+    fSynchronizeRequested = false;
+    if (!fInEventLoop && fDone && !fClosingFromHandler) {
+        fClosingFromHandler = true;
+        if (_EventEpilogue())
+            Close(false);
+        fClosingFromHandler = false;
+    }
+    return handled;
+}
+
+void VZqDialog::Close(bool inDeinit)
+{
+    if (fInEventLoop || !fOpen)
+        return;
+    if (fDelegate != nullptr)
+        fDelegate->DoDialogWillClose(this);
+    bool wasListed = fInPaletteList;
+    if (wasListed) {
+        auto& list = PaletteList();
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        fInPaletteList = false;
+    }
+    fOpen = false;
+    if (!inDeinit && fWindow != nullptr) {
+        if (fWindow->IsValid())
+            fWindow->Close();
+        fWindow->Release();
+        fWindow = nullptr;
+    }
+    if (fDelegate != nullptr) {
+        if (fCanceled)
+            fDelegate->DoDialogCanceled(this);
+        else
+            fDelegate->DoDialogValidated(this);
+        fDelegate->DoDialogClosed(this);
+    }
+    if (wasListed)
+        Release();   // may destroy the dialog
+}
+
+void VZqDialog::StartTimer(long inPeriod, uint32_t inStartTick)
+{
+    fFormTimerPeriod = inPeriod;
+    if (inPeriod != 0)
+        fFormTimerLastTick = inStartTick != 0 ? inStartTick : _Ticks();
+}
+
+long VZqDialog::StartDelegateTimer(long inPeriod, uint32_t inStartTick)
+{
+    long previous = fDelegateTimerPeriod;
+    fDelegateTimerPeriod = inPeriod;
+    if (inPeriod != 0)
+        fDelegateTimerLastTick = inStartTick != 0 ? inStartTick : _Ticks();
+    return previous;
+}
+
+bool VZqDialog::CallDelegateTimerIfNecessary()
+{
+    return CallDelegateTimerIfNecessary(_Ticks());
+}
+
+bool VZqDialog::CallDelegateTimerIfNecessary(uint32_t inNow)
+{
+    bool fire;
+    if (fDelegateTimerPeriod == -1)
+        fire = true;
+    else if (fDelegateTimerPeriod == 0)
+        fire = false;
+    else {
+        // Measured as an absolute difference, so that a counter that went back still fires.
+        int64_t difference = std::llabs(int64_t(inNow) - int64_t(fDelegateTimerLastTick));
+        fire = difference > int64_t(fDelegateTimerPeriod);
+    }
+    if (!fire)
+        return false;
+    if (fDelegate != nullptr)
+        fDelegate->DoDialogDelegateTimer(this);
+    fDelegateTimerLastTick = inNow;
+    return true;
+}
+
+bool VZqDialog::NeedCallCycleForCloseBox()
+{
+    return fDelegate != nullptr && fDelegate->DoNeedCallCycleForCloseBox(this);
+}
+
+const VZqDialog::Value* VZqDialog::_Find(const VString& inName) const
+{
+    auto it = fVariables.find(std::u16string(inName.View()));
+    return it == fVariables.end() ? nullptr : &it->second;
+}
+
+bool VZqDialog::HasVariable(const VString& inName) const
+{
+    return _Find(inName) != nullptr;
+}
+
+long VZqDialog::GetLong(const VString& inName) const
+{
+    const Value* value = _Find(inName);
+    if (value == nullptr)
+        return 0;
+    if (auto* number = std::get_if<long>(value))
+        return *number;
+    if (auto* real = std::get_if<double>(value))
+        return long(*real);
+    if (auto* flag = std::get_if<bool>(value))
+        return *flag ? 1 : 0;
+    return std::get<VString>(*value).GetLong();
+}
+
+void VZqDialog::SetLong(const VString& inName, long inValue)
+{
+    fSynchronizeRequested = true;
+    fVariables[std::u16string(inName.View())] = Value(inValue);
+}
+
+double VZqDialog::GetReal(const VString& inName) const
+{
+    const Value* value = _Find(inName);
+    if (value == nullptr)
+        return 0;
+    if (auto* real = std::get_if<double>(value))
+        return *real;
+    return double(GetLong(inName));
+}
+
+void VZqDialog::SetReal(const VString& inName, double inValue)
+{
+    fSynchronizeRequested = true;
+    fVariables[std::u16string(inName.View())] = Value(inValue);
+}
+
+void VZqDialog::GetString(const VString& inName, VString& outText) const
+{
+    const Value* value = _Find(inName);
+    outText.Clear();
+    if (value == nullptr)
+        return;
+    if (auto* text = std::get_if<VString>(value))
+        outText = *text;
+    else if (auto* number = std::get_if<long>(value))
+        outText.FromLong(*number);
+    else if (auto* real = std::get_if<double>(value))
+        outText.FromReal(*real);
+    else
+        outText = VString(std::get<bool>(*value) ? "True" : "False");
+}
+
+void VZqDialog::SetString(const VString& inName, const VString& inText)
+{
+    fSynchronizeRequested = true;
+    fVariables[std::u16string(inName.View())] = Value(inText);
+}
+
+bool VZqDialog::GetBool(const VString& inName) const
+{
+    const Value* value = _Find(inName);
+    if (value == nullptr)
+        return false;
+    if (auto* flag = std::get_if<bool>(value))
+        return *flag;
+    return GetLong(inName) != 0;
+}
+
+void VZqDialog::SetBool(const VString& inName, bool inValue)
+{
+    fSynchronizeRequested = true;
+    fVariables[std::u16string(inName.View())] = Value(inValue);
+}
+
+void VZqDialog::SetEnabled(const VString& inObject, bool inEnabled)
+{
+    fSynchronizeRequested = true;
+    if (fForm->FindObject(inObject) != nullptr)
+        fDisabled[std::u16string(inObject.View())] = !inEnabled;
+}
+
+bool VZqDialog::IsEnabled(const VString& inObject) const
+{
+    auto it = fDisabled.find(std::u16string(inObject.View()));
+    return fForm->FindObject(inObject) != nullptr && (it == fDisabled.end() || !it->second);
+}
+
+void VZqDialog::SetVisible(const VString& inObject, bool inVisible)
+{
+    fSynchronizeRequested = true;
+    if (fForm->FindObject(inObject) != nullptr)
+        fHidden[std::u16string(inObject.View())] = !inVisible;
+}
+
+bool VZqDialog::GetVisible(const VString& inObject) const
+{
+    if (fForm->FindObject(inObject) == nullptr)
+        return false;
+    auto it = fHidden.find(std::u16string(inObject.View()));
+    return it == fHidden.end() || !it->second;
+}
+
+void VZqDialog::NewPlugIn(const VString& inAreaName)
+{
+    fPlugInAreas.emplace(std::u16string(inAreaName.View()), 0);
+}
+
+int32_t VZqDialog::InitPlugInArea(const VString& inAreaName)
+{
+    auto area = fPlugInAreas.find(std::u16string(inAreaName.View()));
+    if (area == fPlugInAreas.end() || fDelegate == nullptr)
+        return kPlugInRefused;
+    auto& table = PlugInTable();
+    if (table.size() >= 4095)
+        return kPlugInRefused;   // every key is taken
+    int32_t key;
+    do {
+        sPlugInCounter = sPlugInCounter >= 4095 ? 1 : sPlugInCounter + 1;
+        key = sPlugInCounter | kPlugInKeyTag;
+    } while (table.count(key) != 0);
+    if (!fDelegate->DoCreatePlugIn(this, inAreaName, key)) {
+        area->second = kPlugInRefused;
+        return kPlugInRefused;
+    }
+    table[key] = this;
+    area->second = key;
+    return key;
+}
+
+void VZqDialog::ReleasePlugInArea(const VString& inAreaName)
+{
+    auto area = fPlugInAreas.find(std::u16string(inAreaName.View()));
+    if (area == fPlugInAreas.end())
+        return;
+    PlugInTable().erase(area->second);
+    area->second = 0;
+}
+
+bool VZqDialog::IsPlugInKeyInUse(int32_t inKey)
+{
+    return PlugInTable().count(inKey) != 0;
+}

@@ -1,0 +1,186 @@
+// Dialogs of the program: a form shown in a window of the window system, run modal (the owner
+// waits in RunEventLoop) or modeless (the window's events reach it through the palette list), with
+// named variables, timers, plug-in areas and a delegate that follows and steers the dialog.
+//
+// Without a screen the modal driver answers the dialog from the headless answer queue, which a
+// test or a script fills with object names, else with the form's default button; every answer is
+// written to the window system's transcript.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "forms/description/VZqFormDescription.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/pictor/VGraphicTypes.h"
+
+class CPseudoResContainer;
+class VZqDialog;
+
+// What a dialog tells its delegate. Each operation receives the dialog first; the boolean ones
+// answer whether they handled the request (for the two end checks: whether the end may proceed).
+class IZqDialogDelegate {
+public:
+    virtual ~IZqDialogDelegate() = default;
+
+    virtual void DoDialogLoaded(VZqDialog*) {}
+    virtual void DoDialogWillShow(VZqDialog*) {}
+    virtual void DoDialogWillClose(VZqDialog*) {}
+    virtual void DoDialogClosed(VZqDialog*) {}
+    // The dialog is being destroyed; the delegate may delete itself here.
+    virtual void DoDialogDestroyed(VZqDialog*) {}
+    virtual void DoDialogActivated(VZqDialog*) {}
+    virtual void DoDialogDeactivated(VZqDialog*) {}
+    virtual void DoDialogOutsideCall(VZqDialog*) {}
+    virtual void DoDialogResized(VZqDialog*) {}
+    virtual bool DoDialogMenuCommand(VZqDialog*, long /*menu*/, long /*item*/) { return false; }
+    virtual bool DoDialogCanCancel(VZqDialog*) { return true; }
+    virtual bool DoDialogCanValidate(VZqDialog*) { return true; }
+    virtual void DoDialogCanceled(VZqDialog*) {}
+    virtual void DoDialogValidated(VZqDialog*) {}
+    virtual void DoDialogDelegateTimer(VZqDialog*) {}
+    virtual void DoDialogTimer(VZqDialog*) {}
+    virtual bool DoNeedCallCycleForCloseBox(VZqDialog*) { return false; }
+    virtual void DoObjectDataChanged(VZqDialog*, const qov::VString& /*object*/) {}
+    // A plug-in area bound with NewPlugIn is initialised; false declines it.
+    virtual bool DoCreatePlugIn(VZqDialog*, const qov::VString& /*area*/, int32_t /*key*/) { return false; }
+    // The user acted on an object (a click on a button, an answer of the headless queue).
+    virtual void DoUserAction(VZqDialog*, const qov::VString& /*object*/, const qov::VString& /*action*/) {}
+    virtual void DoUserCloseWindow(VZqDialog*) {}
+};
+
+class VZqDialog : public qov::VObject, public qov::IRefCountable {
+public:
+    // How Show presents the dialog (see MapWindowKind).
+    enum WindowKind : long {
+        kDocumentWindow = 0, kModalDialog = 1, kFloatingPalette = 2, kMovableDocument = 3, kProgressWindow = 4,
+        kPlainWindow = 5, kSheetWindow = 6,
+    };
+    enum : uint32_t { kOptionNoFloatingHide = 0x4 };
+    enum : int32_t { kPlugInRefused = -2 };
+
+    // A dialog on the form (one reference for the caller); the form is retained. Null without a form.
+    static VZqDialog* Create(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate);
+    // A dialog on the JSON form stored as a resource of that type and id; null when there is none or
+    // it does not load.
+    static VZqDialog* Create(CPseudoResContainer& inContainer, qov::OsType inType, int32_t inID,
+                             IZqDialogDelegate* inDelegate);
+
+    // The presentation mode, the window type code and the added option bits of a kind, for a form
+    // resizable or not and a window level.
+    static void MapWindowKind(long inKind, int32_t inLevel, bool inResizable, int32_t& outMode,
+                              int32_t& outWindowType, uint32_t& outAddedOptions);
+
+    static VZqDialog* RetainDialogByWindow(const qov::VWindow* inWindow);   // retained, or null
+    static void CloseDialogInWindow(const qov::VWindow* inWindow);
+    static void CloseAndRelease(VZqDialog*& ioDialog, bool inDeinit);
+
+    // --- Headless answers
+    static void QueueHeadlessAnswer(const qov::VString& inObjectName);
+    static void ClearHeadlessAnswers();
+
+    // --- Showing
+    bool Show(long inKind, uint32_t inOptions) { return Show(inKind, nullptr, inOptions, qov::VRect(), 0); }
+    bool Show(long inKind, qov::VWindow* inParent, uint32_t inOptions) { return Show(inKind, inParent, inOptions, qov::VRect(), 0); }
+    bool Show(long inKind, qov::VWindow* inParent, uint32_t inOptions, const qov::VRect& inRect, int32_t inLevel);
+    bool Show();
+    bool Hide();
+    bool IsVisible() const;
+    void BringToFront();
+    qov::VWindow* GetWindow() const { return fWindow; }
+    int32_t GetMode() const { return fMode; }
+    int32_t GetWindowType() const { return fWindowType; }
+    uint32_t GetWindowOptions() const { return fWindowOptions; }
+    void SetWindowTitle(const qov::VString& inTitle);
+    void GetWindowTitle(qov::VString& outTitle) const;
+    const VZqFormDescription* GetForm() const { return fForm; }
+
+    // --- Running
+    void RunEventLoop();
+    void ProcessNextEvent();
+    void Validate() { fDone = true; fCanceled = false; }
+    void Cancel() { fDone = true; fCanceled = true; }
+    void ResetCanceled() { fDone = false; fCanceled = false; }
+    bool IsValidated() const { return fDone && !fCanceled; }
+    bool IsCanceled() const { return fDone && fCanceled; }
+    bool IsInEventLoop() const { return fInEventLoop; }
+    void Close(bool inDeinit);
+    // The modeless path: the window's event (here: an action on an object, empty to idle).
+    bool HandleEvent(const qov::VString& inObjectName);
+
+    // --- Timers, in ticks of 1/60 s. A start tick of 0 means now.
+    void StartTimer(long inPeriod, uint32_t inStartTick = 0);
+    void StopTimer() { fFormTimerPeriod = 0; }
+    long StartDelegateTimer(long inPeriod, uint32_t inStartTick = 0);
+    void StopDelegateTimer() { fDelegateTimerPeriod = 0; }
+    bool CallDelegateTimerIfNecessary();
+    bool CallDelegateTimerIfNecessary(uint32_t inNow);
+    bool NeedCallCycleForCloseBox();
+
+    // --- Variables, by name; setters ask for a synchronisation. A missing value reads as 0/empty.
+    long GetLong(const qov::VString& inName) const;
+    void SetLong(const qov::VString& inName, long inValue);
+    double GetReal(const qov::VString& inName) const;
+    void SetReal(const qov::VString& inName, double inValue);
+    void GetString(const qov::VString& inName, qov::VString& outText) const;
+    void SetString(const qov::VString& inName, const qov::VString& inText);
+    bool GetBool(const qov::VString& inName) const;
+    void SetBool(const qov::VString& inName, bool inValue);
+    bool HasVariable(const qov::VString& inName) const;
+    void AskSynchronize() { fSynchronizeRequested = true; }
+    bool IsSynchronizeRequested() const { return fSynchronizeRequested; }
+
+    // --- Objects, by name
+    void SetEnabled(const qov::VString& inObject, bool inEnabled);
+    bool IsEnabled(const qov::VString& inObject) const;
+    void SetVisible(const qov::VString& inObject, bool inVisible);
+    bool GetVisible(const qov::VString& inObject) const;   // false for an unknown object
+
+    // --- Plug-in areas
+    void NewPlugIn(const qov::VString& inAreaName);
+    // Initialises a bound area: its key (1 to 4095 OR 0x18000000), or kPlugInRefused when the
+    // dialog has no delegate, the delegate declines it, or the area was never bound.
+    int32_t InitPlugInArea(const qov::VString& inAreaName);
+    void ReleasePlugInArea(const qov::VString& inAreaName);
+    static bool IsPlugInKeyInUse(int32_t inKey);
+
+private:
+    using Value = std::variant<long, double, qov::VString, bool>;
+
+    explicit VZqDialog(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate);
+    ~VZqDialog() override;
+
+    void _DriverPass();
+    bool _EventEpilogue();
+    void _Act(const VZqFormDescription::Object& inObject);
+    const Value* _Find(const qov::VString& inName) const;
+    static uint32_t _Ticks();
+
+    VZqFormDescription* fForm;   // retained
+    IZqDialogDelegate* fDelegate;
+    std::map<std::u16string, Value> fVariables;
+    std::map<std::u16string, bool> fDisabled;
+    std::map<std::u16string, bool> fHidden;
+    std::map<std::u16string, int32_t> fPlugInAreas;   // bound areas and their keys (0 until initialised)
+    qov::VWindow* fWindow = nullptr;                  // retained while open
+    bool fInPaletteList = false;
+    bool fOpen = false;
+    bool fDone = false;
+    bool fCanceled = false;
+    bool fInEventLoop = false;
+    bool fClosingFromHandler = false;
+    bool fSynchronizeRequested = false;
+    int32_t fMode = 0;
+    int32_t fWindowType = 0;
+    uint32_t fWindowOptions = 0;
+    long fFormTimerPeriod = 0;
+    uint32_t fFormTimerLastTick = 0;
+    long fDelegateTimerPeriod = 0;
+    uint32_t fDelegateTimerLastTick = 0;
+};
