@@ -16,7 +16,9 @@ namespace {
 
 qov::VTaskDataKey ZqTaskKey()
 {
-    static const qov::VTaskDataKey key = qov::VTaskMgr::CreateDataKey();
+    // The task data holds a reference on its VZqTask, given back when the toolbox task goes.
+    static const qov::VTaskDataKey key =
+        qov::VTaskMgr::CreateDataKey([](void* task) { static_cast<VZqTask*>(task)->Release(); });
     return key;
 }
 

@@ -27,6 +27,16 @@ namespace {
 // A task's data: one pointer per key, kept in the task-local slot so it follows the task.
 class VTaskDataBlock : public VObject {
 public:
+    ~VTaskDataBlock() override
+    {
+        for (size_t key = 0; key < fValues.size(); ++key) {
+            if (fValues[key] == nullptr)
+                continue;
+            if (void (*destructor)(void*) = VTaskMgrCore::Get().GetDataDestructor(VTaskDataKey(key)))
+                destructor(fValues[key]);
+        }
+    }
+
     std::vector<void*> fValues;
 };
 

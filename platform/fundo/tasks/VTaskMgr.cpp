@@ -200,9 +200,20 @@ VTaskID VTaskMgrCore::NextTaskID()
     return VInterlocked::Increment(&fNextID);
 }
 
-VTaskDataKey VTaskMgrCore::CreateDataKey()
+VTaskDataKey VTaskMgrCore::CreateDataKey(void (*inDestructor)(void*))
 {
-    return VInterlocked::Increment(&fNextDataKey) - 1;
+    const VTaskDataKey key = VInterlocked::Increment(&fNextDataKey) - 1;
+    std::lock_guard<std::mutex> lock(fDataKeysMutex);
+    if (fDataDestructors.size() <= size_t(key))
+        fDataDestructors.resize(size_t(key) + 1, nullptr);
+    fDataDestructors[size_t(key)] = inDestructor;
+    return key;
+}
+
+void (*VTaskMgrCore::GetDataDestructor(VTaskDataKey inKey))(void*)
+{
+    std::lock_guard<std::mutex> lock(fDataKeysMutex);
+    return inKey >= 0 && size_t(inKey) < fDataDestructors.size() ? fDataDestructors[size_t(inKey)] : nullptr;
 }
 
 // --- Registry
@@ -603,9 +614,9 @@ bool VTaskMgr::KillAllTasks(sLONG inTimeoutMs)
     return allDead;
 }
 
-VTaskDataKey VTaskMgr::CreateDataKey()
+VTaskDataKey VTaskMgr::CreateDataKey(void (*inDestructor)(void*))
 {
-    return VTaskMgrCore::Get().CreateDataKey();
+    return VTaskMgrCore::Get().CreateDataKey(inDestructor);
 }
 
 VSize VTaskMgr::GetDefaultStackSize()

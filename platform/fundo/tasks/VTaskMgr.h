@@ -37,7 +37,9 @@ public:
     // Kills every task but the main task and the caller's, then waits at most inTimeoutMs for their
     // deaths; true when all of them ended.
     static bool KillAllTasks(sLONG inTimeoutMs);
-    static VTaskDataKey CreateDataKey();
+    // A key for task data. With a destructor, a value still set when its task's storage goes is
+    // handed to it, so task data can own what it points to.
+    static VTaskDataKey CreateDataKey(void (*inDestructor)(void*) = nullptr);
 
     // Stack sizes: 0 gives the default (512 KB); others are raised to the minimum (64 KB) and rounded
     // up to whole pages. Cooperative stacks get a guard page below them on top of that.

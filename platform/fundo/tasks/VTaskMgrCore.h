@@ -48,7 +48,9 @@ public:
     void Unregister(VTask* inTask);          // adopted threads at their exit
     void GetTasks(std::vector<VRefPtr<VTask>>& outTasks);
     void PurgeDeadTasks();
-    VTaskDataKey CreateDataKey();
+    VTaskDataKey CreateDataKey(void (*inDestructor)(void*));
+    // The destructor of a key's values (null when it has none).
+    void (*GetDataDestructor(VTaskDataKey inKey))(void*);
 
     // --- Scheduler
     IFiberScheduler* RetainScheduler();
@@ -105,6 +107,8 @@ private:
     VTask* fMain = nullptr;
     sLONG fNextID = 0;
     sLONG fNextDataKey = 0;
+    std::mutex fDataKeysMutex;               // fDataDestructors
+    std::vector<void (*)(void*)> fDataDestructors;
 
     std::mutex fTasksMutex;                  // fTasks, fRing
     std::vector<VRefPtr<VTask>> fTasks;
