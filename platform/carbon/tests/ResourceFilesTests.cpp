@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -141,3 +142,45 @@ TEST_F(ResourceFiles, DamagedMapsAreRefused)
 }
 
 }  // namespace
+
+// Random damage to a sound file, byte by byte and in runs, from a fixed seed: whatever the map
+// says, opening and walking it never reads outside the file.
+TEST_F(ResourceFiles, RandomlyDamagedFilesAreReadOrRefusedSafely)
+{
+    WriteSample();
+    const std::vector<char> sample = Bytes();
+    std::mt19937 random(20261217);
+    int opened = 0;
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<char> bytes = sample;
+        const int changes = 1 + int(random() % 8);
+        for (int n = 0; n < changes; ++n) {
+            const size_t at = random() % bytes.size();
+            const size_t run = random() % 4 == 0 ? 1 + random() % 16 : 1;
+            for (size_t k = at; k < std::min(bytes.size(), at + run); ++k)
+                bytes[k] = char(random());
+        }
+        if (random() % 8 == 0)
+            bytes.resize(random() % bytes.size());
+        SetBytes(bytes);
+        const ResFileRefNum file = OpenResFileAtPath(fPath, fsRdPerm);
+        if (file == -1)
+            continue;
+        ++opened;
+        for (int16_t t = 1; t <= Count1Types(); ++t) {
+            ResType type = 0;
+            Get1IndType(&type, t);
+            for (int16_t r = 1; r <= Count1Resources(type); ++r) {
+                if (Handle h = Get1IndResource(type, r)) {
+                    int16_t id = 0;
+                    unsigned char name[256] = {};
+                    GetResInfo(h, &id, &type, name);
+                    ASSERT_GE(GetHandleSize(h), 0);
+                }
+            }
+        }
+        CloseResFile(file);
+    }
+    // Much of the damage leaves a map that still opens, so the walk above is exercised.
+    EXPECT_GT(opened, 300);
+}
