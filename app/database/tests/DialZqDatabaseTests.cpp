@@ -1,0 +1,114 @@
+// The internal dialog database: its name, its forms list and its token cache.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "app/database/VZqDatabase_dialzq.h"
+#include "language/syntax/VZqTokens.h"
+#include "resources/methods/MethodListFormat.h"
+#include "resources/resman/tests/ResmanTestSupport.h"
+
+using namespace qov;
+
+namespace {
+
+class DialZqDatabaseTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string path = fFolder.File("Dialogs.ZqS");
+        restest::MakeStructure(path);
+        restest::FileRef file(path);
+        fContainer = fManager.OpenDBZq(file.f, nullptr, false);
+        ASSERT_TRUE(fContainer != nullptr);
+    }
+    void TearDown() override
+    {
+        if (fContainer != nullptr)
+            fContainer->Close(false);
+    }
+    void PutForm(sLONG id, const char* name)
+    {
+        ASSERT_EQ(fContainer->AddResData("{}", 2, FourCC("FOZq"), id, nullptr, nullptr, true), 0);
+        if (name != nullptr)
+            ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), id, VString(name)), 0);
+    }
+    void PutMethod(sLONG id, const char* text)
+    {
+        int16_t error = 0;
+        VZqTokens* tokens = VZqTokens::CreateTokens(static_cast<VDBZqTableProxy*>(nullptr), VString(text), &error);
+        ASSERT_NE(tokens, nullptr) << error;
+        std::vector<uint8_t> packed;
+        ASSERT_TRUE(tokens->Pack(packed, true, false));
+        tokens->Release();
+        ASSERT_EQ(fContainer->AddResData(packed.data(), sLONG(packed.size()), kMethodTokensType, id, nullptr, nullptr,
+                                         true), 0);
+    }
+
+    restest::TempFolder fFolder;
+    CPseudoResManager fManager;
+    CPseudoResDBZq* fContainer = nullptr;
+};
+
+TEST_F(DialZqDatabaseTest, NamesOfTheApplicationsAndAPlugInsDatabase)
+{
+    VString id;
+    VZqDatabase_dialzq application(fContainer);
+    application.GetID(id);
+    EXPECT_TRUE(id.EqualToString(VString("/dialzq")));
+    EXPECT_FALSE(application.IsDialZqForPlugin());
+    VZqDatabase_dialzq plugIn(fContainer, VString("Charts"));
+    plugIn.GetID(id);
+    EXPECT_TRUE(id.EqualToString(VString("/dialzq_Charts")));
+}
+
+TEST_F(DialZqDatabaseTest, TheFormsListCutsLongNamesAndSkipsUnnamedForms)
+{
+    const char* longName = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcd";   // 40 characters
+    PutForm(3, longName);
+    PutForm(4, nullptr);
+    PutForm(7, "Ask");
+    PutMethod(7, "$a:=1");
+    VZqDatabase_dialzq database(fContainer);
+    std::vector<uint8_t> list = database.BuildFormsList();
+    ASSERT_EQ(list.size(), 12u + 2 * 282u);
+    uint32_t count = 0;
+    std::memcpy(&count, list.data(), 4);
+    EXPECT_EQ(count, 2u);
+    struct Expected { const char* name; int32_t id; int32_t method; };
+    const Expected expected[] = {{"ABCDEFGHIJKLMNOPQRSTUVWXYZ01234", 3, 0}, {"Ask", 7, 7}};
+    for (size_t n = 0; n < 2; ++n) {
+        const uint8_t* entry = list.data() + 12 + n * 282;
+        std::string name(reinterpret_cast<const char*>(entry + 1), entry[0]);
+        int32_t id = 0, method = 0;
+        std::memcpy(&id, entry + 32, 4);
+        std::memcpy(&method, entry + 36, 4);
+        EXPECT_EQ(name, expected[n].name);
+        EXPECT_EQ(id, expected[n].id);
+        EXPECT_EQ(method, expected[n].method);
+    }
+}
+
+TEST_F(DialZqDatabaseTest, TokensAreReadOnceAndUnknownIdsGiveMinus5)
+{
+    PutMethod(12, "$a:=1");
+    VZqDatabase_dialzq database(fContainer);
+    int16_t error = 1;
+    VZqTokens* first = database.LoadTokens(12, &error);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(error, 0);
+    // The resource is gone: the second answer can only come from the cache.
+    ASSERT_EQ(fContainer->RemoveResource(kMethodTokensType, 12), 0);
+    VZqTokens* second = database.LoadTokens(12, &error);
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(error, 0);
+    first->Release();
+    second->Release();
+    for (int32_t id : {0, 13, 40000, -40000}) {
+        error = 0;
+        EXPECT_EQ(database.LoadTokens(id, &error), nullptr) << id;
+        EXPECT_EQ(error, VZqDatabase_dialzq::kErrorNotFound) << id;
+    }
+}
+
+}  // namespace
