@@ -15,6 +15,7 @@
 
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqParameters.h"
+#include "app/database/tests/TestStructure.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/DBZqBagKeys.h"
@@ -39,22 +40,11 @@ std::vector<char> RecordBytes(sLONG inSize, sWORD inMagic)
 
 // A structure of its own with its resource container as the manager's designated one, and its
 // engine base.
-class Parameters : public testing::Test {
+class Parameters : public testing::Test, protected TestStructure {
 protected:
     void SetUp() override
     {
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("zq_params_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(fFolder);
-        std::filesystem::create_directories(fFolder);
-        fFile = new VFile(VString((fFolder / "Base.zqs").string().c_str()), FPS_POSIX);
-        fEngine = CDBZqManager::RetainManager(nullptr);
-        VError err = VE_OK;
-        fBase = fEngine->CreateBase(*fFile, 0, nullptr, nullptr, &err);
-        ASSERT_NE(fBase, nullptr);
-        fContainer = fManager.OpenDBZq(fFile, fBase, false);
-        ASSERT_NE(fContainer, nullptr);
+        ASSERT_TRUE(CreateStructure("zq_params_"));
         fManager.SetDBResFalse(fContainer);
         VAlert::ClearAnswers();
         fAlertsBefore = VAlert::GetShownAlerts().size();
@@ -62,12 +52,7 @@ protected:
     void TearDown() override
     {
         VAlert::ClearAnswers();
-        fContainer->Close(true);
-        fBase->Close();
-        fBase->Release();
-        fEngine->Release();
-        fFile->Release();
-        std::filesystem::remove_all(fFolder);
+        DisposeStructure();
     }
     void Store(sLONG inID, const std::vector<char>& inBytes)
     {
@@ -98,12 +83,6 @@ protected:
         return texts;
     }
 
-    std::filesystem::path fFolder;
-    VFile* fFile = nullptr;
-    CDBZqManager* fEngine = nullptr;
-    CDBZqBase* fBase = nullptr;
-    CPseudoResManager fManager;
-    CPseudoResDBZq* fContainer = nullptr;
     size_t fAlertsBefore = 0;
 };
 

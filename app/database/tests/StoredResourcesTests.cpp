@@ -7,6 +7,7 @@
 
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqStoredResources.h"
+#include "app/database/tests/TestStructure.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/files/VFile.h"
@@ -23,22 +24,11 @@ using namespace qov;
 namespace {
 
 // A structure with its resource container in the chain and designated, and its method list.
-class StoredResources : public testing::Test, public IMethodListDatabase {
+class StoredResources : public testing::Test, protected TestStructure, public IMethodListDatabase {
 protected:
     void SetUp() override
     {
-        fFolder = std::filesystem::temp_directory_path() /
-                  ("zq_stored_" + std::to_string(::getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(fFolder);
-        std::filesystem::create_directories(fFolder);
-        fFile = new VFile(VString((fFolder / "Base.zqs").string().c_str()), FPS_POSIX);
-        fEngine = CDBZqManager::RetainManager(nullptr);
-        VError err = VE_OK;
-        fBase = fEngine->CreateBase(*fFile, 0, nullptr, nullptr, &err);
-        ASSERT_NE(fBase, nullptr);
-        fContainer = fManager.OpenDBZq(fFile, fBase, false);
-        ASSERT_NE(fContainer, nullptr);
+        ASSERT_TRUE(CreateStructure("zq_stored_"));
         fManager.AddResFile(fContainer);
         fManager.SetDBResFalse(fContainer);
         fContainer->AddResHandle(VMethodList_resource::CreateNewMethodListResourceHandle(), kMethodListType, 1, nullptr,
@@ -49,12 +39,7 @@ protected:
     void TearDown() override
     {
         fList.reset();
-        fContainer->Close(true);
-        fBase->Close();
-        fBase->Release();
-        fEngine->Release();
-        fFile->Release();
-        std::filesystem::remove_all(fFolder);
+        DisposeStructure();
     }
 
     // --- IMethodListDatabase
@@ -104,12 +89,6 @@ protected:
         return ids;
     }
 
-    std::filesystem::path fFolder;
-    VFile* fFile = nullptr;
-    CDBZqManager* fEngine = nullptr;
-    CDBZqBase* fBase = nullptr;
-    CPseudoResManager fManager;
-    CPseudoResDBZq* fContainer = nullptr;
     std::unique_ptr<VMethodList_resource> fList;
 };
 

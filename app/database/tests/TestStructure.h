@@ -1,0 +1,58 @@
+// A structure file of a test's own in a temporary folder, with its engine base and its resource
+// container opened by a resource manager of the test's.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/strings/VString.h"
+#include "resources/resman/CPseudoResDBZq.h"
+#include "resources/resman/CPseudoResManager.h"
+
+struct TestStructure {
+    std::filesystem::path fFolder;
+    qov::VFile* fFile = nullptr;
+    CDBZqManager* fEngine = nullptr;
+    CDBZqBase* fBase = nullptr;
+    CPseudoResManager fManager;
+    CPseudoResDBZq* fContainer = nullptr;
+
+    // Makes "<prefix><pid>_<test name>/Base.zqs" and opens its container, designated as the
+    // manager's; false when the engine or the container refuses.
+    bool CreateStructure(const std::string& inPrefix)
+    {
+        fFolder = std::filesystem::temp_directory_path() /
+                  (inPrefix + std::to_string(::getpid()) + "_" +
+                   testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(fFolder);
+        std::filesystem::create_directories(fFolder);
+        fFile = new qov::VFile(qov::VString((fFolder / "Base.zqs").string().c_str()), qov::FPS_POSIX);
+        fEngine = CDBZqManager::RetainManager(nullptr);
+        qov::VError err = qov::VE_OK;
+        fBase = fEngine->CreateBase(*fFile, 0, nullptr, nullptr, &err);
+        if (fBase == nullptr)
+            return false;
+        fContainer = fManager.OpenDBZq(fFile, fBase, false);
+        return fContainer != nullptr;
+    }
+
+    void DisposeStructure()
+    {
+        if (fContainer != nullptr)
+            fContainer->Close(true);
+        if (fBase != nullptr) {
+            fBase->Close();
+            fBase->Release();
+        }
+        if (fEngine != nullptr)
+            fEngine->Release();
+        if (fFile != nullptr)
+            fFile->Release();
+        std::filesystem::remove_all(fFolder);
+    }
+};
