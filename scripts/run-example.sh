@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Starts Zq on the example database examples/Contacts. Its structure and data files live in the
-# build folder; zqlang makes them from the structure description when they are missing. Zq runs
-# until Ctrl-C, which quits it.
+# build folder; zqlang makes them from the structure description and the methods beside it when
+# they are missing. Zq runs "On Startup" and until Ctrl-C, which quits it after "On Exit".
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)

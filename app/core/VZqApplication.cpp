@@ -27,6 +27,7 @@
 #include "platform/fundo/logging/VProcessLogger.h"
 #include "platform/fundo/logging/VSysLogOutput.h"
 #include "platform/fundoipc/cmdline/VCommandLineParser.h"
+#include "resources/legacy/VOldFontUtils.h"
 #include "platform/fundoipc/components/VComponentManager.h"
 #include "platform/fundoipc/signals/VProcessSignals.h"
 
@@ -68,6 +69,7 @@ VZqApplication::~VZqApplication()
 {
     VOpenURLEvents::InstallHandler(nullptr);
     VProcessSignals::SetInterruptHandler(nullptr);
+    VOldFontUtils::Deinit();
     for (CComponent* component : {fWriteComponent, fSVGComponent, fSQLComponent, fLDAPComponent})
         if (component != nullptr)
             component->Release();
@@ -118,6 +120,7 @@ bool VZqApplication::Init(uLONG inOptions)
         SetExitStatus(1);
         return false;
     }
+    VOldFontUtils::Init();
     // Processes run their messages and let go of their contexts through the open database.
     VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
     VZqTaskManager::Get()->SetProcessEndHandler(&VZqDatabase_application::ProcessWillEnd);

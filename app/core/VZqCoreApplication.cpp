@@ -9,6 +9,9 @@
 #include "app/files/ZqFileKinds.h"
 #include "language/text/LegacyCodePage.h"
 #include "app/files/ZqFolders.h"
+#include "app/prefs/keys/PrefsMethodEditorKeys.h"
+#include "commands/ZqLanguageSetup.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
@@ -22,6 +25,7 @@
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/markon/uti/VUTIManager.h"
 #include "resources/localization/VResourceChain.h"
+#include "resources/localization/VZqLanguageTexts.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "platform/markon/xml/VXMLParser.h"
 
@@ -40,6 +44,14 @@ VZqCoreApplication::~VZqCoreApplication()
         fEngineManager->Release();
     SetPreferences(nullptr);
     SetZqFolderStringSource(nullptr);
+    if (fLanguage != nullptr) {
+        if (VLegacyLanguage::Get() == fLanguage)
+            VLegacyLanguage::Set(nullptr);
+        delete fLanguage;
+    }
+    if (fLanguageLocalizer != nullptr)
+        fLanguageLocalizer->Release();
+    VZqLanguageTexts::Uninstall();
     if (VZqLocalizationManager::GetApplicationManager() == fLocalizationManager)
         VZqLocalizationManager::SetApplicationManager(nullptr);
     if (fLocalizationManager != nullptr)
@@ -69,7 +81,40 @@ bool VZqCoreApplication::Init(uLONG inOptions)
     if (fEngineManager == nullptr)
         VAlert::Show(VString(), VString("DBZq Component was not loaded. It's going to be difficult."), {VString("OK")}, 1);
     _BuildResourceChain();
-    return DoInitPreferences();
+    if (!DoInitPreferences())
+        return false;
+    return _Init_Language();
+}
+
+bool VZqCoreApplication::_Init_Language()
+{
+    VRefPtr<VFolder> resources(RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
+    if (!resources)
+        return false;
+    std::string folder = resources->GetPath().GetPath(FPS_POSIX).ToUTF8();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    VLocalizationManager* application = fLocalizationManager ? fLocalizationManager->GetMainLocalizer() : nullptr;
+    const bool localized = fPreferences && fPreferences->GetValue(PrefsMethodEditor::use_localized_language);
+    VLocalizationManager* manager = nullptr;
+    if (!localized) {
+        manager = RetainEnglishLanguageLocalizer(folder);
+        fLanguage = CreateZqLanguage(manager, true, folder);
+    }
+    if (fLanguage == nullptr) {
+        if (manager != nullptr)
+            manager->Release();
+        manager = RetainRefCountable(application);
+        fLanguage = CreateZqLanguage(manager, false, folder);
+    }
+    if (fLanguage == nullptr) {
+        if (manager != nullptr)
+            manager->Release();
+        return false;
+    }
+    fLanguageLocalizer = manager;
+    VLegacyLanguage::Set(fLanguage);
+    return true;
 }
 
 // Every component bundle of the components folder, except the compiler, which loads on demand.
@@ -108,6 +153,8 @@ bool VZqCoreApplication::_InitLocalizationManager()
     }
     // Without a manager the program goes on with its built-in texts.
     fLocalizationManager = VZqLocalizationManager::Create(fResourceChain, dialect, resources.Get());
+    // The language's texts (string lists, keys, error texts) come from the application's manager.
+    VZqLanguageTexts::Install();
     if (fLocalizationManager != nullptr) {
         VZqLocalizationManager::SetApplicationManager(fLocalizationManager);
         SetZqFolderStringSource([this](sLONG inItem, const VString& inDefault) {

@@ -9,10 +9,12 @@
 
 namespace qov {
 class VFile;
+class VLocalizationManager;
 class VFolder;
 class VPreferences;
 }  // namespace qov
 class CDBZqManager;
+class VLegacyLanguage;
 class VResourceChain;
 class VUniToMacConverter;
 class VZqLocalizationManager;
@@ -59,6 +61,11 @@ public:
     // --- Services
     CDBZqManager* GetEngineManager() const { return fEngineManager; }
     VZqLocalizationManager* GetLocalizationManager() const { return fLocalizationManager; }
+    // The localization the language was made with: the application's, or the English (United
+    // States) one of the resources. Null before the language is made.
+    qov::VLocalizationManager* GetLanguageLocalizationManager() const { return fLanguageLocalizer; }
+    // The language the processes run (also VLegacyLanguage::Get()); null before it is made.
+    VLegacyLanguage* GetLanguage() const { return fLanguage; }
     VResourceChain* GetResourceChain() const { return fResourceChain; }
     // The file number of the application's resource file: the last of the chain, -1 when empty.
     qov::sWORD GetApplicationResourceFile() const { return fApplicationResourceFile; }
@@ -80,6 +87,10 @@ protected:
     // The resource files of the extensions folder, then of the localization folders of the
     // application's dialect, each folder's in name order.
     void _BuildResourceChain();
+    // The language from the resources, with its commands: in the application's language when the
+    // preferences ask for it, else in English, falling back on the application's language. False
+    // when neither can be made.
+    bool _Init_Language();
 
     // The quit of the core: preferences flushed, pools released, remaining tasks killed, then the
     // engine closed. Tasks are killed before the engine closes, so that no process outlives it.
@@ -104,6 +115,8 @@ private:
     CDBZqManager* fEngineManager = nullptr;
     VResourceChain* fResourceChain = nullptr;
     VZqLocalizationManager* fLocalizationManager = nullptr;
+    qov::VLocalizationManager* fLanguageLocalizer = nullptr;
+    VLegacyLanguage* fLanguage = nullptr;
     qov::sWORD fApplicationResourceFile = -1;
     bool fXMLInitialized = false;
 };

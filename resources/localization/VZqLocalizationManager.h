@@ -44,6 +44,8 @@ public:
     static VZqLocalizationManager* GetApplicationManager();   // not retained
 
     qov::DialectCode GetDialect() const;
+    // The toolbox localization inside (not retained), null without one.
+    qov::VLocalizationManager* GetMainLocalizer() const { return fMainLocalizer; }
     bool SetDialect(qov::DialectCode dialect);
     VZqLocalizationManager* RetainLocalizationManagerForDialect(qov::DialectCode dialect);
     bool UpdateIfNeeded();

@@ -1,9 +1,11 @@
 // The zqlang harness: one language object and one process context for the subcommands.
 #include "tools/zqlang/ZqLangHarness.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -12,8 +14,12 @@
 
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "resources/methods/MethodListFormat.h"
 #include "resources/methods/VMethodInfo_resource.h"
+#include "resources/methods/VMethodList_resource.h"
+#include "resources/resman/CPseudoResContainer.h"
 #include "app/tasks/VZqTask.h"
+#include "commands/ZqLanguageSetup.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
@@ -52,6 +58,7 @@
 namespace zqlang {
 
 const char* const kPrintCommandPrototype = "_Print : 0 : e";
+const char* const kMethodsFolderName = "Methods";
 
 namespace {
 
@@ -208,11 +215,10 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
     : fOut(out), fErr(err)
 {
     VLegacyLanguage::SetDeclarationHook(&HarnessDeclare);
-    qov::VRefPtr<qov::VLocalizationManager> manager(new qov::VLocalizationManager(qov::DC_ENGLISH_US), false);
+    qov::VRefPtr<qov::VLocalizationManager> manager(RetainEnglishLanguageLocalizer(resourcesFolder), false);
     qov::VRefPtr<qov::VFolder> folder(
             new qov::VFolder(qov::VString(resourcesFolder.c_str(), qov::VTC_UTF_8) + qov::VString("/"), qov::FPS_POSIX),
             false);
-    manager->LoadDefaultLocalizationFolders(folder.Get());
     // The program's texts (string lists, keys, error texts) as the application answers them.
     VZqLocalizationManager::SetApplicationResourcesFolder(folder.Get());
     qov::DialectCode dialect = qov::DC_NONE;
@@ -220,13 +226,11 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
     qov::VRefPtr<VZqLocalizationManager> texts(VZqLocalizationManager::Create(nullptr, dialect, folder.Get()), false);
     VZqLocalizationManager::SetApplicationManager(texts.Get());
     VZqLanguageTexts::Install();
-    auto* language = new VLegacyLanguage;
-    if (!language->Init(manager.Get(), true, resourcesFolder)) {
+    fLanguage = CreateZqLanguage(manager.Get(), true, resourcesFolder);
+    if (fLanguage == nullptr) {
         fErr << "zqlang: cannot set up the language from the resources in '" << resourcesFolder << "'\n";
-        delete language;
         return;
     }
-    fLanguage = language;
     VLegacyLanguage::Set(fLanguage);
     fDatabase = database != nullptr ? database : VZqDatabase_application::CreateWithoutStructure();
     if (database != nullptr)
@@ -426,6 +430,44 @@ bool VZqLangSession::DumpBuffer(const std::string& expression, bool swap, std::s
         return false;
     }
     dump = HarnessHex(GetBuffPtr(buffer), size_t(GetBuffLen(buffer.Get())));
+    return true;
+}
+
+bool VZqLangSession::StoreMethod(const std::string& name, int32_t id, const std::string& text)
+{
+    VZqDatabaseMethods* methods = IsReady() ? fDatabase->GetMethods() : nullptr;
+    if (methods == nullptr || methods->GetMethodList() == nullptr) {
+        fErr << "zqlang: the structure has no method list\n";
+        return false;
+    }
+    procrec record{};
+    if (name.empty() || name.size() >= sizeof record.name) {
+        fErr << "zqlang: the method name '" << name << "' is empty or longer than " << sizeof record.name - 1
+             << " bytes\n";
+        return false;
+    }
+    int16_t tokenError = 0;
+    VZqTokens* tokens = VZqTokens::CreateTokens(nullptr, nullptr, false, nullptr, HarnessMethodText(text), &tokenError,
+                                                _ObjectSyntaxOverride());
+    if (tokens == nullptr) {
+        fErr << "zqlang: the method text of " << name << " cannot be tokenised (" << tokenError << ")\n";
+        return false;
+    }
+    std::vector<uint8_t> packed;
+    const bool packedOK = tokens->Pack(packed, methods->WithUnicodeTokens(), false);
+    tokens->Release();
+    record.name[0] = uint8_t(name.size());
+    std::memcpy(record.name + 1, name.data(), name.size());
+    record.id = id;
+    CPseudoResContainer* container = methods->GetResourceManager()->GetDBRes();
+    if (!packedOK || container == nullptr ||
+        container->AddResData(packed.data(), qov::sLONG(packed.size()), kMethodTokensType, id, nullptr, nullptr,
+                              true) != kResOK ||
+        !methods->GetMethodList()->AddMethodWithLegacyInfo(id, record, nullptr)) {
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        fErr << "zqlang: the method " << name << " cannot be stored\n";
+        return false;
+    }
     return true;
 }
 
@@ -659,7 +701,9 @@ const char* const kHarnessUsage =
     "  tokens, detok and run take --object-syntax first: member access and subscripts\n"
     "  makedb DESCRIPTION.xml FOLDER\n"
     "                          creates a structure file (NAME.zqs) from a structure description\n"
-    "                          (root \"base\") and an empty data file (NAME.zqd) in FOLDER\n"
+    "                          (root \"base\") and an empty data file (NAME.zqd) in FOLDER; the\n"
+    "                          files \"Methods/NAME.zq\" beside the description become its\n"
+    "                          project methods NAME\n"
     "  DB is --structure FILE --data FILE: the database whose tables the method text names\n"
     "  eval EXPR               the value of an expression as text\n"
     "  dump LINE               the formula block of a line in hex\n"
@@ -719,6 +763,63 @@ bool MakeDatabase(const std::string& descriptionFile, const std::string& folder,
     return true;
 }
 
+bool StoreMethods(const std::string& resourcesFolder, const std::string& methodsFolder,
+                  const std::string& structurePath, const std::string& dataPath, std::ostream& err)
+{
+    std::vector<std::pair<std::string, std::string>> texts;  // name, text
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(methodsFolder, error)) {
+        const std::filesystem::path& path = entry.path();
+        if (!entry.is_regular_file() || path.extension() != ".zq")
+            continue;
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream content;
+        content << file.rdbuf();
+        if (!file) {
+            err << "zqlang: cannot read '" << path.string() << "'\n";
+            return false;
+        }
+        texts.emplace_back(path.stem().string(), content.str());
+    }
+    if (error) {
+        err << "zqlang: cannot read the folder '" << methodsFolder << "'\n";
+        return false;
+    }
+    std::sort(texts.begin(), texts.end());
+    // A new structure has no method list: it gets an empty one first.
+    VZqDatabase_application* database = OpenDatabase(structurePath, dataPath, err);
+    if (database == nullptr)
+        return false;
+    VZqDatabaseMethods* methods = database->GetMethods();
+    const bool listed = methods != nullptr &&
+                        (methods->GetMethodList() != nullptr ||
+                         methods->GetResourceManager()->GetDBRes()->AddResHandle(
+                                 VMethodList_resource::CreateNewMethodListResourceHandle(), kMethodListType, 0,
+                                 nullptr, true) == kResOK);
+    database->Release();
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    if (!listed) {
+        err << "zqlang: cannot make the method list of '" << structurePath << "'\n";
+        return false;
+    }
+    database = OpenDatabase(structurePath, dataPath, err);
+    if (database == nullptr)
+        return false;
+    bool stored = true;
+    {
+        std::ostringstream out;
+        VZqLangSession session(resourcesFolder, out, err, database);
+        database->Release();
+        if (!session.IsReady())
+            return false;
+        int32_t id = 0;
+        for (const auto& [name, text] : texts)
+            if (!(stored = session.StoreMethod(name, ++id, text)))
+                break;
+    }
+    return stored;
+}
+
 VZqDatabase_application* OpenDatabase(const std::string& structurePath, const std::string& dataPath, std::ostream& err)
 {
     qov::VRefPtr<qov::VFile> structure(
@@ -776,6 +877,11 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
             return 2;
         }
         if (!MakeDatabase(args[0], args[1], structurePath, dataPath, err))
+            return 1;
+        const std::filesystem::path methodsFolder =
+                std::filesystem::path(HarnessFullPath(args[0])).parent_path() / kMethodsFolderName;
+        if (std::filesystem::is_directory(methodsFolder) &&
+            !StoreMethods(resources, methodsFolder.string(), structurePath, dataPath, err))
             return 1;
         out << structurePath << '\n' << dataPath << '\n';
         return 0;

@@ -70,6 +70,11 @@ public:
     // its tokeniser code. The final locals of the method land in locals (name to text).
     int16_t Run(const std::string& text, std::map<std::string, std::string>* locals = nullptr);
 
+    // Tokenises a method text and stores it in the database's structure as the project method
+    // name: its tokens as the 'CCZq' resource id, its record in the method list. False with the
+    // reason in err.
+    bool StoreMethod(const std::string& name, int32_t id, const std::string& text);
+
 private:
     // Evaluates the expression into value (which the caller disposes); on an error, reports it,
     // clears it and answers false.
@@ -92,6 +97,10 @@ private:
 // False with the reason in err.
 bool MakeDatabase(const std::string& descriptionFile, const std::string& folder, std::string& structurePath,
                   std::string& dataPath, std::ostream& err);
+// Stores the method texts of a folder in a new structure: each file "NAME.zq", in name order,
+// becomes the project method NAME. False with the reason in err.
+bool StoreMethods(const std::string& resourcesFolder, const std::string& methodsFolder,
+                  const std::string& structurePath, const std::string& dataPath, std::ostream& err);
 // Opens a structure file and its data file (the structure alone, read-only, without one); null
 // with the reason in err.
 VZqDatabase_application* OpenDatabase(const std::string& structurePath, const std::string& dataPath, std::ostream& err);

@@ -15,7 +15,9 @@
 #include "app/core/VZqApplication.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/startup/VDatabaseStartupParameters.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "language/text/LegacyCodePage.h"
+#include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
@@ -165,6 +167,31 @@ TEST_F(ApplicationTest, InitNeedsTheLDAPComponentAndMakesThePreferences)
     ASSERT_TRUE(preferences);
     EXPECT_EQ(preferences->GetPath().GetPath(FPS_POSIX).ToUTF8(),
               (fFolder / "config" / "Zq" / "Zq Preferences v17.ZqPreferences").string());
+}
+
+TEST_F(ApplicationTest, InitMakesTheLanguageWithItsCommands)
+{
+    SetArguments({});
+    {
+        TestApplication application;
+        application.fWithEngine = false;
+        ASSERT_TRUE(application.Init(701));
+        VLegacyLanguage* language = application.GetLanguage();
+        ASSERT_NE(language, nullptr);
+        EXPECT_EQ(VLegacyLanguage::Get(), language);
+        // English names unless the preferences ask for the application's language.
+        ASSERT_NE(application.GetLanguageLocalizationManager(), nullptr);
+        EXPECT_EQ(application.GetLanguageLocalizationManager()->GetDialectCode(), DC_ENGLISH_US);
+        // Declared with their implementations: a method calling them runs them.
+        for (const char* name : {"Create Record", "Save Record", "Substring"}) {
+            const int32_t number = language->FindCommandByName(VString(name));
+            ASSERT_GT(number, 0) << name;
+            ASSERT_NE(language->GetCommand(number), nullptr) << name;
+            EXPECT_NE(language->GetCommand(number)->fProc, nullptr) << name;
+        }
+    }
+    // The application's language goes with the application.
+    EXPECT_EQ(VLegacyLanguage::Get(), nullptr);
 }
 
 TEST_F(ApplicationTest, StartEndsWithTheReasonForAMissingFile)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Zq on a copy of the example database, with a record in it: the interrupt signal ends it with
-# status 0 and without a question, and the data file opens again with what it held.
+# status 0 and without a question, and the data file opens again with what it held, and with the
+# one log record its On Startup method saved and the one its On Exit method saved.
 # Usage: interrupt.sh ZQ ZQLANG RESOURCES WORK
 set -uo pipefail
 program=$1 harness=$2 resources=$3 work=$4
@@ -39,4 +40,10 @@ if grep -qi "alert\|quit anyway\|tasks pending" "$work/err"; then
 fi
 listed=$("$harness" --resources "$resources" run "${db[@]}" "$work/list.zq") || fail "the data does not open again"
 [ "$listed" = "Ann" ] || fail "the data holds '$listed', not 'Ann'"
+# The log in record order; the third line is empty when there is no third record.
+printf 'All Records([Log])\nFirst Record([Log])\n_Print([Log]What)\nNext Record([Log])\n_Print([Log]What)\nNext Record([Log])\n_Print([Log]What)\n' \
+  > "$work/log.zq"
+logged=$("$harness" --resources "$resources" run "${db[@]}" "$work/log.zq") || fail "the log cannot be read"
+expected=$(printf 'On Startup\nOn Exit\n')
+[ "$logged" = "$expected" ] || fail "the log holds '$logged', not one On Startup and one On Exit record: $(cat "$work/err")"
 echo "ok"
