@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/dbzq/Forward.h"
+#include "platform/fundo/base/Types.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/sync/VCriticalSection.h"
 
@@ -56,6 +57,43 @@ public:
     {
         return nullptr;
     }
+
+    // --- The code of the database, as code descriptors name it. Tables are numbers (0: none). A
+    // database that keeps no code answers nothing.
+    struct MethodInfo {
+        qov::VString* name = nullptr;            // filled when given
+        qov::VString* decoratedName = nullptr;   // filled when given
+    };
+    struct FormInfo {
+        int32_t formId = 0;
+        int32_t methodId = 0;       // the id of the form's own method
+        bool hasTable = false;
+        qov::VString* name = nullptr;            // filled when given
+        qov::VString* decoratedName = nullptr;   // filled when given
+        qov::VString* windowTitle = nullptr;     // filled when given
+    };
+    // The identifier code descriptors store; empty when the database has none.
+    virtual void GetID(qov::VString& outID) const;
+    virtual void GetName(qov::VString& outName) const;
+    // False for a component loaded into another database.
+    virtual bool IsHostDatabase() const { return true; }
+    // This database or one of its components whose identifier is id (not retained), null when none.
+    virtual VZqDatabase* FindDatabaseWithID(const qov::VString& id);
+    // The project method whose id is methodId; false when there is none.
+    virtual bool GetMethodInfo(int32_t /*methodId*/, MethodInfo& /*ioInfo*/) const { return false; }
+    // The form of table (0: a project form) with id formId, or named formName when formId is 0.
+    virtual bool GetFormInfo(int16_t /*table*/, int32_t /*formId*/, const qov::VString& /*formName*/,
+                             FormInfo& /*ioInfo*/) const
+    {
+        return false;
+    }
+    virtual int32_t GetTriggerMethodID(int16_t /*table*/) const { return 0; }
+    // The code id of database method number (1 to 16), 0 when none.
+    virtual int32_t GetDatabaseMethodID(int16_t /*number*/) const { return 0; }
+    // Whether the structure object of that resource type and id may be edited.
+    virtual bool IsObjectEditable(qov::OsType /*type*/, int32_t /*id*/) const { return false; }
+    // The name of a table; decorated, in brackets. False for no table.
+    virtual bool GetTableName(int16_t /*table*/, bool /*decorated*/, qov::VString& /*outName*/) const { return false; }
 
 protected:
     ~VZqDatabase() override;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/fundo/strings/VString.h"
 
@@ -12,6 +13,8 @@ public:
     virtual ~IZqStringLocalizer() = default;
     virtual bool GetListString(int32_t list, int32_t item, qov::VString& outString) = 0;
     virtual bool LocalizeKey(const qov::VString& key, qov::VString& outString) = 0;
+    // The ordered strings of a named group; false when there is no such group.
+    virtual bool GetGroupStrings(const qov::VString& /*group*/, std::vector<qov::VString>& /*outStrings*/) { return false; }
 };
 
 // The process-wide localizer (not owned; null removes it).

@@ -18,6 +18,12 @@ bool VZqLanguageTexts::LocalizeKey(const qov::VString& key, qov::VString& outStr
     return manager != nullptr && manager->LocalizeStringWithKey(key, outString);
 }
 
+bool VZqLanguageTexts::GetGroupStrings(const qov::VString& group, std::vector<qov::VString>& outStrings)
+{
+    VZqLocalizationManager* manager = VZqLocalizationManager::GetApplicationManager();
+    return manager != nullptr && manager->GetOrderedStringsOfGroup(group, outStrings);
+}
+
 void VZqLanguageTexts::Install()
 {
     static VZqLanguageTexts sTexts;   // lives as long as the process: the language keeps a pointer

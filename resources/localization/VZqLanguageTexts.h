@@ -9,6 +9,7 @@ class VZqLanguageTexts : public IZqStringLocalizer {
 public:
     bool GetListString(int32_t list, int32_t item, qov::VString& outString) override;
     bool LocalizeKey(const qov::VString& key, qov::VString& outString) override;
+    bool GetGroupStrings(const qov::VString& group, std::vector<qov::VString>& outStrings) override;
 
     // Plugs the process-wide instance into the language.
     static void Install();

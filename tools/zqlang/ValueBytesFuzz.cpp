@@ -1,5 +1,6 @@
 // A bounded, deterministic fuzz run over the readers of values from outside: value buffers, value
-// streams, parameter lists in their three stream forms and JSON values in buffers. Valid encodings
+// streams, parameter lists in their three stream forms, JSON values in buffers and code
+// descriptors. Valid encodings
 // of values of every kind are mutated (bytes changed, lengths and counts replaced by large or
 // negative numbers, cut, joined) and read in both byte orders, with and without a language
 // context. The run passes when nothing crashes, nothing allocates beyond what the input holds and,
@@ -16,6 +17,7 @@
 
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/VCodeDescriptor.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/BufferTemp.h"
 #include "language/values/UnicodeText.h"
@@ -134,6 +136,27 @@ std::vector<Bytes> MakeCorpus(VDBLanguageContext* context)
         corpus.emplace_back(data, data + stream.GetDataSize());
     }
     corpus.push_back(Bytes{1, 0, 0, 0, 10, 0, 0, 0, 2, 'p', '1', 9, 5, 0, 0, 0, 0, 0});
+
+    // Code descriptors of every kind, one stream holding them all.
+    {
+        qov::VPtrStream stream;
+        stream.OpenWriting();
+        VCodeDescriptor* descriptors[] = {
+            new VTagParserDesc(nullptr),
+            new VProjectMethodDesc(nullptr, qov::VString("m"), 7),
+            new VFormMethodDesc(nullptr, 3, 40, 12, qov::VString("Input")),
+            new VFormObjectMethodDesc(nullptr, 3, 12, 41, qov::VString("Input"), qov::VString("OK"), qov::VString("v")),
+            new VTriggerMethodDesc(nullptr, 2),
+            new VDatabaseMethodDesc(nullptr, 3),
+        };
+        for (VCodeDescriptor* descriptor : descriptors) {
+            VCodeDescriptor::WriteCodeDescToStream(stream, *descriptor);
+            descriptor->Release();
+        }
+        stream.CloseWriting();
+        const auto* data = static_cast<const uint8_t*>(stream.GetDataPtr());
+        corpus.emplace_back(data, data + stream.GetDataSize());
+    }
     return corpus;
 }
 
@@ -218,6 +241,22 @@ void ReadEverything(const Bytes& bytes, VDBLanguageContext* context, bool swap)
             list.ReadResultFromStream(stream);
         else
             list.ReadPointerValuesFromStream(stream, context);
+        stream.CloseReading();
+    }
+    {
+        qov::VConstPtrStream stream(bytes.data(), bytes.size());
+        stream.SetNeedSwap(swap);
+        stream.OpenReading();
+        for (int i = 0; i < 8; ++i) {
+            VCodeDescriptor* descriptor = nullptr;
+            if (VCodeDescriptor::ReadCodeDescFromStream(stream, 0, descriptor) != qov::VE_OK)
+                break;
+            if (descriptor != nullptr) {
+                qov::VString label;
+                descriptor->GetLabelString(label, true);
+                descriptor->Release();
+            }
+        }
         stream.CloseReading();
     }
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
