@@ -12,6 +12,7 @@
 #include "app/files/ZqFolders.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/menus/ZqMenus.h"
+#include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
 #include "app/startup/VDatabaseStartupParameters.h"
@@ -30,6 +31,8 @@
 #include "resources/legacy/VOldFontUtils.h"
 #include "platform/fundoipc/components/VComponentManager.h"
 #include "platform/fundoipc/signals/VProcessSignals.h"
+#include "platform/fundo/values/VTime.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 #ifndef ZQ_VERSION_TEXT
 #define ZQ_VERSION_TEXT "17.0"
@@ -67,6 +70,8 @@ VZqApplication::VZqApplication()
 
 VZqApplication::~VZqApplication()
 {
+    if (VZqControllerTask::GetHost() == this)
+        VZqControllerTask::SetHost(nullptr);
     VOpenURLEvents::InstallHandler(nullptr);
     VProcessSignals::SetInterruptHandler(nullptr);
     VOldFontUtils::Deinit();
@@ -124,6 +129,8 @@ bool VZqApplication::Init(uLONG inOptions)
     // Processes run their messages and let go of their contexts through the open database.
     VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
     VZqTaskManager::Get()->SetProcessEndHandler(&VZqDatabase_application::ProcessWillEnd);
+    VZqControllerTask::SetHost(this);
+    fControllerHosted.store(true);
     VProcessSignals::IgnoreBrokenPipe();
     VProcessSignals::SetInterruptHandler(&VZqApplication::Signal_Interrupt);
     VOpenURLEvents::InstallHandler([this](const VOpenURLEvent& inEvent) { return HandleOpenURLEvent(inEvent); });
@@ -246,6 +253,7 @@ void VZqApplication::RunCycle()
         deinitprocesses();
         return;
     }
+    _StartControllerTask();
     while (!fQuit.load() && !fGlobalQuit.load()) {
         RunMainLoopOnce(std::chrono::milliseconds(10));
         scanprocess(true, true);
@@ -279,7 +287,62 @@ void VZqApplication::ReportStartupFailure(const VString& inReason)
 void VZqApplication::DoQuit()
 {
     VOpenURLEvents::InstallHandler(nullptr);
+    _KillControllerTasks();
     VZqCoreApplication::DoQuit();
+}
+
+// The timer process lives in the cycle's scheduler: the close sequence ends it with the other
+// processes, and the next cycle starts it again.
+void VZqApplication::_StartControllerTask()
+{
+    if (!VZqControllerTask::StartTask())
+        VProcessLogger::Get()->Log('ZqST', EML_Error, VString("The timer process cannot start"));
+}
+
+void VZqApplication::_KillControllerTasks()
+{
+    fControllerHosted.store(false);
+    VZqControllerTask::KillTask(30000);
+    KillUtilityTask();
+    if (VZqControllerTask::GetHost() == this)
+        VZqControllerTask::SetHost(nullptr);
+}
+
+IRefCountable* VZqApplication::CloneStartupParametersForRestart()
+{
+    auto* parameters = new VDatabaseStartupParameters;
+    parameters->SetStructurePath(fStartupOptions.fStructure);
+    parameters->SetDataPath(fStartupOptions.fData);
+    return parameters;
+}
+
+void VZqApplication::RestartAsynchronously(IRefCountable* inParameters)
+{
+    VZqStartupOptions options = fStartupOptions;
+    if (auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(inParameters)) {
+        options.fStructure = parameters->GetStructurePath();
+        options.fData = parameters->GetDataPath();
+    }
+    RestartAsynchronously(options);
+}
+
+void VZqApplication::ShowServerShutdownProgress(const VTime& inTime, int32_t inUserCount, const VString& inMessage)
+{
+    // No window shows it headless: the log keeps the notice.
+    VProcessLogger::Get()->Log('ZqST', EML_Warning, inMessage);
+}
+
+void VZqApplication::GetLocalizedString(const char* inKey, VString& outText) const
+{
+    const VString key(inKey);
+    VZqLocalizationManager* manager = GetLocalizationManager();
+    if (manager == nullptr || !manager->LocalizeStringWithKey(key, outText) || outText.IsEmpty())
+        outText = key;
+}
+
+void VZqApplication::FormatTime(const VTime& inTime, VString& outText) const
+{
+    inTime.GetString(outText);
 }
 
 sLONG VZqApplication::HandleOpenURLEvent(const VOpenURLEvent& inEvent)

@@ -11,13 +11,14 @@
 #include "app/core/ZqBuildKeys.h"
 #include "app/core/ZqCommandLine.h"
 #include "app/startup/ZqFirstProcess.h"
+#include "app/tasks/VZqControllerTask.h"
 
 namespace qov {
 class CComponent;
 struct VOpenURLEvent;
 }  // namespace qov
 
-class VZqApplication : public VZqCoreApplication, public IZqFirstProcessHost {
+class VZqApplication : public VZqCoreApplication, public IZqFirstProcessHost, public IZqControllerHost {
 public:
     static VZqApplication* sSingleton;
 
@@ -57,6 +58,22 @@ public:
     void QuitAsynchronously() override { VZqCoreApplication::QuitAsynchronously(); }
     bool IsQuitting() const override { return VZqCoreApplication::IsQuitting(); }
 
+    // --- The timer and utility processes' host
+    bool IsApplicationRunning() const override { return fControllerHosted.load() && !IsQuitting(); }
+    // This program opens its databases with its local engine: it is no client of a server, has no
+    // server identity or clock, and receives no server shutdown notices.
+    bool GetServerUserUUID(qov::VUUID& outUUID) const override { return false; }
+    int64_t GetServerTimeDelta() const override { return 0; }
+    qov::IRefCountable* CloneStartupParametersForRestart() override;
+    void ShowServerShutdownProgress(const qov::VTime& inTime, int32_t inUserCount,
+                                    const qov::VString& inMessage) override;
+    void TerminateServerShutdownProgress() override {}
+    void SignalServerShutdown(const qov::VValueBag& inNotice, qov::IRefCountable* inRestartParameters,
+                              bool* ioQuit) override {}
+    void RestartAsynchronously(qov::IRefCountable* inParameters) override;
+    void GetLocalizedString(const char* inKey, qov::VString& outText) const override;
+    void FormatTime(const qov::VTime& inTime, qov::VString& outText) const override;
+
     // The open-URL event handler: only events this program sent are taken; with a database open
     // the user is asked first (headless, the answer is no).
     qov::sLONG HandleOpenURLEvent(const qov::VOpenURLEvent& inEvent);
@@ -71,6 +88,10 @@ protected:
     // One cycle: starts the first process on the cycle's startup options, serves the main loop
     // until a quit is asked, then runs the close sequence.
     virtual void RunCycle();
+    // The timer process of a cycle: started once the first process runs; the quit kills it and the
+    // utility process.
+    virtual void _StartControllerTask();
+    void _KillControllerTasks();
     // The component of a type in the group 'BBBB', retained, or null.
     virtual qov::CComponent* _RetainComponent(qov::OsType inType);
 
@@ -82,6 +103,7 @@ private:
     std::mutex fCycleLock;
     qov::VRefPtr<VDatabaseStartupParameters> fCycleParameters;   // until the first process takes them
     std::atomic<VZqDatabase_application*> fOpenDatabase{nullptr};
+    std::atomic<bool> fControllerHosted{false};
     VZqBuildSettings fBuildSettings;
     VZqOutsidePackage fOutsidePackage;
     qov::CComponent* fLDAPComponent = nullptr;

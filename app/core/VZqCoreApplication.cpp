@@ -12,6 +12,9 @@
 #include "app/prefs/keys/PrefsMethodEditorKeys.h"
 #include "commands/ZqLanguageSetup.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "app/menus/native/ZqNativeWindows.h"
+#include "app/processes/VZqEvent.h"
+#include "app/windows/ZqProcessWindows.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
@@ -40,6 +43,7 @@ VZqCoreApplication::VZqCoreApplication() : fResourceChain(new VResourceChain)
 
 VZqCoreApplication::~VZqCoreApplication()
 {
+    _DeInit_Dialogs();
     if (fEngineManager != nullptr)
         fEngineManager->Release();
     SetPreferences(nullptr);
@@ -83,6 +87,8 @@ bool VZqCoreApplication::Init(uLONG inOptions)
     _BuildResourceChain();
     if (!DoInitPreferences())
         return false;
+    if (!_Init_Dialogs())
+        return false;
     return _Init_Language();
 }
 
@@ -115,6 +121,28 @@ bool VZqCoreApplication::_Init_Language()
     fLanguageLocalizer = manager;
     VLegacyLanguage::Set(fLanguage);
     return true;
+}
+
+bool VZqCoreApplication::_Init_Dialogs()
+{
+    if (fEventDispatcher == nullptr)
+        fEventDispatcher = new VZqEventDispatcher;
+    SetEventDispatcher(fEventDispatcher);
+    InitZqWindows();
+    InitZqNativeWindows();
+    return true;
+}
+
+void VZqCoreApplication::_DeInit_Dialogs()
+{
+    if (fEventDispatcher == nullptr)
+        return;
+    SetZqNativeWindowLayer(nullptr);
+    DeinitZqWindows();
+    if (GetEventDispatcher() == fEventDispatcher)
+        SetEventDispatcher(nullptr);
+    delete fEventDispatcher;
+    fEventDispatcher = nullptr;
 }
 
 // Every component bundle of the components folder, except the compiler, which loads on demand.
@@ -313,6 +341,8 @@ void VZqCoreApplication::DoQuit()
     // whatever the user answers about the ones that do not.
     bool goOn = _KillRemainingTasks();
     _CloseEngineManager();
+    // No process is left to own a window.
+    _DeInit_Dialogs();
     if (!goOn)
         _ExitNow(0);
 }

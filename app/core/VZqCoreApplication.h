@@ -17,6 +17,7 @@ class CDBZqManager;
 class VLegacyLanguage;
 class VResourceChain;
 class VUniToMacConverter;
+class VZqEventDispatcher;
 class VZqLocalizationManager;
 
 class VZqCoreApplication : public qov::VApplication {
@@ -91,6 +92,11 @@ protected:
     // preferences ask for it, else in English, falling back on the application's language. False
     // when neither can be made.
     bool _Init_Language();
+    // The event dispatcher of the windows and the window manager of the processes, with the
+    // native window layer; the second removes them (once, whichever of the quit and the
+    // destructor comes first).
+    bool _Init_Dialogs();
+    void _DeInit_Dialogs();
 
     // The quit of the core: preferences flushed, pools released, remaining tasks killed, then the
     // engine closed. Tasks are killed before the engine closes, so that no process outlives it.
@@ -119,4 +125,5 @@ private:
     VLegacyLanguage* fLanguage = nullptr;
     qov::sWORD fApplicationResourceFile = -1;
     bool fXMLInitialized = false;
+    VZqEventDispatcher* fEventDispatcher = nullptr;
 };

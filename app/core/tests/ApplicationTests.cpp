@@ -14,8 +14,14 @@
 
 #include "app/core/VZqApplication.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/menus/native/ZqNativeWindows.h"
+#include "app/processes/ZqProcessesJSON.h"
+#include "app/windows/ZqProcessWindows.h"
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "app/tasks/VZqControllerTask.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "app/tasks/VZqTask.h"
 #include "language/text/LegacyCodePage.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/carbon/ResourceFiles.h"
@@ -27,6 +33,8 @@
 #include "platform/fundo/files/VURL.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/json/VJSONArray.h"
+#include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundoipc/components/VComponentManager.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
@@ -544,4 +552,90 @@ TEST_F(ApplicationTest, PreferenceChangesReachTheApplicationOnItsMainLoop)
     installed->TellPrefsHaveChanged();   // the old object is no longer followed
     application.RunMainLoopOnce(std::chrono::milliseconds(0));
     EXPECT_EQ(application.fChanges, (std::vector<VPreferences*>{installed, installed, other.Get()}));
+}
+
+namespace {
+
+// The types of the processes the processes list shows.
+std::vector<sLONG> ListedProcessTypes()
+{
+    VRefPtr<VJSONArray> list(CreateProcessesJSONArray(), VRefPtr<VJSONArray>::AdoptTag{});
+    std::vector<sLONG> types;
+    for (size_t i = 0; i < list->GetCount(); ++i)
+        if (VJSONObject* process = (*list)[i].GetObject())
+            types.push_back(process->GetProperty(VString("type")).GetLong());
+    return types;
+}
+
+// Once its database is open: notes the processes listed and the timer process, then a process
+// makes a window and notes the window's registration; that process quits the program.
+class WiredApplication : public TestApplication {
+public:
+    std::vector<sLONG> fTypesWhileRunning;
+    VRefPtr<VTask> fTimerTask;
+    std::atomic<int32_t> fWindowProcess{0};
+    std::atomic<int32_t> fWindowOwner{0};
+    std::atomic<bool> fDispatcherInstalled{false};
+
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        VZqApplication::DatabaseOpened(inDatabase);
+        if (inDatabase == nullptr)
+            return;
+        PostToMainLoop([this] {
+            fTypesWhileRunning = ListedProcessTypes();
+            fDispatcherInstalled = GetEventDispatcher() != nullptr;
+            VRefPtr<VZqTask> timer(GetZqTask(VZqControllerTask::GetProcessID()), VRefPtr<VZqTask>::AdoptTag{});
+            if (timer)
+                fTimerTask = VRefPtr<VTask>(timer->GetTask());
+            sWired = this;
+            NewZqTask(&WindowProcess, 0, VString("Window maker"), 0, 0, nullptr);
+        });
+    }
+
+private:
+    static inline WiredApplication* sWired = nullptr;
+
+    static void WindowProcess(VZqTask* inProcess, IRefCountable*)
+    {
+        WiredApplication* application = sWired;
+        application->fWindowProcess = inProcess->GetNumber();
+        VWindow* window = NewCarbonWindow(Rect{50, 50, 250, 350}, VString("Made by a process"), 8, kLevelDocument,
+                                          nullptr, 0, 0);
+        if (VZqWindowState* state = window != nullptr ? GetZqWindowState(window) : nullptr)
+            application->fWindowOwner = state->GetProcess();
+        if (window != nullptr)
+            myDisposeWindow(window);
+        application->PostToMainLoop([application] { application->QuitAsynchronously(); });
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, TheRunHasItsTimerProcessAndRegistersTheWindowsOfProcesses)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    WiredApplication application;
+    ASSERT_TRUE(application.Init(701));
+    EXPECT_EQ(VZqControllerTask::GetHost(), static_cast<IZqControllerHost*>(&application));
+    application.DoRun();
+    EXPECT_EQ(application.GetExitStatus(), 0);
+    EXPECT_TRUE(application.fDispatcherInstalled.load());
+    EXPECT_NE(std::find(application.fTypesWhileRunning.begin(), application.fTypesWhileRunning.end(),
+                        sLONG(kZqTimerProcessType)),
+              application.fTypesWhileRunning.end());
+    ASSERT_TRUE(application.fTimerTask);
+    ASSERT_GT(application.fWindowProcess.load(), 0);
+    EXPECT_EQ(application.fWindowOwner.load(), application.fWindowProcess.load());
+
+    application.DoQuit();
+    EXPECT_TRUE(application.fTimerTask->IsDead());
+    EXPECT_EQ(VZqControllerTask::GetProcessID(), -1);
+    EXPECT_EQ(VZqControllerTask::GetHost(), nullptr);
+    EXPECT_EQ(std::count(application.fTypesWhileRunning.begin(), application.fTypesWhileRunning.end(),
+                         sLONG(kZqTimerProcessType)), 1);
+    std::vector<sLONG> after = ListedProcessTypes();
+    EXPECT_EQ(std::find(after.begin(), after.end(), sLONG(kZqTimerProcessType)), after.end());
+    EXPECT_EQ(application.GetEventDispatcher(), nullptr);   // windows and dispatcher go with the quit
 }
