@@ -124,10 +124,27 @@ processinfo::~processinfo()
 
 // --- Scheduler
 
+namespace {
+
+// An aborted process no longer takes the priority events, and a web process's pending input and
+// output are abandoned.
+void ForgetAbortedProcess(VZqTask* process)
+{
+    const int32_t number = process->GetNumber();
+    if (getpriorityevent() == number)
+        setpriorityevent(-1);
+    const int32_t type = process->GetType();
+    if ((type == -3 || type == -32) && VZqScheduler::sInstance != nullptr)
+        VZqScheduler::sInstance->AbandonProcessIO(number);
+}
+
+}  // namespace
+
 void VZqScheduler::CreateInstance()
 {
     if (sInstance == nullptr)
         sInstance = new VZqScheduler();
+    VZqTask::SetAbortHandler(&ForgetAbortedProcess);
 }
 
 VZqScheduler::VZqScheduler()

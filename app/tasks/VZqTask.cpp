@@ -1,6 +1,7 @@
 // Processes as tasks, and the process of the current task.
 #include "app/tasks/VZqTask.h"
 
+#include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
 
 #include <pwd.h>
@@ -102,6 +103,82 @@ VZqTask* GetCurrentZqTask()
         qov::VTask::SetCurrentData(ZqTaskKey(), task);  // the task data keeps the creation reference
     }
     return task;
+}
+
+namespace {
+
+std::atomic<VZqTask::AbortHandler> sAbortHandler{nullptr};
+std::atomic<VZqTask::AbortHandler> sAbortRequestHandler{nullptr};
+
+}  // namespace
+
+void VZqTask::SetAbortHandler(AbortHandler handler)
+{
+    sAbortHandler.store(handler);
+}
+
+void VZqTask::SetAbortRequestHandler(AbortHandler handler)
+{
+    sAbortRequestHandler.store(handler);
+}
+
+void VZqTask::Abort()
+{
+    if (fWorker != nullptr)
+        VZqTaskManager::Get()->KillPublicWorker(fWorker);
+    if (AbortHandler handler = sAbortHandler.load())
+        handler(this);
+    fPending.fetch_or(kAbortRequested);
+    if (fTask != nullptr) {
+        fTask->Kill();
+        fTask->SetMessageQueueEvent();
+    }
+}
+
+void VZqTask::AskToSleep(int32_t duration)
+{
+    if (duration <= 0)
+        return;
+    fSleepDuration.store(duration);
+    fPending.fetch_or(kSleepRequested);
+}
+
+void VZqTask::AskToFreeze()
+{
+    fSleepDuration.store(-1);
+    fPending.fetch_or(kSleepRequested);
+}
+
+void VZqTask::ClearAskToFreeze()
+{
+    fSleepDuration.store(-1);
+    fPending.fetch_and(~kSleepRequested);
+}
+
+void VZqTask::CheckThingsToDo()
+{
+    if (fPending.load() == 0)
+        return;
+    if ((fPending.fetch_and(~kSleepRequested) & kSleepRequested) != 0) {
+        FreezeOrSleep(fSleepDuration.exchange(0));
+        return;
+    }
+    if ((fPending.fetch_and(~kAbortRequested) & kAbortRequested) != 0)
+        if (AbortHandler handler = sAbortRequestHandler.load())
+            handler(this);
+}
+
+void VZqTask::FreezeOrSleep(int32_t duration)
+{
+    if (fTask == nullptr || fTask != qov::VTask::GetCurrent())
+        return;
+    const bool setState = fTask->GetUserState() == 0;
+    if (setState)
+        fTask->SetUserState(duration > 0 ? 1 : 2);
+    // Ends at the time, or early when the message-queue event is set or the task is killed.
+    fTask->WaitAndExecuteMessages(duration > 0 ? duration : -1);
+    if (setState)
+        fTask->SetUserState(0);
 }
 
 qov::VString GetSystemLoginUserName()

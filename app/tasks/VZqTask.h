@@ -60,6 +60,29 @@ public:
     qov::IRefCountable* RetainLoginToken() const;
     void SetLoginToken(qov::IRefCountable* token);
 
+    // --- Requests any task may post; the process serves them itself at its next check
+    // Bits of the pending requests.
+    enum : int32_t { kAbortRequested = 1 << 1, kSleepRequested = 1 << 2 };
+    // Kills the process's worker and its task, and wakes it wherever it waits.
+    void Abort();
+    // A sleep of that many milliseconds (nothing for 0 or less); a freeze until woken.
+    void AskToSleep(int32_t duration);
+    void AskToFreeze();
+    void ClearAskToFreeze();
+    int32_t GetPendingRequests() const { return fPending.load(); }
+    // Run by the process between statements and while it waits: a posted sleep or freeze first,
+    // else a posted abort.
+    void CheckThingsToDo();
+    // On the process's own task: sleeps that long (user state 1), or for 0 or less pauses (user
+    // state 2) until its message-queue event is set; a task already in a user state keeps it.
+    void FreezeOrSleep(int32_t duration);
+
+    // What the layers above do when a process is aborted (the priority events, web input and
+    // output), and when the process serves a posted abort (its language context).
+    using AbortHandler = void (*)(VZqTask* process);
+    static void SetAbortHandler(AbortHandler handler);
+    static void SetAbortRequestHandler(AbortHandler handler);
+
 private:
     qov::VTask* fTask;
     int32_t fNumber;
@@ -76,6 +99,8 @@ private:
     qov::IRefCountable* fLoginToken = nullptr;  // retained
     std::atomic<bool> fHidden{false};
     VZqWorker* fWorker = nullptr;               // retained
+    std::atomic<int32_t> fPending{0};           // kAbortRequested, kSleepRequested
+    std::atomic<int32_t> fSleepDuration{0};     // milliseconds; -1 for a freeze
 };
 
 // The process of the current toolbox task. A task that no process was made for (the main task of

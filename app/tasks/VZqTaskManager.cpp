@@ -312,6 +312,45 @@ bool VZqTaskManager::HasActiveTasks()
     return CountActiveTasks() > 0;
 }
 
+void VZqTaskManager::SleepTask(int32_t number, int32_t duration)
+{
+    if (duration <= 0)
+        return;
+    VRefPtr<VZqTask> process(GetTask(number), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process)
+        return;
+    VTask* task = process->GetTask();
+    if (task == VTask::GetCurrent()) {
+        process->FreezeOrSleep(duration);
+        return;
+    }
+    process->AskToSleep(duration);
+    // A process already sleeping or paused wakes to take the new request.
+    const sLONG state = task->GetUserState();
+    if (state == 1 || state == 2)
+        task->SetMessageQueueEvent();
+}
+
+void VZqTaskManager::FreezeTask(int32_t number)
+{
+    VRefPtr<VZqTask> process(GetTask(number), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process)
+        return;
+    if (process->GetTask() == VTask::GetCurrent())
+        process->FreezeOrSleep(-1);
+    else
+        process->AskToFreeze();
+}
+
+void VZqTaskManager::AwakeTask(int32_t number)
+{
+    VRefPtr<VZqTask> process(GetTask(number), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process || process->GetTask() == nullptr || process->GetTask() == VTask::GetCurrent())
+        return;
+    process->ClearAskToFreeze();
+    process->GetTask()->SetMessageQueueEvent();
+}
+
 std::vector<VRefPtr<VZqTask>> VZqTaskManager::GetTasks()
 {
     std::vector<VRefPtr<VZqTask>> tasks;

@@ -52,6 +52,12 @@ public:
     int32_t GetGreatestPID();
     bool HasActiveTasks();
     int32_t CountActiveTasks();
+    // Sleeps (milliseconds, nothing for 0 or less), freezes or wakes a process; the calling
+    // process sleeps or freezes at once, another one at its next check. Unknown numbers and
+    // ended processes are ignored; a process does not wake itself.
+    void SleepTask(int32_t number, int32_t duration);
+    void FreezeTask(int32_t number);
+    void AwakeTask(int32_t number);
     // The processes in number order (new references).
     std::vector<qov::VRefPtr<VZqTask>> GetTasks();
 

@@ -8,6 +8,8 @@
 #include "app/processes/ZqProcessHelpers.h"
 #include "platform/fenestra/VAlert.h"
 #include "app/processes/processid.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "app/processes/tests/ProcessTestSupport.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
@@ -190,4 +192,28 @@ TEST_F(Scheduler, TheStackAlertShowsOnTheTaskItIsSentTo)
     const std::vector<qov::VString> shown = qov::VAlert::GetShownAlerts();
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.back().ToUTF8(), "Not enough stack space to complete the current method.");
+}
+
+namespace {
+
+void ServeUntilAborted(VZqTask* process, qov::IRefCountable*)
+{
+    while (!process->GetTask()->IsDying()) {
+        process->CheckThingsToDo();
+        qov::VTask::Sleep(2);
+    }
+}
+
+}  // namespace
+
+TEST_F(Scheduler, AnAbortedProcessNoLongerTakesThePriorityEvents)
+{
+    VZqTask* process = VZqTaskManager::Get()->CreateTask(&ServeUntilAborted, 0, qov::VString("aborted"), 4,
+                                                         kZqTaskPreemptive | kZqTaskWaitForStart, nullptr, nullptr);
+    ASSERT_NE(process, nullptr);
+    setpriorityevent(process->GetNumber());
+    process->Abort();
+    EXPECT_EQ(getpriorityevent(), -1);
+    process->GetTask()->WaitForDeath(-1);
+    process->Release();
 }
