@@ -284,6 +284,22 @@ void VZqApplication::ReportStartupFailure(const VString& inReason)
     });
 }
 
+void VZqApplication::DatabaseOpened(VZqDatabase_application* inDatabase)
+{
+    fOpenDatabase.store(inDatabase);
+    // The first process may open its database before the timer process runs: the timer's start
+    // then tells it.
+    if (inDatabase != nullptr)
+        if (VZqControllerTask* timer = VZqControllerTask::Get())
+            timer->StartUsingDatabase();
+}
+
+void VZqApplication::DatabaseWillClose(VZqDatabase_application*)
+{
+    if (VZqControllerTask* timer = VZqControllerTask::Get())
+        timer->StopUsingDatabase();
+}
+
 void VZqApplication::DoQuit()
 {
     VOpenURLEvents::InstallHandler(nullptr);
@@ -297,6 +313,9 @@ void VZqApplication::_StartControllerTask()
 {
     if (!VZqControllerTask::StartTask())
         VProcessLogger::Get()->Log('ZqST', EML_Error, VString("The timer process cannot start"));
+    else if (fOpenDatabase.load() != nullptr)
+        if (VZqControllerTask* timer = VZqControllerTask::Get())
+            timer->StartUsingDatabase();
 }
 
 void VZqApplication::_KillControllerTasks()

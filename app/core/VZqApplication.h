@@ -54,7 +54,9 @@ public:
     // --- The first process's host
     VDatabaseStartupParameters* ForgetNextStartupParameters() override;
     void ReportStartupFailure(const qov::VString& inReason) override;
-    void DatabaseOpened(VZqDatabase_application* inDatabase) override { fOpenDatabase.store(inDatabase); }
+    // An open database puts the timer process in its database loop; the close takes it out.
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override;
+    void DatabaseWillClose(VZqDatabase_application* inDatabase) override;
     void QuitAsynchronously() override { VZqCoreApplication::QuitAsynchronously(); }
     bool IsQuitting() const override { return VZqCoreApplication::IsQuitting(); }
 

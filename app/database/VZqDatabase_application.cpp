@@ -6,6 +6,8 @@
 
 #include "app/tasks/VZqTask.h"
 #include "app/database/VZqDatabaseMethods.h"
+#include "resources/methods/VMethodInfo_resource.h"
+#include "resources/methods/VMethodList_resource.h"
 #include "app/tasks/VZqWorker.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/values/ZqErrorNumbers.h"
@@ -86,6 +88,7 @@ VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structu
     database->_Open(manager, base);
     qov::VString name;
     structureFile.GetNameWithoutExtension(name);
+    database->fName = name;
     database->fMethods =
             VZqDatabaseMethods::Open(structureFile, base, dataFile == nullptr, name, database->WithUnicodeLanguage());
     if (database->fRoot != nullptr)
@@ -414,6 +417,44 @@ int16_t VZqDatabase_application::ExecuteWorkerMessage(VZqWorkerMessage& message)
     // The process's on-error method takes the error: the worker goes on.
     context->ExecuteOnErrorCallback(error);
     return 0;
+}
+
+void VZqDatabase_application::GetID(qov::VString& outID) const
+{
+    outID.Clear();
+    if (fBase == nullptr)
+        return;
+    qov::VUUID id;
+    fBase->GetUUID(id);
+    id.GetString(outID);
+}
+
+void VZqDatabase_application::GetName(qov::VString& outName) const { outName = fName; }
+
+bool VZqDatabase_application::GetMethodInfo(int32_t methodId, MethodInfo& ioInfo) const
+{
+    VMethodList_resource* list = fMethods ? fMethods->GetMethodList() : nullptr;
+    VMethodInfo_resource* method = list != nullptr && methodId != 0 ? list->RetainMethodInfo(methodId) : nullptr;
+    if (method == nullptr)
+        return false;
+    if (ioInfo.name != nullptr)
+        method->GetName(*ioInfo.name);
+    if (ioInfo.decoratedName != nullptr)
+        method->GetDecoratedName(*ioInfo.decoratedName);
+    method->Release();
+    return true;
+}
+
+bool VZqDatabase_application::GetTableName(int16_t table, bool decorated, qov::VString& outName) const
+{
+    VDBZqTableProxy* proxy = table != 0 ? GetCritHandle(table) : nullptr;
+    outName.Clear();
+    if (proxy == nullptr)
+        return false;
+    VDBZqTableProxy::GetName(proxy, outName);
+    if (decorated)
+        outName = qov::VString("[") + outName + qov::VString("]");
+    return true;
 }
 
 bool VZqDatabase_application::TableExists(int16_t table) { return GetCritHandle(table) != nullptr; }

@@ -134,6 +134,15 @@ public:
     VZqTokens* LoadTokens(int32_t id, int16_t* error);
     VZqDatabaseMethods* GetMethods() const { return fMethods.get(); }
 
+    // --- The code as code descriptors name it (forms and triggers: none yet)
+    // The structure's identifier; empty without a structure.
+    void GetID(qov::VString& outID) const override;
+    // The structure file's name without its extension; empty without a structure file.
+    void GetName(qov::VString& outName) const override;
+    // A method of the structure's method list by id.
+    bool GetMethodInfo(int32_t methodId, MethodInfo& ioInfo) const override;
+    bool GetTableName(int16_t table, bool decorated, qov::VString& outName) const override;
+
     // --- Methods
     // Runs a project method in the context; a method that is not there raises -10508 (message 63,
     // with its name), which is also the result.
@@ -181,6 +190,7 @@ private:
     qov::VLocalizationManager* fLocalizer = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
     std::unique_ptr<VZqDatabaseMethods> fMethods;
+    qov::VString fName;
     mutable std::mutex fPatchesLock;
     std::map<std::u16string, ZqProjectMethodPatch> fPatches;
     mutable std::mutex fContextsLock;

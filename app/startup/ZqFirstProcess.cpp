@@ -226,6 +226,8 @@ void ferme(IZqFirstProcessHost& inHost)
 {
     inHost.QuitAsynchronously();
     RunInOwnProcess(kExitMethod);
+    if (VZqDatabase_application* database = sOpenDatabase.load())
+        inHost.DatabaseWillClose(database);
     // The other processes are asked to end, then the first one; no worker starts a new one.
     VZqTaskManager::Get()->ForgetAllWorkers();
     std::vector<VRefPtr<VTask>> others = ProcessTasks(false);

@@ -24,6 +24,9 @@ public:
     virtual void ReportStartupFailure(const qov::VString& inReason) = 0;
     // The database is open (null: it was released by the close sequence).
     virtual void DatabaseOpened(VZqDatabase_application* inDatabase) = 0;
+    // The close sequence is about to release the open database: nothing of the host may use it
+    // from here on.
+    virtual void DatabaseWillClose(VZqDatabase_application* inDatabase) {}
     // Sets the quit flags; the main thread then runs the close sequence.
     virtual void QuitAsynchronously() = 0;
     virtual bool IsQuitting() const = 0;
@@ -40,6 +43,6 @@ void premieretache(VZqTask* inProcess, qov::IRefCountable* inParameter);
 VZqDatabase_application* GetOpenZqDatabase();
 
 // The close sequence between two cycles: runs "On Exit" in its own process when the database has
-// one, asks every other process to end (13 seconds at most), ends the first process and releases
-// the open database. Runs on the main thread.
+// one, tells the host the database will close, asks every other process to end (13 seconds at
+// most), ends the first process and releases the open database. Runs on the main thread.
 void ferme(IZqFirstProcessHost& inHost);

@@ -9,12 +9,14 @@
 #include <thread>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include <unistd.h>
 
 #include "app/core/VZqApplication.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/menus/native/ZqNativeWindows.h"
+#include "app/processes/VZqScheduler.h"
 #include "app/processes/ZqProcessesJSON.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/startup/VDatabaseStartupParameters.h"
@@ -638,4 +640,77 @@ TEST_F(ApplicationTest, TheRunHasItsTimerProcessAndRegistersTheWindowsOfProcesse
     std::vector<sLONG> after = ListedProcessTypes();
     EXPECT_EQ(std::find(after.begin(), after.end(), sLONG(kZqTimerProcessType)), after.end());
     EXPECT_EQ(application.GetEventDispatcher(), nullptr);   // windows and dispatcher go with the quit
+}
+
+namespace {
+
+// Watches the timer process: the jobs only its database loop does (the monitor's idling) and the
+// window idling both loops do. Once the database is open, the first database job quits the program
+// (or 20 seconds without one); the close sequence then takes the timer out of its database loop
+// and lets it idle a few rounds before the processes end.
+class TimerWatchingApplication : public TestApplication {
+public:
+    std::atomic<int> fDatabaseJobsWhileOpen{0};
+    std::atomic<int> fDatabaseJobsAfterClose{0};
+    std::atomic<int> fIdlesAfterClose{0};
+    std::atomic<bool> fClosing{false};
+    std::atomic<bool> fUsingAfterClose{true};
+    std::atomic<bool> fTimerRanOn{false};
+    std::atomic<bool> fDatabaseOpenAtClose{false};
+
+    void IdleMonitor() override { ++(fClosing.load() ? fDatabaseJobsAfterClose : fDatabaseJobsWhileOpen); }
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        VZqApplication::DatabaseOpened(inDatabase);
+        if (inDatabase != nullptr)
+            PostToMainLoop([this] {
+                PassUntil([this] { return fDatabaseJobsWhileOpen.load() > 0; });
+                QuitAsynchronously();
+            });
+    }
+    void IdleWindows() override
+    {
+        if (fClosing.load())
+            ++fIdlesAfterClose;
+    }
+    void DatabaseWillClose(VZqDatabase_application* inDatabase) override
+    {
+        fDatabaseOpenAtClose = inDatabase != nullptr && inDatabase == GetOpenDatabase();
+        VZqApplication::DatabaseWillClose(inDatabase);
+        fClosing = true;
+        VZqControllerTask* timer = VZqControllerTask::Get();
+        fUsingAfterClose = timer == nullptr || timer->IsUsingDatabase();
+        fTimerRanOn = PassUntil([this] { return fIdlesAfterClose.load() >= 3; });
+    }
+
+private:
+    // Main-loop passes, so that the processes run, until the condition holds (20 seconds at most).
+    static bool PassUntil(const std::function<bool()>& inDone)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!inDone() && std::chrono::steady_clock::now() < end) {
+            scanprocess(false, true);
+            VTask::Sleep(1);
+        }
+        return inDone();
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, TheTimerProcessUsesTheDatabaseFromItsOpeningToItsClose)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    TimerWatchingApplication application;
+    ASSERT_TRUE(application.Init(701));
+    application.DoRun();
+    EXPECT_EQ(application.GetExitStatus(), 0);
+    EXPECT_GE(application.fDatabaseJobsWhileOpen.load(), 1);
+    EXPECT_TRUE(application.fDatabaseOpenAtClose.load());
+    EXPECT_FALSE(application.fUsingAfterClose.load());
+    EXPECT_TRUE(application.fTimerRanOn.load());
+    EXPECT_EQ(application.fDatabaseJobsAfterClose.load(), 0);
+    EXPECT_FALSE(application.IsDatabaseOpen());
+    application.DoQuit();
 }
