@@ -131,7 +131,7 @@ public:
     VMethodInfo_resource* RetainRunnableMethodInfo(const qov::VString& name);
     // The tokens of the method of that id (the caller releases them); error 0, -5 when they
     // cannot be read, -1 when stored in the other byte order.
-    VZqTokens* LoadTokens(int32_t id, int16_t* error);
+    VZqTokens* LoadTokens(int32_t id, int16_t* error) override;
     VZqDatabaseMethods* GetMethods() const { return fMethods.get(); }
 
     // --- The code as code descriptors name it (forms and triggers: none yet)

@@ -34,6 +34,7 @@ class VDBZqTableProxy;
 class VDBBaseContext;
 class VZqDatabase;
 class VZqCachedFormula;
+class IDBMethodInfo;
 
 class VDBLanguageContext : public qov::VObject, public qov::IRefCountable {
 public:
@@ -245,6 +246,9 @@ public:
                             champvar* params) = 0;
     // Runs a project method of the root by name. 0 or the error code.
     virtual int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) = 0;
+    // Runs a method of the database's method list with the arguments ($0 first, count -1 for
+    // none), its tokens loaded through the database. A missing or trashed method raises -10508.
+    virtual int16_t ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count, champvar* params) = 0;
     // Calls the command of a filled argument record through the process's jump table.
     virtual int16_t ExecuteCommand(runtimezqLink& link) = 0;
     // Evaluates a tokenised formula into the result, in a block of its own (the table number,

@@ -16,6 +16,7 @@ class VString;
 class VDBZqTableProxy;
 class VDBBaseContext;
 class VDBLanguageContext;
+class VZqTokens;
 
 class VZqDatabase : public qov::VObject, public qov::IRefCountable {
 public:
@@ -90,6 +91,13 @@ public:
     virtual int32_t GetTriggerMethodID(int16_t /*table*/) const { return 0; }
     // The code id of database method number (1 to 16), 0 when none.
     virtual int32_t GetDatabaseMethodID(int16_t /*number*/) const { return 0; }
+    // The tokens of the method whose code id is id (a new reference); none with error 0 when the
+    // database keeps no code under that id, none with the error when they cannot be read.
+    virtual VZqTokens* LoadTokens(int32_t /*id*/, int16_t* error)
+    {
+        *error = 0;
+        return nullptr;
+    }
     // Whether the structure object of that resource type and id may be edited.
     virtual bool IsObjectEditable(qov::OsType /*type*/, int32_t /*id*/) const { return false; }
     // The name of a table; decorated, in brackets. False for no table.

@@ -6,7 +6,9 @@
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/contexts/VDBRecord.h"
 #include "dbbinding/contexts/VDBTableContext.h"
+#include "dbbinding/interface/IDBMethodInfo.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -15,6 +17,7 @@
 #include "language/syntax/CTokens2Text.h"
 #include "language/syntax/VZqFormulaCache.h"
 #include "language/syntax/VZqFormulaTokenizer.h"
+#include "language/syntax/VZqTokens.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/ValueAssign.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -357,6 +360,33 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString&
         return CheckErrorStack(false);
     }
     return _Run(lines, 0, 0, count, params, &name);
+}
+
+// The tokens are loaded afresh for the run and held until it returns; the run reads their lines
+// in place.
+int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count,
+                                                             champvar* params)
+{
+    qov::VString name;
+    if (method != nullptr)
+        method->GetMethodName(name);
+    VZqDatabase* database = GetDatabase();
+    int16_t error = 0;
+    VZqTokens* tokens = (method == nullptr || method->IsMethodTrashed() || database == nullptr)
+                            ? nullptr
+                            : database->LoadTokens(method->GetMethodID(), &error);
+    if (tokens == nullptr) {
+        ThrowErrorZq(GetCurrentBlock(), kErrMethodNotFound, name);
+        SetError(kErrMethodNotFound);
+        return kErrMethodNotFound;
+    }
+    std::vector<Handle> lines;
+    lines.reserve(size_t(tokens->GetCount()));
+    for (int32_t n = 1; n <= tokens->GetCount(); ++n)
+        lines.push_back(tokens->GetLine(n));
+    const int16_t result = _Run(&lines, 0, 0, count, params, &name);
+    tokens->Release();
+    return result;
 }
 
 int16_t VDBLanguageContext_interpreted::ExecuteCommand(runtimezqLink& link)

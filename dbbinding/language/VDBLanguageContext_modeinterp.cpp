@@ -123,6 +123,12 @@ int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const qov::VString& 
     return fInterpreted->ExecuteProjectMethod(name, count, params);
 }
 
+int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count,
+                                                            champvar* params)
+{
+    return fInterpreted->ExecuteProjectMethod(method, count, params);
+}
+
 int16_t VDBLanguageContext_modeinterp::ExecuteCommand(runtimezqLink& link) { return fInterpreted->ExecuteCommand(link); }
 
 int16_t VDBLanguageContext_modeinterp::ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode,

@@ -1,6 +1,7 @@
 // A snapshot of one project method, handed to callers.
 #pragma once
 
+#include "dbbinding/interface/IDBMethodInfo.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 #include "resources/methods/MethodListFormat.h"
@@ -8,7 +9,7 @@
 class IMethodListDatabase;
 class VMethodList_resource;
 
-class VMethodInfo_resource : public qov::VObject, public qov::IRefCountable {
+class VMethodInfo_resource : public qov::VObject, public qov::IRefCountable, public IDBMethodInfo {
 public:
     // A copy of the record; its groups pass through the database's security manager.
     VMethodInfo_resource(VMethodList_resource* inList, const procrec& inRecord);
@@ -27,6 +28,10 @@ public:
     bool IsExecutedOnServer() const { return fRecord.executedOnServer != 0; }
     qov::sLONG GetOwner() const { return fRecord.owner; }
     qov::sLONG GetAccess() const { return fRecord.access; }
+
+    int32_t GetMethodID() const override { return fRecord.id; }
+    void GetMethodName(qov::VString& outName) const override { GetName(outName); }
+    bool IsMethodTrashed() const override { return IsTrashed(); }
 
     bool IsAllowed(const void* inToken) const;
     bool IsVisible(bool inIncludeInvisible) const;

@@ -6,8 +6,10 @@
 #include <sstream>
 
 #include "app/database/VZqDatabaseMethods.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "app/database/VZqDatabase_application.h"
 #include "language/syntax/VZqTokens.h"
+#include "language/values/LanguageValue.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -51,9 +53,11 @@ protected:
         return database;
     }
     // Stores a method: its record in the list and its tokens under the same id.
-    static void Store(VZqDatabaseMethods* methods, const char* name, int32_t id, const char* text)
+    static void Store(VZqDatabaseMethods* methods, const char* name, int32_t id, const char* text,
+                      bool trashed = false)
     {
         procrec record{};
+        record.trashed = trashed ? 1 : 0;
         record.name[0] = uint8_t(std::strlen(name));
         std::memcpy(record.name + 1, name, record.name[0]);
         record.id = id;
@@ -110,6 +114,58 @@ TEST_F(StructureMethodsTest, AMethodOfTheStructureRunsByName)
         database->Release();
     }
     EXPECT_EQ("hello Ann\n", out.str());
+}
+
+// A method of the list runs by its info: the tokens come from the structure, the arguments and
+// result pass through the parameter array, process variables it sets stay set.
+TEST_F(StructureMethodsTest, AMethodRunsByItsMethodInfo)
+{
+    std::ostringstream out, err;
+    VZqDatabase_application* database = Open();
+    ASSERT_NE(nullptr, database);
+    {
+        zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err, database);
+        ASSERT_TRUE(session.IsReady());
+        VDBLanguageContext* context = session.GetContext();
+        ASSERT_NE(nullptr, context);
+        VZqDatabaseMethods* methods = database->GetMethods();
+        Store(methods, "Twice", 3, "$0:=$1*2\rvSeen:=$1");
+        Store(methods, "Gone", 4, "vSeen:=-1", true);
+        Store(methods, "Empty", 5, "vSeen:=-2");
+        ASSERT_EQ(kResOK, methods->GetResourceManager()->GetDBRes()->RemoveResource(kMethodTokensType, 5));
+
+        VMethodInfo_resource* twice = database->RetainRunnableMethodInfo(qov::VString("Twice"));
+        ASSERT_NE(nullptr, twice);
+        champvar params[2]{};
+        params[1].typ = kCV_Real;
+        params[1].real = 21;
+        EXPECT_EQ(0, context->ExecuteProjectMethod(twice, 1, params)) << err.str();
+        EXPECT_EQ(kCV_Real, params[0].typ);
+        EXPECT_EQ(42.0, params[0].real);
+        std::string seen;
+        ASSERT_TRUE(session.Eval("String(vSeen)", seen));
+        EXPECT_EQ("21", seen);
+        twice->Release();
+
+        // No info, a trashed method and one whose tokens are gone: nothing runs, the process
+        // error is the method's.
+        VMethodInfo_resource* gone = database->RetainRunnableMethodInfo(qov::VString("Gone"));
+        VMethodInfo_resource* empty = database->RetainRunnableMethodInfo(qov::VString("Empty"));
+        ASSERT_NE(nullptr, gone);
+        ASSERT_NE(nullptr, empty);
+        for (const VMethodInfo_resource* info : {static_cast<VMethodInfo_resource*>(nullptr), gone, empty}) {
+            context->SetError(0);
+            EXPECT_EQ(-10508, context->ExecuteProjectMethod(info, -1, nullptr));
+            EXPECT_EQ(-10508, context->GetError());
+            qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        }
+        context->SetError(0);
+        ASSERT_TRUE(session.Eval("String(vSeen)", seen)) << err.str();
+        EXPECT_EQ("21", seen);
+        gone->Release();
+        empty->Release();
+    }
+    database->Release();
 }
 
 }  // namespace

@@ -42,6 +42,8 @@ public:
     // False when the language could not be set up (the reason went to err).
     bool IsReady() const { return fLanguage != nullptr; }
     VLegacyLanguage* GetLanguage() const { return fLanguage; }
+    // The process context the runs use.
+    VDBLanguageContext* GetContext() const { return fContext; }
 
     // Method text read with the object syntax (member access, subscripts), whatever the
     // database would say.
