@@ -133,11 +133,13 @@ bool LocalizationIsContainedPath(const VString& name)
 
 // ---------------------------------------------------------------------------------------------
 
-VZqLocalizationManager::VZqLocalizationManager(VResourceChain* chain, DialectCode dialect, qov::VFolder* resourcesFolder)
+VZqLocalizationManager::VZqLocalizationManager(VResourceChain* chain, DialectCode dialect, qov::VFolder* resourcesFolder,
+                                               qov::VLocalizationManager* loadedLocalizer)
     : fChain(qov::RetainRefCountable(chain)),
       fDialect(dialect),
       fResourcesFolder(qov::RetainRefCountable(resourcesFolder)),
-      fMainLocalizer(LocalizationNewLocalizer(dialect, resourcesFolder, nullptr))
+      fMainLocalizer(loadedLocalizer != nullptr ? qov::RetainRefCountable(loadedLocalizer)
+                                                : LocalizationNewLocalizer(dialect, resourcesFolder, nullptr))
 {
 }
 
@@ -153,7 +155,18 @@ VZqLocalizationManager* VZqLocalizationManager::Create(VResourceChain* chain, Di
 {
     if (dialect == qov::DC_NONE)
         return nullptr;
-    return new VZqLocalizationManager(chain, dialect, resourcesFolder);
+    return new VZqLocalizationManager(chain, dialect, resourcesFolder, nullptr);
+}
+
+VZqLocalizationManager* VZqLocalizationManager::Create(VResourceChain* chain, DialectCode dialect,
+                                                       qov::VFolder* resourcesFolder,
+                                                       qov::VLocalizationManager* loadedLocalizer)
+{
+    if (dialect == qov::DC_NONE)
+        return nullptr;
+    if (loadedLocalizer != nullptr && loadedLocalizer->GetDialectCode() != dialect)
+        loadedLocalizer = nullptr;
+    return new VZqLocalizationManager(chain, dialect, resourcesFolder, loadedLocalizer);
 }
 
 bool VZqLocalizationManager::DetectOSLanguage(DialectCode* out, qov::VFolder* folder)

@@ -27,6 +27,11 @@ class VZqLocalizationManager : public qov::VObject, public qov::IRefCountable {
 public:
     // Null for qov::DC_NONE. The main localizer loads the dialect's ".lproj" folders at once.
     static VZqLocalizationManager* Create(VResourceChain* chain, qov::DialectCode dialect, qov::VFolder* resourcesFolder);
+    // The same over a main localizer already loaded with the dialect's ".lproj" folders of that
+    // resources folder (retained and shared, so the texts are read once); null localizer or
+    // dialect mismatch loads them anew as above.
+    static VZqLocalizationManager* Create(VResourceChain* chain, qov::DialectCode dialect, qov::VFolder* resourcesFolder,
+                                          qov::VLocalizationManager* loadedLocalizer);
 
     // The user's languages from LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order; with a
     // folder, only a dialect that has a localization folder there is accepted.
@@ -69,7 +74,8 @@ protected:
     ~VZqLocalizationManager() override;
 
 private:
-    VZqLocalizationManager(VResourceChain* chain, qov::DialectCode dialect, qov::VFolder* resourcesFolder);
+    VZqLocalizationManager(VResourceChain* chain, qov::DialectCode dialect, qov::VFolder* resourcesFolder,
+                           qov::VLocalizationManager* loadedLocalizer);
 
     VResourceChain* fChain;
     qov::DialectCode fDialect;

@@ -223,7 +223,9 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
     VZqLocalizationManager::SetApplicationResourcesFolder(folder.Get());
     qov::DialectCode dialect = qov::DC_NONE;
     VZqLocalizationManager::DetectApplicationLanguage(&dialect);
-    qov::VRefPtr<VZqLocalizationManager> texts(VZqLocalizationManager::Create(nullptr, dialect, folder.Get()), false);
+    // In English the language's localizer is the application's too: the folder is read once.
+    qov::VRefPtr<VZqLocalizationManager> texts(
+            VZqLocalizationManager::Create(nullptr, dialect, folder.Get(), manager.Get()), false);
     VZqLocalizationManager::SetApplicationManager(texts.Get());
     VZqLanguageTexts::Install();
     fLanguage = CreateZqLanguage(manager.Get(), true, resourcesFolder);

@@ -12,6 +12,7 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/streams/VStream.h"
+#include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/markon/localization/VXLIFFDocumentCache.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
@@ -396,3 +397,28 @@ TEST(ProgramTexts, TheParsedCopiesOfTheProgramsXLIFFFilesGiveTheParsedContent)
 }
 
 }  // namespace
+
+// A localizer already loaded for the dialect is shared, not read again; one of another dialect is
+// not taken, and the manager loads its own.
+TEST(ProgramTexts, ManagerSharesALoadedLocalizerOfItsDialect)
+{
+    qov::VRefPtr<qov::VFolder> resources = TestFolder(ZQ_RESOURCES_DIR);
+    qov::VRefPtr<qov::VLocalizationManager> english(new qov::VLocalizationManager(1033), false);
+    ASSERT_TRUE(english->LoadDefaultLocalizationFolders(resources.Get()));
+    qov::VRefPtr<VZqLocalizationManager> shared(VZqLocalizationManager::Create(nullptr, 1033, resources.Get(), english.Get()),
+                                                false);
+    ASSERT_NE(shared.Get(), nullptr);
+    EXPECT_EQ(shared->GetMainLocalizer(), english.Get());
+    qov::VRefPtr<VZqLocalizationManager> own(VZqLocalizationManager::Create(nullptr, 1033, resources.Get()), false);
+    VString viaShared, viaOwn;
+    EXPECT_TRUE(shared->LocalizeStrSharpCode(149, 1, viaShared));
+    EXPECT_TRUE(own->LocalizeStrSharpCode(149, 1, viaOwn));
+    EXPECT_EQ(viaShared.ToUTF8(), viaOwn.ToUTF8());
+    EXPECT_FALSE(viaShared.IsEmpty());
+
+    qov::VRefPtr<VZqLocalizationManager> french(VZqLocalizationManager::Create(nullptr, 1036, resources.Get(), english.Get()),
+                                                false);
+    ASSERT_NE(french.Get(), nullptr);
+    EXPECT_NE(french->GetMainLocalizer(), english.Get());
+    EXPECT_EQ(french->GetMainLocalizer()->GetDialectCode(), 1036);
+}
