@@ -273,43 +273,39 @@ VCollator::VCollator(DialectCode dialect) : fDialect(dialect), fImpl(std::make_u
     fImpl->fPrimary = ucol_clone(fImpl->fTertiary, &status);
     ucol_setStrength(fImpl->fPrimary, UCOL_PRIMARY);
 
-    // The ASCII shortcuts hold unless the tailoring touches ASCII or some contraction is made of
-    // ASCII characters only.
+    // The ASCII shortcuts hold unless the tailoring touches ASCII or brings a contraction made
+    // of ASCII characters only. The root collation has no such contraction (its "L·" holds a
+    // character beyond ASCII; a test checks the root's whole list), and every contraction a
+    // tailoring adds or changes is in its tailored set, so that set alone decides: listing all
+    // the root's contractions for each collator cost more than the rest of its set-up.
     bool shortcuts = true;
     status = U_ZERO_ERROR;
     USet* tailored = ucol_getTailoredSet(fImpl->fTertiary, &status);
     if (U_SUCCESS(status) && tailored != nullptr) {
-        for (UChar32 c = 0; c < 0x80 && shortcuts; ++c)
-            if (CollatorIsPlainASCII(UniChar(c)) && uset_contains(tailored, c))
-                shortcuts = false;
-        uset_close(tailored);
-    }
-    USet* contractions = uset_openEmpty();
-    status = U_ZERO_ERROR;
-    ucol_getContractionsAndExpansions(fImpl->fTertiary, contractions, nullptr, true, &status);
-    if (U_SUCCESS(status)) {
-        int32_t count = uset_getItemCount(contractions);
+        int32_t count = uset_getItemCount(tailored);
         UChar buffer[64];
         for (int32_t i = 0; i < count && shortcuts; ++i) {
             UChar32 start, end;
             status = U_ZERO_ERROR;
-            int32_t len = uset_getItem(contractions, i, &start, &end, buffer, 64, &status);
+            int32_t len = uset_getItem(tailored, i, &start, &end, buffer, 64, &status);
             if (len > 0) {
-                // Only a contraction made of ASCII alone can change how a plain ASCII text collates
-                // (the root has "L·", which ASCII text never holds).
                 bool allASCII = true;
                 for (int32_t k = 0; k < len; ++k)
                     allASCII = allASCII && buffer[k] < 0x80;
                 if (allASCII)
                     shortcuts = false;
-            } else if (start < 0x80) {
-                shortcuts = false;
+            } else if (len == 0) {
+                for (UChar32 c = start; c <= end && c < 0x80 && shortcuts; ++c)
+                    if (CollatorIsPlainASCII(UniChar(c)))
+                        shortcuts = false;
+            } else {
+                shortcuts = false;  // a string too long for the buffer: decide nothing on it
             }
         }
+        uset_close(tailored);
     } else {
         shortcuts = false;
     }
-    uset_close(contractions);
 
     CollatorElements elements;
     for (UniChar c = 0; c < 0x80; ++c) {

@@ -4,6 +4,10 @@
 
 #include <thread>
 
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+#include <unicode/uset.h>
+
 #include "platform/fundo/base/VTaskLocal.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/intl/VCollator.h"
@@ -289,4 +293,71 @@ TEST(CollatorSearch, AsciiSearchMatchesNaiveSearch)
     EXPECT_EQ(1, collator->FindString(plainFirst.data(), VIndex(plainFirst.size()), 1, pattern.data(), 4, false, nullptr));
     EXPECT_EQ(6, collator->FindString(plainFirst.data(), VIndex(plainFirst.size()), 2, pattern.data(), 4, false, nullptr));
     collator->Release();
+}
+
+namespace {
+
+// The ASCII shortcuts decided the long way: no plain ASCII character tailored and no contraction
+// (the root's included) made of ASCII characters only, from ICU's full list of contractions.
+bool ASCIIShortcutsFromAllContractions(UCollator* collator)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    USet* tailored = ucol_getTailoredSet(collator, &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    bool shortcuts = true;
+    for (UChar32 c = 0x20; c < 0x7F; ++c)
+        if (uset_contains(tailored, c))
+            shortcuts = false;
+    uset_close(tailored);
+    USet* contractions = uset_openEmpty();
+    status = U_ZERO_ERROR;
+    ucol_getContractionsAndExpansions(collator, contractions, nullptr, true, &status);
+    EXPECT_TRUE(U_SUCCESS(status));
+    UChar buffer[64];
+    for (int32_t i = 0; i < uset_getItemCount(contractions); ++i) {
+        UChar32 start, end;
+        status = U_ZERO_ERROR;
+        const int32_t len = uset_getItem(contractions, i, &start, &end, buffer, 64, &status);
+        bool allASCII = len > 0;
+        for (int32_t k = 0; k < len; ++k)
+            allASCII = allASCII && buffer[k] < 0x80;
+        if (allASCII || (len == 0 && start < 0x80))
+            shortcuts = false;
+    }
+    uset_close(contractions);
+    return shortcuts;
+}
+
+}  // namespace
+
+// The shortcuts are decided from the tailoring alone, which holds only while the root collation
+// has no contraction of ASCII characters; each dialect must decide as the full list would.
+TEST(CollatorShortcuts, TailoringDecidesAsTheFullListOfContractions)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    UCollator* root = ucol_open("", &status);
+    ASSERT_TRUE(U_SUCCESS(status));
+    EXPECT_TRUE(ASCIIShortcutsFromAllContractions(root));
+    ucol_close(root);
+
+    bool sawWith = false, sawWithout = false;
+    // English, French, German, Czech, Slovak, Hungarian, Danish, Spanish, Lithuanian, Welsh,
+    // Croatian, Japanese, Traditional Chinese, Swedish.
+    for (DialectCode dialect : {1033, 1036, 1031, 1029, 1051, 1038, 1030, 1034, 1063, 1106, 1050, 1041, 1028, 1053}) {
+        char locale[ULOC_FULLNAME_CAPACITY] = "";
+        status = U_ZERO_ERROR;
+        uloc_getLocaleForLCID(dialect, locale, sizeof(locale), &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << dialect;
+        status = U_ZERO_ERROR;
+        UCollator* reference = ucol_open(locale, &status);
+        ASSERT_TRUE(U_SUCCESS(status)) << locale;
+        const bool expected = ASCIIShortcutsFromAllContractions(reference);
+        ucol_close(reference);
+        VCollator* collator = VCollator::Create(dialect);
+        EXPECT_EQ(collator->HasASCIIShortcuts(), expected) << locale;
+        collator->Release();
+        (expected ? sawWith : sawWithout) = true;
+    }
+    EXPECT_TRUE(sawWith);
+    EXPECT_TRUE(sawWithout);
 }
