@@ -76,30 +76,8 @@ protected:
         DisposeStructure();
     }
 
-    // The method list's owner while the test writes it.
-    struct Lister : IMethodListDatabase {
-        CPseudoResManager* fResources = nullptr;
-        CPseudoResManager* GetResourceManager() override { return fResources; }
-        VMethodList_resource* GetMethodList() override { return nullptr; }
-        void GetName(VString& outName) override { outName = VString("Base"); }
-        bool IsApplicationDatabase() override { return true; }
-        bool IsDialogDatabase() override { return false; }
-        bool IsRemote() override { return false; }
-        sLONG CountComponents() override { return 0; }
-        IMethodListDatabase* GetNthComponent(sLONG) override { return nullptr; }
-        IMethodListDatabase* GetHostDatabase() override { return nullptr; }
-        bool IsObjectVisible(OsType, sLONG, sLONG, const void*) override { return true; }
-        sLONG GetCodepassModifpass(sLONG inID) override { return inID; }
-        IRefCountable* AcquireProjectMethodList(sLONG, sLONG, IRefCountable*) override { return new Lock; }
-        void InvalidateCompiledCode() override {}
-        void NotifyRESTPublicationChanged() override {}
-        bool WithUnicodeTokens() override { return true; }
-        bool IsStructureProcess() override { return false; }
-        void UpdateProcInList(sLONG, bool, bool, bool) override {}
-        struct Lock : IRefCountable {};
-    };
 
-    Lister fLister;
+    TestMethodListOwner fLister;   // the method list's owner while the test writes it
     VUUID fUUID;
     VZqDatabase_application* fDatabase = nullptr;
 };

@@ -24,7 +24,7 @@ using namespace qov;
 namespace {
 
 // A structure with its resource container in the chain and designated, and its method list.
-class StoredResources : public testing::Test, protected TestStructure, public IMethodListDatabase {
+class StoredResources : public testing::Test, protected TestStructure {
 protected:
     void SetUp() override
     {
@@ -33,38 +33,16 @@ protected:
         fManager.SetDBResFalse(fContainer);
         fContainer->AddResHandle(VMethodList_resource::CreateNewMethodListResourceHandle(), kMethodListType, 1, nullptr,
                                  true);
-        fList.reset(VMethodList_resource::LoadProjectMethodList(this, 1));
+        fOwner.fResources = &fManager;
+        fList.reset(VMethodList_resource::LoadProjectMethodList(&fOwner, 1));
         ASSERT_NE(fList, nullptr);
+        fOwner.fList = fList.get();
     }
     void TearDown() override
     {
         fList.reset();
         DisposeStructure();
     }
-
-    // --- IMethodListDatabase
-    CPseudoResManager* GetResourceManager() override { return &fManager; }
-    VMethodList_resource* GetMethodList() override { return fList.get(); }
-    void GetName(VString& outName) override { outName = VString("Base"); }
-    bool IsApplicationDatabase() override { return true; }
-    bool IsDialogDatabase() override { return false; }
-    bool IsRemote() override { return false; }
-    sLONG CountComponents() override { return 0; }
-    IMethodListDatabase* GetNthComponent(sLONG) override { return nullptr; }
-    IMethodListDatabase* GetHostDatabase() override { return nullptr; }
-    bool IsObjectVisible(OsType, sLONG, sLONG, const void*) override { return true; }
-    sLONG GetCodepassModifpass(sLONG inID) override { return inID; }
-    IRefCountable* AcquireProjectMethodList(sLONG, sLONG, IRefCountable* inLock) override
-    {
-        return new VZqListLock;
-    }
-    void InvalidateCompiledCode() override {}
-    void NotifyRESTPublicationChanged() override {}
-    bool WithUnicodeTokens() override { return true; }
-    bool IsStructureProcess() override { return false; }
-    void UpdateProcInList(sLONG, bool, bool, bool) override {}
-
-    struct VZqListLock : IRefCountable {};
 
     void AddMethod(const char* inName, sLONG inID)
     {
@@ -89,6 +67,7 @@ protected:
         return ids;
     }
 
+    TestMethodListOwner fOwner;
     std::unique_ptr<VMethodList_resource> fList;
 };
 

@@ -11,6 +11,7 @@
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/strings/VString.h"
+#include "resources/methods/IMethodListDatabase.h"
 #include "resources/resman/CPseudoResDBZq.h"
 #include "resources/resman/CPseudoResManager.h"
 
@@ -55,4 +56,34 @@ struct TestStructure {
             fFile->Release();
         std::filesystem::remove_all(fFolder);
     }
+};
+
+// The database a method list belongs to, as the list sees it: an application database of the test's
+// resource manager, with no components, every object visible.
+struct TestMethodListOwner : IMethodListDatabase {
+    CPseudoResManager* fResources = nullptr;
+    VMethodList_resource* fList = nullptr;   // not owned
+
+    struct Lock : qov::IRefCountable {};
+
+    CPseudoResManager* GetResourceManager() override { return fResources; }
+    VMethodList_resource* GetMethodList() override { return fList; }
+    void GetName(qov::VString& outName) override { outName = qov::VString("Base"); }
+    bool IsApplicationDatabase() override { return true; }
+    bool IsDialogDatabase() override { return false; }
+    bool IsRemote() override { return false; }
+    qov::sLONG CountComponents() override { return 0; }
+    IMethodListDatabase* GetNthComponent(qov::sLONG) override { return nullptr; }
+    IMethodListDatabase* GetHostDatabase() override { return nullptr; }
+    bool IsObjectVisible(qov::OsType, qov::sLONG, qov::sLONG, const void*) override { return true; }
+    qov::sLONG GetCodepassModifpass(qov::sLONG inID) override { return inID; }
+    qov::IRefCountable* AcquireProjectMethodList(qov::sLONG, qov::sLONG, qov::IRefCountable*) override
+    {
+        return new Lock;
+    }
+    void InvalidateCompiledCode() override {}
+    void NotifyRESTPublicationChanged() override {}
+    bool WithUnicodeTokens() override { return true; }
+    bool IsStructureProcess() override { return false; }
+    void UpdateProcInList(qov::sLONG, bool, bool, bool) override {}
 };
