@@ -19,6 +19,7 @@ constexpr VError VE_XML_SERIALIZE_FAILED = MAKE_VERROR(kCOMPONENT_XML, 7);
 constexpr VError VE_XML_INVALID_NAME = MAKE_VERROR(kCOMPONENT_XML, 8);       // not a valid element or attribute name
 constexpr VError VE_XML_TOO_DEEP = MAKE_VERROR(kCOMPONENT_XML, 9);           // elements nested deeper than the readers accept
 constexpr VError VE_XSLT_INIT_FAILED = MAKE_VERROR(kCOMPONENT_XML, 20);      // Xalan could not start
+constexpr VError VE_XSLT_TRANSFORM_FAILED = MAKE_VERROR(kCOMPONENT_XML, 21); // the style sheet or the document was refused; "p1" holds the message
 
 // Pushes the error on the current task's error stack and answers it; the forms with a text put it
 // in the parameter "p1".
