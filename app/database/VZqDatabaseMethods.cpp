@@ -60,9 +60,9 @@ qov::IRefCountable* VZqDatabaseMethods::AcquireProjectMethodList(qov::sLONG inID
         return qov::RetainRefCountable(inLock);
     qov::VString name;
     GetName(name);
-    return VZqUserLockManager::AcquireMultipleObjects({{VZqUserLock::kMethodList, inID}}, "method_list_locked",
-                                                      "method_list_locked_explain", std::u16string(name.View()), 0,
-                                                      nullptr);
+    return VZqUserLockManager::GetDefault()->AcquireMultipleObjects("method_list_locked", "method_list_locked_explain",
+                                                                    name, 0, nullptr,
+                                                                    {{VZqUserLock::kMethodList, inID}});
 }
 
 VMethodInfo_resource* VZqDatabaseMethods::RetainRunnableMethodInfo(const qov::VString& name)

@@ -1,6 +1,8 @@
 // The open database: files, table list, structure synchronisation and the processes' contexts.
 #include "app/database/VZqDatabase_application.h"
 
+#include "app/database/VZqUserLocks.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -142,8 +144,16 @@ bool VZqDatabase_application::_Open(CDBZqManager* manager, CDBZqBase* base)
     return _Init_LanguageRuntime();
 }
 
+VZqUserLockManager* VZqDatabase_application::GetUserLockManager()
+{
+    std::call_once(fUserLockManagerOnce, [this] { fUserLockManager = VZqUserLockManager::Create(this); });
+    return fUserLockManager;
+}
+
 VZqDatabase_application::~VZqDatabase_application()
 {
+    // Locks still held by editors keep the manager until they go.
+    qov::ReleaseRefCountable(&fUserLockManager);
     // Contexts of processes that did not let go of theirs go before the root and the base.
     for (auto& [task, context] : fProcessContexts) {
         if (VDBLanguageContext::GetCurrent() == context)

@@ -28,6 +28,7 @@ class VDBLanguageRoot;
 class VDBLanguageContext;
 class VMethodInfo_resource;
 class VZqDatabaseMethods;
+class VZqUserLockManager;
 class VZqTokens;
 class VZqTask;
 class VZqWorkerMessage;
@@ -108,6 +109,9 @@ public:
     bool TimesInMilliseconds() const override { return false; }
     qov::VLocalizationManager* GetLocalizer() const override { return fLocalizer; }
     void SetLocalizer(qov::VLocalizationManager* localizer);
+
+    // --- Design locks: the database's manager (made with the first call, kept until it closes).
+    VZqUserLockManager* GetUserLockManager();
 
     // --- Processes
     // The base context of a process over its engine context (a new reference), null when the
@@ -193,6 +197,8 @@ private:
     qov::VString fName;
     mutable std::mutex fPatchesLock;
     std::map<std::u16string, ZqProjectMethodPatch> fPatches;
+    std::once_flag fUserLockManagerOnce;
+    VZqUserLockManager* fUserLockManager = nullptr;   // owned
     mutable std::mutex fContextsLock;
     std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
 };

@@ -101,7 +101,7 @@ bool SetTableIDs(Handle ioRecord, sWORD inTable, sLONG inTriggerID, sLONG inForm
 
 VZqUserLock* VZqParameters::BeginEditParam(uLONG inFlags, Handle* outRecord, VZqUserLock* inLock)
 {
-    VZqUserLock* lock = VZqUserLockManager::AcquireDatabaseSettings(inFlags, nullptr, inLock);
+    VZqUserLock* lock = VZqUserLockManager::GetDefault()->AcquireDatabaseSettings(inFlags, nullptr, inLock);
     if (lock != nullptr)
         ReloadParam();
     if (outRecord)

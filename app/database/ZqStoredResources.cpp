@@ -33,9 +33,9 @@ bool VZqStoredResources::DeleteProjectMethod(sLONG inID)
         return false;
     VString name;
     info->GetName(name);
-    VZqUserLock* lock = VZqUserLockManager::AcquireMultipleObjects(
-        {{VZqUserLock::kMethod, inID}, {VZqUserLock::kMethodComment, inID}, {VZqUserLock::kMethodList, 0}},
-        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", name.ToU16String(), 1, nullptr);
+    VZqUserLock* lock = VZqUserLockManager::GetDefault()->AcquireMultipleObjects(
+        "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", name, kZqUserLock_ShowDialog, nullptr,
+        {{VZqUserLock::kMethod, inID}, {VZqUserLock::kMethodComment, inID}, {VZqUserLock::kMethodList, 0}});
     if (lock == nullptr)
         return false;
     bool deleted = fMethods->Remove(inID, lock) && _DeleteCCZq(inID);
@@ -63,8 +63,9 @@ bool VZqStoredResources::DeleteForm(IZqFormLayer& inForms, sWORD inTable, sLONG 
         for (sLONG method : objectMethods)
             objects.push_back({VZqUserLock::kMethod, method});
 
-    VZqUserLock* lock = VZqUserLockManager::AcquireMultipleObjects(objects, "LOCKED_CS_Form", "LOCKED_CS_ExplainRetryLater",
-                                                                   info.fDecoratedName, 1, nullptr);
+    VZqUserLock* lock = VZqUserLockManager::GetDefault()->AcquireMultipleObjects(
+        "LOCKED_CS_Form", "LOCKED_CS_ExplainRetryLater", qov::VString(std::u16string_view(info.fDecoratedName)),
+        kZqUserLock_ShowDialog, nullptr, objects);
     // A refused lock deletes nothing, and the caller must know the form is still there.
     if (lock == nullptr)
         return false;

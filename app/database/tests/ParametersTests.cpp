@@ -165,7 +165,7 @@ TEST_F(Parameters, EditsUnderTheSettingsLock)
         StParamEdit edit(&parameters, 0, nullptr);
         ZqParam::SetVersion(edit.GetRecord(), 23);
         edit.Flush(false);   // nothing written, lock given up, the end writes nothing
-        EXPECT_FALSE(VZqUserLockManager::IsLocked({VZqUserLock::kDatabaseSettings, 0}));
+        EXPECT_FALSE(VZqUserLockManager::GetDefault()->IsLocked({VZqUserLock::kDatabaseSettings, 0}));
     }
     EXPECT_EQ(Stored(0)[4], 22);
 

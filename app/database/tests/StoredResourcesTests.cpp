@@ -83,8 +83,8 @@ TEST_F(StoredResources, DeleteProjectMethodUnderItsLocks)
     VZqStoredResources stored(&fManager, fList.get());
 
     // Someone editing the method: refused, nothing deleted.
-    VZqUserLock* other = VZqUserLockManager::AcquireMultipleObjects({{VZqUserLock::kMethod, 6}}, nullptr, nullptr,
-                                                                    u"", 0, nullptr);
+    VZqUserLock* other = VZqUserLockManager::GetDefault()->AcquireMultipleObjects(
+        nullptr, nullptr, qov::VString(), 0, nullptr, {{VZqUserLock::kMethod, 6}});
     ASSERT_NE(other, nullptr);
     EXPECT_FALSE(stored.DeleteProjectMethod(6));
     EXPECT_TRUE(Has(VZqStoredResources::kTokensType, 6));
@@ -95,7 +95,7 @@ TEST_F(StoredResources, DeleteProjectMethodUnderItsLocks)
     EXPECT_FALSE(Has(VZqStoredResources::kTokensCompanionType, 6));
     EXPECT_EQ(VRefPtr<VMethodInfo_resource>(fList->RetainMethodInfo(6), false).Get(), nullptr);
     EXPECT_TRUE(Has(VZqStoredResources::kTokensType, 5));
-    EXPECT_FALSE(VZqUserLockManager::IsLocked({VZqUserLock::kMethodList, 0}));
+    EXPECT_FALSE(VZqUserLockManager::GetDefault()->IsLocked({VZqUserLock::kMethodList, 0}));
 
     EXPECT_FALSE(stored.DeleteProjectMethod(6));   // no longer listed
     EXPECT_TRUE(stored._DeleteCCZq(0));
@@ -183,8 +183,8 @@ TEST_F(StoredResources, DeleteFormUnderItsLocks)
 
     // An object method held by someone else: the form stays whole and the answer says so.
     TestFormLayer forms;
-    VZqUserLock* other = VZqUserLockManager::AcquireMultipleObjects({{VZqUserLock::kMethod, 901}}, nullptr, nullptr,
-                                                                    u"", 0, nullptr);
+    VZqUserLock* other = VZqUserLockManager::GetDefault()->AcquireMultipleObjects(
+        nullptr, nullptr, qov::VString(), 0, nullptr, {{VZqUserLock::kMethod, 901}});
     EXPECT_FALSE(stored.DeleteForm(forms, 0, 40));
     EXPECT_FALSE(forms.fObjectsDeleted);
     EXPECT_FALSE(forms.fRemoved);
@@ -199,7 +199,7 @@ TEST_F(StoredResources, DeleteFormUnderItsLocks)
     EXPECT_EQ(removalError, 0);
     for (const auto& [type, id] : resources)
         EXPECT_FALSE(Has(type, id));
-    EXPECT_FALSE(VZqUserLockManager::IsLocked({VZqUserLock::kFormList, 3}));
+    EXPECT_FALSE(VZqUserLockManager::GetDefault()->IsLocked({VZqUserLock::kFormList, 3}));
     EXPECT_FALSE(stored.DeleteForm(forms, 0, 40));   // no longer listed
 
     // An unreadable document deletes no objects and locks no object method; the rest goes.
@@ -208,8 +208,8 @@ TEST_F(StoredResources, DeleteFormUnderItsLocks)
     plain.fReadable = false;
     for (const auto& [type, id] : resources)
         Put(type, id == 40 ? 41 : id, bytes, sizeof(bytes));
-    VZqUserLock* objectMethod = VZqUserLockManager::AcquireMultipleObjects({{VZqUserLock::kMethod, 901}}, nullptr,
-                                                                           nullptr, u"", 0, nullptr);
+    VZqUserLock* objectMethod = VZqUserLockManager::GetDefault()->AcquireMultipleObjects(
+        nullptr, nullptr, qov::VString(), 0, nullptr, {{VZqUserLock::kMethod, 901}});
     EXPECT_TRUE(stored.DeleteForm(plain, 0, 41));
     VZqUserLockManager::Release(objectMethod);
     EXPECT_FALSE(plain.fObjectsDeleted);
