@@ -38,8 +38,8 @@ LAYERS = [
     ("app/menus/legacy", "zq_app_menus_legacy"),
     ("forms/description", "zq_forms_description"),
     ("app/processes", "zq_app_processes"),
-    ("app/dialogs", "zq_app_dialogs"),
     ("app/windows", "zq_app_windows"),
+    ("app/dialogs", "zq_app_dialogs"),
     ("app/menus/native", "zq_app_menus_native"),
 ]
 # Headers at the top of a split folder (forward declarations only) count as its lowest topic.

@@ -2,6 +2,7 @@
 #include "app/dialogs/VZqDialog.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 
 #include "platform/fenestra/VWindowMgr.h"
@@ -48,6 +49,7 @@ EWindowClass ClassOfMode(int32_t inMode)
 // Window property of the program that holds a dialog window's type code.
 constexpr OsType kDialogCreator = 'ZqDl';
 constexpr OsType kWindowTypeTag = 'WTyp';
+constexpr OsType kFormResourceType = FourCC("FOZq");
 
 }  // namespace
 
@@ -58,6 +60,17 @@ VZqDialog::VZqDialog(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate) 
     for (const auto& object : fForm->GetObjects())
         if (!object.fVariable.IsEmpty())
             fVariables.emplace(std::u16string(object.fVariable.View()), Value(0L));
+    for (const auto& object : fForm->GetObjects())
+        if (object.fKind.EqualToUSASCIICString("thermometer"))
+            fThermometers.push_back(std::make_unique<VFormObject_ThermoRuler>(object.fName, object.fVariable));
+}
+
+VFormObject_ThermoRuler* VZqDialog::GetThermometer(const VString& inObjectName) const
+{
+    for (const auto& thermometer : fThermometers)
+        if (thermometer->GetName().EqualToString(inObjectName, true))
+            return thermometer.get();
+    return nullptr;
 }
 
 VZqDialog::~VZqDialog()
@@ -92,6 +105,33 @@ VZqDialog* VZqDialog::Create(CPseudoResContainer& inContainer, OsType inType, in
     VRefPtr<VZqFormDescription> form;
     form.Adopt(VZqFormDescription::FromResource(inContainer, inType, inID));
     return Create(form.Get(), inDelegate);
+}
+
+namespace {
+std::atomic<CPseudoResContainer*> sInternalDialogForms{nullptr};
+}
+
+void VZqDialog::SetInternalDialogForms(CPseudoResContainer* inForms)
+{
+    sInternalDialogForms.store(inForms);
+}
+
+CPseudoResContainer* VZqDialog::GetInternalDialogForms()
+{
+    return sInternalDialogForms.load();
+}
+
+VZqDialog* VZqDialog::Create(CPseudoResContainer& inContainer, const VString& inFormName, IZqDialogDelegate* inDelegate)
+{
+    std::vector<sLONG> ids;
+    if (inContainer.GetResIDList(kFormResourceType, ids) != 0)
+        return nullptr;
+    for (sLONG id : ids) {
+        VString name;
+        if (inContainer.GetResName(kFormResourceType, id, name) == 0 && name.EqualToString(inFormName, true))
+            return Create(inContainer, kFormResourceType, id, inDelegate);
+    }
+    return nullptr;
 }
 
 void VZqDialog::MapWindowKind(long inKind, int32_t inLevel, bool inResizable, int32_t& outMode,
@@ -269,15 +309,20 @@ void VZqDialog::_Act(const VZqFormDescription::Object& inObject)
                                                                                           : ""));
 }
 
+void VZqDialog::_FormTimerPass(uint32_t inNow)
+{
+    if (fFormTimerPeriod != 0 && (fFormTimerPeriod < 0 || uint32_t(std::labs(long(int32_t(inNow - fFormTimerLastTick)))) > uint32_t(fFormTimerPeriod))) {
+        fFormTimerLastTick = inNow;
+        if (fDelegate != nullptr)
+            fDelegate->DoDialogTimer(this);
+    }
+}
+
 void VZqDialog::_DriverPass()
 {
     // The form timer and the delegate timer run before the answer of the pass.
     uint32_t now = _Ticks();
-    if (fFormTimerPeriod != 0 && (fFormTimerPeriod < 0 || uint32_t(std::labs(long(int32_t(now - fFormTimerLastTick)))) > uint32_t(fFormTimerPeriod))) {
-        fFormTimerLastTick = now;
-        if (fDelegate != nullptr)
-            fDelegate->DoDialogTimer(this);
-    }
+    _FormTimerPass(now);
     CallDelegateTimerIfNecessary(now);
     if (fDone)
         return;
@@ -352,7 +397,10 @@ bool VZqDialog::HandleEvent(const VString& inObjectName)
             handled = true;
         }
     } else {
-        CallDelegateTimerIfNecessary();
+        // An idle pass runs the timers that are due, as the modal driver does.
+        const uint32_t now = _Ticks();
+        _FormTimerPass(now);
+        CallDelegateTimerIfNecessary(now);
     }
     fSynchronizeRequested = false;
     if (!fInEventLoop && fDone && !fClosingFromHandler) {

@@ -10,10 +10,12 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
 
+#include "forms/description/VFormObject_ThermoRuler.h"
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/base/VObject.h"
@@ -72,6 +74,15 @@ public:
     static VZqDialog* Create(CPseudoResContainer& inContainer, qov::OsType inType, int32_t inID,
                              IZqDialogDelegate* inDelegate);
 
+    // The forms of the internal dialog database (not owned), set at start-up; null while there are
+    // none.
+    static void SetInternalDialogForms(CPseudoResContainer* inForms);
+    static CPseudoResContainer* GetInternalDialogForms();
+
+    // The form of that name among the forms ('FOZq' resources) of a container; null when none.
+    static VZqDialog* Create(CPseudoResContainer& inContainer, const qov::VString& inFormName,
+                             IZqDialogDelegate* inDelegate);
+
     // The presentation mode, the window type code and the added option bits of a kind, for a form
     // resizable or not and a window level.
     static void MapWindowKind(long inKind, int32_t inLevel, bool inResizable, int32_t& outMode,
@@ -100,6 +111,10 @@ public:
     void SetWindowTitle(const qov::VString& inTitle);
     void GetWindowTitle(qov::VString& outTitle) const;
     const VZqFormDescription* GetForm() const { return fForm; }
+    IZqDialogDelegate* GetDelegate() const { return fDelegate; }
+    // The form page shown (from 1).
+    void GotoPage(int16_t inPage) { fPage = inPage; }
+    int16_t GetCurrentPage() const { return fPage; }
 
     // --- Running
     void RunEventLoop();
@@ -141,6 +156,8 @@ public:
     bool IsEnabled(const qov::VString& inObject) const;
     void SetVisible(const qov::VString& inObject, bool inVisible);
     bool GetVisible(const qov::VString& inObject) const;   // false for an unknown object
+    // The thermometer object of that name (objects of kind "thermometer"), null when none.
+    VFormObject_ThermoRuler* GetThermometer(const qov::VString& inObjectName) const;
 
     // --- Plug-in areas
     void NewPlugIn(const qov::VString& inAreaName);
@@ -157,6 +174,7 @@ private:
     ~VZqDialog() override;
 
     void _DriverPass();
+    void _FormTimerPass(uint32_t inNow);
     bool _EventEpilogue();
     void _Act(const VZqFormDescription::Object& inObject);
     const Value* _Find(const qov::VString& inName) const;
@@ -167,6 +185,7 @@ private:
     std::map<std::u16string, Value> fVariables;
     std::map<std::u16string, bool> fDisabled;
     std::map<std::u16string, bool> fHidden;
+    std::vector<std::unique_ptr<VFormObject_ThermoRuler>> fThermometers;
     std::map<std::u16string, int32_t> fPlugInAreas;   // bound areas and their keys (0 until initialised)
     qov::VWindow* fWindow = nullptr;                  // retained while open
     bool fInPaletteList = false;
@@ -176,6 +195,7 @@ private:
     bool fInEventLoop = false;
     bool fClosingFromHandler = false;
     bool fSynchronizeRequested = false;
+    int16_t fPage = 1;
     int32_t fMode = 0;
     int32_t fWindowType = 0;
     uint32_t fWindowOptions = 0;
