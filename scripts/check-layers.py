@@ -37,6 +37,7 @@ LAYERS = [
     ("resources/localization", "zq_resources_localization"),
     ("app/menus/legacy", "zq_app_menus_legacy"),
     ("forms/description", "zq_forms_description"),
+    ("forms/context", "zq_forms_context"),
     ("app/processes", "zq_app_processes"),
     ("app/windows", "zq_app_windows"),
     ("app/dialogs", "zq_app_dialogs"),

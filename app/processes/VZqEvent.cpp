@@ -3,11 +3,13 @@
 
 #include <cmath>
 
+#include "app/processes/IZqProcessesHost.h"
 #include "app/processes/IZqWindowRegistry.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/ZqEventPolling.h"
 #include "app/processes/processid.h"
 #include "app/tasks/VZqCommand.h"
+#include "app/tasks/VZqTask.h"
 #include "platform/carbon/QuickDrawTypes.h"
 #include "platform/fenestra/VEvents.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -309,6 +311,8 @@ VZqEvent* RetainNextZqEvent(int32_t idleTicks)
     if (record == nullptr)
         return nullptr;
     for (;;) {
+        // The process's posted sleep, freeze or abort.
+        GetCurrentZqTask()->CheckThingsToDo();
         record->task->ExecuteMessages();
         qov::ReleaseRefCountable(&record->currentEvent);
         VZqEvent* event = getevent(record->number, true);
@@ -319,8 +323,11 @@ VZqEvent* RetainNextZqEvent(int32_t idleTicks)
             event = getevent(record->number, true);
         }
         qov::CopyRefCountable(&record->currentEvent, event);
-        if (event == nullptr)
+        if (event == nullptr) {
+            if (IZqProcessesHost* host = GetZqProcessesHost())
+                host->Idle();
             return nullptr;
+        }
         if (!event->Execute())
             return event;
         qov::ReleaseRefCountable(&record->currentEvent);
@@ -349,6 +356,44 @@ VZqEvent* VZqEventScope::WaitNextZqEvent(int32_t idleTicks)
     qov::ReleaseRefCountable(&fEvent);
     fEvent = RetainNextZqEvent(idleTicks);
     return fEvent;
+}
+
+bool VZqEventScope::_ProcessEvent(VZqEvent* event, IZqEventForm* form, bool commandsToApplication)
+{
+    // The form to drive: the deepest input form whose own input form has none.
+    IZqEventForm* driven = form;
+    while (driven != nullptr && driven->GetInputForm() != nullptr && driven->GetInputForm()->GetInputForm() != nullptr)
+        driven = driven->GetInputForm();
+    if (event != nullptr) {
+        const bool consumed = driven != nullptr && driven->DriveEvent(event);
+        if (!consumed && commandsToApplication && event->GetClass() == kZqClassCommand)
+            if (IZqProcessesHost* host = GetZqProcessesHost())
+                return host->ProcessZqCommand(event->GetCommand());
+        return consumed;
+    }
+    if (driven != nullptr) {
+        if (IZqEventForm* input = driven->GetInputForm()) {
+            input->Idle();
+            input->AutoKillIfNecessary();
+        } else {
+            driven->Idle();
+        }
+    }
+    return true;
+}
+
+bool VZqEventScope::RunEventLoop(IZqEventForm* form, int32_t idleTicks)
+{
+    VZqEvent* event = WaitNextZqEvent(idleTicks);
+    _ProcessEvent(event, form, true);
+    return event != nullptr;
+}
+
+VZqCommand* VZqEventScope::RunEventLoopAndGetZqComand(IZqEventForm* form, int32_t idleTicks)
+{
+    VZqEvent* event = WaitNextZqEvent(idleTicks);
+    const bool consumed = _ProcessEvent(event, form, false);
+    return event != nullptr && !consumed && event->GetClass() == kZqClassCommand ? event->GetCommand() : nullptr;
 }
 
 // --- Targets
@@ -510,6 +555,10 @@ void PostZqCommandTargetingWindow(int32_t windowNumber, qov::OsType code, int16_
 bool VZqEventDispatcher::_Dispatch(VWindow* window, VEvent* event)
 {
     auto* zq = new VZqEvent(event);
+    if (IZqProcessesHost* host = GetZqProcessesHost(); host != nullptr && host->HandleApplicationShortcut(zq)) {
+        zq->Release();
+        return true;
+    }
     IZqWindowRegistry* registry = GetZqWindowRegistry();
     const int32_t process = priorityevent != -1 ? priorityevent : (registry != nullptr ? registry->GetProcessOfWindow(window) : -1);
     ProcessPostZqEvent(zq, process);

@@ -132,6 +132,19 @@ private:
     VZqEvent* fSaved;
 };
 
+// A form as the event loop drives it (the forms layer's data-entry context).
+class IZqEventForm {
+public:
+    virtual ~IZqEventForm() = default;
+    // The input form opened inside one of its list subforms, null when none.
+    virtual IZqEventForm* GetInputForm() = 0;
+    // Hands one event to the form; whether it consumed it.
+    virtual bool DriveEvent(VZqEvent* event) = 0;
+    virtual void Idle() = 0;
+    // Closes the form when it was marked for closing.
+    virtual void AutoKillIfNecessary() = 0;
+};
+
 // Holds the last event it handed out.
 class VZqEventScope : public qov::VObject {
 public:
@@ -140,7 +153,17 @@ public:
     VZqEvent* WaitNextZqEvent(int32_t idleTicks);
     VZqEvent* GetEvent() const { return fEvent; }
 
+    // Waits for the next event (idleTicks as for WaitNextZqEvent) and gives it to the form that
+    // must handle it; a command event no form consumed goes on to the application. True when an
+    // event came; an idle wait idles the form instead.
+    bool RunEventLoop(IZqEventForm* form, int32_t idleTicks);
+    // The same, but a command event the form did not consume is answered (not retained, held by
+    // the scope) instead of going to the application; null otherwise.
+    VZqCommand* RunEventLoopAndGetZqComand(IZqEventForm* form, int32_t idleTicks);
+
 private:
+    bool _ProcessEvent(VZqEvent* event, IZqEventForm* form, bool commandsToApplication);
+
     VZqEvent* fEvent = nullptr;
 };
 

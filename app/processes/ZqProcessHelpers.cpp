@@ -1,8 +1,44 @@
-// The stack-space alert and the engine flush.
+// The stack-space alert, the engine flush, the access check and the refusal alerts.
 #include "app/processes/ZqProcessHelpers.h"
 
+#include "app/processes/IZqProcessesHost.h"
+#include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
+#include "resources/localization/VZqLocalizationManager.h"
+
+namespace {
+
+IZqProcessesHost* gProcessesHost = nullptr;
+
+// Items of the refusal list: the common beginning, then the form's and the menu's endings.
+constexpr long kRefusalList = 56, kRefusalStart = 5, kRefusalForm = 6, kRefusalMenu = 7;
+
+void ShowRefusal(long ending)
+{
+    qov::VString start, end;
+    LocalizeZqString(kRefusalList, kRefusalStart, start);
+    LocalizeZqString(kRefusalList, ending, end);
+    start += end;
+    // The legacy alert takes one length-prefixed text.
+    if (start.GetLength() > 255)
+        start.Truncate(255);
+    qov::VAlert::Show(qov::VString(), start, {qov::VString("OK")}, 1);
+}
+
+}  // namespace
+
+void SetZqProcessesHost(IZqProcessesHost* host)
+{
+    gProcessesHost = host;
+}
+
+IZqProcessesHost* GetZqProcessesHost()
+{
+    return gProcessesHost;
+}
 
 void VAlertStackMessage::DoExecute()
 {
@@ -17,4 +53,42 @@ void flush_all()
         manager->FlushAll(true, 206);
         manager->Release();
     }
+}
+
+bool IsCurrentUserInGroup(int32_t group, qov::IRefCountable* token)
+{
+    if (group == 0)
+        return true;
+    qov::VRefPtr<qov::IRefCountable> held;
+    if (token == nullptr) {
+        held.Adopt(GetCurrentZqTask()->RetainLoginToken());
+        if (held.Get() == nullptr) {
+            qov::VRefPtr<VZqTask> first;
+            first.Adopt(GetZqTask(1));
+            if (first.Get() != nullptr)
+                held.Adopt(first->RetainLoginToken());
+        }
+        token = held.Get();
+    }
+    if (token == nullptr)
+        return true;
+    IZqProcessesHost* host = GetZqProcessesHost();
+    return host != nullptr && host->IsUserOfTokenInGroup(token, group);
+}
+
+bool ok2pass(int32_t group, qov::IRefCountable* token)
+{
+    return IsCurrentUserInGroup(group, token);
+}
+
+void sorryform()
+{
+    ShowRefusal(kRefusalForm);
+    if (VDBLanguageContext* context = VDBLanguageContext::GetCurrent())
+        context->SetError(kErrFormNotAllowed);
+}
+
+void sorrymenu()
+{
+    ShowRefusal(kRefusalMenu);
 }

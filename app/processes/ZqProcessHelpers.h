@@ -1,7 +1,14 @@
-// Small services of the processes: the stack-space alert and flushing the database engine.
+// Small services of the processes: the stack-space alert, flushing the database engine, the access
+// check of the current user and the refusal alerts of forms and menus.
 #pragma once
 
+#include <cstdint>
+
 #include "platform/fundo/tasks/VMessage.h"
+
+namespace qov {
+class IRefCountable;
+}
 
 // Shows "Not enough stack space to complete the current method." on the task it runs on; the
 // stack check sends it to the main task.
@@ -12,3 +19,15 @@ protected:
 
 // Asks the engine to write everything it holds (and waits for it), when the engine exists.
 void flush_all();
+
+// Whether the current user belongs to a group: always for group 0; otherwise the user of the given
+// login token, else of the current process's, else of process 1's. With no token at all the answer
+// is true (nobody logged in: no restriction); a token the application cannot judge is refused.
+bool IsCurrentUserInGroup(int32_t group, qov::IRefCountable* token);
+bool ok2pass(int32_t group, qov::IRefCountable* token);
+
+// The refusal alerts: a form the user may not use (the running method then gets error -9991), and
+// a menu command the user may not use.
+constexpr int16_t kErrFormNotAllowed = -9991;
+void sorryform();
+void sorrymenu();

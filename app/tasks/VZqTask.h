@@ -77,6 +77,19 @@ public:
     // state 2) until its message-queue event is set; a task already in a user state keeps it.
     void FreezeOrSleep(int32_t duration);
 
+    // --- The window the process's next Open window command opens with an empty title or an empty
+    // rectangle: the title and size a form left for it (empty and -1 for none). The process's own.
+    void SetPendingWindow(const qov::VString& title, int16_t width, int16_t height)
+    {
+        fPendingTitle = title;
+        fPendingWidth = width;
+        fPendingHeight = height;
+    }
+    void ClearPendingWindow() { SetPendingWindow(qov::VString(), -1, -1); }
+    const qov::VString& GetPendingWindowTitle() const { return fPendingTitle; }
+    int16_t GetPendingWindowWidth() const { return fPendingWidth; }
+    int16_t GetPendingWindowHeight() const { return fPendingHeight; }
+
     // What the layers above do when a process is aborted (the priority events, web input and
     // output), and when the process serves a posted abort (its language context).
     using AbortHandler = void (*)(VZqTask* process);
@@ -101,6 +114,8 @@ private:
     VZqWorker* fWorker = nullptr;               // retained
     std::atomic<int32_t> fPending{0};           // kAbortRequested, kSleepRequested
     std::atomic<int32_t> fSleepDuration{0};     // milliseconds; -1 for a freeze
+    qov::VString fPendingTitle;
+    int16_t fPendingWidth = -1, fPendingHeight = -1;
 };
 
 // The process of the current toolbox task. A task that no process was made for (the main task of

@@ -7,16 +7,16 @@
 
 using qov::VWindow;
 
-void VWindowStack::PushWindow(VWindow* window, const qov::VString& closeMethod, bool saveGeometry)
+void VWindowStack::PushWindow(VWindow* window, const qov::VString& closeMethod, bool saveGeometry, VFormGeometry* geometry)
 {
-    fEntries.push_back(StZqWindowInfo{qov::VRefPtr<VWindow>(window), closeMethod, true, saveGeometry});
+    fEntries.emplace_back(window, closeMethod, saveGeometry, geometry);
 }
 
-void VWindowStack::SetBaseWindow(VWindow* window, const qov::VString& closeMethod, bool saveGeometry)
+void VWindowStack::SetBaseWindow(VWindow* window, const qov::VString& closeMethod, bool saveGeometry, VFormGeometry* geometry)
 {
     if (!fEntries.empty() || window == nullptr)
         return;
-    PushWindow(window, closeMethod, saveGeometry);
+    PushWindow(window, closeMethod, saveGeometry, geometry);
     fBaseWindowFree = false;
 }
 
@@ -31,8 +31,7 @@ VWindow* VWindowStack::PopTopFreeWindow()
     if (fEntries.empty() || (!fBaseWindowFree && fEntries.size() < 2))
         return nullptr;
     VWindow* top = fEntries.back().window.Get();
-    VZqWindowState* state = GetZqWindowState(top);
-    if (state != nullptr && state->GetForm() != nullptr)
+    if (GetZFromWindow(top) != nullptr)
         return nullptr;   // a window showing a form is not free
     fEntries.pop_back();
     if (!fEntries.empty())
@@ -75,6 +74,29 @@ qov::VString VWindowStack::GetTopWindowCloseMethod() const
     return fEntries.empty() ? qov::VString() : fEntries.back().closeMethod;
 }
 
+saisierec* VWindowStack::GetTopZ() const
+{
+    for (auto entry = fEntries.rbegin(); entry != fEntries.rend(); ++entry)
+        if (saisierec* form = GetZFromWindow(entry->window.Get()))
+            return form;
+    return nullptr;
+}
+
+void VWindowStack::PostTopWindowWorkerMessage(VWindow* window, VZqWorkerMessage* message)
+{
+    if (fEntries.empty() || message == nullptr)
+        return;
+    StZqWindowInfo& top = fEntries.back();
+    if (top.window.Get() == window && GetZFromWindow(window) == nullptr)
+        top.pendingMessages.emplace_back(message);
+}
+
+void VWindowStack::SwapTopWindowWorkerMessages(VZqWorkerMessageList& ioMessages)
+{
+    if (!fEntries.empty())
+        fEntries.back().pendingMessages.swap(ioMessages);
+}
+
 bool VWindowStack::IsDisordered() const
 {
     if (fEntries.empty())
@@ -93,4 +115,10 @@ std::vector<VWindow*> VWindowStack::GetWindows() const
     for (const StZqWindowInfo& entry : fEntries)
         windows.push_back(entry.window.Get());
     return windows;
+}
+
+saisierec* GetZFromWindow(VWindow* window)
+{
+    VZqWindowState* state = window != nullptr ? GetZqWindowState(window) : nullptr;
+    return state != nullptr ? state->GetForm() : nullptr;
 }

@@ -94,8 +94,8 @@ VZqWindowManager* VZqWindowManager::Get()
 VZqWindowState* VZqWindowManager::AddState(int32_t& outError, VWindow* window, int32_t process, WindowLevel level, VWindow* parent)
 {
     outError = 0;
-    // Class 21 has no counterpart among our windows; the test stays for what a caller may pass.
-    if (window == nullptr || qov::sLONG(window->GetClass()) == 21) {
+    // The system's overlay windows are never the program's.
+    if (window == nullptr || window->GetClass() == qov::WC_Overlay) {
         outError = 3;
         return nullptr;
     }

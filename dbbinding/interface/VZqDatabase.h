@@ -10,6 +10,7 @@
 #include "platform/fundo/sync/VCriticalSection.h"
 
 namespace qov {
+class VFile;
 class VLocalizationManager;
 class VString;
 }  // namespace qov
@@ -100,6 +101,12 @@ public:
     }
     // Whether the structure object of that resource type and id may be edited.
     virtual bool IsObjectEditable(qov::OsType /*type*/, int32_t /*id*/) const { return false; }
+    // The file that keeps the user's saved geometry of a form of table (0: a project form), a new
+    // reference to a file that need not exist yet; null when the database keeps no geometry.
+    virtual qov::VFile* RetainUserGeometryFileForForm(int16_t /*table*/, const qov::VString& /*form*/) const
+    {
+        return nullptr;
+    }
     // The name of a table; decorated, in brackets. False for no table.
     virtual bool GetTableName(int16_t /*table*/, bool /*decorated*/, qov::VString& /*outName*/) const { return false; }
 

@@ -1,6 +1,8 @@
 // Form descriptions from JSON text.
 #include "forms/description/VZqFormDescription.h"
 
+#include <algorithm>
+
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -24,6 +26,18 @@ bool IsFixed(const VJSONObject& inForm, const char* inKey)
     return inForm.GetPropertyAsString(VString(inKey), sizing) && sizing.EqualToString(VString("fixed"));
 }
 
+int32_t GetLong(const VJSONObject& inObject, const char* inKey, int32_t inDefault)
+{
+    const VJSONValue value = inObject.GetProperty(VString(inKey));
+    return value.IsNumber() ? int32_t(value.GetLong()) : inDefault;
+}
+
+int16_t GetShort(const VJSONObject& inObject, const char* inKey, int16_t inDefault)
+{
+    const int32_t value = GetLong(inObject, inKey, inDefault);
+    return value < -32768 || value > 32767 ? inDefault : int16_t(value);
+}
+
 }  // namespace
 
 VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString* outError)
@@ -37,6 +51,17 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
     form.GetPropertyAsString(VString("name"), description->fName);
     description->fFixedWidth = IsFixed(form, "windowSizingX");
     description->fFixedHeight = IsFixed(form, "windowSizingY");
+    Header& header = description->fHeader;
+    form.GetPropertyAsString(VString("title"), header.fTitle);
+    header.fMinHeight = GetShort(form, "windowMinHeight", 0);
+    header.fMaxHeight = GetShort(form, "windowMaxHeight", 32767);
+    header.fMemorizeGeometry = form.GetProperty(VString("memorizeGeometry")).GetBool();
+    header.fTextured = form.GetProperty(VString("textured")).GetBool();
+    header.fToolbarButton = form.GetProperty(VString("toolbarButton")).GetBool();
+    header.fGeometryStamp = GetLong(form, "geometryStamp", 0);
+    header.fFormType = GetShort(form, "formType", 1);
+    header.fHeaderMarker = GetShort(form, "headerMarker", 0);
+    header.fDetailMarker = GetShort(form, "detailMarker", 0);
     VJSONValue objects = form.GetProperty(VString("objects"));
     if (VJSONArray* list = objects.GetArray()) {
         for (VIndex i = 0; i < VIndex(list->GetCount()); ++i) {
@@ -58,6 +83,17 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
             else if (action.EqualToString(VString("cancel")))
                 object.fAction = kCancel;
             object.fDefault = entry->GetProperty(VString("default")).GetBool();
+            VJSONValue rect = entry->GetProperty(VString("rect"));
+            if (VJSONArray* edges = rect.GetArray()) {
+                if (edges->GetCount() != 4)
+                    return Fail(outError, "a form object's rectangle has not four edges");
+                int32_t* fields[4] = {&object.fLeft, &object.fTop, &object.fRight, &object.fBottom};
+                for (size_t k = 0; k < 4; ++k) {
+                    if (!(*edges)[k].IsNumber())
+                        return Fail(outError, "a form object's rectangle has not four edges");
+                    *fields[k] = int32_t((*edges)[k].GetLong());
+                }
+            }
             description->fObjects.push_back(object);
         }
     }
@@ -93,4 +129,14 @@ const VZqFormDescription::Object* VZqFormDescription::GetDefaultButton() const
         if (object.fAction == kAccept)
             return &object;
     return nullptr;
+}
+
+void VZqFormDescription::ComputeVirtualSize(int32_t& outWidth, int32_t& outHeight) const
+{
+    outWidth = 0;
+    outHeight = 0;
+    for (const Object& object : fObjects) {
+        outWidth = std::max(outWidth, object.fRight);
+        outHeight = std::max(outHeight, object.fBottom);
+    }
 }

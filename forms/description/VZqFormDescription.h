@@ -7,8 +7,16 @@
 // "windowSizingX"/"windowSizingY" are "fixed" or "variable" (the default). An object's "action" is
 // "accept", "cancel" or absent; "default" marks the button that answers the form when nothing else
 // does. Object names are unique within a form; an object without a variable holds no value.
+//
+// The form header, read when a window opens for the form (every key optional):
+//   "title" the window title; "windowMinHeight", "windowMaxHeight" (16-bit, default 0 and 32767);
+//   "memorizeGeometry", "textured", "toolbarButton" (booleans); "geometryStamp" (32-bit);
+//   "formType" (1 a detail form, the default; 2 a list form); "headerMarker" and "detailMarker"
+//   (positions in points of the list form's header and detail areas).
+// An object's "rect" is [left, top, right, bottom] in the form's coordinates.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,6 +35,20 @@ public:
         qov::VString fVariable;
         EAction fAction = kNoAction;
         bool fDefault = false;
+        int32_t fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;
+    };
+
+    struct Header {
+        qov::VString fTitle;
+        int16_t fMinHeight = 0;
+        int16_t fMaxHeight = 32767;
+        bool fMemorizeGeometry = false;
+        bool fTextured = false;
+        bool fToolbarButton = false;
+        int32_t fGeometryStamp = 0;
+        int16_t fFormType = 1;
+        int16_t fHeaderMarker = 0;
+        int16_t fDetailMarker = 0;
     };
 
     // A description from its JSON text (a new reference), null with outError set for text that is
@@ -41,7 +63,10 @@ public:
     bool IsFixedHeight() const { return fFixedHeight; }
     // Resizable in either direction: one of the two sizing flags is clear.
     bool IsResizable() const { return !fFixedWidth || !fFixedHeight; }
+    const Header& GetHeader() const { return fHeader; }
     const std::vector<Object>& GetObjects() const { return fObjects; }
+    // The extent of the form's objects: the largest right and bottom edges (0 without objects).
+    void ComputeVirtualSize(int32_t& outWidth, int32_t& outHeight) const;
     const Object* FindObject(const qov::VString& inName) const;
     // The button marked as default, else the first accepting object, else null.
     const Object* GetDefaultButton() const;
@@ -52,5 +77,6 @@ private:
     qov::VString fName;
     bool fFixedWidth = false;
     bool fFixedHeight = false;
+    Header fHeader;
     std::vector<Object> fObjects;
 };

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "dbbinding/interface/VZqDatabase.h"
+#include "dbbinding/interface/tests/DatabaseStandIn.h"
 #include "language/interpreter/VCodeDescriptor.h"
 #include "language/interpreter/VMethodPath.h"
 #include "language/text/LegacyInterface.h"
@@ -21,21 +21,11 @@ using Bytes = std::vector<uint8_t>;
 
 // Tables 2 "Customers" and 3 "Invoices"; project method 7 "Compiler_Vars"; form 12 "Input" of
 // table 3 with method 40.
-class CodeDatabase : public VZqDatabase {
+class CodeDatabase : public VZqDatabaseStandIn {
 public:
     explicit CodeDatabase(const char* id, bool host = true) : fID(id), fHost(host) {}
 
-    CDBZqBase* GetDBZqBase() const override { return nullptr; }
-    CDBZqManager* GetDBZqManager() const override { return nullptr; }
     int16_t GetLastTableNo() const override { return 3; }
-    VDBZqTableProxy* GetCritHandle(int16_t) const override { return nullptr; }
-    int16_t GetNextTableNo(int16_t) const override { return 0; }
-    bool AreMultiLevelTransactionsAllowed() const override { return false; }
-    bool GetBoolSetting(const VString&) const override { return false; }
-    bool IsRemote() const override { return false; }
-    bool WithUnicodeLanguage() const override { return true; }
-    bool TimesInMilliseconds() const override { return false; }
-    qov::VLocalizationManager* GetLocalizer() const override { return nullptr; }
 
     void GetID(VString& outID) const override { outID = VString(fID); }
     void GetName(VString& outName) const override { outName = VString(fHost ? "Host" : "Tools"); }

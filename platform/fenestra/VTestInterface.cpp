@@ -62,6 +62,7 @@ const char* ClassName(EWindowClass inClass)
         case WC_Toolbar: return "toolbar";
         case WC_Plain: return "plain";
         case WC_SheetAlert: return "sheetAlert";
+        case WC_Overlay: return "overlay";
     }
     return "unknown";
 }
@@ -79,7 +80,7 @@ const char* BandName(EWindowBand inBand)
 
 EWindowClass ClassFromName(const std::string& inName)
 {
-    for (sLONG c = 1; c <= 15; ++c)
+    for (sLONG c = 1; c <= sLONG(WC_Overlay); ++c)
         if (inName == ClassName(EWindowClass(c)))
             return EWindowClass(c);
     return EWindowClass(0);

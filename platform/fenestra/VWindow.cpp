@@ -137,6 +137,7 @@ EWindowBand GetBandOfWindowClass(EWindowClass inClass)
             return WB_Modal;
         case WC_Utility:
         case WC_Help:
+        case WC_Overlay:
             return WB_Utility;
         default:
             return WB_Document;
@@ -168,6 +169,7 @@ void VWindow::GetFrameWidths(Real& outLeft, Real& outTop, Real& outRight, Real& 
         case WC_Help:
         case WC_Sheet:
         case WC_SheetAlert:
+        case WC_Overlay:
             outLeft = outTop = outRight = outBottom = 0;
             return;
         default:
@@ -311,7 +313,7 @@ VWindow* VWindowMgr::CreateWindow(EWindowClass inClass, WindowAttributes inAttri
     switch (inClass) {
         case WC_Alert: case WC_MovableAlert: case WC_Modal: case WC_MovableModal: case WC_Floating:
         case WC_Document: case WC_Utility: case WC_Help: case WC_Sheet: case WC_Toolbar: case WC_Plain:
-        case WC_SheetAlert:
+        case WC_SheetAlert: case WC_Overlay:
             break;
         default:
             return nullptr;

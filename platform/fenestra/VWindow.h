@@ -29,6 +29,7 @@ enum EWindowClass : sLONG {
     WC_Toolbar = 12,
     WC_Plain = 13,
     WC_SheetAlert = 15,
+    WC_Overlay = 21,   // a frameless window the system keeps over the others; no program registers one
 };
 
 // Window attributes, by bit number.

@@ -1,0 +1,33 @@
+// Forms loaded from the database's form resources.
+#include "forms/context/VFormContext.h"
+
+#include "forms/description/VZqFormDescription.h"
+#include "resources/resman/CPseudoResContainer.h"
+
+VFormContext::VFormContext(VZqDatabase* database, CPseudoResContainer* forms) : fDatabase(database), fForms(forms) {}
+
+VFormContext::~VFormContext()
+{
+    qov::ReleaseRefCountable(&fDescription);
+}
+
+bool VFormContext::LoadForm(const VCurrentForm& form)
+{
+    qov::ReleaseRefCountable(&fDescription);
+    fForm = form;
+    if (fForms == nullptr || form.fName.IsEmpty())
+        return false;
+    const qov::sLONG id = fForms->GetResID(kFormResourceType, form.fName);
+    if (id == 0 || !fForms->FindID(kFormResourceType, id))
+        return false;
+    fDescription = VZqFormDescription::FromResource(*fForms, kFormResourceType, id);
+    return fDescription != nullptr;
+}
+
+void VFormContext::ComputeFormVirtualSize(int32_t& outWidth, int32_t& outHeight) const
+{
+    outWidth = 0;
+    outHeight = 0;
+    if (fDescription != nullptr)
+        fDescription->ComputeVirtualSize(outWidth, outHeight);
+}
