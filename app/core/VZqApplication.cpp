@@ -1,6 +1,12 @@
 // The application object of the program.
 #include "app/core/VZqApplication.h"
 
+#include "app/database/VZqDatabase_dialzq.h"
+#include "app/dialogs/VZqDialog.h"
+#include "forms/description/VZqFormDescription.h"
+#include "platform/fenestra/VTestInterface.h"
+#include "platform/fenestra/VWindowMgr.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -152,6 +158,38 @@ void VZqApplication::Signal_Interrupt(int)
 }
 
 bool VZqApplication::Start()
+{
+    const bool started = _Start();
+    // Shown whether or not there is a database to open.
+    ShowCustomDialogIfNecessary();
+    return started;
+}
+
+void VZqApplication::ShowCustomDialogIfNecessary()
+{
+    if (!fStartupOptions.fCustomDialog.IsEmpty())
+        ShowCustomDialog(fStartupOptions.fCustomDialog, fStartupOptions.fCustomDialogParam);
+}
+
+void VZqApplication::ShowCustomDialog(const VString& inName, const VString& inParameter)
+{
+    VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::Get();
+    VRefPtr<VZqFormDescription> form;
+    if (dialogs != nullptr)
+        form.Adopt(dialogs->RetainForm(inName));
+    VZqDialog* dialog = form ? VZqDialog::Create(form.Get(), nullptr) : nullptr;
+    if (dialog == nullptr)
+        return;
+    dialog->SetString(VString("C_DIALOG_PARAM"), inParameter);
+    if (dialog->Show(VZqDialog::kDocumentWindow, 0)) {
+        dialog->SetWindowTitle(form->GetName());
+        VWindowMgr::Trace("windows " + VTestInterface::ListWindowsJSON());
+        dialog->RunEventLoop();
+    }
+    VZqDialog::CloseAndRelease(dialog, true);
+}
+
+bool VZqApplication::_Start()
 {
     VRefPtr<VFile> plist(RetainZqInfoPlistFile(), VRefPtr<VFile>::AdoptTag{});
     if (fBuildSettings.fDatabaseOutsidePackage && plist) {

@@ -29,6 +29,11 @@ public:
     bool Init(qov::uLONG inOptions) override;
     // Build keys and the startup database; false ends the run (the exit status tells why).
     virtual bool Start();
+    // The form of the internal dialog database named by the "custom-dialog" option, shown modal
+    // with its "C_DIALOG_PARAM" variable set to the "custom-dialog-param" text; a name that names
+    // no form shows nothing.
+    void ShowCustomDialogIfNecessary();
+    static void ShowCustomDialog(const qov::VString& inName, const qov::VString& inParameter);
 
     static qov::VString GetVersionText();
 
@@ -99,6 +104,7 @@ protected:
 
 private:
     bool ReadSystemStartupParameters();
+    bool _Start();
 
     VZqStartupOptions fStartupOptions;
     std::optional<VZqStartupOptions> fNextStartupOptions;

@@ -3,7 +3,14 @@
 
 #include <cstdlib>
 
+#include <fstream>
+#include <memory>
+
 #include "app/core/ZqCacheSize.h"
+#include "app/database/VZqDatabase_dialzq.h"
+#include "app/legacy/VZqEngineDelegate.h"
+#include "app/legacy/VZqResourceFile.h"
+#include "platform/fenestra/VWindowMgr.h"
 #include "app/core/ZqPreferenceFiles.h"
 #include "app/core/ZqResourceFolders.h"
 #include "app/files/ZqFileKinds.h"
@@ -89,7 +96,26 @@ bool VZqCoreApplication::Init(uLONG inOptions)
         return false;
     if (!_Init_Dialogs())
         return false;
-    return _Init_Language();
+    if (!_Init_Language())
+        return false;
+    _Init_DialogDatabase();
+    return true;
+}
+
+void VZqCoreApplication::_Init_DialogDatabase()
+{
+    // The program goes on without its own dialogs when they cannot be read.
+    VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::OpenForZq(fResourceChain);
+    VZqDatabase_dialzq::Set(dialogs);
+    if (dialogs != nullptr)
+        dialogs->Release();
+    // The legacy toolbox reaches the application's resources and texts through its delegate.
+    auto* file = new VZqResourceFile(fResourceChain);
+    VZqEngineDelegate::InitWithResourceFile(file);
+    if (VZqEngineDelegate::Get()->GetResourceFile() != file)
+        delete file;
+    VZqEngineDelegate::Get()->SetDialogLocalizer(fLocalizationManager);
+    pelm::InitVToolBox(VZqEngineDelegate::Get());
 }
 
 bool VZqCoreApplication::_Init_Language()
@@ -125,6 +151,13 @@ bool VZqCoreApplication::_Init_Language()
 
 bool VZqCoreApplication::_Init_Dialogs()
 {
+    // A headless run can hand the window system's transcript to a file (scripts and tests read
+    // what was shown and answered there).
+    if (const char* path = std::getenv("ZQ_WINDOW_TRANSCRIPT"); path != nullptr && *path != 0) {
+        auto transcript = std::make_shared<std::ofstream>(path, std::ios::app);
+        if (*transcript)
+            VWindowMgr::SetTranscript([transcript](const std::string& inLine) { *transcript << inLine << std::endl; });
+    }
     if (fEventDispatcher == nullptr)
         fEventDispatcher = new VZqEventDispatcher;
     SetEventDispatcher(fEventDispatcher);
@@ -135,6 +168,12 @@ bool VZqCoreApplication::_Init_Dialogs()
 
 void VZqCoreApplication::_DeInit_Dialogs()
 {
+    if (VZqEngineDelegate* delegate = VZqEngineDelegate::Get()) {
+        if (pelm::GetEngineDelegate() == delegate)
+            pelm::DeInitVToolBox();
+        VZqEngineDelegate::DeInit();
+    }
+    VZqDatabase_dialzq::Set(nullptr);
     if (fEventDispatcher == nullptr)
         return;
     SetZqNativeWindowLayer(nullptr);
@@ -195,9 +234,13 @@ bool VZqCoreApplication::_InitLocalizationManager()
 void VZqCoreApplication::_BuildResourceChain()
 {
     std::vector<VRefPtr<VFolder>> folders;
+    // The application's own resource files (its internal dialogs) come first: extensions and
+    // localizations opened after them take precedence.
+    VRefPtr<VFolder> resources(RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
+    if (resources)
+        folders.push_back(resources);
     if (VFolder* extensions = RetainFolder('ZqEX'))
         folders.emplace_back(extensions, VRefPtr<VFolder>::AdoptTag{});
-    VRefPtr<VFolder> resources(RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
     DialectCode dialect = fLocalizationManager ? fLocalizationManager->GetDialect() : DC_NONE;
     std::vector<VRefPtr<VFolder>> localizations;
     if (resources && dialect != DC_NONE &&

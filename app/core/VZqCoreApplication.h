@@ -97,6 +97,8 @@ protected:
     // destructor comes first).
     bool _Init_Dialogs();
     void _DeInit_Dialogs();
+    // The internal dialog database over the resource chain, kept as the process-wide one.
+    void _Init_DialogDatabase();
 
     // The quit of the core: preferences flushed, pools released, remaining tasks killed, then the
     // engine closed. Tasks are killed before the engine closes, so that no process outlives it.

@@ -10,6 +10,8 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "resources/methods/VMethodInfo_resource.h"
 #include "resources/methods/VMethodList_resource.h"
+#include "resources/localization/VZqLocalizationManager.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "app/tasks/VZqWorker.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/values/ZqErrorNumbers.h"
@@ -67,6 +69,12 @@ void VZqDatabase_application::SetApplicationDatabase(VZqDatabase_application* da
 
 VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structureFile, const qov::VFile* dataFile, qov::VError* outErr)
 {
+    return _OpenFiles(structureFile, dataFile, nullptr, outErr);
+}
+
+VZqDatabase_application* VZqDatabase_application::_OpenFiles(const qov::VFile& structureFile, const qov::VFile* dataFile,
+                                                             VZqDatabase_application* host, qov::VError* outErr)
+{
     qov::VError err = qov::VE_OK;
     CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
     // Without a data file the structure is only read.
@@ -87,6 +95,10 @@ VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structu
         return nullptr;
     }
     auto* database = new VZqDatabase_application;
+    database->fHost = host;
+    database->fStructureFile = new qov::VFile(structureFile.GetPath());
+    if (dataFile != nullptr)
+        database->fDataFile = new qov::VFile(dataFile->GetPath());
     database->_Open(manager, base);
     qov::VString name;
     structureFile.GetNameWithoutExtension(name);
@@ -95,6 +107,12 @@ VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structu
             VZqDatabaseMethods::Open(structureFile, base, dataFile == nullptr, name, database->WithUnicodeLanguage());
     if (database->fRoot != nullptr)
         database->fRoot->SetMethodResolver(database->fMethods.get());
+    if (!database->_InitSteps()) {
+        if (outErr != nullptr)
+            *outErr = qov::MAKE_VERROR('zqdb', 3);
+        database->Release();
+        return nullptr;
+    }
     return database;
 }
 
@@ -167,6 +185,15 @@ VZqDatabase_application::~VZqDatabase_application()
         fRoot->SetMethodResolver(nullptr);
         fRoot->Release();
     }
+    _UnloadComponents();
+    for (auto& [name, folder] : fFileSystems)
+        folder->Release();
+    qov::ReleaseRefCountable(&fUserPrefs);
+    qov::ReleaseRefCountable(&fUserSettings);
+    qov::ReleaseRefCountable(&fStructureSettings);
+    qov::ReleaseRefCountable(&fLocalizationManager);
+    qov::ReleaseRefCountable(&fStructureFile);
+    qov::ReleaseRefCountable(&fDataFile);
     fMethods.reset();
     for (int16_t n = 1; n <= fTables.GetCount(); ++n)
         delete fTables.Get(n);
@@ -393,9 +420,15 @@ int16_t VZqDatabase_application::ExecuteDatabaseMethod(VDBLanguageContext* conte
     if (context == nullptr)
         return 0;
     context->SetError(0);
-    // The slots (1 to 16) come with the structure's design resources, which this database does
-    // not read yet: no slot is defined and nothing runs.
-    return 0;
+    const int32_t id = GetDatabaseMethodID(index);
+    VMethodList_resource* list = fMethods != nullptr ? fMethods->GetMethodList() : nullptr;
+    VMethodInfo_resource* method = id != 0 && list != nullptr ? list->RetainMethodInfo(id) : nullptr;
+    if (method == nullptr)
+        return 0;
+    qov::VString name;
+    method->GetName(name);
+    method->Release();
+    return ExecuteRunnableProjectMethod(context, name, count, params);
 }
 
 void VZqDatabase_application::ProcessWillEnd(VZqTask* task)

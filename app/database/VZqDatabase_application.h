@@ -10,6 +10,8 @@
 #include <mutex>
 #include <vector>
 
+#include "app/files/IZqFolderDatabase.h"
+#include "app/files/ZqFolders.h"
 #include "dbbinding/structure/Forward.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/values/VZqPointer.h"
@@ -22,7 +24,9 @@
 namespace qov {
 class VFile;
 class VLocalizationManager;
+class VPreferences;
 }  // namespace qov
+class VZqLocalizationManager;
 class VDBBaseContext;
 class VDBLanguageRoot;
 class VDBLanguageContext;
@@ -69,7 +73,7 @@ private:
 };
 
 // The database is also what pointers and the tokeniser ask about table and field names.
-class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure {
+class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure, public IZqFolderDatabase {
 public:
     // Opens a structure file and its data file for writing; without a data file, the structure
     // alone, read-only (its tables have no records). Null, with the error, when a file cannot be
@@ -98,6 +102,71 @@ public:
     // until the database closes), and every proxy refreshes its fields. Engine fields let go of
     // are released after the lock is left.
     void SynchronizeFromDBZqStructure(bool force);
+
+    // --- Opening steps. Each answers whether the database may go on opening; Open runs them in
+    // this order: settings, user preferences, localization, database methods, file systems,
+    // components.
+    // The structure's settings (the 'DBSt' resource), with the user's settings file
+    // "settings.ZqSettings" of the structure's Preferences folder over them when the structure
+    // allows user settings; the most specific becomes the effective settings.
+    bool _Init_Settings();
+    // "preferences v15.ZqPreferences" of the database's folder of the user's preferences (copied
+    // from "preferences.ZqPreferences" when only that one exists), in memory without the folder.
+    bool _Init_UserPrefs();
+    qov::VPreferences* GetSettings() const { return fEffectiveSettings; }
+    qov::VPreferences* GetStructureSettings() const { return fStructureSettings; }
+    qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
+    // The database's localization: its resources folder's texts in the application's language,
+    // with the application's common texts.
+    bool _Init_Localization_Manager();
+    VZqLocalizationManager* GetLocalizationManager() const { return fLocalizationManager; }
+    // Loads "Common" + language code + ".xlf" of the application's language folders into the
+    // manager (see the source for the language chosen). Nothing without a manager.
+    void _LoadCommonLocalizationFile(VZqLocalizationManager* manager, qov::sLONG dialect);
+    bool _Init_DatabaseMethods() { return _LoadDatabaseMethodList(); }
+    // Reads the database method list, the 'DBPR' resource 0: plain 32-bit method ids in the
+    // structure's byte order, slot 1 first (a remainder of less than 4 bytes is ignored). A
+    // missing resource is an empty list; any other read error fails and keeps the list.
+    bool _LoadDatabaseMethodList();
+    bool IsDatabaseMethodDefined(int16_t index) const;
+    // The id of slot 1 to 16, 0 outside or past the list.
+    int32_t GetDatabaseMethodID(int16_t index) const override;
+    // The slot (1-based) of the first occurrence of the id, 0 when none.
+    int16_t GetDatabaseMethodIndex(int32_t id) const;
+    // Registers "PROJECT", "RESOURCES" and "DATA" (the structure's folder, the database's
+    // resources folder, the data file's folder) for the ones the database has.
+    bool _Init_FileSystems();
+    // The folder a registered file-system name stands for (retained), null when not registered.
+    qov::VFolder* RetainFileSystemFolder(const qov::VString& name) const;
+    // Whether the engine base was opened to rebuild a structure from its data ("structure_opener"
+    // of the base's extra properties).
+    bool IsStructureFileOpener() const;
+    // --- Components: structures found in a folder kind, opened read-only beside this database.
+    void _LoadComponents(KindZqFolder kind);
+    // True when loaded or already present. A name met already (diacritics ignored) is refused:
+    // from the same folder kind with error 11 of 'zqcm' ("db_name"), from another silently. A
+    // component that does not open raises -10510 ("component_name") and answers false.
+    bool _LoadOneComponent(KindZqFolder kind, qov::VFile* file);
+    void _UnloadComponents();
+    int32_t CountComponents() const override { return int32_t(fComponents.size()); }
+    // The component at index 0 to count - 1 (not retained), and the folder kind it came from.
+    VZqDatabase_application* GetComponent(int32_t index) const;
+    KindZqFolder GetComponentKind(int32_t index) const;
+    // The window geometry file of a form: "[tableForm]<table>/<form>.json" for a table form,
+    // "[projectForm]/<form>.json" for a project form (names encoded as in method paths), in the
+    // database's window geometry folder (made when missing; the sub-folder is not). Retained;
+    // null without the folder.
+    qov::VFile* RetainUserGeometryFileForForm(VDBZqTableProxy* table, const qov::VString& formName);
+
+    // --- IZqFolderDatabase
+    qov::VFile* GetStructureFile() const override { return fStructureFile; }
+    qov::VFile* GetDataFile() const override { return fDataFile; }
+    void GetName(qov::VString& outName, bool withoutExtension) const override;
+    IZqFolderDatabase* GetHostDatabase() const override { return fHost; }
+    qov::VFolder* RetainResourcesFolder() const override;
+    bool IsDialZq() const override { return false; }
+    bool IsDialZqForPlugin() const override { return false; }
+    bool IsHostDatabaseRemote() const override { return false; }
 
     // --- Settings
     bool AreMultiLevelTransactionsAllowed() const override { return fMultiLevelTransactions; }
@@ -182,7 +251,16 @@ protected:
 
 private:
     VZqDatabase_application() = default;
+    static VZqDatabase_application* _OpenFiles(const qov::VFile& structureFile, const qov::VFile* dataFile,
+                                               VZqDatabase_application* host, qov::VError* outErr);
     bool _Open(CDBZqManager* manager, CDBZqBase* base);
+    // The opening steps after the files and the method list (see _Init_Settings).
+    bool _InitSteps();
+
+    struct Component {
+        VZqDatabase_application* fDatabase;   // one reference
+        KindZqFolder fKind;
+    };
 
     CDBZqManager* fManager = nullptr;
     CDBZqBase* fBase = nullptr;
@@ -195,6 +273,17 @@ private:
     VDBLanguageRoot* fRoot = nullptr;
     std::unique_ptr<VZqDatabaseMethods> fMethods;
     qov::VString fName;
+    qov::VFile* fStructureFile = nullptr;   // retained
+    qov::VFile* fDataFile = nullptr;        // retained
+    VZqDatabase_application* fHost = nullptr;   // a component's host, not retained
+    qov::VPreferences* fStructureSettings = nullptr;   // retained
+    qov::VPreferences* fUserSettings = nullptr;        // retained
+    qov::VPreferences* fEffectiveSettings = nullptr;   // one of the two, not retained
+    qov::VPreferences* fUserPrefs = nullptr;           // retained
+    VZqLocalizationManager* fLocalizationManager = nullptr;   // retained
+    std::vector<int32_t> fDatabaseMethods;
+    std::map<std::u16string, qov::VFolder*> fFileSystems;   // retained
+    std::vector<Component> fComponents;
     mutable std::mutex fPatchesLock;
     std::map<std::u16string, ZqProjectMethodPatch> fPatches;
     std::once_flag fUserLockManagerOnce;

@@ -3,7 +3,13 @@
 
 #include <cstring>
 
+#include "app/database/ZqParameters.h"
+#include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
+#include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqTokens.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VResourceChain.h"
 #include "platform/fundo/values/VBlob.h"
 #include "resources/methods/MethodListFormat.h"
 #include "resources/resman/CPseudoResContainer.h"
@@ -13,6 +19,8 @@ using namespace qov;
 namespace {
 constexpr OsType kFormType = FourCC("FOZq");
 constexpr size_t kMaxListedName = 31;
+
+VZqDatabase_dialzq* sApplicationDialogs = nullptr;   // one reference
 }  // namespace
 
 VZqDatabase_dialzq::VZqDatabase_dialzq(CPseudoResContainer* inResources, const VString& inPlugInName)
@@ -20,8 +28,58 @@ VZqDatabase_dialzq::VZqDatabase_dialzq(CPseudoResContainer* inResources, const V
 {
 }
 
+VZqDatabase_dialzq::VZqDatabase_dialzq(VResourceChain* inChain) : fChain(inChain)
+{
+    if (fChain != nullptr)
+        fChain->Retain();
+}
+
+VZqDatabase_dialzq* VZqDatabase_dialzq::OpenForZq(VResourceChain* inChain)
+{
+    auto* database = new VZqDatabase_dialzq(inChain);
+    if (!database->_Open()) {
+        database->Release();
+        return nullptr;
+    }
+    return database;
+}
+
+VZqDatabase_dialzq* VZqDatabase_dialzq::Get()
+{
+    return sApplicationDialogs;
+}
+
+void VZqDatabase_dialzq::Set(VZqDatabase_dialzq* inDatabase)
+{
+    CopyRefCountable(&sApplicationDialogs, inDatabase);
+}
+
+bool VZqDatabase_dialzq::_Open()
+{
+    if (fResources == nullptr && fChain == nullptr)
+        return false;
+    // A sound parameters record with nothing in it.
+    fParameters.assign(size_t(ZqParam::kMinSize), 0);
+    const int16_t magic = ZqParam::kMagic;
+    std::memcpy(fParameters.data(), &magic, sizeof magic);
+    ReleaseRefCountable(&fSettings);
+    ReleaseRefCountable(&fUserPrefs);
+    fSettings = VPreferences::Create();
+    fUserPrefs = VPreferences::Create();
+    if (fSettings == nullptr || fUserPrefs == nullptr)
+        return false;
+    if (fRoot == nullptr)
+        fRoot = VDBLanguageRoot_modeinterp::Create(true, false);
+    return fRoot != nullptr;
+}
+
 VZqDatabase_dialzq::~VZqDatabase_dialzq()
 {
+    ReleaseRefCountable(&fRoot);
+    ReleaseRefCountable(&fSettings);
+    ReleaseRefCountable(&fUserPrefs);
+    if (fChain != nullptr)
+        fChain->Release();
     for (auto& [id, tokens] : fTokens)
         if (tokens != nullptr)
             tokens->Release();
@@ -41,17 +99,70 @@ void VZqDatabase_dialzq::GetID(VString& outID) const
     outID = VString("/") + name;
 }
 
+std::vector<std::pair<int32_t, VString>> VZqDatabase_dialzq::_ListForms() const
+{
+    std::vector<std::pair<int32_t, VString>> forms;
+    if (fResources != nullptr) {
+        std::vector<sLONG> ids;
+        if (fResources->GetResIDList(kFormType, ids) != 0)
+            return forms;
+        for (sLONG id : ids) {
+            VString name;
+            if (fResources->GetResName(kFormType, id, name) == 0 && !name.IsEmpty())
+                forms.emplace_back(id, name);
+        }
+    } else if (fChain != nullptr) {
+        const int16_t count = fChain->CountResources(kFormType);
+        for (int16_t n = 1; n <= count; ++n) {
+            Handle form = fChain->GetIndResource(kFormType, n);
+            if (form == nullptr)
+                continue;
+            int16_t id = 0;
+            ResType type = 0;
+            unsigned char name[256] = {0};
+            fChain->GetResInfo(form, &id, &type, name);
+            if (name[0] != 0)
+                forms.emplace_back(id, VString(std::string(reinterpret_cast<const char*>(name + 1), name[0]).c_str()));
+        }
+    }
+    return forms;
+}
+
+bool VZqDatabase_dialzq::_HasTokens(int32_t inID) const
+{
+    if (fResources != nullptr)
+        return fResources->FindID(kMethodTokensType, inID);
+    return fChain != nullptr && inID >= -32767 && inID <= 32767 &&
+           fChain->GetResource(kMethodTokensType, int16_t(inID)) != nullptr;
+}
+
+bool VZqDatabase_dialzq::_Read(OsType inType, int32_t inID, std::vector<uint8_t>& outBytes) const
+{
+    outBytes.clear();
+    if (fResources != nullptr) {
+        VBlobWithPtr blob;
+        bool foreignOrder = false;
+        if (fResources->GetResBlob(inType, inID, true, blob, &foreignOrder) != 0 || foreignOrder)
+            return false;
+        const auto* bytes = static_cast<const uint8_t*>(blob.GetDataPtr());
+        outBytes.assign(bytes, bytes + blob.GetSize());
+        return true;
+    }
+    if (fChain == nullptr || inID < -32767 || inID > 32767)
+        return false;
+    Handle resource = fChain->GetResource(inType, int16_t(inID));
+    if (resource == nullptr || *resource == nullptr)
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*resource);
+    outBytes.assign(bytes, bytes + GetHandleSize(resource));
+    return true;
+}
+
 std::vector<uint8_t> VZqDatabase_dialzq::BuildFormsList() const
 {
     std::vector<uint8_t> list(kFormsListHeaderSize, 0);
-    std::vector<sLONG> ids;
-    if (fResources == nullptr || fResources->GetResIDList(kFormType, ids) != 0)
-        return list;
     uint32_t count = 0;
-    for (sLONG id : ids) {
-        VString name;
-        if (fResources->GetResName(kFormType, id, name) != 0 || name.IsEmpty())
-            continue;   // a form without a name is not listed
+    for (const auto& [id, name] : _ListForms()) {
         std::string bytes = name.ToUTF8();
         // Cut at 31 characters, never inside a character.
         std::string cut;
@@ -71,13 +182,27 @@ std::vector<uint8_t> VZqDatabase_dialzq::BuildFormsList() const
         list[entry] = uint8_t(cut.size());
         std::memcpy(&list[entry + 1], cut.data(), cut.size());
         int32_t formID = id;
-        int32_t methodID = fResources->FindID(kMethodTokensType, id) ? id : 0;
+        int32_t methodID = _HasTokens(id) ? id : 0;
         std::memcpy(&list[entry + 32], &formID, 4);
         std::memcpy(&list[entry + 36], &methodID, 4);
         ++count;
     }
     std::memcpy(list.data(), &count, 4);
     return list;
+}
+
+VZqFormDescription* VZqDatabase_dialzq::RetainForm(const VString& inName)
+{
+    for (const auto& [id, name] : _ListForms()) {
+        if (!name.EqualToString(inName, true))
+            continue;
+        std::vector<uint8_t> bytes;
+        if (!_Read(kFormType, id, bytes))
+            return nullptr;
+        return VZqFormDescription::FromJSON(
+                VString(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()).c_str()));
+    }
+    return nullptr;
 }
 
 VZqTokens* VZqDatabase_dialzq::LoadTokens(int32_t inID, int16_t* outError)
@@ -91,14 +216,11 @@ VZqTokens* VZqDatabase_dialzq::LoadTokens(int32_t inID, int16_t* outError)
         return cached->second;
     }
     error = kErrorNotFound;
-    if (inID == 0 || inID < -32767 || inID > 32767 || fResources == nullptr)
-        return nullptr;
-    VBlobWithPtr blob;
-    bool foreignOrder = false;
-    if (fResources->GetResBlob(kMethodTokensType, inID, true, blob, &foreignOrder) != 0 || foreignOrder)
+    std::vector<uint8_t> bytes;
+    if (inID == 0 || inID < -32767 || inID > 32767 || !_Read(kMethodTokensType, inID, bytes))
         return nullptr;
     int16_t readError = 0;
-    VZqTokens* tokens = VZqTokens::CreateTokens(blob.GetDataPtr(), int32_t(blob.GetSize()), &readError);
+    VZqTokens* tokens = VZqTokens::CreateTokens(bytes.data(), int32_t(bytes.size()), &readError);
     if (tokens == nullptr)
         return nullptr;
     fTokens[inID] = tokens;

@@ -1,5 +1,8 @@
-// The internal dialog database: the program's own forms ('FOZq') and methods ('CCZq' tokens),
-// read from a resource container rather than from a structure, and nothing written back.
+// The internal dialog database: the program's own forms ('FOZq', JSON text named after the form)
+// and methods ('CCZq' tokens of the form's id), read from the application's resource chain (or,
+// for tests and tools, from a resource container) rather than from a structure, and nothing
+// written back. The build lays them out in "Internal Dialogs.rsrc" of the application's resources
+// (zqlang makedialogs over resources/dialogs/).
 //
 // The forms list it hands to the form list loader is a 12-byte header whose first 32-bit word
 // counts the entries, followed by one 282-byte entry per named 'FOZq' resource, in this machine's
@@ -18,7 +21,13 @@
 #include "platform/fundo/strings/VString.h"
 
 class CPseudoResContainer;
+class VDBLanguageRoot;
+class VResourceChain;
+class VZqFormDescription;
 class VZqTokens;
+namespace qov {
+class VPreferences;
+}
 
 class VZqDatabase_dialzq : public qov::VObject, public qov::IRefCountable {
 public:
@@ -29,7 +38,26 @@ public:
     // The application's instance with an empty plug-in name; a plug-in's instance is named after
     // the plug-in. The container is not owned and must outlive the database.
     explicit VZqDatabase_dialzq(CPseudoResContainer* inResources, const qov::VString& inPlugInName = qov::VString());
+    // The application's instance over a resource chain (retained).
+    explicit VZqDatabase_dialzq(VResourceChain* inChain);
     ~VZqDatabase_dialzq() override;
+
+    // The application's instance over its resource chain, opened; null when it does not open.
+    static VZqDatabase_dialzq* OpenForZq(VResourceChain* inChain);
+    // The process-wide instance (not retained), null before the start opened it; Set retains.
+    static VZqDatabase_dialzq* Get();
+    static void Set(VZqDatabase_dialzq* inDatabase);
+
+    // Builds what the forms need: the forms list, the parameters record (a sound empty one), the
+    // settings and user preferences (empty, in memory) and the language root. False when one fails.
+    bool _Open();
+    qov::VPreferences* GetSettings() const { return fSettings; }
+    qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
+    const std::vector<uint8_t>& GetParameters() const { return fParameters; }
+    VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
+
+    // The form listed under that name (a new reference); null when none is, or it does not read.
+    VZqFormDescription* RetainForm(const qov::VString& inName);
 
     bool IsDialZqForPlugin() const { return !fPlugInName.IsEmpty(); }
     // "dialzq", followed for a plug-in by "_" and its name.
@@ -45,7 +73,17 @@ public:
     VZqTokens* LoadTokens(int32_t inID, int16_t* outError);
 
 private:
-    CPseudoResContainer* fResources;
+    // The named forms in resource order, whether a method has tokens, and a resource's bytes.
+    std::vector<std::pair<int32_t, qov::VString>> _ListForms() const;
+    bool _HasTokens(int32_t inID) const;
+    bool _Read(qov::OsType inType, int32_t inID, std::vector<uint8_t>& outBytes) const;
+
+    CPseudoResContainer* fResources = nullptr;
+    VResourceChain* fChain = nullptr;   // retained
+    qov::VPreferences* fSettings = nullptr;   // retained
+    qov::VPreferences* fUserPrefs = nullptr;  // retained
+    VDBLanguageRoot* fRoot = nullptr;         // retained
+    std::vector<uint8_t> fParameters;
     qov::VString fPlugInName;
     std::map<int32_t, VZqTokens*> fTokens;   // retained
 };

@@ -193,6 +193,8 @@ bool VZqDialog::Show(long inKind, VWindow* inParent, uint32_t inOptions, const V
             window->ShowSheet(inParent);
         fWindow = window;
         fOpen = true;
+        for (const auto& [name, value] : fVariables)
+            _Publish(VString(name));
         if (!fInPaletteList) {
             Retain();
             PaletteList().push_back(this);
@@ -517,6 +519,7 @@ void VZqDialog::SetLong(const VString& inName, long inValue)
 {
     fSynchronizeRequested = true;
     fVariables[std::u16string(inName.View())] = Value(inValue);
+    _Publish(inName);
 }
 
 double VZqDialog::GetReal(const VString& inName) const
@@ -533,6 +536,7 @@ void VZqDialog::SetReal(const VString& inName, double inValue)
 {
     fSynchronizeRequested = true;
     fVariables[std::u16string(inName.View())] = Value(inValue);
+    _Publish(inName);
 }
 
 void VZqDialog::GetString(const VString& inName, VString& outText) const
@@ -555,6 +559,7 @@ void VZqDialog::SetString(const VString& inName, const VString& inText)
 {
     fSynchronizeRequested = true;
     fVariables[std::u16string(inName.View())] = Value(inText);
+    _Publish(inName);
 }
 
 bool VZqDialog::GetBool(const VString& inName) const
@@ -571,6 +576,16 @@ void VZqDialog::SetBool(const VString& inName, bool inValue)
 {
     fSynchronizeRequested = true;
     fVariables[std::u16string(inName.View())] = Value(inValue);
+    _Publish(inName);
+}
+
+void VZqDialog::_Publish(const VString& inName)
+{
+    if (fWindow == nullptr)
+        return;
+    VString text;
+    GetString(inName, text);
+    fWindow->SetContentValue(inName, text);
 }
 
 void VZqDialog::SetEnabled(const VString& inObject, bool inEnabled)

@@ -178,6 +178,8 @@ private:
     bool _EventEpilogue();
     void _Act(const VZqFormDescription::Object& inObject);
     const Value* _Find(const qov::VString& inName) const;
+    // What the window shows of a variable follows its value.
+    void _Publish(const qov::VString& inName);
     static uint32_t _Ticks();
 
     VZqFormDescription* fForm;   // retained

@@ -199,7 +199,17 @@ std::string VTestInterface::ListWindowsJSON()
                 ",\"capture\":" + flag(VWindowMgr::GetMouseCaptureWindow() == window);
         if (window->GetSheetParent() != nullptr)
             json += ",\"sheetParent\":" + std::to_string(window->GetSheetParent()->GetID());
-        json += ",\"invalid\":" + RectJSON(window->GetInvalidRegion().GetBounds()) + "}";
+        json += ",\"invalid\":" + RectJSON(window->GetInvalidRegion().GetBounds());
+        if (!window->GetContentValues().empty()) {
+            json += ",\"values\":{";
+            bool firstValue = true;
+            for (const auto& [name, text] : window->GetContentValues()) {
+                json += (firstValue ? "" : ",") + Quoted(VString(name.c_str())) + ":" + Quoted(text);
+                firstValue = false;
+            }
+            json += "}";
+        }
+        json += "}";
     }
     return json + "]";
 }

@@ -38,7 +38,8 @@ public:
     static void DispatchPendingEvents();
 
     // The open windows, front to back: [{"id", "title", "class", "band", "frame": [x, y, w, h],
-    // "visible", "active", "focus", "modal", "capture", "sheetParent", "invalid": [x, y, w, h]}].
+    // "visible", "active", "focus", "modal", "capture", "sheetParent", "invalid": [x, y, w, h],
+    // "values": {name: text} when the content shows any}].
     static std::string ListWindowsJSON();
 };
 

@@ -147,6 +147,10 @@ public:
     void SetProperty(OsType inCreator, OsType inTag, sLONG8 inValue) { fProperties[{inCreator, inTag}] = inValue; }
     bool GetProperty(OsType inCreator, OsType inTag, sLONG8& outValue) const;
     void RemoveProperty(OsType inCreator, OsType inTag) { fProperties.erase({inCreator, inTag}); }
+    // What the window's content shows, by name, as text (the values of a form's variables): the
+    // window list reports them, so a script reads what a headless window displays.
+    void SetContentValue(const VString& inName, const VString& inText) { fContentValues[inName.ToUTF8()] = inText; }
+    const std::map<std::string, VString>& GetContentValues() const { return fContentValues; }
 
     Real GetAlpha() const { return fAlpha; }
     void SetAlpha(Real inAlpha) { fAlpha = inAlpha; }
@@ -214,6 +218,7 @@ private:
     VWindow* fSheetParent = nullptr;   // retained while set
     sLONG8 fRefCon = 0;
     std::map<std::pair<OsType, OsType>, sLONG8> fProperties;
+    std::map<std::string, VString> fContentValues;
     Real fAlpha = 1.0;
     sLONG fThemeBackground = 0;
     VRegion fInvalid;

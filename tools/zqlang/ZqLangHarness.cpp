@@ -38,6 +38,7 @@
 #include "language/values/BufferTemp.h"
 #include "language/values/ValueAssign.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/carbon/ResourceFiles.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -473,6 +474,23 @@ bool VZqLangSession::StoreMethod(const std::string& name, int32_t id, const std:
     return true;
 }
 
+bool VZqLangSession::PackMethod(const std::string& name, const std::string& text, std::vector<uint8_t>& packed)
+{
+    int16_t tokenError = 0;
+    VZqTokens* tokens = IsReady() ? VZqTokens::CreateTokens(nullptr, nullptr, false, nullptr, HarnessMethodText(text),
+                                                            &tokenError, _ObjectSyntaxOverride())
+                                  : nullptr;
+    if (tokens == nullptr) {
+        fErr << "zqlang: the method text of " << name << " cannot be tokenised (" << tokenError << ")\n";
+        return false;
+    }
+    const bool packedOK = tokens->Pack(packed, true, false);
+    tokens->Release();
+    if (!packedOK)
+        fErr << "zqlang: the tokens of " << name << " cannot be packed\n";
+    return packedOK;
+}
+
 const char* const kMethodSeparator = "//% method ";
 
 namespace {
@@ -706,6 +724,9 @@ const char* const kHarnessUsage =
     "                          (root \"base\") and an empty data file (NAME.zqd) in FOLDER; the\n"
     "                          files \"Methods/NAME.zq\" beside the description become its\n"
     "                          project methods NAME\n"
+    "  makedialogs FOLDER FILE.rsrc\n"
+    "                          writes the internal dialog resource file: each form FOLDER/NAME.json\n"
+    "                          (ids from 1 in name order) with its method NAME.zq when there is one\n"
     "  DB is --structure FILE --data FILE: the database whose tables the method text names\n"
     "  eval EXPR               the value of an expression as text\n"
     "  dump LINE               the formula block of a line in hex\n"
@@ -822,6 +843,101 @@ bool StoreMethods(const std::string& resourcesFolder, const std::string& methods
     return stored;
 }
 
+bool MakeDialogs(const std::string& resourcesFolder, const std::string& formsFolder, const std::string& outputFile,
+                 std::ostream& err)
+{
+    namespace fs = std::filesystem;
+    std::vector<fs::path> forms;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(HarnessFullPath(formsFolder), error))
+        if (entry.is_regular_file() && entry.path().extension() == ".json")
+            forms.push_back(entry.path());
+    if (error) {
+        err << "zqlang: cannot read the folder '" << formsFolder << "'\n";
+        return false;
+    }
+    std::sort(forms.begin(), forms.end());
+    if (forms.size() > 32767) {
+        err << "zqlang: too many forms in '" << formsFolder << "'\n";
+        return false;
+    }
+    auto read = [&err](const fs::path& path, std::string& text) {
+        std::ifstream file(path, std::ios::binary);
+        std::stringstream content;
+        content << file.rdbuf();
+        text = content.str();
+        if (!file)
+            err << "zqlang: cannot read '" << path.string() << "'\n";
+        return bool(file);
+    };
+    std::ostringstream out;
+    VZqLangSession session(resourcesFolder, out, err, nullptr);
+    if (!session.IsReady())
+        return false;
+    const std::string output = HarnessFullPath(outputFile);
+    fs::remove(output, error);
+    std::lock_guard<std::recursive_mutex> lock(ResourceManagerMutex());
+    if (CreateResFileAtPath(output) != 0) {
+        err << "zqlang: cannot create '" << outputFile << "'\n";
+        return false;
+    }
+    const ResFileRefNum file = OpenResFileAtPath(output, fsRdWrPerm);
+    if (file == -1) {
+        err << "zqlang: cannot open '" << outputFile << "'\n";
+        return false;
+    }
+    bool written = true;
+    int16_t id = 0;
+    for (const fs::path& form : forms) {
+        ++id;
+        const std::string name = form.stem().string();
+        std::string json;
+        if (name.empty() || name.size() > 255 || !read(form, json)) {
+            if (name.size() > 255)
+                err << "zqlang: the form name '" << name << "' is longer than 255 bytes\n";
+            written = false;
+            break;
+        }
+        unsigned char pascal[256];
+        pascal[0] = uint8_t(name.size());
+        std::memcpy(pascal + 1, name.data(), name.size());
+        Handle data = nouvhandle(int32_t(json.size()));
+        if (data == nullptr) {
+            written = false;
+            break;
+        }
+        std::memcpy(*data, json.data(), json.size());
+        UseResFile(file);
+        AddResource(data, qov::FourCC("FOZq"), id, pascal);
+        const fs::path method = fs::path(form).replace_extension(".zq");
+        if (fs::exists(method)) {
+            std::string text;
+            std::vector<uint8_t> packed;
+            if (!read(method, text) || !session.PackMethod(name, text, packed)) {
+                written = false;
+                break;
+            }
+            Handle tokens = nouvhandle(int32_t(packed.size()));
+            if (tokens == nullptr) {
+                written = false;
+                break;
+            }
+            std::memcpy(*tokens, packed.data(), packed.size());
+            UseResFile(file);
+            AddResource(tokens, kMethodTokensType, id, nullptr);
+        }
+        if (ResError() != 0) {
+            err << "zqlang: the form " << name << " cannot be stored\n";
+            written = false;
+            break;
+        }
+    }
+    CloseResFile(file);
+    if (!written)
+        fs::remove(output, error);
+    return written;
+}
+
 VZqDatabase_application* OpenDatabase(const std::string& structurePath, const std::string& dataPath, std::ostream& err)
 {
     qov::VRefPtr<qov::VFile> structure(
@@ -871,6 +987,13 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
         value = flag("--value");
         inBuffer = !value && flag("--buffer");
         swap = inBuffer && flag("--swap");
+    }
+    if (command == "makedialogs") {
+        if (args.size() != 2) {
+            err << kHarnessUsage;
+            return 2;
+        }
+        return MakeDialogs(resources, args[0], args[1], err) ? 0 : 1;
     }
     if (command == "makedb") {
         std::string structurePath, dataPath;

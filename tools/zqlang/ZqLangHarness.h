@@ -76,6 +76,9 @@ public:
     // name: its tokens as the 'CCZq' resource id, its record in the method list. False with the
     // reason in err.
     bool StoreMethod(const std::string& name, int32_t id, const std::string& text);
+    // Tokenises a method text into its packed stored form (Unicode tokens). False with the
+    // reason in err.
+    bool PackMethod(const std::string& name, const std::string& text, std::vector<uint8_t>& packed);
 
 private:
     // Evaluates the expression into value (which the caller disposes); on an error, reports it,
@@ -103,6 +106,12 @@ bool MakeDatabase(const std::string& descriptionFile, const std::string& folder,
 // becomes the project method NAME. False with the reason in err.
 bool StoreMethods(const std::string& resourcesFolder, const std::string& methodsFolder,
                   const std::string& structurePath, const std::string& dataPath, std::ostream& err);
+// Writes the internal dialog resource file from a folder of forms: each "NAME.json" (in name
+// order, ids from 1) becomes the 'FOZq' resource NAME, and "NAME.zq" beside it the form's method,
+// its tokens as the 'CCZq' resource of the same id. An existing file is replaced. False with the
+// reason in err.
+bool MakeDialogs(const std::string& resourcesFolder, const std::string& formsFolder, const std::string& outputFile,
+                 std::ostream& err);
 // Opens a structure file and its data file (the structure alone, read-only, without one); null
 // with the reason in err.
 VZqDatabase_application* OpenDatabase(const std::string& structurePath, const std::string& dataPath, std::ostream& err);

@@ -24,12 +24,12 @@ fs::path Home()
 }
 
 // Runs Zq in a temporary home, so that it writes its preferences there.
-ZqRun RunZq(const std::string& inArguments, bool inKeepHome = false)
+ZqRun RunZq(const std::string& inArguments, bool inKeepHome = false, const std::string& inEnvironment = "")
 {
     fs::path home = Home();
     fs::create_directories(home);
     std::string command = "cd '" + home.string() + "' && env -u XDG_CONFIG_HOME -u XDG_DATA_HOME -u XDG_CACHE_HOME HOME='" +
-                          home.string() + "' '" + ZQ_PROGRAM + "' " + inArguments + " 2>&1";
+                          home.string() + "' " + inEnvironment + " '" + ZQ_PROGRAM + "' " + inArguments + " 2>&1";
     ZqRun run{-1, ""};
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr)
@@ -81,4 +81,29 @@ TEST(Program, OlderPreferencesAreCopiedOnce)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(copied), {}), bytes);
     EXPECT_TRUE(fs::exists(folder / "Zq Preferences v14.ZqPreferences"));
     fs::remove_all(Home());
+}
+
+// A custom dialog of the program's own forms is shown at start, with its parameter, and answered
+// by its default button when nothing else answers; a name that names no form shows nothing.
+TEST(Program, CustomDialogShowsItsFormWithTheParameter)
+{
+    const fs::path transcript = Home().string() + "-transcript.txt";
+    auto read = [&transcript] {
+        std::ifstream file(transcript);
+        return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    };
+    const std::string environment = "ZQ_WINDOW_TRANSCRIPT='" + transcript.string() + "'";
+    fs::remove(transcript);
+    ZqRun shown = RunZq("--custom-dialog Message --custom-dialog-param 'Hello there'", false, environment);
+    EXPECT_EQ(shown.status, 0) << shown.output;
+    const std::string text = read();
+    EXPECT_NE(text.find("\"title\":\"Message\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\"values\":{\"C_DIALOG_PARAM\":\"Hello there\""), std::string::npos) << text;
+    EXPECT_NE(text.find("dialog Message answered bOK"), std::string::npos) << text;
+
+    fs::remove(transcript);
+    ZqRun unknown = RunZq("--custom-dialog NoSuchForm --custom-dialog-param x", false, environment);
+    EXPECT_EQ(unknown.status, 0) << unknown.output;
+    EXPECT_EQ(read().find("windows"), std::string::npos) << read();
+    fs::remove(transcript);
 }

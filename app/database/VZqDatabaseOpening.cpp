@@ -1,0 +1,411 @@
+// The open database's opening steps: settings, user preferences, localization, database method
+// list, file-system names and components; and the geometry files of its forms.
+#include <algorithm>
+#include <cstring>
+
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/files/ZqFileKinds.h"
+#include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
+#include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
+#include "language/interpreter/VMethodPath.h"
+#include "language/interpreter/ZqErrors.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/DBZqBagKeys.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/intl/VIntlMgr.h"
+#include "platform/fundo/values/VBlob.h"
+#include "platform/markon/localization/VLocalizationManager.h"
+#include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VZqLocalizationManager.h"
+#include "resources/resman/CPseudoResContainer.h"
+#include "resources/resman/CPseudoResManager.h"
+
+using namespace qov;
+
+namespace {
+
+constexpr OsType kDatabaseMethodsType = FourCC("DBPR");
+constexpr int16_t kDatabaseMethodSlots = 16;
+constexpr sWORD kResourceNotFound = -5;
+constexpr OsType kComponentErrors = FourCC("zqcm");
+constexpr int16_t kErrComponentNotOpened = -10510;
+
+VRefPtr<VFolder> AdoptFolder(VFolder* inFolder)
+{
+    return VRefPtr<VFolder>(inFolder, VRefPtr<VFolder>::AdoptTag{});
+}
+
+bool IsStructureFile(const VFile& inFile)
+{
+    return inFile.MatchExtension(kZqStructureFileExtension) || inFile.MatchExtension(kZqCompiledStructureFileExtension);
+}
+
+bool SameFile(const VFile* inA, const VFile* inB)
+{
+    return inA != nullptr && inB != nullptr &&
+           inA->GetPath().GetPath(FPS_POSIX).EqualToStringRaw(inB->GetPath().GetPath(FPS_POSIX));
+}
+
+// The files and sub-folders of a folder, each list by name.
+void ListFolder(const VFolder& inFolder, std::vector<VRefPtr<VFile>>& outFiles, std::vector<VRefPtr<VFolder>>& outFolders)
+{
+    if (inFolder.RetainContents(&outFiles, &outFolders) != VE_OK)
+        return;
+    auto byName = [](const auto& a, const auto& b) {
+        VString nameA, nameB;
+        a->GetName(nameA);
+        b->GetName(nameB);
+        return nameA.ToUTF8() < nameB.ToUTF8();
+    };
+    std::sort(outFiles.begin(), outFiles.end(), byName);
+    std::sort(outFolders.begin(), outFolders.end(), byName);
+}
+
+}  // namespace
+
+bool VZqDatabase_application::_InitSteps()
+{
+    if (!_Init_Settings() || !_Init_UserPrefs())
+        return false;
+    _Init_Localization_Manager();
+    if (!_Init_DatabaseMethods() || !_Init_FileSystems())
+        return false;
+    // A component does not load components of its own.
+    if (fHost == nullptr) {
+        _LoadComponents(kZqFolder_InternalUserComponents);
+        _LoadComponents(kZqFolder_ApplicationComponents);
+    }
+    return true;
+}
+
+// --- Settings and preferences
+
+bool VZqDatabase_application::_Init_Settings()
+{
+    ReleaseRefCountable(&fUserSettings);
+    ReleaseRefCountable(&fStructureSettings);
+    CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+    if (container != nullptr) {
+        VRefPtr<VDBSettingsDelegate> delegate(new VDBSettingsDelegate(container), VRefPtr<VDBSettingsDelegate>::AdoptTag{});
+        fStructureSettings = VPreferences::Create(delegate.Get(), nullptr);
+    } else {
+        // Without the structure's resources the settings are the defaults, kept in memory.
+        fStructureSettings = VPreferences::Create();
+    }
+    fEffectiveSettings = fStructureSettings;
+    if (fStructureSettings == nullptr)
+        return false;
+    if (fStructureSettings->GetValue(SettingsDatabaseMisc::allow_user_settings)) {
+        VRefPtr<VFolder> folder = AdoptFolder(RetainZqFolder(kZqFolder_StructurePreferences, true, this));
+        if (folder) {
+            VRefPtr<VFile> file(new VFile(*folder, VString("settings.") + kZqSettingsExtension), VRefPtr<VFile>::AdoptTag{});
+            fUserSettings = VPreferences::Create(file.Get(), nullptr);
+            if (fUserSettings != nullptr) {
+                fUserSettings->SetParent(fStructureSettings);
+                fEffectiveSettings = fUserSettings;
+            }
+        }
+    }
+    return true;
+}
+
+bool VZqDatabase_application::_Init_UserPrefs()
+{
+    ReleaseRefCountable(&fUserPrefs);
+    VRefPtr<VFolder> folder = AdoptFolder(RetainZqFolder(kZqFolder_DatabaseUserPreferences, true, this));
+    if (folder) {
+        VRefPtr<VFile> file(new VFile(*folder, VString("preferences v15.") + kZqPreferencesExtension),
+                            VRefPtr<VFile>::AdoptTag{});
+        VRefPtr<VFile> older(new VFile(*folder, VString("preferences.") + kZqPreferencesExtension),
+                             VRefPtr<VFile>::AdoptTag{});
+        if (!file->Exists() && older->Exists())
+            older->CopyTo(file->GetPath());
+        fUserPrefs = VPreferences::Create(file.Get(), nullptr);
+    }
+    if (fUserPrefs == nullptr)
+        fUserPrefs = VPreferences::Create();
+    return fUserPrefs != nullptr;
+}
+
+// --- Localization
+
+bool VZqDatabase_application::_Init_Localization_Manager()
+{
+    VZqLocalizationManager* application = VZqLocalizationManager::GetApplicationManager();
+    const DialectCode dialect = application != nullptr ? application->GetDialect() : kFallbackDialect;
+    VRefPtr<VFolder> resources = AdoptFolder(RetainResourcesFolder());
+    ReleaseRefCountable(&fLocalizationManager);
+    fLocalizationManager = VZqLocalizationManager::Create(nullptr, dialect, resources.Get());
+    if (fLocalizationManager == nullptr)
+        return false;
+    _LoadCommonLocalizationFile(fLocalizationManager, dialect);
+    SetLocalizer(fLocalizationManager->GetMainLocalizer());
+    return true;
+}
+
+void VZqDatabase_application::_LoadCommonLocalizationFile(VZqLocalizationManager* manager, sLONG dialect)
+{
+    VRefPtr<VFolder> application = AdoptFolder(RetainZqFolder(kZqFolder_ApplicationResourcesExisting, false, nullptr));
+    if (manager == nullptr || !application)
+        return;
+    DialectCode language = DC_NONE;
+    std::vector<VRefPtr<VFolder>> folders;
+    if (VLocalizationManager::GetLocalizationFoldersWithDialect(DialectCode(dialect), application.Get(), folders)) {
+        language = DialectCode(dialect);
+    } else {
+        // The database's own language, then English.
+        VRefPtr<VFolder> own = AdoptFolder(RetainZqFolder(kZqFolder_DatabaseResourcesAlias, false, this));
+        DialectCode detected = DC_NONE;
+        if (own && VZqLocalizationManager::DetectDatabaseLanguage(own.Get(), DC_NONE, &detected) && detected != DC_NONE &&
+            VLocalizationManager::GetLocalizationFoldersWithDialect(detected, application.Get(), folders))
+            language = detected;
+    }
+    if (language == DC_NONE || folders.empty()) {
+        language = kFallbackDialect;
+        folders.clear();
+        VLocalizationManager::GetLocalizationFoldersWithDialect(language, application.Get(), folders);
+    }
+    VString code, codeWithDialect;
+    VIntlMgr::GetRFC3066BisLanguageCodeWithDialectCode(language, codeWithDialect, u'-');
+    code = codeWithDialect;
+    if (const VIndex dash = code.FindUniChar(u'-'); dash > 0)
+        code.Truncate(dash - 1);
+    for (const auto& folder : folders) {
+        VRefPtr<VFile> file(new VFile(*folder, VString("Common") + code + VString(".xlf")), VRefPtr<VFile>::AdoptTag{});
+        if (!file->Exists())
+            file = VRefPtr<VFile>(new VFile(*folder, VString("Common") + codeWithDialect + VString(".xlf")),
+                                  VRefPtr<VFile>::AdoptTag{});
+        if (file->Exists())
+            manager->LoadFile(file.Get(), true);
+    }
+}
+
+// --- Database methods
+
+bool VZqDatabase_application::_LoadDatabaseMethodList()
+{
+    CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+    if (container == nullptr) {
+        fDatabaseMethods.clear();
+        return true;
+    }
+    VBlobWithPtr blob;
+    bool foreignOrder = false;
+    const sWORD error = container->GetResBlob(kDatabaseMethodsType, 0, true, blob, &foreignOrder);
+    if (error == kResourceNotFound) {
+        fDatabaseMethods.clear();
+        return true;
+    }
+    if (error != 0)
+        return false;
+    std::vector<int32_t> ids(blob.GetSize() / 4);
+    if (!ids.empty())
+        std::memcpy(ids.data(), blob.GetDataPtr(), ids.size() * 4);
+    if (foreignOrder)
+        for (int32_t& id : ids)
+            id = int32_t(__builtin_bswap32(uint32_t(id)));
+    fDatabaseMethods = std::move(ids);
+    return true;
+}
+
+bool VZqDatabase_application::IsDatabaseMethodDefined(int16_t index) const
+{
+    return GetDatabaseMethodID(index) != 0;
+}
+
+int32_t VZqDatabase_application::GetDatabaseMethodID(int16_t index) const
+{
+    if (index < 1 || index > kDatabaseMethodSlots || size_t(index) > fDatabaseMethods.size())
+        return 0;
+    return fDatabaseMethods[size_t(index - 1)];
+}
+
+int16_t VZqDatabase_application::GetDatabaseMethodIndex(int32_t id) const
+{
+    const auto found = std::find(fDatabaseMethods.begin(), fDatabaseMethods.end(), id);
+    return found != fDatabaseMethods.end() ? int16_t(found - fDatabaseMethods.begin() + 1) : 0;
+}
+
+// --- File systems
+
+bool VZqDatabase_application::_Init_FileSystems()
+{
+    for (auto& [name, folder] : fFileSystems)
+        folder->Release();
+    fFileSystems.clear();
+    auto add = [this](const char* inName, VFolder* inFolder) {
+        if (inFolder != nullptr)
+            fFileSystems[std::u16string(VString(inName).View())] = inFolder;
+    };
+    if (fStructureFile != nullptr)
+        add("PROJECT", RetainZqFolder(kZqFolder_Structure, false, this));
+    VRefPtr<VFolder> resources = AdoptFolder(RetainResourcesFolder());
+    if (resources && resources->Exists())
+        add("RESOURCES", RetainRefCountable(resources.Get()));
+    if (fDataFile != nullptr)
+        add("DATA", RetainZqFolder(kZqFolder_Data, false, this));
+    return true;
+}
+
+VFolder* VZqDatabase_application::RetainFileSystemFolder(const VString& name) const
+{
+    const auto found = fFileSystems.find(std::u16string(name.View()));
+    return found != fFileSystems.end() ? RetainRefCountable(found->second) : nullptr;
+}
+
+bool VZqDatabase_application::IsStructureFileOpener() const
+{
+    if (fBase == nullptr)
+        return DBZqBagKeys::structure_opener.GetDefault();
+    VRefPtr<VValueBag> properties(fBase->RetainExtraProperties(), VRefPtr<VValueBag>::AdoptTag{});
+    bool opener = DBZqBagKeys::structure_opener.GetDefault();
+    if (properties)
+        properties->GetBool(DBZqBagKeys::structure_opener, opener);
+    return opener;
+}
+
+// --- Components
+
+void VZqDatabase_application::_LoadComponents(KindZqFolder kind)
+{
+    VRefPtr<VFolder> folder = AdoptFolder(RetainZqFolder(kind, false, this));
+    if (!folder || !folder->Exists())
+        return;
+    std::vector<VRefPtr<VFile>> files;
+    std::vector<VRefPtr<VFolder>> folders;
+    ListFolder(*folder, files, folders);
+    for (const auto& file : files)
+        if (IsStructureFile(*file))
+            _LoadOneComponent(kind, file.Get());
+    // A package holds a structure: the compiled one is preferred only by a compiled database,
+    // and this one runs interpreted.
+    for (const auto& package : folders) {
+        VString extension;
+        package->GetPath().GetExtension(extension);
+        if (!extension.EqualToString(kZqPackageExtension, true))
+            continue;
+        std::vector<VRefPtr<VFile>> inner;
+        std::vector<VRefPtr<VFolder>> ignored;
+        ListFolder(*package, inner, ignored);
+        VFile* chosen = nullptr;
+        for (const VString* wanted : {&kZqStructureFileExtension, &kZqCompiledStructureFileExtension}) {
+            for (const auto& file : inner)
+                if (file->MatchExtension(*wanted)) {
+                    chosen = file.Get();
+                    break;
+                }
+            if (chosen != nullptr)
+                break;
+        }
+        if (chosen != nullptr)
+            _LoadOneComponent(kind, chosen);
+    }
+}
+
+bool VZqDatabase_application::_LoadOneComponent(KindZqFolder kind, VFile* file)
+{
+    if (file == nullptr)
+        return false;
+    VString name;
+    file->GetNameWithoutExtension(name);
+    bool present = SameFile(file, fStructureFile);
+    bool clash = false;
+    bool clashSameKind = false;
+    for (const Component& component : fComponents) {
+        VString other;
+        component.fDatabase->GetName(other, true);
+        if (other.EqualToString(name, false)) {
+            clash = true;
+            clashSameKind = component.fKind == kind;
+        }
+        if (SameFile(component.fDatabase->GetStructureFile(), file))
+            present = true;
+    }
+    if (clash) {
+        if (clashSameKind) {
+            auto* error = new VErrorBase(MAKE_VERROR(kComponentErrors, 11));
+            error->GetBag().SetString("db_name", name);
+            ThrowErrorAndReleaseNoDisplay(error);
+        }
+        return false;
+    }
+    if (present)
+        return true;
+    VZqDatabase_application* component = nullptr;
+    {
+        // What the engine reports while opening stays here: the error raised below tells.
+        StErrorContextInstaller engineErrors(false, true);
+        component = _OpenFiles(*file, nullptr, this, nullptr);
+    }
+    if (component == nullptr) {
+        auto* error = new VErrorBase(MakeZqError(kErrComponentNotOpened));
+        VString fullName;
+        file->GetName(fullName);
+        error->GetBag().SetString("component_name", fullName);
+        ThrowErrorAndReleaseNoDisplay(error);
+        return false;
+    }
+    fComponents.push_back({component, kind});
+    return true;
+}
+
+void VZqDatabase_application::_UnloadComponents()
+{
+    for (Component& component : fComponents)
+        component.fDatabase->Release();
+    fComponents.clear();
+}
+
+VZqDatabase_application* VZqDatabase_application::GetComponent(int32_t index) const
+{
+    return index >= 0 && size_t(index) < fComponents.size() ? fComponents[size_t(index)].fDatabase : nullptr;
+}
+
+KindZqFolder VZqDatabase_application::GetComponentKind(int32_t index) const
+{
+    return index >= 0 && size_t(index) < fComponents.size() ? fComponents[size_t(index)].fKind : kZqFolder_Executable;
+}
+
+// --- Folders
+
+void VZqDatabase_application::GetName(VString& outName, bool withoutExtension) const
+{
+    outName.Clear();
+    if (fStructureFile == nullptr)
+        return;
+    if (withoutExtension)
+        fStructureFile->GetNameWithoutExtension(outName);
+    else
+        fStructureFile->GetName(outName);
+}
+
+VFolder* VZqDatabase_application::RetainResourcesFolder() const
+{
+    return fStructureFile != nullptr ? RetainZqFolder(kZqFolder_DatabaseResources, false, this) : nullptr;
+}
+
+VFile* VZqDatabase_application::RetainUserGeometryFileForForm(VDBZqTableProxy* table, const VString& formName)
+{
+    VString encoded(formName);
+    VMethodPath::EncodePartOfMethodPath(encoded);
+    VString folderName;
+    if (table != nullptr) {
+        VString tableName;
+        VDBZqTableProxy::GetName(table, tableName);
+        VMethodPath::EncodePartOfMethodPath(tableName);
+        folderName = VString("[tableForm]") + tableName;
+    } else {
+        folderName = VString("[projectForm]");
+    }
+    VRefPtr<VFolder> geometry = AdoptFolder(RetainZqFolder(kZqFolder_WindowGeometry, true, this));
+    if (!geometry)
+        return nullptr;
+    VRefPtr<VFolder> sub(new VFolder(*geometry, folderName), VRefPtr<VFolder>::AdoptTag{});
+    return new VFile(*sub, encoded + VString(".json"));
+}
