@@ -9,6 +9,7 @@
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
+#include "forms/description/VZqFormDescription.h"
 #include "language/interpreter/VMethodPath.h"
 #include "language/interpreter/ZqErrors.h"
 #include "platform/dbzq/CDBZqManager.h"
@@ -31,6 +32,7 @@ using namespace qov;
 namespace {
 
 constexpr OsType kDatabaseMethodsType = FourCC("DBPR");
+constexpr OsType kStoredFormType = FourCC("FOZq");
 constexpr int16_t kDatabaseMethodSlots = 16;
 constexpr sWORD kResourceNotFound = -5;
 constexpr OsType kComponentErrors = FourCC("zqcm");
@@ -370,6 +372,23 @@ VZqDatabase_application* VZqDatabase_application::GetComponent(int32_t index) co
 KindZqFolder VZqDatabase_application::GetComponentKind(int32_t index) const
 {
     return index >= 0 && size_t(index) < fComponents.size() ? fComponents[size_t(index)].fKind : kZqFolder_Executable;
+}
+
+// --- Forms
+
+int16_t VZqDatabase_application::LoadFormForRuntime(VDBZqTableProxy*, int32_t id, int32_t customId,
+                                                    VZqFormDescription** outForm)
+{
+    *outForm = nullptr;
+    CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+    if (id == 0 || container == nullptr)
+        return kResourceNotFound;
+    if (customId != 0)
+        container = container->GetSubContainer();
+    if (container == nullptr)
+        return kResourceNotFound;
+    *outForm = VZqFormDescription::FromResource(*container, kStoredFormType, customId != 0 ? customId : id);
+    return *outForm != nullptr ? 0 : kResourceNotFound;
 }
 
 // --- Folders

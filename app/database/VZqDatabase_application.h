@@ -26,6 +26,7 @@ class VFile;
 class VLocalizationManager;
 class VPreferences;
 }  // namespace qov
+class VZqFormDescription;
 class VZqLocalizationManager;
 class VDBBaseContext;
 class VDBLanguageRoot;
@@ -206,6 +207,11 @@ public:
     // cannot be read, -1 when stored in the other byte order.
     VZqTokens* LoadTokens(int32_t id, int16_t* error) override;
     VZqDatabaseMethods* GetMethods() const { return fMethods.get(); }
+    // The form of that id as the runtime runs it (a new reference in outForm): its 'FOZq'
+    // resource, or with a custom id the 'FOZq' of that id in the structure's custom resources.
+    // Forms are stored as JSON descriptions; a stored layout of another kind does not load.
+    // 0 when loaded, -5 (and null) otherwise.
+    int16_t LoadFormForRuntime(VDBZqTableProxy* table, int32_t id, int32_t customId, VZqFormDescription** outForm);
 
     // --- The code as code descriptors name it (forms and triggers: none yet)
     // The structure's identifier; empty without a structure.

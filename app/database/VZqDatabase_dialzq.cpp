@@ -191,16 +191,26 @@ std::vector<uint8_t> VZqDatabase_dialzq::BuildFormsList() const
     return list;
 }
 
+int16_t VZqDatabase_dialzq::LoadFormForRuntime(int32_t inID, VZqFormDescription** outForm)
+{
+    *outForm = nullptr;
+    std::vector<uint8_t> bytes;
+    if (inID == 0 || inID < -32767 || inID > 32767 || !_Read(kFormType, inID, bytes))
+        return kErrorNotFound;
+    VString text;
+    text.FromUTF8(std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    *outForm = VZqFormDescription::FromJSON(text);
+    return *outForm != nullptr ? 0 : kErrorNotFound;
+}
+
 VZqFormDescription* VZqDatabase_dialzq::RetainForm(const VString& inName)
 {
     for (const auto& [id, name] : _ListForms()) {
         if (!name.EqualToString(inName, true))
             continue;
-        std::vector<uint8_t> bytes;
-        if (!_Read(kFormType, id, bytes))
-            return nullptr;
-        return VZqFormDescription::FromJSON(
-                VString(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size()).c_str()));
+        VZqFormDescription* form = nullptr;
+        LoadFormForRuntime(id, &form);
+        return form;
     }
     return nullptr;
 }

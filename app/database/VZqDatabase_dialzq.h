@@ -56,6 +56,9 @@ public:
     const std::vector<uint8_t>& GetParameters() const { return fParameters; }
     VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
 
+    // The form of that id (a new reference in outForm): 0 when its JSON description loads, -5 and
+    // null otherwise (id 0, outside -32767..32767, no such form, or a layout of another kind).
+    int16_t LoadFormForRuntime(int32_t inID, VZqFormDescription** outForm);
     // The form listed under that name (a new reference); null when none is, or it does not read.
     VZqFormDescription* RetainForm(const qov::VString& inName);
 

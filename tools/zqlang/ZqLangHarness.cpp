@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "app/database/VZqDatabaseMethods.h"
+#include "app/database/ZqParameters.h"
 #include "app/database/VZqDatabase_application.h"
 #include "resources/methods/MethodListFormat.h"
 #include "resources/methods/VMethodInfo_resource.h"
@@ -723,7 +724,8 @@ const char* const kHarnessUsage =
     "                          creates a structure file (NAME.zqs) from a structure description\n"
     "                          (root \"base\") and an empty data file (NAME.zqd) in FOLDER; the\n"
     "                          files \"Methods/NAME.zq\" beside the description become its\n"
-    "                          project methods NAME\n"
+    "                          project methods NAME; \"On Startup\" and \"On Exit\" become its\n"
+    "                          database methods 1 and 3\n"
     "  makedialogs FOLDER FILE.rsrc\n"
     "                          writes the internal dialog resource file: each form FOLDER/NAME.json\n"
     "                          (ids from 1 in name order) with its method NAME.zq when there is one\n"
@@ -828,6 +830,31 @@ bool StoreMethods(const std::string& resourcesFolder, const std::string& methods
     database = OpenDatabase(structurePath, dataPath, err);
     if (database == nullptr)
         return false;
+    // The database method list names "On Startup" (slot 1) and "On Exit" (slot 3); the structure
+    // gets a sound parameters record.
+    {
+        std::vector<int32_t> slots(16, 0);
+        for (size_t n = 0; n < texts.size(); ++n) {
+            if (texts[n].first == "On Startup")
+                slots[0] = int32_t(n + 1);
+            else if (texts[n].first == "On Exit")
+                slots[2] = int32_t(n + 1);
+        }
+        std::vector<uint8_t> parameters(size_t(ZqParam::kMinSize), 0);
+        const int16_t magic = ZqParam::kMagic;
+        std::memcpy(parameters.data(), &magic, sizeof magic);
+        CPseudoResContainer* container = database->GetMethods()->GetResourceManager()->GetDBRes();
+        if (container == nullptr ||
+            container->AddResData(slots.data(), qov::sLONG(slots.size() * 4), qov::FourCC("DBPR"), 0, nullptr, nullptr,
+                                  true) != kResOK ||
+            container->AddResData(parameters.data(), qov::sLONG(parameters.size()), ZqParam::kType, 0, nullptr,
+                                  nullptr, true) != kResOK) {
+            database->Release();
+            qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+            err << "zqlang: cannot store the database methods of '" << structurePath << "'\n";
+            return false;
+        }
+    }
     bool stored = true;
     {
         std::ostringstream out;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/database/VZqDatabase_dialzq.h"
+#include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqTokens.h"
 #include "resources/methods/MethodListFormat.h"
 #include "resources/resman/tests/ResmanTestSupport.h"
@@ -109,6 +110,32 @@ TEST_F(DialZqDatabaseTest, TokensAreReadOnceAndUnknownIdsGiveMinus5)
         EXPECT_EQ(database.LoadTokens(id, &error), nullptr) << id;
         EXPECT_EQ(error, VZqDatabase_dialzq::kErrorNotFound) << id;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialZqDatabaseTest, FormsLoadForTheRuntimeByIdAndByName)
+{
+    const std::string json = R"({"name": "Ask", "objects": [{"name": "bOK", "kind": "button", "action": "accept"}]})";
+    ASSERT_EQ(fContainer->AddResData(json.data(), sLONG(json.size()), FourCC("FOZq"), 7, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), 7, VString("Ask")), 0);
+    ASSERT_EQ(fContainer->AddResData("FORM", 4, FourCC("FOZq"), 8, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), 8, VString("Empty")), 0);   // a layout, not JSON
+    VZqDatabase_dialzq database(fContainer);
+    for (int32_t id : {7, 8, 9, 0, 40000}) {
+        VZqFormDescription* form = nullptr;
+        EXPECT_EQ(database.LoadFormForRuntime(id, &form), id == 7 ? 0 : -5) << id;
+        EXPECT_EQ(form != nullptr, id == 7) << id;
+        if (form != nullptr)
+            form->Release();
+    }
+    VRefPtr<VZqFormDescription> byName(database.RetainForm(VString("Ask")), VRefPtr<VZqFormDescription>::AdoptTag{});
+    ASSERT_TRUE(byName);
+    EXPECT_EQ(byName->GetName().ToUTF8(), "Ask");
+    EXPECT_EQ(database.RetainForm(VString("Empty")), nullptr);
+    EXPECT_EQ(database.RetainForm(VString("Other")), nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
+#include "forms/description/VZqFormDescription.h"
 #include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorBase.h"
@@ -301,6 +302,32 @@ TEST_F(OpeningSteps, CommonTextsOfTheApplicationReachTheDatabase)
         fs::remove_all(fs::path(resources->GetPath().GetPath(FPS_POSIX).ToUTF8()).parent_path().parent_path());
     else
         fs::remove(language / "Commonen.xlf");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpeningSteps, FormsLoadFromTheStructureForTheRuntime)
+{
+    const std::string json = R"({"name": "Input", "objects": [{"name": "bOK", "kind": "button", "action": "accept"}]})";
+    ASSERT_EQ(fContainer->AddResData(json.data(), sLONG(json.size()), FourCC("FOZq"), 5, nullptr, nullptr, true), 0);
+    const char layout[] = "FORM\0\0\0\1";
+    ASSERT_EQ(fContainer->AddResData(layout, 8, FourCC("FOZq"), 6, nullptr, nullptr, true), 0);
+    ASSERT_NE(OpenDatabase(), nullptr);
+    struct Case {
+        int32_t id;
+        int16_t result;
+    };
+    for (const Case& c : {Case{5, 0}, Case{6, -5}, Case{7, -5}, Case{0, -5}}) {
+        VZqFormDescription* form = reinterpret_cast<VZqFormDescription*>(1);
+        EXPECT_EQ(fDatabase->LoadFormForRuntime(nullptr, c.id, 0, &form), c.result) << c.id;
+        EXPECT_EQ(form != nullptr, c.result == 0) << c.id;
+        if (form != nullptr) {
+            EXPECT_EQ(form->GetName().ToUTF8(), "Input");
+            form->Release();
+        }
+    }
 }
 
 }  // namespace
