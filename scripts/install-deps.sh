@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libroaring-dev
   python3  # writes the command declaration table at build time
   libfontconfig-dev  # classic font numbers and names
+  libpng-dev libjpeg62-turbo-dev  # the PNG and JPEG picture codecs
   lua5.4  # the interpreter's benchmarks run the same programs in Lua and Python for comparison
 )
 

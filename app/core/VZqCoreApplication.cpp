@@ -21,6 +21,8 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqEvent.h"
+#include "app/processes/ZqResourceNotifications.h"
+#include "forms/legacy/SwapResource.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/dbzq/CDBZqManager.h"
@@ -37,6 +39,7 @@
 #include "resources/localization/VResourceChain.h"
 #include "resources/localization/VZqLanguageTexts.h"
 #include "resources/localization/VZqLocalizationManager.h"
+#include "resources/resman/CPseudoResManager.h"
 #include "platform/markon/xml/VXMLParser.h"
 
 using namespace qov;
@@ -85,6 +88,11 @@ bool VZqCoreApplication::Init(uLONG inOptions)
         return false;
     }
     fXMLInitialized = true;
+    // The resources: the global chain, stored data read by type in either byte order, and change
+    // notifications delivered to the processes that listen.
+    CPseudoResManager::InitManager();
+    InstallSwapResource();
+    InstallZqResourceNotifications();
     if (!VUTIManager::Init() || !_InitLocalizationManager())
         return false;
     _RegisterComponentLibraries();

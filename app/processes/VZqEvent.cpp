@@ -15,6 +15,7 @@
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
+#include "resources/resman/VResListeners.h"
 
 using qov::VEvent;
 using qov::VWindow;
@@ -314,6 +315,9 @@ VZqEvent* RetainNextZqEvent(int32_t idleTicks)
         // The process's posted sleep, freeze or abort.
         GetCurrentZqTask()->CheckThingsToDo();
         record->task->ExecuteMessages();
+        // Waiting for an event is the process's idle point: the resource changes it listens to
+        // arrive here.
+        CheckResMessages();
         qov::ReleaseRefCountable(&record->currentEvent);
         VZqEvent* event = getevent(record->number, true);
         if (event != nullptr) {

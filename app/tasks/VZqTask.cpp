@@ -52,6 +52,40 @@ VZqTask::~VZqTask()
         fTask->Release();
 }
 
+void VZqTask::PostResourceNotification(ZqResourceCallback callback, qov::OsType type, qov::sLONG id, qov::sWORD action)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fResMessages.push_back({callback, type, id, action});
+}
+
+void VZqTask::ExecuteResourceNotifications()
+{
+    std::deque<ResourceNotification> pending;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        pending.swap(fResMessages);
+    }
+    // Each is taken off the list before its callback runs.
+    while (!pending.empty()) {
+        ResourceNotification notification = pending.front();
+        pending.pop_front();
+        if (notification.fCallback != nullptr)
+            notification.fCallback(notification.fType, notification.fID, notification.fAction);
+    }
+}
+
+void VZqTask::DropResourceNotifications()
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    fResMessages.clear();
+}
+
+size_t VZqTask::CountResourceNotifications() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fResMessages.size();
+}
+
 qov::IRefCountable* VZqTask::RetainLoginToken() const
 {
     std::lock_guard<std::mutex> lock(fLock);
@@ -109,8 +143,20 @@ namespace {
 
 std::atomic<VZqTask::AbortHandler> sAbortHandler{nullptr};
 std::atomic<VZqTask::AbortHandler> sAbortRequestHandler{nullptr};
+std::atomic<VZqTask::AbortHandler> sCloseHandler{nullptr};
 
 }  // namespace
+
+void VZqTask::SetCloseHandler(AbortHandler handler)
+{
+    sCloseHandler.store(handler);
+}
+
+void VZqTask::CallCloseHandler(VZqTask* process)
+{
+    if (AbortHandler handler = sCloseHandler.load())
+        handler(process);
+}
 
 void VZqTask::SetAbortHandler(AbortHandler handler)
 {

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 
 #include "platform/dbzq/Forward.h"
@@ -15,6 +16,8 @@ class VTask;
 
 class VZqTask;
 class VZqWorker;
+// A listener of resource changes: the resource's type and id, and what happened to it.
+using ZqResourceCallback = void (*)(qov::OsType type, qov::sLONG id, qov::sWORD action);
 // The procedure a process runs, with its startup parameter.
 using ZqTaskProc = void (*)(VZqTask* process, qov::IRefCountable* parameter);
 
@@ -90,11 +93,24 @@ public:
     int16_t GetPendingWindowWidth() const { return fPendingWidth; }
     int16_t GetPendingWindowHeight() const { return fPendingHeight; }
 
+    // --- Resource change notifications: queued by any task, delivered by the process itself
+    // Appends a notification to the process's queue, under the process's lock.
+    void PostResourceNotification(ZqResourceCallback callback, qov::OsType type, qov::sLONG id, qov::sWORD action);
+    // On the process: takes what is queued under the lock, then delivers it oldest first without
+    // the lock, so that what the callbacks post waits for the next call.
+    void ExecuteResourceNotifications();
+    // The process closes: its pending notifications go.
+    void DropResourceNotifications();
+    size_t CountResourceNotifications() const;
+
     // What the layers above do when a process is aborted (the priority events, web input and
     // output), and when the process serves a posted abort (its language context).
     using AbortHandler = void (*)(VZqTask* process);
     static void SetAbortHandler(AbortHandler handler);
     static void SetAbortRequestHandler(AbortHandler handler);
+    // What the layers above do when a process closes, on the process (its resource listeners go).
+    static void SetCloseHandler(AbortHandler handler);
+    static void CallCloseHandler(VZqTask* process);
 
 private:
     qov::VTask* fTask;
@@ -108,7 +124,7 @@ private:
     std::atomic<int32_t> fStartState{kStartPending};
     ZqTaskProc fProcedure = nullptr;
     qov::IRefCountable* fParameter = nullptr;   // retained
-    mutable std::mutex fLock;                   // guards the login token
+    mutable std::mutex fLock;                   // guards the login token and the notifications
     qov::IRefCountable* fLoginToken = nullptr;  // retained
     std::atomic<bool> fHidden{false};
     VZqWorker* fWorker = nullptr;               // retained
@@ -116,6 +132,13 @@ private:
     std::atomic<int32_t> fSleepDuration{0};     // milliseconds; -1 for a freeze
     qov::VString fPendingTitle;
     int16_t fPendingWidth = -1, fPendingHeight = -1;
+    struct ResourceNotification {
+        ZqResourceCallback fCallback;
+        qov::OsType fType;
+        qov::sLONG fID;
+        qov::sWORD fAction;
+    };
+    std::deque<ResourceNotification> fResMessages;   // oldest first
 };
 
 // The process of the current toolbox task. A task that no process was made for (the main task of

@@ -234,6 +234,8 @@ void VZqTaskManager::_TaskZqProc(VTask* task)
     process->SetStartState(VZqTask::kStartReturned);
     if (ProcessEndHandler handler = manager->fProcessEndHandler.load())
         handler(process);
+    VZqTask::CallCloseHandler(process);
+    process->DropResourceNotifications();
     manager->TaskWillDie(process);
     VZqTask::SetCurrent(nullptr);
     process->Release();

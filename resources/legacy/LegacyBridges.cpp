@@ -12,6 +12,9 @@
 #include "platform/fundo/crypto/VChecksum.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/streams/VMemoryBuffer.h"
+#include "platform/fundo/values/VBlob.h"
+#include "platform/pictor/VPicture.h"
+#include "platform/pictor/VPictureCodec.h"
 
 namespace {
 
@@ -374,4 +377,26 @@ Handle Base64Decode(Handle text)
     if (!qov::VBase64::Decode(*text, qov::VSize(size), buffer))
         return nullptr;
     return LegacyHandleOfBuffer(buffer);
+}
+
+qov::VPicture* CreateVPictureFromVBlob(const qov::VBlob* blob)
+{
+    using namespace qov;
+    if (blob == nullptr || blob->IsNull() || blob->GetSize() == 0)
+        return nullptr;
+    std::vector<uint8_t> bytes(size_t(blob->GetSize()));
+    VSize copied = 0;
+    if (blob->GetData(bytes.data(), VSize(bytes.size()), 0, &copied) != VE_OK || copied != VSize(bytes.size()))
+        return nullptr;
+    VRefPtr<VPictureDataProvider> source(new VPictureDataProvider(std::move(bytes)), VRefPtr<VPictureDataProvider>::AdoptTag{});
+    VRefPtr<VPictureCodec> decoder(VPictureCodecFactory::Get().RetainDecoder(*source), VRefPtr<VPictureCodec>::AdoptTag{});
+    if (!decoder)
+        return nullptr;
+    VRefPtr<VPictureData_Bitmap> data(decoder->CreatePictDataFromDataProvider(*source),
+                                      VRefPtr<VPictureData_Bitmap>::AdoptTag{});
+    if (!data)
+        return nullptr;
+    auto* picture = new VPicture;
+    picture->SetData(data.Get());
+    return picture;
 }

@@ -1,6 +1,6 @@
 // Where the toolbox's types meet the legacy ones: justifications, font styles, rectangles,
 // colours, modifiers and key messages, resource maps of files, ASCII comparison and search,
-// Base64 of handles, and application strings.
+// Base64 of handles, application strings, and pictures kept in BLOBs.
 #pragma once
 
 #include <cstdint>
@@ -12,7 +12,9 @@
 #include "platform/pictor/VGraphicTypes.h"
 
 namespace qov {
+class VBlob;
 class VFile;
+class VPicture;
 }
 
 // Form objects ask the application for the direction of their default layout; without an answer
@@ -57,3 +59,7 @@ int32_t FindASCIIString(const char* pattern, const qov::UniChar* text);
 // Base64 (standard alphabet, no line breaks) of a handle's bytes, and back; null on failure.
 Handle Base64Encode(Handle data, bool flag);
 Handle Base64Decode(Handle text);
+
+// A new picture decoded from the encoded bytes of a BLOB (a format a picture codec reads); null for
+// no BLOB, an empty one, bytes no codec reads or a damaged picture.
+qov::VPicture* CreateVPictureFromVBlob(const qov::VBlob* blob);

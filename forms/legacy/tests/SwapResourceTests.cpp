@@ -1,4 +1,5 @@
-// A method list stored in the other byte order is read in native order; other types are refused.
+// Resources stored in the other byte order are read in native order by type; types whose layout
+// is not known here are refused.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,7 +35,7 @@ void StoreForeign(CPseudoResDBZq* inContainer, OsType inType, const std::vector<
     record->Release();
 }
 
-TEST(SwapResourceTest, AForeignMethodListIsSwappedAndOtherTypesAreRefused)
+TEST(SwapResourceTest, ForeignResourcesAreSwappedByTypeOrRefused)
 {
     char pattern[] = "/tmp/zq-swap-XXXXXX";
     std::string folder = mkdtemp(pattern);
@@ -61,6 +62,8 @@ TEST(SwapResourceTest, AForeignMethodListIsSwappedAndOtherTypesAreRefused)
     list[8 + 35] = 4;
     StoreForeign(container, 'TPZq', list);
     StoreForeign(container, 'TEXT', {'a', 'b'});
+    StoreForeign(container, 'vers', {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 'x'});
+    StoreForeign(container, 'CCZq', {0x00, 0x01, 0x00, 0x02});
 
     Handle native = container->GetRes('TPZq', 1, nullptr);
     ASSERT_TRUE(native);
@@ -69,8 +72,18 @@ TEST(SwapResourceTest, AForeignMethodListIsSwappedAndOtherTypesAreRefused)
     std::memcpy(&id, *native + 8 + 32, 4);
     EXPECT_EQ(1, count);
     EXPECT_EQ(0x01020304, id);
+    Handle text = container->GetRes('TEXT', 1, nullptr);   // bytes only: the same either way
+    ASSERT_TRUE(text);
+    EXPECT_EQ("ab", std::string(*text, size_t(GetHandleSize(text))));
+    Handle version = container->GetRes('vers', 1, nullptr);
+    ASSERT_TRUE(version);
+    int16_t words[3];
+    std::memcpy(words, *version, sizeof(words));
+    EXPECT_EQ(0x0102, words[0]);
+    EXPECT_EQ(0x0506, words[2]);
+    EXPECT_EQ('x', (*version)[6]);
     sWORD status = 0;
-    EXPECT_EQ(nullptr, container->GetRes('TEXT', 1, &status));   // not misread
+    EXPECT_EQ(nullptr, container->GetRes('CCZq', 1, &status));   // its swapper is not here: not misread
     EXPECT_EQ(kResErrStore, status);
     EXPECT_FALSE(SwapResource(true, 'TPZq', 8, list.data() + 40));   // no marker: not a list
     container->Close(true);

@@ -4,11 +4,15 @@
 
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/values/VBlob.h"
+#include "platform/pictor/VPictureCodec.h"
+#include "platform/pictor/tests/PictureCodecTestSupport.h"
 #include "resources/legacy/LegacyBridges.h"
 #include "resources/legacy/VMacHandleStream.h"
 #include "resources/legacy/VOldFontUtils.h"
@@ -162,6 +166,47 @@ TEST(LegacyBridges, BlobInAHandle)
     VBlobWithMacHandle copy(blob);
     EXPECT_NE(copy.GetHandle(), blob.GetHandle());
     EXPECT_EQ(BytesOf(copy.GetHandle()), BytesOf(blob.GetHandle()));
+}
+
+TEST(LegacyBridges, PicturesFromBlobs)
+{
+    // A PNG as libpng writes it, kept in a handle BLOB: the picture holds its pixels and saves back
+    // to the same bytes.
+    const std::vector<uint8_t> pixels = pictest::GradientPixels(6, 4);
+    const std::vector<uint8_t> png = pictest::EncodePNG(6, 4, pixels);
+    ASSERT_FALSE(png.empty());
+    VBlobWithMacHandle blob;
+    ASSERT_EQ(blob.PutData(png.data(), png.size(), 0), qov::VE_OK);
+    std::unique_ptr<qov::VPicture> picture(CreateVPictureFromVBlob(&blob));
+    ASSERT_TRUE(picture);
+    auto* data = dynamic_cast<qov::VPictureData_Bitmap*>(picture->GetData());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetWidth(), 6u);
+    EXPECT_EQ(data->GetHeight(), 4u);
+    EXPECT_EQ(data->GetPixels(), pixels);
+    qov::VBlobWithPtr saved;
+    ASSERT_EQ(picture->SaveToBlob(saved), qov::VE_OK);
+    std::vector<uint8_t> savedBytes(saved.GetSize());
+    saved.GetData(savedBytes.data(), savedBytes.size());
+    EXPECT_EQ(savedBytes, png);
+
+    const std::vector<uint8_t> jpeg = pictest::EncodeJPEG(10, 3, 0, 0, 255);
+    qov::VBlobWithPtr jpegBlob(jpeg.data(), jpeg.size());
+    picture.reset(CreateVPictureFromVBlob(&jpegBlob));
+    ASSERT_TRUE(picture);
+    data = dynamic_cast<qov::VPictureData_Bitmap*>(picture->GetData());
+    ASSERT_TRUE(data);
+    EXPECT_EQ(data->GetMimeType().ToUTF8(), "image/jpeg");
+    EXPECT_EQ(data->GetWidth(), 10u);
+
+    // Nothing, nothing inside, bytes no codec reads, a cut picture: no picture.
+    EXPECT_EQ(CreateVPictureFromVBlob(nullptr), nullptr);
+    VBlobWithMacHandle empty;
+    EXPECT_EQ(CreateVPictureFromVBlob(&empty), nullptr);
+    qov::VBlobWithPtr text("not a picture", 13);
+    EXPECT_EQ(CreateVPictureFromVBlob(&text), nullptr);
+    qov::VBlobWithPtr cut(png.data(), png.size() - 20);
+    EXPECT_EQ(CreateVPictureFromVBlob(&cut), nullptr);
 }
 
 TEST(LegacyBridges, StringOrBlob)
