@@ -23,6 +23,7 @@
 #include "app/tasks/VZqWorker.h"
 #include "app/startup/VDatabaseStartupParameters.h"
 #include "app/processes/VZqEvent.h"
+#include "platform/fenestra/VEvents.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
 #include "platform/carbon/VOpenURLEvents.h"
@@ -37,6 +38,7 @@
 #include "resources/legacy/VOldFontUtils.h"
 #include "platform/fundoipc/components/VComponentManager.h"
 #include "platform/fundoipc/signals/VProcessSignals.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/values/VTime.h"
 #include "resources/localization/VZqLocalizationManager.h"
 
@@ -425,4 +427,26 @@ sLONG VZqApplication::HandleOpenURLEvent(const VOpenURLEvent& inEvent)
     }
     RestartAsynchronously(options);
     return 0;
+}
+
+bool VZqApplication::HandleApplicationShortcut(VZqEvent* event)
+{
+    const VEvent* key = event != nullptr && event->GetClass() == kZqClassKey ? event->GetToolboxEvent() : nullptr;
+    if (key == nullptr || key->GetKind() != kEventRawKeyDown)
+        return false;
+    const KeyModifiers modifiers = key->fModifiers;
+    const bool commandShift = (modifiers & (KM_COMMAND | KM_SHIFT)) == (KM_COMMAND | KM_SHIFT);
+    // By key, not by character: the keys whose legacy key codes are 120 and 8.
+    const bool isF2 = key->fKeyCode == KC_F1 + 1;
+    const bool isC = key->fKeyCode == 0 && (key->fText.EqualToString(VString("c")) || key->fText.EqualToString(VString("C")));
+    if (isF2 && commandShift && (modifiers & KM_OPTION) == 0) {
+        PostZqCommand(-1, 'REXP', 0, 1);
+        return true;
+    }
+    if (isC && commandShift && (modifiers & KM_CONTROL) != 0) {
+        if (VTask* task = getprocessVTask(getpriorityevent()))
+            task->Kill();
+        return true;
+    }
+    return false;
 }

@@ -85,6 +85,11 @@ public:
     // the user is asked first (headless, the answer is no).
     qov::sLONG HandleOpenURLEvent(const qov::VOpenURLEvent& inEvent);
 
+    // The program's own shortcuts among the windows' input: [F2] with Command and Shift (not Option)
+    // reopens the explorer ('REXP', item 1); Command-Shift-Control-C kills the task of the process
+    // that holds the priority events.
+    bool HandleApplicationShortcut(VZqEvent* event) override;
+
     // The interrupt signal: quits without a question.
     static void Signal_Interrupt(int inSignal);
 

@@ -157,6 +157,25 @@ bool VZqCoreApplication::_Init_Language()
     return true;
 }
 
+namespace {
+
+// What the processes ask of the application. Commands no form consumed and the application's idle
+// work have no handler in this program yet; without a security manager no login token can be
+// judged, so a group other than 0 is refused to a process that has one.
+class VZqApplicationProcessesHost : public IZqProcessesHost {
+public:
+    explicit VZqApplicationProcessesHost(VZqCoreApplication* application) : fApplication(application) {}
+    bool HandleApplicationShortcut(VZqEvent* event) override { return fApplication->HandleApplicationShortcut(event); }
+    bool ProcessZqCommand(VZqCommand*) override { return false; }
+    void Idle() override {}
+    bool IsUserOfTokenInGroup(qov::IRefCountable*, int32_t) override { return false; }
+
+private:
+    VZqCoreApplication* fApplication;
+};
+
+}  // namespace
+
 bool VZqCoreApplication::_Init_Dialogs()
 {
     // A headless run can hand the window system's transcript to a file (scripts and tests read
@@ -169,6 +188,9 @@ bool VZqCoreApplication::_Init_Dialogs()
     if (fEventDispatcher == nullptr)
         fEventDispatcher = new VZqEventDispatcher;
     SetEventDispatcher(fEventDispatcher);
+    if (fProcessesHost == nullptr)
+        fProcessesHost = std::make_unique<VZqApplicationProcessesHost>(this);
+    SetZqProcessesHost(fProcessesHost.get());
     InitZqWindows();
     InitZqNativeWindows();
     return true;
@@ -186,6 +208,9 @@ void VZqCoreApplication::_DeInit_Dialogs()
         return;
     SetZqNativeWindowLayer(nullptr);
     DeinitZqWindows();
+    if (GetZqProcessesHost() == fProcessesHost.get())
+        SetZqProcessesHost(nullptr);
+    fProcessesHost.reset();
     if (GetEventDispatcher() == fEventDispatcher)
         SetEventDispatcher(nullptr);
     delete fEventDispatcher;

@@ -3,7 +3,9 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 
+#include "app/processes/IZqProcessesHost.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fundo/base/VObject.h"
 
@@ -17,6 +19,7 @@ class CDBZqManager;
 class VLegacyLanguage;
 class VResourceChain;
 class VUniToMacConverter;
+class VZqEvent;
 class VZqEventDispatcher;
 class VZqLocalizationManager;
 
@@ -26,6 +29,10 @@ public:
 
     // The core's initialisation; false when a fatal step failed.
     bool Init(qov::uLONG inOptions) override;
+
+    // Handles an event the windows received when it is one of the application's own shortcuts;
+    // the core has none.
+    virtual bool HandleApplicationShortcut(VZqEvent* event) { return false; }
 
     // Flushes the engine, then sets the quit flags; the main loop notices them.
     virtual void QuitAsynchronously();
@@ -128,4 +135,5 @@ private:
     qov::sWORD fApplicationResourceFile = -1;
     bool fXMLInitialized = false;
     VZqEventDispatcher* fEventDispatcher = nullptr;
+    std::unique_ptr<IZqProcessesHost> fProcessesHost;   // installed with the dispatcher
 };

@@ -16,7 +16,9 @@
 #include "app/core/VZqApplication.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/menus/native/ZqNativeWindows.h"
+#include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
+#include "app/tasks/VZqCommand.h"
 #include "app/processes/ZqProcessesJSON.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/startup/VDatabaseStartupParameters.h"
@@ -29,6 +31,7 @@
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VEvents.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/files/VFolder.h"
@@ -713,4 +716,48 @@ TEST_F(ApplicationTest, TheTimerProcessUsesTheDatabaseFromItsOpeningToItsClose)
     EXPECT_EQ(application.fDatabaseJobsAfterClose.load(), 0);
     EXPECT_FALSE(application.IsDatabaseOpen());
     application.DoQuit();
+}
+
+TEST_F(ApplicationTest, TheProgramsKeyboardShortcutsAreTakenBeforeAnyProcess)
+{
+    SetArguments({});
+    TestApplication application;
+    initprocesses();
+    frontProcess = 0;
+    struct Case {
+        KeyCode key;
+        const char* text;
+        KeyModifiers modifiers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {KC_F1 + 1, "", KM_COMMAND | KM_SHIFT, true},                  // reopens the explorer
+        {KC_F1 + 1, "", KM_COMMAND | KM_SHIFT | KM_OPTION, false},
+        {KC_F1 + 1, "", KM_COMMAND, false},
+        {0, "C", KM_COMMAND | KM_SHIFT | KM_CONTROL, true},           // no process holds the priority events
+        {0, "c", KM_COMMAND | KM_SHIFT, false},
+        {0, "x", KM_COMMAND | KM_SHIFT | KM_CONTROL, false},
+    };
+    for (const Case& c : cases) {
+        auto* key = new VEvent(kEventClassKeyboard, kEventRawKeyDown);
+        key->fKeyCode = c.key;
+        key->fText = VString(c.text);
+        key->fModifiers = c.modifiers;
+        auto* event = new VZqEvent(key);
+        EXPECT_EQ(application.HandleApplicationShortcut(event), c.taken) << c.key << c.text << c.modifiers;
+        event->Release();
+        key->Release();
+    }
+    auto* click = new VEvent(kEventClassMouse, kEventMouseDown);
+    click->fModifiers = KM_COMMAND | KM_SHIFT;
+    auto* event = new VZqEvent(click);
+    EXPECT_FALSE(application.HandleApplicationShortcut(event));
+    event->Release();
+    click->Release();
+
+    auto& queue = VZqScheduler::sInstance->GetProcess(0)->eventQueue->GetEvents();
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue.front()->GetCommand()->GetCode(), OsType('REXP'));
+    EXPECT_EQ(queue.front()->GetCommand()->GetItem(), 1);
+    deinitprocesses();
 }
