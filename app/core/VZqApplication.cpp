@@ -17,6 +17,7 @@
 
 #include "app/files/ZqFolders.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/menus/ZqMenuTable.h"
 #include "app/menus/ZqMenus.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTaskManager.h"
@@ -285,6 +286,7 @@ void VZqApplication::RunCycle()
                                    : VRefPtr<VDatabaseStartupParameters>();
     }
     initprocesses();
+    SetShortcutsFileProvider([this](bool inUser) { return RetainShortcutsFile(inUser); });
     init_menu();
     if (!StartFirstProcess(*this)) {
         Report("the first process cannot start");

@@ -57,9 +57,12 @@ VZqDialog::VZqDialog(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate) 
 {
     fForm->Retain();
     // Every object with a variable gives the dialog that variable, empty.
-    for (const auto& object : fForm->GetObjects())
+    for (const auto& object : fForm->GetObjects()) {
         if (!object.fVariable.IsEmpty())
             fVariables.emplace(std::u16string(object.fVariable.View()), Value(0L));
+        if (!object.fTitle.IsEmpty())
+            fTitles[std::u16string(object.fName.View())] = object.fTitle;
+    }
     for (const auto& object : fForm->GetObjects())
         if (object.fKind.EqualToUSASCIICString("thermometer"))
             fThermometers.push_back(std::make_unique<VFormObject_ThermoRuler>(object.fName, object.fVariable));
@@ -187,22 +190,54 @@ bool VZqDialog::Show(long inKind, VWindow* inParent, uint32_t inOptions, const V
         VWindow* window = VWindowMgr::CreateWindow(ClassOfMode(mode), attributes, frame, VString());
         if (window == nullptr)
             return false;
-        window->Retain();
-        window->SetProperty(kDialogCreator, kWindowTypeTag, type);
         if (inParent != nullptr && mode == 3)
             window->ShowSheet(inParent);
-        fWindow = window;
-        fOpen = true;
-        for (const auto& [name, value] : fVariables)
-            _Publish(VString(name));
-        if (!fInPaletteList) {
-            Retain();
-            PaletteList().push_back(this);
-            fInPaletteList = true;
-        }
-        if (fDelegate != nullptr)
-            fDelegate->DoDialogWillShow(this);
+        _AttachWindow(window, mode, type, inOptions | added);
     }
+    _ShowWindow();
+    return true;
+}
+
+void VZqDialog::AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindowType, uint32_t inOptions)
+{
+    if (fWindow != nullptr || inWindow == nullptr)
+        return;
+    fDone = fCanceled = false;
+    _AttachWindow(inWindow, inMode, inWindowType, inOptions);
+}
+
+void VZqDialog::_AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindowType, uint32_t inOptions)
+{
+    fMode = inMode;
+    fWindowType = inWindowType;
+    fWindowOptions = inOptions;
+    inWindow->Retain();
+    inWindow->SetProperty(kDialogCreator, kWindowTypeTag, inWindowType);
+    fWindow = inWindow;
+    fOpen = true;
+    for (const auto& [name, value] : fVariables)
+        _Publish(VString(name));
+    if (!fInPaletteList) {
+        Retain();
+        PaletteList().push_back(this);
+        fInPaletteList = true;
+    }
+    if (fDelegate != nullptr)
+        fDelegate->DoDialogWillShow(this);
+    // The transcript names the dialog and the texts it shows.
+    VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " opened");
+    for (const auto& object : fForm->GetObjects()) {
+        if (object.fVariable.IsEmpty() || object.fKind.ToUTF8() == "button")
+            continue;
+        const Value* value = _Find(object.fVariable);
+        if (value != nullptr && std::holds_alternative<VString>(*value) && !std::get<VString>(*value).IsEmpty())
+            VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " " + object.fVariable.ToUTF8() + ": " +
+                              std::get<VString>(*value).ToUTF8());
+    }
+}
+
+void VZqDialog::_ShowWindow()
+{
     fSynchronizeRequested = false;
     if (fWindow->IsVisible()) {
         fWindow->Show();
@@ -210,7 +245,6 @@ bool VZqDialog::Show(long inKind, VWindow* inParent, uint32_t inOptions, const V
         fWindow->Show();
         fWindow->Select();
     }
-    return true;
 }
 
 bool VZqDialog::Show()
@@ -655,4 +689,24 @@ void VZqDialog::ReleasePlugInArea(const VString& inAreaName)
 bool VZqDialog::IsPlugInKeyInUse(int32_t inKey)
 {
     return PlugInTable().count(inKey) != 0;
+}
+
+void VZqDialog::SetObjectTitle(const VString& inObject, const VString& inTitle)
+{
+    if (fForm->FindObject(inObject) != nullptr)
+        fTitles[std::u16string(inObject.View())] = inTitle;
+}
+
+VString VZqDialog::GetObjectTitle(const VString& inObject) const
+{
+    auto found = fTitles.find(std::u16string(inObject.View()));
+    return found != fTitles.end() ? found->second : VString();
+}
+
+const VZqFormDescription::Object* VZqDialog::FindObjectShowing(const VString& inVariable) const
+{
+    for (const auto& object : fForm->GetObjects())
+        if (object.fVariable.View() == inVariable.View())
+            return &object;
+    return nullptr;
 }

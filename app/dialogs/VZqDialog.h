@@ -101,6 +101,9 @@ public:
     bool Show(long inKind, qov::VWindow* inParent, uint32_t inOptions) { return Show(inKind, inParent, inOptions, qov::VRect(), 0); }
     bool Show(long inKind, qov::VWindow* inParent, uint32_t inOptions, const qov::VRect& inRect, int32_t inLevel);
     bool Show();
+    // Gives the dialog a window made by the caller (mode and type as MapWindowKind gives them), as
+    // Show does with the window it makes; the window is not shown.
+    void AttachWindow(qov::VWindow* inWindow, int32_t inMode, int32_t inWindowType, uint32_t inOptions);
     bool Hide();
     bool IsVisible() const;
     void BringToFront();
@@ -158,6 +161,11 @@ public:
     bool GetVisible(const qov::VString& inObject) const;   // false for an unknown object
     // The thermometer object of that name (objects of kind "thermometer"), null when none.
     VFormObject_ThermoRuler* GetThermometer(const qov::VString& inObjectName) const;
+    // An object's title (its form's title until set); an unknown object keeps none.
+    void SetObjectTitle(const qov::VString& inObject, const qov::VString& inTitle);
+    qov::VString GetObjectTitle(const qov::VString& inObject) const;
+    // The first object that shows the variable, null when none.
+    const VZqFormDescription::Object* FindObjectShowing(const qov::VString& inVariable) const;
 
     // --- Plug-in areas
     void NewPlugIn(const qov::VString& inAreaName);
@@ -173,6 +181,8 @@ private:
     explicit VZqDialog(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate);
     ~VZqDialog() override;
 
+    void _AttachWindow(qov::VWindow* inWindow, int32_t inMode, int32_t inWindowType, uint32_t inOptions);
+    void _ShowWindow();
     void _DriverPass();
     void _FormTimerPass(uint32_t inNow);
     bool _EventEpilogue();
@@ -188,6 +198,7 @@ private:
     std::map<std::u16string, bool> fDisabled;
     std::map<std::u16string, bool> fHidden;
     std::vector<std::unique_ptr<VFormObject_ThermoRuler>> fThermometers;
+    std::map<std::u16string, qov::VString> fTitles;
     std::map<std::u16string, int32_t> fPlugInAreas;   // bound areas and their keys (0 until initialised)
     qov::VWindow* fWindow = nullptr;                  // retained while open
     bool fInPaletteList = false;

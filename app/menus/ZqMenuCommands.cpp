@@ -112,20 +112,26 @@ void SetMenuCommandShortcut(int32_t inCommand, bool inShift, bool inAlt, bool in
 {
     int32_t item = 0;
     VMenu* menu = GetMenuFromMenuCommand(inCommand, &item);
-    if (menu == nullptr || menu->GetItem(item) == nullptr)
+    SetMenuItemShortcut(menu, item, inShift, inAlt, inControl, inCommandKey, inKey);
+}
+
+void SetMenuItemShortcut(VMenu* inMenu, int32_t inItem, bool inShift, bool inAlt, bool inControl, bool inCommandKey,
+                         const VString& inKey)
+{
+    if (inMenu == nullptr || inMenu->GetItem(inItem) == nullptr)
         return;
     if (inKey.GetLength() == 1) {
-        menu->SetItemCommandKey(item, inKey.GetCPointer()[0]);
+        inMenu->SetItemCommandKey(inItem, inKey.GetCPointer()[0]);
         inCommandKey = true;
     } else if (inKey.GetLength() == 0) {
-        menu->SetItemCommandKey(item, 0);
+        inMenu->SetItemCommandKey(inItem, 0);
     } else {
-        menu->SetItemKeyGlyph(item, KeyGlyph(inKey));
+        inMenu->SetItemKeyGlyph(inItem, KeyGlyph(inKey));
     }
     qov::uLONG modifiers = (inShift ? qov::kMenuShiftModifier : 0) | (inAlt ? qov::kMenuOptionModifier : 0) |
                            (inControl ? qov::kMenuControlModifier : 0) | (inCommandKey ? 0 : qov::kMenuNoCommandModifier);
-    menu->SetItemAttributes(item, menu->GetItem(item)->fAttributes | 0x200);   // auto-repeat
-    menu->SetItemModifiers(item, modifiers);
+    inMenu->SetItemAttributes(inItem, inMenu->GetItem(inItem)->fAttributes | 0x200);   // auto-repeat
+    inMenu->SetItemModifiers(inItem, modifiers);
 }
 
 bool EnableQuitMenu(bool inEnable, int32_t inProcess)

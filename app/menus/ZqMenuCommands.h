@@ -29,6 +29,9 @@ void SetMenuCommandText(int32_t inCommand, const uint8_t* inPString);
 // key ("F1" … "F15"), shown as its glyph.
 void SetMenuCommandShortcut(int32_t inCommand, bool inShift, bool inAlt, bool inControl, bool inCommandKey,
                             const qov::VString& inKey);
+// The same for an item of a menu.
+void SetMenuItemShortcut(qov::VMenu* inMenu, int32_t inItem, bool inShift, bool inAlt, bool inControl,
+                         bool inCommandKey, const qov::VString& inKey);
 
 // For a process (the current one when -1); previous state, false when the process has no bar.
 bool EnableQuitMenu(bool inEnable, int32_t inProcess = -1);

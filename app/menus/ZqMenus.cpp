@@ -1,6 +1,7 @@
 // The default menu bars.
 #include "app/menus/ZqMenus.h"
 
+#include "app/menus/ZqMenuTable.h"
 #include "app/tasks/VZqCommand.h"
 
 #include <cctype>
@@ -51,6 +52,7 @@ void init_menu()
     std::lock_guard<std::mutex> lock(Bars().fLock);
     Bars().fDesign = std::move(design);
     Bars().fApplication = std::move(application);
+    BuildZqMenuBars();
 }
 
 const VZqMenuList& GetDefaultMenuBar(EZqMenuBarKind inKind)

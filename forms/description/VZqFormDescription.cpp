@@ -76,6 +76,7 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
                 return Fail(outError, "two form objects have the same name");
             entry->GetPropertyAsString(VString("kind"), object.fKind);
             entry->GetPropertyAsString(VString("variable"), object.fVariable);
+            entry->GetPropertyAsString(VString("title"), object.fTitle);
             VString action;
             entry->GetPropertyAsString(VString("action"), action);
             if (action.EqualToString(VString("accept")))

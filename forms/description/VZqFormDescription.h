@@ -2,7 +2,7 @@
 //
 //   { "name": "Confirm", "windowSizingX": "fixed", "windowSizingY": "variable",
 //     "objects": [ { "name": "bOK", "kind": "button", "variable": "bOK", "action": "accept",
-//                    "default": true }, ... ] }
+//                    "default": true, "title": "OK" }, ... ] }
 //
 // "windowSizingX"/"windowSizingY" are "fixed" or "variable" (the default). An object's "action" is
 // "accept", "cancel" or absent; "default" marks the button that answers the form when nothing else
@@ -33,6 +33,7 @@ public:
         qov::VString fName;
         qov::VString fKind;
         qov::VString fVariable;
+        qov::VString fTitle;   // a button's or check box's title, empty when none
         EAction fAction = kNoAction;
         bool fDefault = false;
         int32_t fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;

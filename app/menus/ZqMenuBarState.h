@@ -1,0 +1,61 @@
+// The saved menu bar state of a process: while modal work runs, the process's menus are disabled
+// (the Edit menu's editing items, and the menus a dialog needs, stay usable) and afterwards restored
+// exactly as they were. Each process keeps a stack of states.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VString.h"
+
+class VZqMenuBar;
+
+class VMenuBarState : public qov::VObject {
+public:
+    explicit VMenuBarState(bool inDisable);
+    ~VMenuBarState() override;
+
+    bool IsDisabling() const { return fDisable; }
+    // The items this state disabled: (title position, item), item 0 for a whole menu.
+    const std::vector<std::pair<int32_t, int32_t>>& GetDisabledItems() const { return fDisabled; }
+
+private:
+    void _DisableMenus();
+    void _RestoreMenus();
+    void _DisableAllMenusExeptEdit(VZqMenuBar* inBar);
+    void _DisableAllMenus(VZqMenuBar* inBar, int32_t inSpareNumber);
+    void _ReEnableAllMenus(VZqMenuBar* inBar);
+    void _EnableAllMenus(VZqMenuBar* inBar);
+
+    int32_t fExtraBarNumber = 0;
+    qov::VString fExtraBarReference;
+    bool fDisable;
+    std::vector<std::pair<int32_t, int32_t>> fDisabled;
+    bool fQuitEnabled = true;
+    bool fPreferencesEnabled = true;
+    int32_t fProcess = -1;
+};
+
+// The current process's stack: a new state (disabling or not) on top; the top state removed and
+// deleted, which restores what it disabled. With inDisable in the design process, the design bar
+// is installed first.
+void PushMenuBarState(bool inDisable);
+void PopMenuBarState();
+// Whether some process's stack holds a disabling state.
+bool SomeDisabledMenuBarStatePushed();
+// Drops the states of a process that ends (without restoring).
+void ForgetMenuBarStates(int32_t inProcess);
+
+// The menu command of a standard action ("quit", "databaseSettings", …), 0 when none; with
+// inEnabledOnly, 0 when that item is disabled.
+int32_t GetMenuAction(const qov::VString& inAction, bool inEnabledOnly);
+int32_t GetMenuQuit(bool inEnabledOnly);
+int32_t GetMenuPreferences(bool inEnabledOnly);
+
+// Refreshes the standard menu commands at most every 21 ticks, when the program is in front and
+// no process has its menus disabled; the refresh is the application's (installed once).
+void SetStandardMenuCommandsUpdater(std::function<void()> inUpdater, std::function<bool()> inIsFront);
+void UpdateStandardMenuCommandsIfNecessary();

@@ -1,0 +1,221 @@
+// The program's numbered menus and bars, the menu-command table, the shortcut files and the menu
+// bar states around modal work.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/menus/ZqMenuBarState.h"
+#include "app/menus/ZqMenuCommands.h"
+#include "app/menus/ZqMenuTable.h"
+#include "app/processes/VZqMenuBar.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/processes/processid.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/markon/xml/VXMLParser.h"
+
+using qov::VMenu;
+using qov::VRefPtr;
+using qov::VString;
+
+namespace {
+
+class MenuTable : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        qov::VXMLParser::Init();
+        qov::VMenuMgr::Reset();
+        initprocesses();
+        fFolder = std::filesystem::temp_directory_path() / ("zq_menus_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(fFolder);
+        BuildZqMenuBars();
+        SetProcessMenuBar(processid(), meli[1]);   // the design bar
+        meli[1]->Install();
+    }
+    void TearDown() override
+    {
+        SetShortcutsFileProvider(nullptr);
+        SetPluginCommandFinder(nullptr);
+        structprocess = -1;
+        ForgetMenuBarStates(processid());
+        deinitprocesses();
+        qov::VMenuMgr::Reset();
+        std::filesystem::remove_all(fFolder);
+    }
+    VRefPtr<qov::VFile> File(const char* inName, const char* inContent)
+    {
+        const std::filesystem::path path = fFolder / inName;
+        if (inContent != nullptr)
+            std::ofstream(path) << inContent;
+        EXPECT_EQ(std::filesystem::exists(path), inContent != nullptr);
+        return VRefPtr<qov::VFile>(new qov::VFile(VString(path.string()), qov::FPS_POSIX), VRefPtr<qov::VFile>::AdoptTag{});
+    }
+    static qov::OsType Code(int32_t inMenu, int32_t inItem, int32_t* outParam1 = nullptr)
+    {
+        int32_t p1 = 0, p2 = 0;
+        qov::OsType code = GetZqCommandFromZqMenuCommand(MakeMenuCommand(inMenu, inItem), &p1, &p2);
+        if (outParam1 != nullptr)
+            *outParam1 = p1;
+        return code;
+    }
+
+    std::filesystem::path fFolder;
+};
+
+}  // namespace
+
+TEST_F(MenuTable, MenuCommandsBecomeApplicationCommands)
+{
+    int32_t param = 0;
+    EXPECT_EQ(Code(1400, 22, &param), qov::OsType('QUIT'));
+    EXPECT_EQ(param, -2);
+    EXPECT_EQ(Code(1600, 4, &param), qov::OsType('OPOL'));
+    EXPECT_EQ(param, 1);
+    EXPECT_EQ(Code(1500, 6), qov::OsType('PAST'));
+    EXPECT_EQ(Code(1601, 6, &param), qov::OsType('WSEL'));   // a window of the Window menu
+    EXPECT_EQ(param, 6);
+    EXPECT_EQ(Code(1400, 4), 0);   // a separator
+
+    // Open Recent with three databases and its clear item.
+    VMenu* recent = GetZqMenu(143);
+    ASSERT_NE(recent, nullptr);
+    recent->RemoveAllItems();
+    for (const char* item : {"One", "Two", "Three", "Clear Menu"})
+        recent->AppendItem(VString(item));
+    EXPECT_EQ(Code(143, 4), qov::OsType('ClRt'));
+    EXPECT_EQ(Code(143, 2, &param), qov::OsType('OpRt'));
+    EXPECT_EQ(param, 2);
+    recent->RemoveAllItems();
+    EXPECT_EQ(Code(143, 1), 0);   // empty: no code
+
+    // Tools items from the third on are plug-in commands, found by "_" and their text.
+    VMenu* tools = GetZqMenu(1801);
+    ASSERT_NE(tools, nullptr);
+    tools->AppendItem(VString("Charts"));
+    tools->AppendItem(VString("Nothing"));
+    SetPluginCommandFinder([](const VString& inName) { return inName.ToUTF8() == "_Charts" ? 7 : 0; });
+    EXPECT_EQ(Code(1801, 3, &param), qov::OsType('OpTl'));
+    EXPECT_EQ(param, 7);
+    EXPECT_EQ(Code(1801, 4), 0);
+
+    int32_t item = -1;
+    EXPECT_EQ(GetMenuZqFromMenuCommand(MakeMenuCommand(1400, 0), &item), nullptr);
+    EXPECT_EQ(item, 0);
+    EXPECT_EQ(GetMenuZqFromMenuCommand(MakeMenuCommand(1400, 99), &item), nullptr);
+    EXPECT_NE(GetMenuZqFromMenuCommand(MakeMenuCommand(1400, 5), &item), nullptr);
+    EXPECT_EQ(item, 5);
+}
+
+TEST_F(MenuTable, BarsOneToSixAreComposedAndFileLosesItsQuitItem)
+{
+    for (int32_t bar = 1; bar <= 6; ++bar)
+        ASSERT_NE(meli[bar - 1], nullptr) << bar;
+    EXPECT_NE(meli[3]->aGetMenuHandle(300), nullptr);      // the method editor's bar
+    EXPECT_NE(meli[2]->aGetMenuHandle(289), nullptr);      // the form editor's bar
+    EXPECT_EQ(meli[1]->aGetMenuHandle(300), nullptr);
+    EXPECT_EQ(meli[0]->GetNthMenu(1)->GetNumber(), 1);     // the application menu comes first
+    VMenu* file = GetZqMenu(1400);
+    EXPECT_EQ(file->CountItems(), 20);                     // Quit and its separator removed
+    EXPECT_EQ(file->GetItemSubMenu(3), GetZqMenu(143));
+    EXPECT_EQ(GetZqMenu(1500)->CountItems(), 16);          // Preferences moved to the application menu
+    EXPECT_EQ(GetZqMenu(331)->CountItems(), 1);
+}
+
+TEST_F(MenuTable, TheUsersShortcutFileWinsEvenWhenItDoesNotParse)
+{
+    const char* defaults = R"(<shortcut_list><shortcut name="Find" letter="J" command="true"/></shortcut_list>)";
+    VRefPtr<qov::VFile> defaultFile = File("Shortcuts.xml", defaults);
+    VMenu* find = GetZqMenu(151);
+    ASSERT_NE(find, nullptr);
+
+    // The user's file applies; the default one is not read.
+    VRefPtr<qov::VFile> user = File("Zq Shortcuts v17.xml",
+                                    R"(<shortcut_list><shortcut name="Find" letter="K" shift="true" command="true"/>)"
+                                    R"(<shortcut name="Unknown" letter="U"/><shortcut name="Paste" letter=""/>)"
+                                    R"(</shortcut_list>)");
+    InitShortcuts(false, user.Get(), defaultFile.Get());
+    EXPECT_EQ(find->GetItem(1)->fCommandKey, u'K');
+    EXPECT_EQ(find->GetItem(1)->fModifiers, qov::kMenuShiftModifier);
+    EXPECT_EQ(GetZqMenu(1500)->GetItem(6)->fCommandKey, u'V');   // an empty letter changes nothing
+
+    // A user's file that does not parse still keeps the default file from being read.
+    VRefPtr<qov::VFile> broken = File("broken.xml", "<shortcut_list><shortcut name=");
+    InitShortcuts(false, broken.Get(), defaultFile.Get());
+    EXPECT_EQ(find->GetItem(1)->fCommandKey, u'K');
+    // Without a user's file, the default one; the provider gives them to the plain call.
+    VRefPtr<qov::VFile> missing = File("none.xml", nullptr);
+    SetShortcutsFileProvider([&](bool inUser) {
+        qov::VFile* file = inUser ? missing.Get() : defaultFile.Get();
+        file->Retain();
+        return file;
+    });
+    InitShortcuts(true);
+    EXPECT_EQ(find->GetItem(1)->fCommandKey, u'J');
+    EXPECT_EQ(find->GetItem(1)->fModifiers, 0u);
+    EXPECT_EQ(GetZqMenu(1500)->GetItem(6)->fCommandKey, 0);   // reset cleared every named command
+}
+
+TEST_F(MenuTable, DisablingKeepsTheEditingItemsAndRestoresExactlyWhatItDisabled)
+{
+    VZqMenuBar* bar = meli[1];
+    VMenu* edit = bar->aGetMenuHandle(1500);
+    ASSERT_NE(edit, nullptr);
+    edit->SetItemEnabled(11, false);   // already disabled before: stays so
+    const bool quitBefore = IsQuitMenuEnabled();
+    PushMenuBarState(true);
+    EXPECT_TRUE(SomeDisabledMenuBarStatePushed());
+    for (int32_t item : {1, 2, 4, 5, 6, 7, 8})
+        EXPECT_TRUE(edit->IsItemEnabled(item)) << item;
+    for (int32_t item : {9, 12, 16})
+        EXPECT_FALSE(edit->IsItemEnabled(item)) << item;
+    EXPECT_FALSE(bar->aGetMenuHandle(1400)->IsEnabled());
+    EXPECT_FALSE(bar->GetNthMenu(1)->IsItemEnabled(1));
+    EXPECT_FALSE(IsQuitMenuEnabled());
+    PopMenuBarState();
+    EXPECT_FALSE(SomeDisabledMenuBarStatePushed());
+    for (int32_t item : {9, 12, 16})
+        EXPECT_TRUE(edit->IsItemEnabled(item)) << item;
+    EXPECT_FALSE(edit->IsItemEnabled(11));
+    EXPECT_TRUE(bar->aGetMenuHandle(1400)->IsEnabled());
+    EXPECT_TRUE(bar->GetNthMenu(1)->IsItemEnabled(1));
+    EXPECT_EQ(IsQuitMenuEnabled(), quitBefore);
+
+    // A bar without the Edit menu is disabled and enabled as a whole.
+    SetProcessMenuBar(processid(), meli[4]);
+    PushMenuBarState(true);
+    EXPECT_FALSE(meli[4]->aGetMenuHandle(331)->IsEnabled());
+    PopMenuBarState();
+    EXPECT_TRUE(meli[4]->aGetMenuHandle(331)->IsEnabled());
+    PushMenuBarState(false);   // a state that does not disable changes nothing
+    EXPECT_TRUE(meli[4]->aGetMenuHandle(331)->IsEnabled());
+    EXPECT_FALSE(SomeDisabledMenuBarStatePushed());
+    PopMenuBarState();
+}
+
+TEST_F(MenuTable, TheDesignProcessFindsQuitAndPreferencesInItsOwnMenus)
+{
+    EXPECT_EQ(GetMenuAction(VString("quit"), false), 0);   // no design process yet, no custom bar
+    structprocess = processid();
+    EXPECT_EQ(GetMenuAction(VString("quit"), false), MakeMenuCommand(1400, 22));
+    EXPECT_EQ(GetMenuPreferences(false), MakeMenuCommand(1500, 18));
+}
+
+TEST_F(MenuTable, StandardCommandsAreUpdatedAtMostEvery21Ticks)
+{
+    int updates = 0;
+    SetStandardMenuCommandsUpdater([&] { ++updates; }, [] { return true; });
+    UpdateStandardMenuCommandsIfNecessary();
+    UpdateStandardMenuCommandsIfNecessary();
+    EXPECT_EQ(updates, 1);
+    SetStandardMenuCommandsUpdater([&] { ++updates; }, [] { return true; });
+    PushMenuBarState(true);
+    UpdateStandardMenuCommandsIfNecessary();   // menus disabled: no update
+    EXPECT_EQ(updates, 1);
+    PopMenuBarState();
+    UpdateStandardMenuCommandsIfNecessary();
+    EXPECT_EQ(updates, 2);
+    SetStandardMenuCommandsUpdater(nullptr, nullptr);
+}

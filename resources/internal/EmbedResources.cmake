@@ -1,0 +1,15 @@
+# Writes OUT, a C++ source holding every file of IN (paths separated by "|") as a text named
+# "<folder>/<file name>".
+string(REPLACE "|" ";" IN "${IN}")
+set(body "// Generated from the internal resource files; do not edit.\n#include \"resources/internal/ZqInternalResources.h\"\n\nconst ZqInternalResource kZqInternalResources[] = {\n")
+foreach(path ${IN})
+  get_filename_component(name ${path} NAME)
+  get_filename_component(dir ${path} DIRECTORY)
+  get_filename_component(folder ${dir} NAME)
+  file(READ ${path} hex HEX)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" escaped "${hex}")
+  string(APPEND body "    {\"${folder}/${name}\", \"${escaped}\"},\n")
+endforeach()
+string(APPEND body "    {nullptr, nullptr}};\n")
+file(WRITE ${OUT}.tmp "${body}")
+file(COPY_FILE ${OUT}.tmp ${OUT} ONLY_IF_DIFFERENT)

@@ -1,0 +1,16 @@
+// The program's internal resources compiled into it: the numbered menus ("menus/…") and the forms
+// of the internal dialog database ("dialogs/<form name>.json").
+#pragma once
+
+#include "platform/fundo/strings/VString.h"
+
+struct ZqInternalResource {
+    const char* fName;
+    const char* fText;   // UTF-8
+};
+
+// The table, ended by a null name.
+extern const ZqInternalResource kZqInternalResources[];
+
+// The text of a resource by its name; false when there is none.
+bool GetZqInternalResource(const char* inName, qov::VString& outText);
