@@ -366,6 +366,23 @@ void VZqDialog::_DriverPass()
     while (object == nullptr && !HeadlessAnswers().empty()) {
         VString name = HeadlessAnswers().front();
         HeadlessAnswers().pop_front();
+        // "object=text" types the text into the object's variable, as the user would, and the
+        // next answer follows.
+        const std::u16string answer(name.View());
+        if (const size_t equal = answer.find(u'='); equal != std::u16string::npos && equal > 0) {
+            const VString target(std::u16string_view(answer).substr(0, equal));
+            const VString text(std::u16string_view(answer).substr(equal + 1));
+            const VZqFormDescription::Object* field = fForm->FindObject(target);
+            if (field != nullptr && !field->fVariable.IsEmpty() && IsEnabled(field->fName)) {
+                VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " typed in " + target.ToUTF8());
+                SetString(field->fVariable, text);
+                if (fDelegate != nullptr)
+                    fDelegate->DoObjectDataChanged(this, field->fName);
+            } else {
+                VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " has no field " + target.ToUTF8());
+            }
+            continue;
+        }
         object = fForm->FindObject(name);
         if (object == nullptr)
             VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " has no object " + name.ToUTF8());

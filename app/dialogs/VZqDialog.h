@@ -3,8 +3,9 @@
 // named variables, timers, plug-in areas and a delegate that follows and steers the dialog.
 //
 // Without a screen the modal driver answers the dialog from the headless answer queue, which a
-// test or a script fills with object names, else with the form's default button; every answer is
-// written to the window system's transcript.
+// test or a script fills with object names ("name=text" types the text into that object's
+// variable first), else with the form's default button; every answer is written to the window
+// system's transcript.
 #pragma once
 
 #include <cstdint>

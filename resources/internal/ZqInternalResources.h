@@ -1,5 +1,4 @@
-// The program's internal resources compiled into it: the numbered menus ("menus/…") and the forms
-// of the internal dialog database ("dialogs/<form name>.json").
+// The program's internal resources compiled into it: the numbered menus ("menus/<file name>").
 #pragma once
 
 #include "platform/fundo/strings/VString.h"

@@ -1,0 +1,674 @@
+#include "app/dialogs/DialZqRec.h"
+
+#include <algorithm>
+
+#include "app/dialogs/ZqInternalDialogs.h"
+#include "app/menus/ZqMenuBarState.h"
+#include "app/prefs/settings/ZqSettingsServices.h"
+#include "app/processes/processid.h"
+#include "app/windows/VZqWindowManager.h"
+#include "app/windows/VZqWindowPlacement.h"
+#include "app/windows/ZqLanguageWindows.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
+#include "platform/fundo/tasks/VTask.h"
+#include "platform/markon/prefs/VPreferences.h"
+
+using qov::VRect;
+using qov::VString;
+using qov::VWindow;
+
+namespace {
+
+// The natural size of a form whose description gives no geometry.
+constexpr int32_t kNaturalWidth = 360;
+constexpr int32_t kNaturalHeight = 140;
+
+constexpr int16_t kLongArray = 14, kRealArray = 15, kTextArray = 18, kBooleanArray = 22;
+
+DialZqRec* sRootPalette = nullptr;
+qov::VPreferences* sPreferences = nullptr;
+
+std::u16string Key(const char* inName)
+{
+    return std::u16string(VString(inName).View());
+}
+
+DialZqRec::Array* FindArray(DialZqRec* inRecord, const char* inName)
+{
+    if (inRecord == nullptr || inName == nullptr)
+        return nullptr;
+    auto found = inRecord->fArrays.find(Key(inName));
+    return found != inRecord->fArrays.end() ? &found->second : nullptr;
+}
+
+void NewArray(DialZqRec* inRecord, const char* inName, int16_t inKind)
+{
+    if (inRecord == nullptr || inName == nullptr)
+        return;
+    DialZqRec::Array& array = inRecord->fArrays[Key(inName)];
+    array = DialZqRec::Array();
+    array.fKind = inKind;
+}
+
+void SetArrayElement(DialZqRec* inRecord, const char* inName, long inIndex, DialZqRec::Element inValue)
+{
+    DialZqRec::Array* array = FindArray(inRecord, inName);
+    if (array == nullptr)
+        return;
+    if (inIndex >= 1 && size_t(inIndex) <= array->fElements.size())
+        array->fElements[size_t(inIndex) - 1] = std::move(inValue);
+    else
+        array->fElements.push_back(std::move(inValue));
+}
+
+void Redisplay(DialZqRec* inRecord)
+{
+    ++inRecord->fRedisplays;
+    if (inRecord->fForm != nullptr)
+        inRecord->fForm->AskSynchronize();
+}
+
+bool ShiftWithoutShortcutKey()
+{
+    const qov::KeyModifiers modifiers = qov::VWindowMgr::GetModifiers();
+    return (modifiers & qov::KM_SHIFT) != 0 && (modifiers & qov::KM_COMMAND) == 0;
+}
+
+bool ProcessIsDying()
+{
+    return qov::VTask::IsCurrentDying();
+}
+
+}  // namespace
+
+DialZqRec::DialZqRec() = default;
+
+DialZqRec::~DialZqRec()
+{
+    if (FindDialZqPalette(this))
+        DelDialZqPalette(this);
+    if (fForm != nullptr) {
+        VZqDialog* form = fForm;
+        fForm = nullptr;
+        form->Close(false);
+        form->Release();
+    }
+}
+
+void DialZqRec::DoUserAction(VZqDialog*, const VString& inObject, const VString&)
+{
+    fLastTouched = inObject;
+}
+
+void SetDialZqPreferences(qov::VPreferences* inPreferences)
+{
+    sPreferences = inPreferences;
+}
+
+DialZqRec* NewEmptyDialZq()
+{
+    return new DialZqRec();
+}
+
+DialZqRec* NewEmptyDialZqForComponent(const char* inFormName)
+{
+    // The program's dialog forms are the one component of the internal dialog database.
+    if (inFormName == nullptr)
+        return nullptr;
+    qov::VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(VString(inFormName)),
+                                          qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+    if (!form)
+        return nullptr;
+    DialZqRec* record = NewEmptyDialZq();
+    record->fFormName = form->GetName();
+    record->fForm = VZqDialog::Create(form.Get(), record);
+    return record;
+}
+
+void TranslateDialZqWindow(int16_t inKind, int16_t& ioWindowType, int32_t& ioLevel, uint32_t& ioOptions,
+                           int32_t& outRefCon, bool& ioKeepsTitle)
+{
+    outRefCon = 0;
+    if (ioWindowType == 720 || ioWindowType == 722) {
+        if (ioWindowType == 720)
+            ioKeepsTitle = false;
+        ioWindowType = inKind == 3 ? 2 : 1984;
+    }
+    int32_t minimum = 0;
+    uint32_t added = 0x1;
+    switch (inKind) {
+        case 1:
+            if (ioWindowType == 0 || ioWindowType == 5 || ioWindowType == 8)
+                minimum = kLevelModal;
+            break;
+        case 2:
+            minimum = kLevelFloating;
+            break;
+        case 3:
+            minimum = kLevelToolbar;
+            added = 0x2;
+            break;
+        case 4:
+            minimum = kLevelHelp;
+            outRefCon = -1111;
+            break;
+        default:
+            break;
+    }
+    ioLevel = std::max(ioLevel, minimum);
+    ioOptions |= added | 0x8;
+}
+
+void CalculDialZqWindowRect(DialZqRec*, int32_t& outWidth, int32_t& outHeight)
+{
+    outWidth = kNaturalWidth;
+    outHeight = kNaturalHeight;
+}
+
+bool DialZqGetDefaultWindowBounds(DialZqRec* inRecord, VRect& outBounds)
+{
+    outBounds = VRect();
+    if (inRecord == nullptr || sPreferences == nullptr || inRecord->fFormName.IsEmpty())
+        return false;
+    bool maximized = false;
+    float x = 0, y = 0;
+    if (!IUPrefs::WindowsPos::Get(sPreferences, inRecord->fFormName, outBounds, &maximized, &x, &y))
+        return false;
+    const VZqFormDescription* form = inRecord->fForm != nullptr ? inRecord->fForm->GetForm() : nullptr;
+    if (form != nullptr) {
+        int32_t width = 0, height = 0;
+        CalculDialZqWindowRect(inRecord, width, height);
+        if (form->IsFixedWidth())
+            outBounds.SetCoords(outBounds.GetX(), outBounds.GetY(), width, outBounds.GetHeight());
+        if (form->IsFixedHeight())
+            outBounds.SetCoords(outBounds.GetX(), outBounds.GetY(), outBounds.GetWidth(), height);
+    }
+    return outBounds.GetWidth() > 0 && outBounds.GetHeight() > 0;
+}
+
+void DialZqGetDefaultWindowBoundsFromPlacement(DialZqRec* inRecord, const DialZqPlacement& inPlacement, VRect& outBounds)
+{
+    int32_t width = 0, height = 0;
+    CalculDialZqWindowRect(inRecord, width, height);
+    outBounds = VRect(0, 0, inPlacement.fDefaultWidth > 0 ? inPlacement.fDefaultWidth : width,
+                      inPlacement.fDefaultHeight > 0 ? inPlacement.fDefaultHeight : height);
+}
+
+void DialZqSavePos(DialZqRec* inRecord)
+{
+    VWindow* window = inRecord != nullptr ? inRecord->GetWindow() : nullptr;
+    if (window == nullptr || sPreferences == nullptr || inRecord->fFormName.IsEmpty())
+        return;
+    IUPrefs::WindowsPos::Set(sPreferences, inRecord->fFormName, window->GetContentFrame(), false, 0, 0);
+}
+
+DialZqRec* NewDialZqStrWithTitle(const VString& inFormName, const VString& inTitle, const VRect& inRect, int16_t inKind,
+                                 int16_t inWindowType, uint32_t inWindowFlags, const DialZqPlacement* inPlacement,
+                                 DialZqRec* ioRecord, bool inHidden, int32_t inLevel)
+{
+    DialZqRec* record = ioRecord;
+    if (record == nullptr) {
+        if (!HasInternalDialogForm(inFormName))
+            return nullptr;
+        record = NewEmptyDialZq();
+    }
+    if (record->fForm == nullptr) {
+        qov::VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(inFormName),
+                                              qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+        if (form) {
+            record->fFormName = form->GetName();
+            record->fForm = VZqDialog::Create(form.Get(), record);
+        }
+    }
+    if (record->fForm == nullptr)
+        return record;   // the form does not load: no window
+
+    record->fMarkDepth = 0;
+    record->fKind = inKind;
+    record->fClosed = false;
+    record->fForm->ResetCanceled();
+    if (record->GetWindow() == nullptr) {
+        DialZqPlacement placement;
+        if (inPlacement != nullptr)
+            placement = *inPlacement;
+        VRect rect = inRect;
+        bool byPlacement = false;
+        if (rect.GetWidth() <= 0 || rect.GetHeight() <= 0) {
+            if (ShiftWithoutShortcutKey() || !DialZqGetDefaultWindowBounds(record, rect)) {
+                DialZqGetDefaultWindowBoundsFromPlacement(record, placement, rect);
+                byPlacement = true;
+            }
+        }
+        if (placement.fMinWidth > rect.GetWidth())
+            rect.SetCoords(rect.GetX(), rect.GetY(), placement.fMinWidth, rect.GetHeight());
+        if (placement.fMinHeight > rect.GetHeight())
+            rect.SetCoords(rect.GetX(), rect.GetY(), rect.GetWidth(), placement.fMinHeight);
+
+        int16_t type = inWindowType;
+        int32_t level = inLevel;
+        uint32_t options = inWindowFlags;
+        int32_t refCon = 0;
+        bool keepsTitle = true;
+        TranslateDialZqWindow(inKind, type, level, options, refCon, keepsTitle);
+        const VString title = keepsTitle ? inTitle : VString();
+        VWindow* parent = record->fParentWindow;
+        if (parent != nullptr && GetWindowLevel(parent) == kLevelFloating)
+            parent = nullptr;   // a dialog never belongs to a floating window
+        record->fParentWindow = parent;
+        VWindow* window = NewxWindow(int16_t(rect.GetTop()), int16_t(rect.GetLeft()), int16_t(rect.GetBottom()),
+                                     int16_t(rect.GetRight()), title, type, WindowLevel(level), parent, options, refCon);
+        record->fWindowType = type;
+        record->fWindowLevel = level;
+        record->fWindowOptions = options;
+        record->fRefCon = refCon;
+        if (window == nullptr) {
+            qov::VWindowMgr::Trace("dialog " + inFormName.ToUTF8() + " has no window");
+            return record;
+        }
+        record->fForm->AttachWindow(window, inKind == 1 ? 1 : inKind == 2 ? 2 : 0, type, options);
+        if (byPlacement)
+            SetWindowPlacement(window, placement.fAlignX, placement.fAlignY, placement.fOffsetX, placement.fOffsetY);
+        if (VZqWindowState* state = GetZqWindowState(window))
+            state->fKind = 'DLZq';
+    }
+    VWindow* window = record->GetWindow();
+    if (!inHidden) {
+        myShowWindow(window);
+        mySelectWindow(window);
+    }
+    const bool modal = GetWindowLevel(window) == kLevelModal || GetSheetWindowParent(window) != nullptr;
+    if (modal && !record->fMenuBarPushed) {
+        PushMenuBarState(record->fHandlesMenus);
+        record->fMenuBarPushed = true;
+    }
+    return record;
+}
+
+DialZqRec* NewDialZqstr(const VString& inFormName, const VRect& inRect, int16_t inKind, int16_t inWindowType,
+                        uint32_t inWindowFlags, DialZqRec* ioRecord, bool inHidden, const DialZqPlacement* inPlacement,
+                        int32_t inLevel)
+{
+    return NewDialZqStrWithTitle(inFormName, VString(), inRect, inKind, inWindowType, inWindowFlags, inPlacement,
+                                 ioRecord, inHidden, inLevel);
+}
+
+bool DialZqEventComplet(DialZqRec* inRecord, const void* inEvent, VString& outObjectName, bool& outTouched,
+                        DialZqEventProc inEventProc)
+{
+    outTouched = false;
+    outObjectName = VString();
+    if (inRecord == nullptr || inRecord->fForm == nullptr)
+        return true;
+    const void* saved = inRecord->fCurrentEvent;
+    inRecord->fCurrentEvent = inEvent;
+    inRecord->fEventProc = inEventProc;
+    bool handled = true;
+    if (inRecord->GetWindow() != nullptr) {
+        inRecord->fLastTouched = VString();
+        // The form's cycle: the event procedure sees the event first, then the form answers it.
+        if (inRecord->fEventProc)
+            inRecord->fEventProc(inRecord, inEvent, VString(), 0, false);
+        if (inEvent != nullptr)
+            inRecord->fForm->ProcessNextEvent();
+        outObjectName = inRecord->fLastTouched;
+        outTouched = !outObjectName.IsEmpty();
+    }
+    inRecord->fCurrentEvent = saved;
+    return handled;
+}
+
+bool ModalDialZqWithProcPtr(DialZqRec* inRecord, VString& outObjectName, bool& outCancelled, DialZqEventProc inEventProc)
+{
+    outObjectName = VString();
+    outCancelled = false;
+    if (inRecord == nullptr || inRecord->fForm == nullptr || inRecord->GetWindow() == nullptr) {
+        outCancelled = true;   // nothing to show: the dialog ends cancelled
+        return true;
+    }
+    VZqDialog* form = inRecord->fForm;
+    if (!inRecord->fMenuBarPushed) {
+        PushMenuBarState(inRecord->fHandlesMenus);
+        inRecord->fMenuBarPushed = true;
+    }
+    form->ResetCanceled();
+    const bool abortWatch = !ProcessIsDying();
+    bool changed = false;
+    while (!changed && !form->IsValidated() && !form->IsCanceled()) {
+        const int32_t counter = inRecord->fChangeCounter;
+        const VRect content = inRecord->GetWindow()->GetContentFrame();
+        // One event of the process: the event procedure's cycle, then the dialog's next answer
+        // unless the window changed meanwhile.
+        inRecord->fEventProc = inEventProc;
+        inRecord->fLastTouched = VString();
+        if (inEventProc)
+            inEventProc(inRecord, nullptr, VString(), 0, false);
+        VWindow* window = inRecord->GetWindow();
+        const bool resized = window == nullptr || !(window->GetContentFrame() == content);
+        if (!resized && !form->IsValidated() && !form->IsCanceled())
+            form->ProcessNextEvent();
+        if (!inRecord->fLastTouched.IsEmpty()) {
+            ++inRecord->fChangeCounter;
+            outObjectName = VString(inRecord->fLastTouched.View().substr(0, 31));
+        }
+        if (resized) {
+            changed = true;
+            if (outObjectName.IsEmpty())
+                outObjectName = VString("+++");
+        } else if (inRecord->fChangeCounter != counter) {
+            changed = true;
+        }
+        if (abortWatch && ProcessIsDying())
+            form->Cancel();
+    }
+    const bool ended = form->IsValidated() || form->IsCanceled();
+    if (ended && inRecord->fMenuBarPushed) {
+        PopMenuBarState();
+        inRecord->fMenuBarPushed = false;
+    }
+    outCancelled = form->IsCanceled();
+    return ended;
+}
+
+void AddDialZqPalette(DialZqRec* inRecord, DialZqPaletteProc inProc)
+{
+    if (inRecord == nullptr)
+        return;
+    if (!FindDialZqPalette(inRecord)) {
+        inRecord->fPreviousPalette = nullptr;
+        inRecord->fNextPalette = sRootPalette;
+        if (sRootPalette != nullptr)
+            sRootPalette->fPreviousPalette = inRecord;
+        sRootPalette = inRecord;
+    }
+    inRecord->fPaletteProc = std::move(inProc);
+}
+
+void DelDialZqPalette(DialZqRec* inRecord)
+{
+    if (inRecord == nullptr || !FindDialZqPalette(inRecord))
+        return;
+    if (inRecord->fPreviousPalette != nullptr)
+        inRecord->fPreviousPalette->fNextPalette = inRecord->fNextPalette;
+    if (inRecord->fNextPalette != nullptr)
+        inRecord->fNextPalette->fPreviousPalette = inRecord->fPreviousPalette;
+    if (sRootPalette == inRecord)
+        sRootPalette = inRecord->fNextPalette;
+    inRecord->fNextPalette = inRecord->fPreviousPalette = nullptr;
+}
+
+bool FindDialZqPalette(const DialZqRec* inRecord)
+{
+    for (DialZqRec* palette = sRootPalette; palette != nullptr; palette = palette->fNextPalette)
+        if (palette == inRecord)
+            return true;
+    return false;
+}
+
+DialZqRec* FindDialZqPalette(const VWindow* inWindow)
+{
+    for (DialZqRec* palette = sRootPalette; palette != nullptr; palette = palette->fNextPalette)
+        if (inWindow != nullptr && palette->GetWindow() == inWindow)
+            return palette;
+    return nullptr;
+}
+
+bool DialZqCallZqEventProc(DialZqRec* inRecord, const void* inEvent)
+{
+    return inRecord != nullptr && inRecord->fPaletteProc && inRecord->fPaletteProc(inRecord, inEvent);
+}
+
+void IdleDialZqPalettes()
+{
+    std::vector<DialZqRec*> palettes;
+    const int32_t process = processid();
+    for (DialZqRec* palette = sRootPalette; palette != nullptr; palette = palette->fNextPalette) {
+        VWindow* window = palette->GetWindow();
+        VZqWindowState* state = window != nullptr ? GetZqWindowState(window) : nullptr;
+        if (state == nullptr || state->GetProcess() == process)
+            palettes.push_back(palette);
+    }
+    for (DialZqRec* palette : palettes)
+        if (FindDialZqPalette(palette))   // a palette removed meanwhile is skipped
+            DialZqCallZqEventProc(palette, nullptr);
+}
+
+void DeinitDialZq(DialZqRec* inRecord)
+{
+    if (inRecord == nullptr || inRecord->fClosed)
+        return;
+    if (inRecord->fMenuBarPushed) {
+        PopMenuBarState();
+        inRecord->fMenuBarPushed = false;
+    }
+    if (FindDialZqPalette(inRecord))
+        DelDialZqPalette(inRecord);
+    inRecord->fClosed = true;
+}
+
+void CloseDialZqWindow(DialZqRec* inRecord)
+{
+    DeinitDialZq(inRecord);
+    if (inRecord != nullptr && inRecord->fForm != nullptr) {
+        VZqDialog* form = inRecord->fForm;
+        inRecord->fForm = nullptr;
+        form->Close(false);
+        form->Release();
+    }
+}
+
+void CloseDialZq(DialZqRec* inRecord, bool inKeepWindow)
+{
+    if (inRecord == nullptr)
+        return;
+    DeinitDialZq(inRecord);
+    if (!inKeepWindow)
+        CloseDialZqWindow(inRecord);
+    delete inRecord;
+}
+
+DialZqRec* DialZqFromWindow(const VWindow* inWindow)
+{
+    VZqDialog* dialog = VZqDialog::RetainDialogByWindow(inWindow);
+    if (dialog == nullptr)
+        return nullptr;
+    dialog->Release();
+    for (DialZqRec* palette = sRootPalette; palette != nullptr; palette = palette->fNextPalette)
+        if (palette->fForm == dialog)
+            return palette;
+    return nullptr;
+}
+
+long DialZqGetLong(DialZqRec* inRecord, const char* inName)
+{
+    if (DialZqRec::Array* array = FindArray(inRecord, inName))
+        return array->fCurrent;
+    return inRecord != nullptr && inRecord->fForm != nullptr ? inRecord->fForm->GetLong(VString(inName)) : 0;
+}
+
+void DialZqSetLong(DialZqRec* inRecord, const char* inName, long inValue)
+{
+    if (DialZqRec::Array* array = FindArray(inRecord, inName)) {
+        array->fCurrent = inValue;
+        return;
+    }
+    if (inRecord != nullptr && inRecord->fForm != nullptr)
+        inRecord->fForm->SetLong(VString(inName), inValue);
+}
+
+double DialZqGetReal(DialZqRec* inRecord, const char* inName)
+{
+    return inRecord != nullptr && inRecord->fForm != nullptr ? inRecord->fForm->GetReal(VString(inName)) : 0;
+}
+
+void DialZqSetReal(DialZqRec* inRecord, const char* inName, double inValue)
+{
+    if (inRecord != nullptr && inRecord->fForm != nullptr)
+        inRecord->fForm->SetReal(VString(inName), inValue);
+}
+
+void DialZqGetString(DialZqRec* inRecord, const char* inName, VString& outText)
+{
+    outText = VString();
+    if (DialZqRec::Array* array = FindArray(inRecord, inName)) {
+        DialZqGetArrayString(inRecord, inName, array->fCurrent, outText);
+        return;
+    }
+    if (inRecord != nullptr && inRecord->fForm != nullptr)
+        inRecord->fForm->GetString(VString(inName), outText);
+}
+
+void DialZqSetString(DialZqRec* inRecord, const char* inName, const VString& inText)
+{
+    if (inRecord != nullptr && inRecord->fForm != nullptr)
+        inRecord->fForm->SetString(VString(inName), inText);
+}
+
+bool DialZqGetEnable(DialZqRec* inRecord, const char* inName)
+{
+    if (inRecord == nullptr || inRecord->fForm == nullptr || !inRecord->fForm->HasVariable(VString(inName)))
+        return false;
+    const VZqFormDescription::Object* object = inRecord->fForm->FindObjectShowing(VString(inName));
+    return object == nullptr || inRecord->fForm->IsEnabled(object->fName);
+}
+
+void DialZqSetEnable(DialZqRec* inRecord, const char* inName, bool inEnabled)
+{
+    if (inRecord == nullptr || inRecord->fForm == nullptr)
+        return;
+    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
+        if (object.fVariable.View() == VString(inName).View())
+            inRecord->fForm->SetEnabled(object.fName, inEnabled);
+}
+
+long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName)
+{
+    DialZqRec::Array* array = FindArray(inRecord, inName);
+    return array != nullptr ? array->fCurrent : 0;
+}
+
+void DialZqNewArrayString(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kTextArray); }
+void DialZqNewArrayLong(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kLongArray); }
+void DialZqNewArrayReal(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kRealArray); }
+void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kBooleanArray); }
+
+void DialZqSetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, const VString& inText)
+{
+    SetArrayElement(inRecord, inName, inIndex, inText);
+}
+
+void DialZqSetArrayLong(DialZqRec* inRecord, const char* inName, long inIndex, long inValue)
+{
+    SetArrayElement(inRecord, inName, inIndex, inValue);
+}
+
+void DialZqSetArrayReal(DialZqRec* inRecord, const char* inName, long inIndex, double inValue)
+{
+    SetArrayElement(inRecord, inName, inIndex, inValue);
+}
+
+void DialZqGetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, VString& outText)
+{
+    outText = VString();
+    DialZqRec::Array* array = FindArray(inRecord, inName);
+    if (array == nullptr || inIndex < 1 || size_t(inIndex) > array->fElements.size())
+        return;
+    const DialZqRec::Element& element = array->fElements[size_t(inIndex) - 1];
+    if (const VString* text = std::get_if<VString>(&element))
+        outText = *text;
+    else if (const long* number = std::get_if<long>(&element))
+        outText = VString(std::to_string(*number));
+    else if (const double* real = std::get_if<double>(&element))
+        outText = VString(std::to_string(*real));
+    else
+        outText = VString(std::get<bool>(element) ? "True" : "False");
+}
+
+long DialZqCountArray(DialZqRec* inRecord, const char* inName)
+{
+    DialZqRec::Array* array = FindArray(inRecord, inName);
+    return array != nullptr ? long(array->fElements.size()) : 0;
+}
+
+void DialZqDeleteArrayElems(DialZqRec* inRecord, const char* inName, long inFrom, long inCount)
+{
+    DialZqRec::Array* array = FindArray(inRecord, inName);
+    if (array == nullptr || inFrom < 1 || inCount <= 0 || size_t(inFrom) > array->fElements.size())
+        return;
+    const size_t from = size_t(inFrom) - 1;
+    const size_t count = std::min(size_t(inCount), array->fElements.size() - from);
+    array->fElements.erase(array->fElements.begin() + long(from), array->fElements.begin() + long(from + count));
+    if (array->fCurrent > long(array->fElements.size()))
+        array->fCurrent = long(array->fElements.size());
+}
+
+void DialZqShowHideVar(DialZqRec* inRecord, const char* inName, bool inShow)
+{
+    if (inRecord == nullptr || inRecord->fForm == nullptr)
+        return;
+    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
+        if (object.fVariable.View() == VString(inName).View())
+            inRecord->fForm->SetVisible(object.fName, inShow);
+}
+
+void DialZqShowHideObj(DialZqRec* inRecord, const char* inName, bool inShow)
+{
+    if (inRecord != nullptr && inRecord->fForm != nullptr)
+        inRecord->fForm->SetVisible(VString(inName), inShow);
+}
+
+void DialZqSetObjectTitle(DialZqRec* inRecord, const char* inName, bool inByVariable, const VString& inTitle)
+{
+    if (inRecord == nullptr || inRecord->fForm == nullptr)
+        return;
+    if (!inByVariable) {
+        inRecord->fForm->SetObjectTitle(VString(inName), inTitle);
+        return;
+    }
+    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
+        if (object.fVariable.View() == VString(inName).View())
+            inRecord->fForm->SetObjectTitle(object.fName, inTitle);
+}
+
+void DialZqMarkVar(DialZqRec* inRecord)
+{
+    if (inRecord != nullptr)
+        ++inRecord->fMarkDepth;
+}
+
+void DialZqRestoreVar(DialZqRec* inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    --inRecord->fMarkDepth;
+    Redisplay(inRecord);
+}
+
+void DialZqRestoreVarMinUpd(DialZqRec* inRecord)
+{
+    if (inRecord == nullptr)
+        return;
+    const int16_t before = inRecord->fMarkDepth--;
+    if (before == 1 && inRecord->fMarkDepth == 0)
+        Redisplay(inRecord);
+}
+
+void DialZqGotoPage(DialZqRec* inRecord, int32_t inPage)
+{
+    if (inRecord != nullptr)
+        inRecord->fPageToOpen = inPage;
+}
+
+void DialZqStartTimer(DialZqRec* inRecord, long inPeriod, uint32_t inStart)
+{
+    if (inRecord != nullptr && inRecord->fForm != nullptr)
+        inRecord->fForm->StartTimer(inPeriod, inStart);
+}
+
+bool VarSelected(const VString& inName, const char* inCName)
+{
+    if (inCName == nullptr)
+        return false;
+    return inName.EqualToString(VString(inCName), false);
+}

@@ -1,0 +1,175 @@
+// Internal dialogs: a form of the internal dialog database shown in a window of the current
+// process, run modally with an event procedure or registered as a palette whose events go to a
+// callback. Callers exchange values with the dialog through its variables and act on its objects
+// by name.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "app/dialogs/VZqDialog.h"
+#include "platform/fundo/base/VObject.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/pictor/VGraphicTypes.h"
+
+namespace qov {
+class VPreferences;
+class VWindow;
+}
+class DialZqRec;
+
+// The procedure of a modal run or event step: (record, event or null, name of the object touched,
+// form event code, dirty); its result is the procedure's own.
+using DialZqEventProc = std::function<int32_t(DialZqRec*, const void*, const qov::VString&, int32_t, bool)>;
+// The procedure of a palette: (record, event or null for idle) → consumed.
+using DialZqPaletteProc = std::function<bool(DialZqRec*, const void*)>;
+
+// Where a dialog opens when it has no saved bounds: alignment 7 on an axis centres it (vertically
+// a third of the way down); a default size of 0 takes the form's natural size.
+struct DialZqPlacement {
+    int16_t fAlignX = 7, fAlignY = 7;
+    int16_t fOffsetX = 0, fOffsetY = 0;
+    int16_t fDefaultWidth = 0, fDefaultHeight = 0;
+    int16_t fMinWidth = 0, fMinHeight = 0;
+};
+
+class DialZqRec : public qov::VObject, public IZqDialogDelegate {
+public:
+    DialZqRec();
+    ~DialZqRec() override;
+
+    // The form context: the dialog that runs the loaded form; null until a form is loaded.
+    VZqDialog* fForm = nullptr;   // retained
+    DialZqPaletteProc fPaletteProc;
+    void* fPluginProc = nullptr;
+    DialZqRec* fNextPalette = nullptr;
+    DialZqRec* fPreviousPalette = nullptr;
+    void* fOwner = nullptr;
+    DialZqEventProc fEventProc;
+    const void* fCurrentEvent = nullptr;
+    int16_t fKind = 0;
+    bool fClosed = true;
+    bool fHandlesMenus = true;
+    bool fMenuBarPushed = false;
+    int16_t fMarkDepth = 0;
+    qov::VString fFormName;
+    qov::VWindow* fParentWindow = nullptr;   // not retained
+    bool fKeepsFormGeometry = false;
+    int32_t fChangeCounter = 0;
+
+    // What the window was made with, after the dialog kind's translation.
+    int32_t fWindowType = 0;
+    int32_t fWindowLevel = 0;
+    uint32_t fWindowOptions = 0;
+    int32_t fRefCon = 0;
+    int32_t fPageToOpen = 1;
+    int32_t fRedisplays = 0;           // how often the form's values were shown again
+    qov::VString fLastTouched;         // the object the last event touched
+
+    // Arrays of the dialog: each with its current index (0 for none).
+    using Element = std::variant<long, double, qov::VString, bool>;
+    struct Array {
+        int16_t fKind = 0;             // the language's value kind of the array
+        std::vector<Element> fElements;
+        long fCurrent = 0;
+    };
+    std::map<std::u16string, Array> fArrays;
+
+    qov::VWindow* GetWindow() const { return fForm != nullptr ? fForm->GetWindow() : nullptr; }
+
+    // IZqDialogDelegate
+    void DoUserAction(VZqDialog*, const qov::VString& inObject, const qov::VString& inAction) override;
+};
+
+// The bounds saved for the dialogs, by form name, for the current user (none: nothing is saved).
+void SetDialZqPreferences(qov::VPreferences* inPreferences);
+
+// --- Creation and opening
+DialZqRec* NewEmptyDialZq();
+// A record for the dialog database that holds the form; null when none holds it.
+DialZqRec* NewEmptyDialZqForComponent(const char* inFormName);
+// Loads the form and opens it in a new window (or the record's window); rect empty asks for the
+// default bounds. Null without a record when the form does not exist; a record whose form does not
+// load is returned without a window.
+DialZqRec* NewDialZqStrWithTitle(const qov::VString& inFormName, const qov::VString& inTitle, const qov::VRect& inRect,
+                                 int16_t inKind, int16_t inWindowType, uint32_t inWindowFlags,
+                                 const DialZqPlacement* inPlacement, DialZqRec* ioRecord, bool inHidden, int32_t inLevel);
+DialZqRec* NewDialZqstr(const qov::VString& inFormName, const qov::VRect& inRect, int16_t inKind, int16_t inWindowType,
+                        uint32_t inWindowFlags, DialZqRec* ioRecord, bool inHidden, const DialZqPlacement* inPlacement,
+                        int32_t inLevel);
+// The window type, minimum level, option bits and reference value a dialog kind gives a window.
+void TranslateDialZqWindow(int16_t inKind, int16_t& ioWindowType, int32_t& ioLevel, uint32_t& ioOptions,
+                           int32_t& outRefCon, bool& ioKeepsTitle);
+
+// --- Running
+// Runs the dialog until something changes or it ends: the name of the object that changed, or
+// "+++" when the window was resized; the result tells whether the dialog ended.
+bool ModalDialZqWithProcPtr(DialZqRec* inRecord, qov::VString& outObjectName, bool& outCancelled,
+                            DialZqEventProc inEventProc = nullptr);
+// One event (null: an idle pass) for the dialog; whether it was handled.
+bool DialZqEventComplet(DialZqRec* inRecord, const void* inEvent, qov::VString& outObjectName, bool& outTouched,
+                        DialZqEventProc inEventProc = nullptr);
+
+// --- Palettes
+void AddDialZqPalette(DialZqRec* inRecord, DialZqPaletteProc inProc);
+void DelDialZqPalette(DialZqRec* inRecord);
+bool FindDialZqPalette(const DialZqRec* inRecord);
+DialZqRec* FindDialZqPalette(const qov::VWindow* inWindow);
+bool DialZqCallZqEventProc(DialZqRec* inRecord, const void* inEvent);
+void IdleDialZqPalettes();
+
+// --- Closing
+void DeinitDialZq(DialZqRec* inRecord);
+void CloseDialZqWindow(DialZqRec* inRecord);
+void CloseDialZq(DialZqRec* inRecord, bool inKeepWindow);
+
+// --- Window and geometry
+DialZqRec* DialZqFromWindow(const qov::VWindow* inWindow);
+// The saved bounds of the record's form; false when none.
+bool DialZqGetDefaultWindowBounds(DialZqRec* inRecord, qov::VRect& outBounds);
+void DialZqGetDefaultWindowBoundsFromPlacement(DialZqRec* inRecord, const DialZqPlacement& inPlacement,
+                                               qov::VRect& outBounds);
+void CalculDialZqWindowRect(DialZqRec* inRecord, int32_t& outWidth, int32_t& outHeight);
+void DialZqSavePos(DialZqRec* inRecord);
+
+// --- Variables
+long DialZqGetLong(DialZqRec* inRecord, const char* inName);
+void DialZqSetLong(DialZqRec* inRecord, const char* inName, long inValue);
+double DialZqGetReal(DialZqRec* inRecord, const char* inName);
+void DialZqSetReal(DialZqRec* inRecord, const char* inName, double inValue);
+void DialZqGetString(DialZqRec* inRecord, const char* inName, qov::VString& outText);
+void DialZqSetString(DialZqRec* inRecord, const char* inName, const qov::VString& inText);
+bool DialZqGetEnable(DialZqRec* inRecord, const char* inName);
+void DialZqSetEnable(DialZqRec* inRecord, const char* inName, bool inEnabled);
+long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName);
+
+// --- Arrays (kinds: 14 long, 15 real, 18 text, 22 boolean)
+void DialZqNewArrayString(DialZqRec* inRecord, const char* inName);
+void DialZqNewArrayLong(DialZqRec* inRecord, const char* inName);
+void DialZqNewArrayReal(DialZqRec* inRecord, const char* inName);
+void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName);
+// A valid index (from 1) sets that element; any other appends.
+void DialZqSetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, const qov::VString& inText);
+void DialZqSetArrayLong(DialZqRec* inRecord, const char* inName, long inIndex, long inValue);
+void DialZqSetArrayReal(DialZqRec* inRecord, const char* inName, long inIndex, double inValue);
+void DialZqGetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, qov::VString& outText);
+long DialZqCountArray(DialZqRec* inRecord, const char* inName);
+void DialZqDeleteArrayElems(DialZqRec* inRecord, const char* inName, long inFrom, long inCount);
+
+// --- Objects
+void DialZqShowHideVar(DialZqRec* inRecord, const char* inName, bool inShow);
+void DialZqShowHideObj(DialZqRec* inRecord, const char* inName, bool inShow);
+void DialZqSetObjectTitle(DialZqRec* inRecord, const char* inName, bool inByVariable, const qov::VString& inTitle);
+
+// --- Form level
+void DialZqMarkVar(DialZqRec* inRecord);
+void DialZqRestoreVar(DialZqRec* inRecord);
+void DialZqRestoreVarMinUpd(DialZqRec* inRecord);
+void DialZqGotoPage(DialZqRec* inRecord, int32_t inPage);
+void DialZqStartTimer(DialZqRec* inRecord, long inPeriod, uint32_t inStart);
+// Whether a length-prefixed name is the C name (case and diacritics ignored).
+bool VarSelected(const qov::VString& inName, const char* inCName);

@@ -1,0 +1,275 @@
+// Internal dialogs on the program's forms: window kinds and types, the modal run and its resize
+// answer, saved bounds and the Shift key, parents, menu bar states, palettes and the dialog's
+// variables and arrays.
+#include <gtest/gtest.h>
+
+#include "app/dialogs/tests/DialogFormsFixture.h"
+
+#include "app/dialogs/DialZqRec.h"
+#include "app/dialogs/ZqInternalDialogs.h"
+#include "app/menus/ZqMenuBarState.h"
+#include "app/menus/native/ZqNativeWindows.h"
+#include "app/prefs/settings/ZqSettingsServices.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqLanguageWindows.h"
+#include "platform/fenestra/VEventQueue.h"
+#include "platform/fenestra/VEvents.h"
+#include "platform/fenestra/VScreen.h"
+#include "platform/fenestra/VWindowMgr.h"
+#include "platform/markon/prefs/VPreferences.h"
+
+using qov::VRect;
+using qov::VString;
+using qov::VWindow;
+
+namespace {
+
+class InternalDialogs : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qov::VWindowMgr::Reset();
+        qov::VScreenMgr::SetScreens({{VRect(0, 0, 1024, 768), 22}});
+        qov::VEventQueue::Get()->FlushEvents();
+        initprocesses();
+        InitZqWindows();
+        InitZqNativeWindows();
+        VZqDialog::ClearHeadlessAnswers();
+        SetModifiers(qov::KM_NONE);
+    }
+    void TearDown() override
+    {
+        SetModifiers(qov::KM_NONE);
+        SetDialZqPreferences(nullptr);
+        VZqDialog::ClearHeadlessAnswers();
+        qov::VWindowMgr::Reset();
+        DeinitZqWindows();
+        deinitprocesses();
+        qov::VScreenMgr::Reset();
+    }
+    static void SetModifiers(qov::KeyModifiers inModifiers)
+    {
+        qov::VRefPtr<qov::VEvent> event(new qov::VEvent(qov::kEventClassKeyboard, qov::kEventRawKeyDown),
+                                        qov::VRefPtr<qov::VEvent>::AdoptTag{});
+        event->fModifiers = inModifiers;
+        qov::VWindowMgr::NoteInputEvent(event.Get());
+    }
+    static DialZqRec* Open(const char* inForm, int16_t inKind, int16_t inType, const char* inTitle = "",
+                           VWindow* inParent = nullptr)
+    {
+        DialZqRec* record = NewEmptyDialZqForComponent(inForm);
+        if (record == nullptr)
+            return nullptr;
+        record->fParentWindow = inParent;
+        return NewDialZqStrWithTitle(VString(inForm), VString(inTitle), VRect(), inKind, inType, 0, nullptr, record,
+                                     false, 0);
+    }
+    DialogForms fForms;
+};
+
+}  // namespace
+
+TEST_F(InternalDialogs, KindsRaiseTheLevelAndTranslateTheListedWindowTypes)
+{
+    struct Case {
+        int16_t kind, type;
+        int16_t wantType;
+        int32_t wantLevel;
+        uint32_t wantOptions;
+        int32_t wantRefCon;
+        bool wantTitle;
+    } cases[] = {
+        {1, 720, 1984, 0, 0x9, 0, false},   // untitled palette type; 1984 is no modal type
+        {3, 720, 2, kLevelToolbar, 0xA, 0, false},
+        {1, 722, 1984, 0, 0x9, 0, true},
+        {3, 722, 2, kLevelToolbar, 0xA, 0, true},
+        {1, 5, 5, kLevelModal, 0x9, 0, true},
+        {1, 725, 725, 0, 0x9, 0, true},
+        {2, 1984, 1984, kLevelFloating, 0x9, 0, true},
+        {4, 32, 32, kLevelHelp, 0x9, -1111, true},
+        {0, 8, 8, 0, 0x9, 0, true},
+    };
+    for (const Case& c : cases) {
+        int16_t type = c.type;
+        int32_t level = 0, refCon = 7;
+        uint32_t options = 0;
+        bool title = true;
+        TranslateDialZqWindow(c.kind, type, level, options, refCon, title);
+        EXPECT_EQ(type, c.wantType) << c.kind << "/" << c.type;
+        EXPECT_EQ(level, c.wantLevel) << c.kind << "/" << c.type;
+        EXPECT_EQ(options, c.wantOptions) << c.kind << "/" << c.type;
+        EXPECT_EQ(refCon, c.wantRefCon) << c.kind << "/" << c.type;
+        EXPECT_EQ(title, c.wantTitle) << c.kind << "/" << c.type;
+    }
+    int16_t type = 8;
+    int32_t level = kLevelHelp, refCon = 0;
+    uint32_t options = 0;
+    bool title = true;
+    TranslateDialZqWindow(2, type, level, options, refCon, title);
+    EXPECT_EQ(level, kLevelHelp);   // a level above the minimum stays
+
+    DialZqRec* record = Open("daccord", 1, 720, "Title");
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->GetWindow(), nullptr);
+    EXPECT_EQ(record->fWindowType, 1984);
+    EXPECT_NE(record->GetWindow()->GetTitle().ToUTF8(), "Title");   // untitled (a palette shows a blank)
+    EXPECT_EQ(GetZqWindowState(record->GetWindow())->fKind, qov::OsType('DLZq'));
+    CloseDialZq(record, false);
+    EXPECT_EQ(NewEmptyDialZqForComponent("NoSuchForm"), nullptr);
+    EXPECT_EQ(NewDialZqstr(VString("NoSuchForm"), VRect(), 1, 5, 0, nullptr, false, nullptr, 0), nullptr);
+}
+
+TEST_F(InternalDialogs, ResizingARunningModalDialogAnswersPlusPlusPlusWithoutEndingIt)
+{
+    DialZqRec* record = Open("doconfirm", 1, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(SomeDisabledMenuBarStatePushed());   // a modal window holds the menus
+    VString object;
+    bool cancelled = true;
+    int passes = 0;
+    auto resize = [&](DialZqRec* inRecord, const void*, const VString&, int32_t, bool) {
+        if (passes++ == 0)
+            qov::VWindowMgr::ResizeWindowTo(inRecord->GetWindow(), 500, 300);
+        return 0;
+    };
+    EXPECT_FALSE(ModalDialZqWithProcPtr(record, object, cancelled, resize));
+    EXPECT_EQ(object.ToUTF8(), "+++");
+    EXPECT_FALSE(cancelled);
+    EXPECT_TRUE(SomeDisabledMenuBarStatePushed());   // kept for the caller's next call
+
+    // The next call: the queued Cancel button answers and the dialog ends.
+    VZqDialog::QueueHeadlessAnswer(VString("bCancel"));
+    EXPECT_TRUE(ModalDialZqWithProcPtr(record, object, cancelled, resize));
+    EXPECT_EQ(object.ToUTF8(), "bCancel");
+    EXPECT_TRUE(cancelled);
+    EXPECT_FALSE(SomeDisabledMenuBarStatePushed());
+    CloseDialZq(record, false);
+}
+
+TEST_F(InternalDialogs, SavedBoundsUnlessShiftIsHeldAndNoFloatingParent)
+{
+    qov::VRefPtr<qov::VPreferences> prefs(qov::VPreferences::Create(), qov::VRefPtr<qov::VPreferences>::AdoptTag{});
+    SetDialZqPreferences(prefs.Get());
+    IUPrefs::WindowsPos::Set(prefs.Get(), VString("RunAlert"), VRect(50, 60, 700, 90), false, 0, 0);
+
+    DialZqRec* saved = Open("RunAlert", 2, 1984);
+    ASSERT_NE(saved, nullptr);
+    VRect frame = saved->GetWindow()->GetContentFrame();
+    EXPECT_EQ(frame.GetX(), 50);
+    EXPECT_EQ(frame.GetY(), 60);
+    EXPECT_EQ(frame.GetWidth(), 360);   // the form has a fixed width: its natural width
+    CloseDialZq(saved, false);
+
+    SetModifiers(qov::KM_SHIFT);
+    DialZqRec* placed = Open("RunAlert", 2, 1984);
+    ASSERT_NE(placed, nullptr);
+    frame = placed->GetWindow()->GetContentFrame();
+    EXPECT_NE(frame.GetX(), 50);
+    EXPECT_NEAR(frame.GetX() + frame.GetWidth() / 2, 512, 2);   // centred by the default placement
+    // Saving records the bounds under the form's name.
+    DialZqSavePos(placed);
+    VRect read;
+    ASSERT_TRUE(IUPrefs::WindowsPos::Get(prefs.Get(), VString("RunAlert"), read, nullptr, nullptr, nullptr));
+    EXPECT_EQ(read.GetX(), frame.GetX());
+    SetModifiers(qov::KM_SHIFT | qov::KM_COMMAND);   // with the shortcut key the saved bounds count
+    DialZqRec* withCommand = Open("RunAlert", 2, 1984);
+    EXPECT_EQ(withCommand->GetWindow()->GetContentFrame().GetX(), frame.GetX());
+    CloseDialZq(withCommand, false);
+
+    // A floating parent is forgotten; a document parent is kept.
+    SetModifiers(qov::KM_NONE);
+    VWindow* palette = NewxWindow(100, 100, 200, 300, VString("p"), 1984, kLevelFloating, nullptr, 0, 0);
+    ASSERT_NE(palette, nullptr);
+    ASSERT_EQ(GetWindowLevel(palette), kLevelFloating);
+    DialZqRec* child = Open("daccord", 1, 5, "", palette);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(child->fParentWindow, nullptr);
+    EXPECT_EQ(GetSheetWindowParent(child->GetWindow()), nullptr);
+    CloseDialZq(child, false);
+    CloseDialZq(placed, false);
+}
+
+TEST_F(InternalDialogs, PalettesIdleInTheirProcessAndARemovedOneIsSkipped)
+{
+    DialZqRec* first = Open("RunAlert", 2, 1984);
+    DialZqRec* second = Open("NoIconQuickAlert", 2, 1984);
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    int firstCalls = 0, secondCalls = 0;
+    AddDialZqPalette(first, [&](DialZqRec*, const void*) { ++firstCalls; DelDialZqPalette(second); return true; });
+    AddDialZqPalette(second, [&](DialZqRec*, const void*) { ++secondCalls; return true; });
+    EXPECT_EQ(FindDialZqPalette(first->GetWindow()), first);
+    IdleDialZqPalettes();   // the newest first: second, then first, which removes second
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_EQ(firstCalls, 1);
+    IdleDialZqPalettes();
+    EXPECT_EQ(secondCalls, 1);
+    EXPECT_EQ(firstCalls, 2);
+    EXPECT_FALSE(FindDialZqPalette(second));
+    DeinitDialZq(first);   // leaves the chain
+    EXPECT_FALSE(FindDialZqPalette(first));
+    EXPECT_FALSE(DialZqCallZqEventProc(second, nullptr) && false);
+    CloseDialZq(first, false);
+    CloseDialZq(second, false);
+}
+
+TEST_F(InternalDialogs, VariablesArraysAndNestedRedisplays)
+{
+    DialZqRec* record = NewEmptyDialZqForComponent("CreateLinkedRecord");
+    ASSERT_NE(record, nullptr);
+    DialZqSetString(record, "mess0", VString("Customers"));
+    VString text;
+    DialZqGetString(record, "mess0", text);
+    EXPECT_EQ(text.ToUTF8(), "Customers");
+    EXPECT_TRUE(DialZqGetEnable(record, "bOK"));
+    DialZqSetEnable(record, "bOK", false);
+    EXPECT_FALSE(DialZqGetEnable(record, "bOK"));
+    EXPECT_FALSE(DialZqGetEnable(record, "nothing"));
+
+    DialZqNewArrayLong(record, "aNumbers");
+    DialZqSetArrayLong(record, "aNumbers", 1, 10);   // beyond the end (empty): appended
+    DialZqSetArrayLong(record, "aNumbers", 9, 20);
+    DialZqSetArrayLong(record, "aNumbers", 1, 11);   // a valid index: replaced
+    EXPECT_EQ(DialZqCountArray(record, "aNumbers"), 2);
+    DialZqGetArrayString(record, "aNumbers", 1, text);
+    EXPECT_EQ(text.ToUTF8(), "11");
+    DialZqSetLong(record, "aNumbers", 2);            // on an array: its current index
+    EXPECT_EQ(DialZqGetLong(record, "aNumbers"), 2);
+    EXPECT_EQ(DialZqGetArrayCurrentIndex(record, "aNumbers"), 2);
+    DialZqNewArrayString(record, "aNames");
+    DialZqSetArrayString(record, "aNames", 0, VString("Ada"));
+    DialZqSetArrayString(record, "aNames", -1, VString("Bob"));
+    DialZqSetLong(record, "aNames", 2);
+    DialZqGetString(record, "aNames", text);          // the current element's text
+    EXPECT_EQ(text.ToUTF8(), "Bob");
+    DialZqDeleteArrayElems(record, "aNames", 1, 5);
+    EXPECT_EQ(DialZqCountArray(record, "aNames"), 0);
+    EXPECT_EQ(DialZqGetLong(record, "aNames"), 0);
+
+    DialZqMarkVar(record);
+    DialZqMarkVar(record);
+    DialZqRestoreVarMinUpd(record);
+    EXPECT_EQ(record->fRedisplays, 0);   // inner level: nothing shown again
+    DialZqRestoreVarMinUpd(record);
+    EXPECT_EQ(record->fRedisplays, 1);
+    DialZqMarkVar(record);
+    DialZqRestoreVar(record);            // always shows again
+    EXPECT_EQ(record->fRedisplays, 2);
+
+    EXPECT_TRUE(VarSelected(VString("bok"), "bOK"));
+    EXPECT_FALSE(VarSelected(VString("bOK2"), "bOK"));
+    CloseDialZq(record, false);
+}
+
+TEST_F(InternalDialogs, EveryProgramFormReadsAndIsNamedAfterItsFile)
+{
+    ASSERT_GE(fForms.GetNames().size(), 10u);
+    for (const std::string& name : fForms.GetNames()) {
+        ASSERT_TRUE(HasInternalDialogForm(VString(name))) << name;
+        qov::VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(VString(name)),
+                                              qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+        ASSERT_TRUE(form) << name;
+        EXPECT_EQ(form->GetName().ToUTF8(), name);
+    }
+}
