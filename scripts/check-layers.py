@@ -35,6 +35,7 @@ LAYERS = [
     ("commands", "zq_commands_objects"),
     ("resources/resman", "zq_resources_resman"),
     ("resources/localization", "zq_resources_localization"),
+    ("app/prefs", "zq_app_prefs"),
     ("app/menus/legacy", "zq_app_menus_legacy"),
     ("forms/description", "zq_forms_description"),
     ("forms/context", "zq_forms_context"),

@@ -17,6 +17,8 @@
 
 #include "app/files/ZqFolders.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/dialogs/DialZqRec.h"
+#include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenuTable.h"
 #include "app/menus/ZqMenus.h"
 #include "app/tasks/VZqControllerTask.h"
@@ -288,6 +290,8 @@ void VZqApplication::RunCycle()
     initprocesses();
     SetShortcutsFileProvider([this](bool inUser) { return RetainShortcutsFile(inUser); });
     init_menu();
+    SetDialZqMenuBarStates(&PushMenuBarState, &PopMenuBarState);
+    SetDialZqPreferences([this] { return GetPreferences(); });
     if (!StartFirstProcess(*this)) {
         Report("the first process cannot start");
         SetExitStatus(1);

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "app/dialogs/ZqInternalDialogs.h"
-#include "app/menus/ZqMenuBarState.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
@@ -28,7 +27,26 @@ constexpr int32_t kNaturalHeight = 140;
 constexpr int16_t kLongArray = 14, kRealArray = 15, kTextArray = 18, kBooleanArray = 22;
 
 DialZqRec* sRootPalette = nullptr;
-qov::VPreferences* sPreferences = nullptr;
+void (*sPushMenuBarState)(bool) = nullptr;
+void (*sPopMenuBarState)() = nullptr;
+
+void PushMenuBarState(bool inDisable)
+{
+    if (sPushMenuBarState != nullptr)
+        sPushMenuBarState(inDisable);
+}
+
+void PopMenuBarState()
+{
+    if (sPopMenuBarState != nullptr)
+        sPopMenuBarState();
+}
+std::function<qov::VPreferences*()> sPreferences;
+
+qov::VPreferences* Preferences()
+{
+    return sPreferences ? sPreferences() : nullptr;
+}
 
 std::u16string Key(const char* inName)
 {
@@ -102,9 +120,15 @@ void DialZqRec::DoUserAction(VZqDialog*, const VString& inObject, const VString&
     fLastTouched = inObject;
 }
 
-void SetDialZqPreferences(qov::VPreferences* inPreferences)
+void SetDialZqMenuBarStates(void (*inPush)(bool), void (*inPop)())
 {
-    sPreferences = inPreferences;
+    sPushMenuBarState = inPush;
+    sPopMenuBarState = inPop;
+}
+
+void SetDialZqPreferences(std::function<qov::VPreferences*()> inSource)
+{
+    sPreferences = std::move(inSource);
 }
 
 DialZqRec* NewEmptyDialZq()
@@ -170,11 +194,11 @@ void CalculDialZqWindowRect(DialZqRec*, int32_t& outWidth, int32_t& outHeight)
 bool DialZqGetDefaultWindowBounds(DialZqRec* inRecord, VRect& outBounds)
 {
     outBounds = VRect();
-    if (inRecord == nullptr || sPreferences == nullptr || inRecord->fFormName.IsEmpty())
+    if (inRecord == nullptr || Preferences() == nullptr || inRecord->fFormName.IsEmpty())
         return false;
     bool maximized = false;
     float x = 0, y = 0;
-    if (!IUPrefs::WindowsPos::Get(sPreferences, inRecord->fFormName, outBounds, &maximized, &x, &y))
+    if (!IUPrefs::WindowsPos::Get(Preferences(), inRecord->fFormName, outBounds, &maximized, &x, &y))
         return false;
     const VZqFormDescription* form = inRecord->fForm != nullptr ? inRecord->fForm->GetForm() : nullptr;
     if (form != nullptr) {
@@ -199,9 +223,9 @@ void DialZqGetDefaultWindowBoundsFromPlacement(DialZqRec* inRecord, const DialZq
 void DialZqSavePos(DialZqRec* inRecord)
 {
     VWindow* window = inRecord != nullptr ? inRecord->GetWindow() : nullptr;
-    if (window == nullptr || sPreferences == nullptr || inRecord->fFormName.IsEmpty())
+    if (window == nullptr || Preferences() == nullptr || inRecord->fFormName.IsEmpty())
         return;
-    IUPrefs::WindowsPos::Set(sPreferences, inRecord->fFormName, window->GetContentFrame(), false, 0, 0);
+    IUPrefs::WindowsPos::Set(Preferences(), inRecord->fFormName, window->GetContentFrame(), false, 0, 0);
 }
 
 DialZqRec* NewDialZqStrWithTitle(const VString& inFormName, const VString& inTitle, const VRect& inRect, int16_t inKind,

@@ -85,8 +85,14 @@ public:
     void DoUserAction(VZqDialog*, const qov::VString& inObject, const qov::VString& inAction) override;
 };
 
-// The bounds saved for the dialogs, by form name, for the current user (none: nothing is saved).
-void SetDialZqPreferences(qov::VPreferences* inPreferences);
+// The application's stack of menu bar states of the current process: a modal dialog pushes one
+// (disabling the menus when it does not handle menus itself) and pops it when it ends. Installed by
+// the application; without it the menus are left alone.
+void SetDialZqMenuBarStates(void (*inPush)(bool inDisable), void (*inPop)());
+
+// Where the dialogs' bounds are saved, by form name, for the current user (the source or what it
+// gives is null: nothing is saved).
+void SetDialZqPreferences(std::function<qov::VPreferences*()> inSource);
 
 // --- Creation and opening
 DialZqRec* NewEmptyDialZq();

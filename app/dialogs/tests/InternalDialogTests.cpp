@@ -38,9 +38,11 @@ protected:
         InitZqNativeWindows();
         VZqDialog::ClearHeadlessAnswers();
         SetModifiers(qov::KM_NONE);
+        SetDialZqMenuBarStates(&PushMenuBarState, &PopMenuBarState);
     }
     void TearDown() override
     {
+        SetDialZqMenuBarStates(nullptr, nullptr);
         SetModifiers(qov::KM_NONE);
         SetDialZqPreferences(nullptr);
         VZqDialog::ClearHeadlessAnswers();
@@ -151,7 +153,7 @@ TEST_F(InternalDialogs, ResizingARunningModalDialogAnswersPlusPlusPlusWithoutEnd
 TEST_F(InternalDialogs, SavedBoundsUnlessShiftIsHeldAndNoFloatingParent)
 {
     qov::VRefPtr<qov::VPreferences> prefs(qov::VPreferences::Create(), qov::VRefPtr<qov::VPreferences>::AdoptTag{});
-    SetDialZqPreferences(prefs.Get());
+    SetDialZqPreferences([&] { return prefs.Get(); });
     IUPrefs::WindowsPos::Set(prefs.Get(), VString("RunAlert"), VRect(50, 60, 700, 90), false, 0, 0);
 
     DialZqRec* saved = Open("RunAlert", 2, 1984);
