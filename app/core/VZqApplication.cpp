@@ -24,7 +24,8 @@
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
-#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/startup/ZqStartupSearch.h"
+#include "app/startup/ZqProcessRuntime.h"
 #include "app/processes/VZqEvent.h"
 #include "platform/fenestra/VEvents.h"
 #include "app/processes/VZqScheduler.h"
@@ -140,6 +141,7 @@ bool VZqApplication::Init(uLONG inOptions)
     // Processes run their messages and let go of their contexts through the open database.
     VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
     VZqTaskManager::Get()->SetProcessEndHandler(&VZqDatabase_application::ProcessWillEnd);
+    InstallZqProcessRuntime();
     VZqControllerTask::SetHost(this);
     fControllerHosted.store(true);
     VProcessSignals::IgnoreBrokenPipe();

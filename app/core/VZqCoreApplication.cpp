@@ -102,6 +102,8 @@ bool VZqCoreApplication::Init(uLONG inOptions)
     _BuildResourceChain();
     if (!DoInitPreferences())
         return false;
+    VRefPtr<VFile> mapping(RetainFile('RSRC', VString("KeyboardMapping.xml"), 'ZqEX'), VRefPtr<VFile>::AdoptTag{});
+    fKeyboardManager.LoadMappingFile(mapping.Get());
     if (!_Init_Dialogs())
         return false;
     if (!_Init_Language())

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <memory>
 
+#include "app/core/ZqKeyboardMapping.h"
 #include "app/processes/IZqProcessesHost.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fundo/base/VObject.h"
@@ -68,6 +69,8 @@ public:
 
     // --- Services
     CDBZqManager* GetEngineManager() const { return fEngineManager; }
+    // The keyboard layouts by dialect, from "KeyboardMapping.xml" (the default mapping without it).
+    const VZqKeyboardManager& GetKeyboardManager() const { return fKeyboardManager; }
     VZqLocalizationManager* GetLocalizationManager() const { return fLocalizationManager; }
     // The localization the language was made with: the application's, or the English (United
     // States) one of the resources. Null before the language is made.
@@ -136,4 +139,5 @@ private:
     bool fXMLInitialized = false;
     VZqEventDispatcher* fEventDispatcher = nullptr;
     std::unique_ptr<IZqProcessesHost> fProcessesHost;   // installed with the dispatcher
+    VZqKeyboardManager fKeyboardManager;
 };

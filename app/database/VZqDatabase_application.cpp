@@ -351,6 +351,13 @@ VDBLanguageContext* VZqDatabase_application::GetProcessLanguageContext() const
     return found != fProcessContexts.end() ? found->second : nullptr;
 }
 
+VDBLanguageContext* VZqDatabase_application::RetainTaskLanguageContext(const VZqTask* task) const
+{
+    std::lock_guard<std::mutex> lock(fContextsLock);
+    const auto found = fProcessContexts.find(task);
+    return found != fProcessContexts.end() ? qov::RetainRefCountable(found->second) : nullptr;
+}
+
 void VZqDatabase_application::DeInit_LanguageContexts(VZqTask* task)
 {
     VDBLanguageContext* context = nullptr;

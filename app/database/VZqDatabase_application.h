@@ -197,6 +197,8 @@ public:
     bool Init_LanguageContexts(VZqTask* task);
     // The language context of the current process in this database, null when it has none.
     VDBLanguageContext* GetProcessLanguageContext() const;
+    // The language context of a process in this database (a new reference), null when it has none.
+    VDBLanguageContext* RetainTaskLanguageContext(const VZqTask* task) const;
     // Lets go of a process's language context (called by the process before it ends).
     void DeInit_LanguageContexts(VZqTask* task);
 

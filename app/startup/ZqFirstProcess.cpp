@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/database/VZqDatabase_application.h"
-#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/startup/ZqStartupSearch.h"
 #include "app/menus/ZqMenus.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqMenuBar.h"
@@ -16,6 +16,7 @@
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
+#include "app/tasks/VZqWorker.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "platform/dbzq/CDBZqManager.h"
@@ -80,18 +81,32 @@ VZqDatabase_application* OpenStartupDatabase(const VDatabaseStartupParameters& i
     return database;
 }
 
-// Runs a method of the database's list in the current process when the list names it.
-void RunDatabaseMethod(VZqDatabase_application& inDatabase, const VString& inName)
+constexpr int16_t kStartupSlot = 1;
+constexpr int16_t kExitSlot = 3;
+
+// Runs a database method in the current process: the method of its slot in the database method
+// list, else the project method of its name when the list names one.
+void RunDatabaseMethod(VZqDatabase_application& inDatabase, int16_t inSlot, const VString& inName)
 {
     VDBLanguageRoot* root = inDatabase.GetLanguageRoot();
     VDBLanguageContext* context = inDatabase.GetProcessLanguageContext();
-    if (root == nullptr || context == nullptr || root->FindProjectMethod(inName) == nullptr)
+    if (root == nullptr || context == nullptr)
         return;
-    const int16_t code = context->ExecuteProjectMethod(inName, -1, nullptr);
+    int16_t code = 0;
+    if (inDatabase.IsDatabaseMethodDefined(inSlot))
+        code = inDatabase.ExecuteDatabaseMethod(context, inSlot, -1, nullptr);
+    else if (root->FindProjectMethod(inName) != nullptr)
+        code = context->ExecuteProjectMethod(inName, -1, nullptr);
     if (code != 0)
         VProcessLogger::Get()->Log('ZqST', EML_Error,
                                    inName + VString(" ended with the error ") + VString(std::to_string(code)));
     context->SetError(0);
+}
+
+bool HasDatabaseMethod(VZqDatabase_application& inDatabase, int16_t inSlot, const VString& inName)
+{
+    return inDatabase.IsDatabaseMethodDefined(inSlot) ||
+           (inDatabase.GetLanguageRoot() != nullptr && inDatabase.GetLanguageRoot()->FindProjectMethod(inName) != nullptr);
 }
 
 // A process of its own for one method of the open database, named after the method.
@@ -99,7 +114,7 @@ void MethodProcess(VZqTask* inProcess, IRefCountable*)
 {
     VZqDatabase_application* database = sOpenDatabase.load();
     if (database != nullptr && database->Init_LanguageContexts(inProcess)) {
-        RunDatabaseMethod(*database, inProcess->GetTaskName());
+        RunDatabaseMethod(*database, kExitSlot, kExitMethod);
         database->DeInit_LanguageContexts(inProcess);
     }
 }
@@ -132,8 +147,7 @@ bool PassUntil(const std::function<bool()>& inDone, sLONG inMilliseconds)
 void RunInOwnProcess(const VString& inName)
 {
     VZqDatabase_application* database = sOpenDatabase.load();
-    if (database == nullptr || database->GetLanguageRoot() == nullptr ||
-        database->GetLanguageRoot()->FindProjectMethod(inName) == nullptr)
+    if (database == nullptr || !HasDatabaseMethod(*database, kExitSlot, inName))
         return;
     VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&MethodProcess, 0, inName, kExitProcessType,
                                                               kExitProcessOptions, nullptr, nullptr),
@@ -185,6 +199,8 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
         return;
     VTask* task = inProcess->GetTask();
     VRefPtr<VZqTask> process(inProcess);
+    // Messages posted to the first process by its name run in it, between its events.
+    inProcess->MakeVolatileWorkerIfNecessary();
     VRefPtr<VDatabaseStartupParameters> parameters(host->ForgetNextStartupParameters(),
                                                    VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
     VZqDatabase_application* database = nullptr;
@@ -198,13 +214,15 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
             sOpenDatabase.store(database);
             host->DatabaseOpened(database);
             if (database->Init_LanguageContexts(process.Get()))
-                RunDatabaseMethod(*database, kStartupMethod);
+                RunDatabaseMethod(*database, kStartupSlot, kStartupMethod);
             else
                 host->ReportStartupFailure(VString("the first process has no language context"));
         }
     }
     // Events until the program quits or the close sequence ends the process.
     while (!host->IsQuitting() && !task->IsDying()) {
+        if (VZqWorker* worker = inProcess->GetWorker(); worker != nullptr && worker->HasPendingMessage())
+            worker->ExecuteMessages();
         VZqEvent* event = RetainNextZqEvent(15);
         if (event == nullptr)
             continue;

@@ -142,8 +142,8 @@ VZqTask* GetCurrentZqTask()
 namespace {
 
 std::atomic<VZqTask::AbortHandler> sAbortHandler{nullptr};
-std::atomic<VZqTask::AbortHandler> sAbortRequestHandler{nullptr};
 std::atomic<VZqTask::AbortHandler> sCloseHandler{nullptr};
+std::atomic<IZqProcessRuntime*> sRuntime{nullptr};
 
 }  // namespace
 
@@ -163,9 +163,40 @@ void VZqTask::SetAbortHandler(AbortHandler handler)
     sAbortHandler.store(handler);
 }
 
-void VZqTask::SetAbortRequestHandler(AbortHandler handler)
+void VZqTask::SetRuntime(IZqProcessRuntime* runtime)
 {
-    sAbortRequestHandler.store(handler);
+    sRuntime.store(runtime);
+}
+
+IZqProcessRuntime* VZqTask::GetRuntime()
+{
+    return sRuntime.load();
+}
+
+void VZqTask::Close()
+{
+    if (fClosed.exchange(true))
+        return;
+    if (IZqProcessRuntime* runtime = sRuntime.load())
+        runtime->CloseProcess(this);
+    if (fContext != nullptr) {
+        fContext->Release();
+        fContext = nullptr;
+    }
+    SetLoginToken(nullptr);
+    qov::ReleaseRefCountable(&fParameter);
+}
+
+int32_t VZqTask::OnSleepOrWakeUpSQL(bool sleeping)
+{
+    IZqProcessRuntime* runtime = sRuntime.load();
+    return runtime != nullptr ? runtime->OnSleepOrWakeUpSQL(this, sleeping) : 0;
+}
+
+void VZqTask::MakeVolatileWorkerIfNecessary()
+{
+    if (fWorker == nullptr)
+        fWorker = VZqTaskManager::Get()->CreateVolatileWorkerForTask(this);
 }
 
 void VZqTask::Abort()
@@ -210,14 +241,17 @@ void VZqTask::CheckThingsToDo()
         return;
     }
     if ((fPending.fetch_and(~kAbortRequested) & kAbortRequested) != 0)
-        if (AbortHandler handler = sAbortRequestHandler.load())
-            handler(this);
+        if (IZqProcessRuntime* runtime = sRuntime.load())
+            runtime->AbortLanguage(this);
 }
 
 void VZqTask::FreezeOrSleep(int32_t duration)
 {
     if (fTask == nullptr || fTask != qov::VTask::GetCurrent())
         return;
+    // A long sleep lets the engine forget what the process holds.
+    if (IZqProcessRuntime* runtime = sRuntime.load())
+        runtime->WillSleep(this, duration);
     const bool setState = fTask->GetUserState() == 0;
     if (setState)
         fTask->SetUserState(duration > 0 ? 1 : 2);

@@ -21,6 +21,51 @@ using ZqResourceCallback = void (*)(qov::OsType type, qov::sLONG id, qov::sWORD 
 // The procedure a process runs, with its startup parameter.
 using ZqTaskProc = void (*)(VZqTask* process, qov::IRefCountable* parameter);
 
+// Option bits of a new process.
+enum : uint32_t {
+    kZqTaskMayConnect = 0x01,        // its engine context may talk to a server
+    kZqTaskBaseWindow = 0x02,        // it gets a base window
+    kZqTaskBaseContext = 0x04,       // the database makes its base context first
+    kZqTaskLanguageContext = 0x08,   // the database gives it its language contexts
+    kZqTaskTraceOnStart = 0x10,      // tracing starts on its first statement (with 0x08 only)
+    kZqTaskNoResourceFile = 0x20,    // a cooperative process starts with no current resource file
+    kZqTaskWaitForStart = 0x40,      // the creator waits until the process started or failed to
+    kZqTaskPreemptive = 0x80,        // the process runs on a thread of its own
+    kZqTaskWorker = 0x100,           // set on the processes of workers
+};
+
+// What a process holds in the layers above the tasks (its contexts in the open database, its
+// windows): they make it when the process starts and let go of it when the process closes, sleeps
+// long or is aborted. The application installs one; without it processes run with none of it.
+class IZqProcessRuntime {
+public:
+    virtual ~IZqProcessRuntime() = default;
+    // Before the procedure, on the new process: what its option bits ask for (base context,
+    // language contexts, base window). False fails the start: the procedure does not run.
+    virtual bool StartProcess(VZqTask* process) = 0;
+    // The procedure returned: the language context is reset and the base window hidden.
+    virtual void ProcessReturned(VZqTask* process) = 0;
+    // The process ends (also after a failed start): everything it holds is let go of.
+    virtual void CloseProcess(VZqTask* process) = 0;
+    // On the process's own task, before a sleep of that many milliseconds (0 or less: a pause).
+    virtual void WillSleep(VZqTask* process, int32_t duration) = 0;
+    // A posted abort is served: the process's language context aborts.
+    virtual void AbortLanguage(VZqTask* process) = 0;
+    // The process falls asleep or wakes: its SQL session, when it has one, is told; its answer,
+    // else 0.
+    virtual int32_t OnSleepOrWakeUpSQL(VZqTask* process, bool sleeping) = 0;
+};
+
+// The startup parameter of a method process: the method its worker calls.
+class VTaskStartupParameters_zqmethod : public qov::VObject, public qov::IRefCountable {
+public:
+    explicit VTaskStartupParameters_zqmethod(const qov::VString& method) : fMethod(method) {}
+    const qov::VString& GetMethodName() const { return fMethod; }
+
+private:
+    qov::VString fMethod;
+};
+
 class VZqTask : public qov::VObject, public qov::IRefCountable {
 public:
     // Start states.
@@ -104,13 +149,23 @@ public:
     size_t CountResourceNotifications() const;
 
     // What the layers above do when a process is aborted (the priority events, web input and
-    // output), and when the process serves a posted abort (its language context).
+    // output).
     using AbortHandler = void (*)(VZqTask* process);
     static void SetAbortHandler(AbortHandler handler);
-    static void SetAbortRequestHandler(AbortHandler handler);
     // What the layers above do when a process closes, on the process (its resource listeners go).
     static void SetCloseHandler(AbortHandler handler);
     static void CallCloseHandler(VZqTask* process);
+
+    // --- What the process holds above the tasks
+    static void SetRuntime(IZqProcessRuntime* runtime);
+    static IZqProcessRuntime* GetRuntime();
+    // Lets go of what the process holds, in order: its contexts and windows (the runtime), its
+    // engine context, then its login token and startup parameter. Run once, at its end.
+    void Close();
+    // Forwards a sleep or wake-up notice to the process's SQL session; 0 without one.
+    int32_t OnSleepOrWakeUpSQL(bool sleeping);
+    // Gives a process that serves no worker a volatile one, named after it.
+    void MakeVolatileWorkerIfNecessary();
 
 private:
     qov::VTask* fTask;
@@ -127,7 +182,7 @@ private:
     mutable std::mutex fLock;                   // guards the login token and the notifications
     qov::IRefCountable* fLoginToken = nullptr;  // retained
     std::atomic<bool> fHidden{false};
-    VZqWorker* fWorker = nullptr;               // retained
+    VZqWorker* fWorker = nullptr;               // retained; set before the process runs or by itself
     std::atomic<int32_t> fPending{0};           // kAbortRequested, kSleepRequested
     std::atomic<int32_t> fSleepDuration{0};     // milliseconds; -1 for a freeze
     qov::VString fPendingTitle;
@@ -139,6 +194,7 @@ private:
         qov::sWORD fAction;
     };
     std::deque<ResourceNotification> fResMessages;   // oldest first
+    std::atomic<bool> fClosed{false};
 };
 
 // The process of the current toolbox task. A task that no process was made for (the main task of

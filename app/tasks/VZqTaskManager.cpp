@@ -145,6 +145,18 @@ void VZqTaskManager::TaskWillDie(VZqTask* process)
         worker->CreateTaskIfNecessary();
 }
 
+VZqWorker* VZqTaskManager::CreatePrivateWorker(const VString& name, const VString& method)
+{
+    return new VZqWorker(name, method, false);
+}
+
+VZqWorker* VZqTaskManager::CreateVolatileWorkerForTask(VZqTask* process)
+{
+    auto* worker = new VZqWorker(process);
+    RegisterWorker(worker);
+    return worker;
+}
+
 void VZqTaskManager::SetCooperativeStarter(CooperativeStarter starter)
 {
     StLocker lock(&fTableLock);
@@ -228,14 +240,24 @@ void VZqTaskManager::_TaskZqProc(VTask* task)
     if (process == nullptr)
         return;
     VZqTask::SetCurrent(process);
-    process->SetStartState(VZqTask::kStartRunning);
-    if (ZqTaskProc procedure = process->GetProcedure())
-        procedure(process, process->GetParameter());
-    process->SetStartState(VZqTask::kStartReturned);
+    // What the options ask for is made before the procedure runs; a start that fails wakes the
+    // creator without running the procedure.
+    IZqProcessRuntime* runtime = VZqTask::GetRuntime();
+    if (runtime != nullptr && !runtime->StartProcess(process)) {
+        process->SetStartState(VZqTask::kStartFailed);
+    } else {
+        process->SetStartState(VZqTask::kStartRunning);
+        if (ZqTaskProc procedure = process->GetProcedure())
+            procedure(process, process->GetParameter());
+        process->SetStartState(VZqTask::kStartReturned);
+        if (runtime != nullptr)
+            runtime->ProcessReturned(process);
+    }
     if (ProcessEndHandler handler = manager->fProcessEndHandler.load())
         handler(process);
     VZqTask::CallCloseHandler(process);
     process->DropResourceNotifications();
+    process->Close();
     manager->TaskWillDie(process);
     VZqTask::SetCurrent(nullptr);
     process->Release();
@@ -377,9 +399,141 @@ int32_t NewZqTask(ZqTaskProc procedure, size_t stackSize, const VString& name, i
     return number;
 }
 
+int32_t LaunchMethodTask(const VString& method, size_t stackSize, const VString& name, int32_t type, uint32_t options,
+                         IRefCountable* parameters, uint32_t* outUniqueID, ZqTaskProc procedure, bool traceOnStart)
+{
+    VZqTaskManager* manager = VZqTaskManager::Get();
+    // One message for the method, served by a worker of its own that the process runs once.
+    VRefPtr<VZqWorker> worker(manager->CreatePrivateWorker(name, method), VRefPtr<VZqWorker>::AdoptTag{});
+    VRefPtr<VZqWorkerMessage> message(VZqWorkerMessage::CreateProjectMethodMessage(method, parameters, traceOnStart),
+                                      VRefPtr<VZqWorkerMessage>::AdoptTag{});
+    worker->PostMessage(message.Get());
+    IRefCountable* token = RetainCurrentLoginToken();
+    VZqTask* process = manager->CreateTask(procedure != nullptr ? procedure : &TaskZqMethodProc, stackSize, name, type,
+                                           options, token, worker->GetStartupParameter(), outUniqueID, worker.Get());
+    ReleaseRefCountable(&token);
+    if (process == nullptr)
+        return -1;
+    const int32_t number = process->GetNumber();
+    process->Release();
+    return number;
+}
+
 VZqTask* GetZqTask(int32_t number)
 {
     return VZqTaskManager::Get()->GetTask(number);
+}
+
+VZqTask* GetTaskuserForTask(VTask* task)
+{
+    if (task == nullptr || task->GetKind() != kZqTaskKind)
+        return nullptr;
+    VZqTask* process = GetZqTask(task->GetRefNum());
+    if (process != nullptr && process->GetTask() != task)
+        ReleaseRefCountable(&process);
+    return process;
+}
+
+VZqTask* GetTaskuserForIndexAndID(int32_t number, uint32_t uniqueID)
+{
+    VZqTask* process = GetZqTask(number);
+    if (process != nullptr && (process->GetUniqueID() != uniqueID || process->GetStartState() != VZqTask::kStartRunning))
+        ReleaseRefCountable(&process);
+    return process;
+}
+
+bool IsValidTaskID(int32_t number)
+{
+    return VZqTaskManager::Get()->IsValidPID(number);
+}
+
+int32_t GetGreatestZqTaskID()
+{
+    return VZqTaskManager::Get()->GetGreatestPID();
+}
+
+bool HasActiveZqTasks()
+{
+    return VZqTaskManager::Get()->HasActiveTasks();
+}
+
+int32_t CountActiveZqTasks()
+{
+    return VZqTaskManager::Get()->CountActiveTasks();
+}
+
+void GetTaskName(int32_t number, VString& outName)
+{
+    VZqTaskManager::Get()->GetTaskName(number, outName);
+}
+
+int32_t FindZqTaskByName(const VString& pattern)
+{
+    for (const auto& process : VZqTaskManager::Get()->GetTasks())
+        if (process->GetTask() != nullptr && process->GetTask()->GetName().EqualToString_Like(pattern, false))
+            return process->GetNumber();
+    return 0;
+}
+
+int32_t getprocesstype(int32_t number)
+{
+    VRefPtr<VZqTask> process(GetZqTask(number), VRefPtr<VZqTask>::AdoptTag{});
+    return process ? process->GetType() : 0;
+}
+
+void settasktype(int32_t number, int32_t type)
+{
+    if (VRefPtr<VZqTask> process(GetZqTask(number), VRefPtr<VZqTask>::AdoptTag{}); process)
+        process->SetType(type);
+}
+
+void GetTaskSystemID(VTask* task, VString& outText)
+{
+    outText.Clear();
+    if (task != nullptr)
+        outText.AppendLong(task->GetSystemID());
+}
+
+void WaitTaskTermination(int32_t number, uint32_t uniqueID)
+{
+    VRefPtr<VZqTask> process(GetZqTask(number), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process || process->GetUniqueID() != uniqueID || process->GetTask() == nullptr)
+        return;
+    VTask* task = process->GetTask();
+    VTask* current = VTask::GetCurrent();
+    while (!task->IsDead()) {
+        if (current->IsMain()) {
+            if (VZqTaskManager::MainTaskPass pass = VZqTaskManager::Get()->GetMainTaskPass())
+                pass();
+            else
+                VTaskMgr::YieldNow();
+            VTask::Sleep(1);
+        } else {
+            current->ExecuteMessagesWithTimeout(10);
+        }
+    }
+}
+
+VZqTaskIterator::VZqTaskIterator()
+{
+    _Next();
+}
+
+VZqTaskIterator::~VZqTaskIterator()
+{
+    ReleaseRefCountable(&fTask);
+}
+
+void VZqTaskIterator::_Next()
+{
+    ReleaseRefCountable(&fTask);
+    if (fNumber < 0)
+        return;
+    const int32_t greatest = GetGreatestZqTaskID();
+    while (++fNumber <= greatest)
+        if ((fTask = GetZqTask(fNumber)) != nullptr)
+            return;
+    fNumber = -1;
 }
 
 bool UserCanKillTask(int32_t type)

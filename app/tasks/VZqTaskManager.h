@@ -14,13 +14,6 @@
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/sync/VCriticalSection.h"
 
-// Option bits of a new process.
-enum : uint32_t {
-    kZqTaskNoResourceFile = 0x20,   // a cooperative process starts with no current resource file
-    kZqTaskWaitForStart = 0x40,     // the creator waits until the process started or failed to
-    kZqTaskPreemptive = 0x80,       // the process runs on a thread of its own
-};
-
 class VZqTaskManager : public qov::VObject {
 public:
     // The manager of the program (made on first use, kept until the program ends).
@@ -60,8 +53,18 @@ public:
     void AwakeTask(int32_t number);
     // The processes in number order (new references).
     std::vector<qov::VRefPtr<VZqTask>> GetTasks();
+    // What a wait for a process's end runs on the main task, once per round (a pass of the
+    // scheduler, so that cooperative processes go on); without one the main task yields.
+    using MainTaskPass = void (*)();
+    void SetMainTaskPass(MainTaskPass pass) { fMainTaskPass.store(pass); }
+    MainTaskPass GetMainTaskPass() const { return fMainTaskPass.load(); }
 
     // --- Workers by name
+    // A worker for one process start: neither public nor entered under its name (a new reference).
+    VZqWorker* CreatePrivateWorker(const qov::VString& name, const qov::VString& method);
+    // A worker bound to a running process, named after it and entered under that name (a new
+    // reference).
+    VZqWorker* CreateVolatileWorkerForTask(VZqTask* process);
     // Enters a public worker under its name unless a worker there cannot be recycled.
     void RegisterWorker(VZqWorker* worker);
     void ForgetAllWorkers();
@@ -84,6 +87,7 @@ private:
     qov::VCriticalSection fTableLock;
     CooperativeStarter fCooperativeStarter;
     std::atomic<ProcessEndHandler> fProcessEndHandler{nullptr};
+    std::atomic<MainTaskPass> fMainTaskPass{nullptr};
     std::mutex fWorkerLock;
     std::map<std::u16string, VZqWorker*> fWorkers;   // retained
     std::map<std::u16string, VZqWorker*> fZombies;   // retained
@@ -93,6 +97,49 @@ private:
 int32_t NewZqTask(ZqTaskProc procedure, size_t stackSize, const qov::VString& name, int32_t type, uint32_t options,
                   qov::IRefCountable* parameter, uint32_t* outUniqueID = nullptr);
 VZqTask* GetZqTask(int32_t number);   // a new reference, null when none
+// A process that calls one project method with its parameters (the language's list, the first
+// slot being the result's) through a private worker, then ends; its number, -1 when it was waited
+// for and failed to start. Without a procedure it runs TaskZqMethodProc.
+int32_t LaunchMethodTask(const qov::VString& method, size_t stackSize, const qov::VString& name, int32_t type,
+                         uint32_t options, qov::IRefCountable* parameters, uint32_t* outUniqueID = nullptr,
+                         ZqTaskProc procedure = nullptr, bool traceOnStart = false);
+// --- Queries over the processes. Negative numbers and numbers past the table are unknown: empty
+// names, type 0, null records, false.
+// The record of a toolbox task (a new reference), null for a task that is no process.
+VZqTask* GetTaskuserForTask(qov::VTask* task);
+// The running process of that number, only when its unique id is that one (a new reference).
+VZqTask* GetTaskuserForIndexAndID(int32_t number, uint32_t uniqueID);
+bool IsValidTaskID(int32_t number);
+int32_t GetGreatestZqTaskID();
+bool HasActiveZqTasks();
+int32_t CountActiveZqTasks();
+void GetTaskName(int32_t number, qov::VString& outName);
+// The first process, in number order, whose name matches the pattern ("@" as wildcard, case and
+// diacritics ignored); 0 when none.
+int32_t FindZqTaskByName(const qov::VString& pattern);
+int32_t getprocesstype(int32_t number);
+void settasktype(int32_t number, int32_t type);
+// The system id of a toolbox task as decimal text, empty without a task.
+void GetTaskSystemID(qov::VTask* task, qov::VString& outText);
+// Waits until the process of that number and unique id has ended (at once for another id): the
+// main task runs scheduler passes meanwhile, any other task its own messages.
+void WaitTaskTermination(int32_t number, uint32_t uniqueID);
+// Method processes never start on a thread of their own in this program.
+inline bool ShouldLaunchMethodInPreemptiveThread(const qov::VString&) { return false; }
+
+// The processes in number order, each retained while it is the current one.
+class VZqTaskIterator : public qov::VObject {
+public:
+    VZqTaskIterator();
+    ~VZqTaskIterator() override;
+    VZqTask* GetTask() const { return fTask; }   // null past the last process
+    void _Next();
+
+private:
+    int32_t fNumber = 0;
+    VZqTask* fTask = nullptr;
+};
+
 // Whether the user interface may abort a process of that type.
 bool UserCanKillTask(int32_t type);
 // The processes that count as the user's (the timer and two quit-proof system processes do not).

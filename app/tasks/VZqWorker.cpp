@@ -68,6 +68,8 @@ VZqWorker::VZqWorker(VZqTask* process)
 VZqWorker::VZqWorker(const VString& name, const VString& method, bool persistent)
     : fName(name), fMethod(method), fPersistent(persistent), fPublic(persistent), fLaunchPending(!persistent)
 {
+    if (!method.IsEmpty())
+        fStartupParameter = new VTaskStartupParameters_zqmethod(method);
 }
 
 VZqWorker::~VZqWorker()
@@ -75,6 +77,12 @@ VZqWorker::~VZqWorker()
     for (VZqWorkerMessage* message : fMessages)
         message->Release();
     ReleaseRefCountable(&fSuccessor);
+    ReleaseRefCountable(&fStartupParameter);
+}
+
+IRefCountable* VZqWorker::GetStartupParameter() const
+{
+    return fStartupParameter;
 }
 
 bool VZqWorker::IsKilled() const
@@ -183,7 +191,7 @@ void VZqWorker::CreateTaskIfNecessary()
     }
     IRefCountable* token = RetainCurrentLoginToken();
     VZqTask* process = manager->CreateTask(&TaskZqMethodProc, 0, fName, kWorkerProcessType, kWorkerOptions, token,
-                                           nullptr, nullptr, this);
+                                           fStartupParameter, nullptr, this);
     ReleaseRefCountable(&token);
     if (process == nullptr) {
         std::lock_guard<std::mutex> lock(fLock);

@@ -9,6 +9,7 @@
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
+class VTaskStartupParameters_zqmethod;
 class VZqTask;
 class VZqWorker;
 class VZqWorkerMessage;
@@ -57,6 +58,8 @@ public:
 
     const qov::VString& GetName() const { return fName; }
     const qov::VString& GetMethodName() const { return fMethod; }
+    // The parameter its processes start with (not retained), null for a worker made without a method.
+    qov::IRefCountable* GetStartupParameter() const;
     bool IsPersistent() const { return fPersistent; }
     bool IsPublic() const { return fPublic; }
     bool IsKilled() const;
@@ -90,6 +93,7 @@ private:
     mutable std::mutex fLock;
     qov::VString fName;
     qov::VString fMethod;
+    VTaskStartupParameters_zqmethod* fStartupParameter = nullptr;   // owned
     bool fPersistent = false;
     bool fPublic = true;
     std::deque<VZqWorkerMessage*> fMessages;   // retained

@@ -168,4 +168,57 @@ TEST_F(StructureMethodsTest, AMethodRunsByItsMethodInfo)
     database->Release();
 }
 
+// Database methods run by slot: the structure's list gives each slot a method id (0: none), read
+// when the database opens; whatever runs or not, the context's error is reset first.
+TEST_F(StructureMethodsTest, DatabaseMethodsRunByTheirSlot)
+{
+    {
+        std::ostringstream out, err;
+        VZqDatabase_application* database = Open();
+        ASSERT_NE(nullptr, database);
+        zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err, database);
+        ASSERT_TRUE(session.IsReady());
+        VZqDatabaseMethods* methods = database->GetMethods();
+        Store(methods, "Boot", 7, "vSeen:=vSeen+1");
+        Store(methods, "Broken", 9, "vSeen:=-1");
+        ASSERT_EQ(kResOK, methods->GetResourceManager()->GetDBRes()->RemoveResource(kMethodTokensType, 9));
+        // Slots 1 to 4 and two trailing bytes that make no slot.
+        const int32_t ids[] = {7, 0, 9, 7};
+        std::vector<uint8_t> bytes(reinterpret_cast<const uint8_t*>(ids), reinterpret_cast<const uint8_t*>(ids) + sizeof ids);
+        bytes.insert(bytes.end(), {1, 2});
+        ASSERT_EQ(kResOK, methods->GetResourceManager()->GetDBRes()->AddResData(
+                                  bytes.data(), qov::sLONG(bytes.size()), qov::FourCC("DBPR"), 0, nullptr, nullptr, true));
+        database->Release();
+    }
+    std::ostringstream out, err;
+    VZqDatabase_application* database = Open();
+    ASSERT_NE(nullptr, database);
+    {
+        zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err, database);
+        ASSERT_TRUE(session.IsReady());
+        VDBLanguageContext* context = session.GetContext();
+        EXPECT_EQ(1, database->GetDatabaseMethodIndex(7));
+        EXPECT_EQ(0, database->GetDatabaseMethodIndex(8));
+        EXPECT_EQ(9, database->GetDatabaseMethodID(3));
+        struct Case {
+            int16_t slot;
+            int16_t result;
+            int ran;   // runs of "Boot"
+        } cases[] = {{1, 0, 1}, {4, 0, 1}, {2, 0, 0}, {0, 0, 0}, {5, 0, 0}, {17, 0, 0}, {3, -10508, 0}};
+        for (const Case& c : cases) {
+            ASSERT_EQ(0, session.Run("vSeen:=0", nullptr));
+            context->SetError(5);
+            EXPECT_EQ(c.slot >= 1 && c.slot <= 4 && c.slot != 2, database->IsDatabaseMethodDefined(c.slot)) << c.slot;
+            EXPECT_EQ(c.result, database->ExecuteDatabaseMethod(context, c.slot, -1, nullptr)) << c.slot;
+            EXPECT_EQ(c.result, context->GetError()) << c.slot;
+            qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+            context->SetError(0);
+            std::string seen;
+            ASSERT_TRUE(session.Eval("String(vSeen)", seen)) << err.str();
+            EXPECT_EQ(std::to_string(c.ran), seen) << c.slot;
+        }
+    }
+    database->Release();
+}
+
 }  // namespace

@@ -21,7 +21,7 @@
 #include "app/tasks/VZqCommand.h"
 #include "app/processes/ZqProcessesJSON.h"
 #include "app/windows/ZqProcessWindows.h"
-#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/startup/ZqStartupSearch.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTaskManager.h"

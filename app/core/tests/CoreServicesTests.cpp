@@ -6,11 +6,13 @@
 
 #include "app/core/ZqCacheSize.h"
 #include "app/core/ZqCommandLine.h"
+#include "app/core/ZqKeyboardMapping.h"
 #include "app/core/ZqPreferenceFiles.h"
 #include "app/core/ZqResourceFolders.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundoipc/cmdline/VCommandLineParser.h"
+#include "platform/markon/xml/VXMLParser.h"
 
 using namespace qov;
 namespace fs = std::filesystem;
@@ -172,5 +174,47 @@ TEST(ResourceFolders, ChainOrder)
         names.push_back(name.ToUTF8());
     }
     EXPECT_EQ(names, (std::vector<std::string>{"a.zqxr", "b.rsrc"}));
+    fs::remove_all(folder);
+}
+
+// The keyboard mapping file: entries without a dialect code are skipped, the mode is read by name,
+// and a file that gives no entry (or no file) installs the default mapping.
+TEST(KeyboardMapping, EntriesSwitchingAndTheDefault)
+{
+    VXMLParser::Init();
+    fs::path folder = TempFolder();
+    auto load = [&](const char* inXML) {
+        std::ofstream(folder / "KeyboardMapping.xml") << inXML;
+        VRefPtr<VFile> file(new VFile(VString((folder / "KeyboardMapping.xml").string()), FPS_POSIX),
+                            VRefPtr<VFile>::AdoptTag{});
+        VZqKeyboardManager manager;
+        manager.LoadMappingFile(file.Get());
+        return manager;
+    };
+    VZqKeyboardManager mapped = load(
+            "<KeyboardMapping><Enable_Keyboard_Switching>1</Enable_Keyboard_Switching><Mapping>"
+            "<Keyboard><DialectCode>1036</DialectCode><DialectName>French</DialectName><MappingMode>By Name</MappingMode>"
+            "<InputSourceID>fr</InputSourceID><KeyboardID>7</KeyboardID><KeyboardName>Fr</KeyboardName></Keyboard>"
+            "<Keyboard><DialectName>none</DialectName></Keyboard>"
+            "<Keyboard><DialectCode>1031</DialectCode><MappingMode>By ID</MappingMode></Keyboard>"
+            "</Mapping></KeyboardMapping>");
+    EXPECT_TRUE(mapped.IsKeyboardSwitchingEnabled());
+    EXPECT_FALSE(mapped.IsDefaultMapping());
+    ASSERT_EQ(mapped.GetMapping().size(), 2u);
+    const VZqKeyboardRecord& french = mapped.GetMapping()[0];
+    EXPECT_EQ(french.fDialectCode, 1036);
+    EXPECT_EQ(french.fMappingMode, VZqKeyboardRecord::kModeByName);
+    EXPECT_EQ(french.fInputSourceID.ToUTF8(), "fr");
+    EXPECT_EQ(french.fKeyboardID, 7);
+    EXPECT_EQ(french.fKeyboardName.ToUTF8(), "Fr");
+    EXPECT_EQ(mapped.GetMapping()[1].fMappingMode, VZqKeyboardRecord::kModeByID);
+
+    VZqKeyboardManager unnamed = load("<KeyboardMapping><Mapping><Keyboard><DialectName>x</DialectName></Keyboard>"
+                                      "</Mapping></KeyboardMapping>");
+    EXPECT_TRUE(unnamed.IsDefaultMapping());
+    EXPECT_TRUE(unnamed.GetMapping().empty());
+    VZqKeyboardManager missing;
+    missing.LoadMappingFile(nullptr);
+    EXPECT_TRUE(missing.IsDefaultMapping());
     fs::remove_all(folder);
 }

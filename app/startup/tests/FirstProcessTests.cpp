@@ -13,8 +13,9 @@
 
 #include "app/database/VZqDatabase_application.h"
 #include "app/processes/processid.h"
-#include "app/startup/VDatabaseStartupParameters.h"
+#include "app/startup/ZqStartupSearch.h"
 #include "app/startup/ZqFirstProcess.h"
+#include "app/startup/ZqProcessRuntime.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqWorker.h"
 #include "app/processes/VZqEvent.h"
@@ -325,4 +326,30 @@ TEST_F(FirstProcessTest, TheOpenDatabaseRunsMethodsAndPatchesAndFlushes)
     database->DeInit_LanguageContexts(GetCurrentZqTask());
     VZqDatabase_application::SetApplicationDatabase(nullptr);
     database->Release();
+}
+
+// The base window of process n: offset by its number, kept inside the screen, never smaller than
+// 350 by 200 (content rectangles as left, top, right, bottom).
+TEST(BaseWindow, PlacedByProcessNumberAndKeptOnTheScreen)
+{
+    struct Case {
+        int32_t number;
+        Real toolbar;
+        VRect screen;
+        Real left, top, right, bottom;
+    } cases[] = {
+        {1, 0, VRect(0, 0, 1920, 1080), 30, 10, 520, 270},
+        {1, 30, VRect(0, 0, 1920, 1080), 30, 40, 520, 300},
+        {5, 0, VRect(0, 0, 1920, 1080), 70, 90, 560, 350},
+        // A small screen: right and bottom 5 inside it, left and top moved to keep the size.
+        {3, 0, VRect(0, 0, 400, 300), 45, 50, 395, 295},
+        {3, 0, VRect(0, 0, 400, 200), 45, -5, 395, 195},
+    };
+    for (const Case& c : cases) {
+        const VRect rect = ComputeBaseWindowRect(c.number, c.toolbar, c.screen);
+        EXPECT_EQ(rect.GetLeft(), c.left) << c.number;
+        EXPECT_EQ(rect.GetTop(), c.top) << c.number;
+        EXPECT_EQ(rect.GetRight(), c.right) << c.number;
+        EXPECT_EQ(rect.GetBottom(), c.bottom) << c.number;
+    }
 }

@@ -1,6 +1,7 @@
 // The process table: numbers, names of dead processes, types the user may abort, threads, identities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -135,4 +136,45 @@ TEST(TaskManager, AProcessActsUnderItsOwnIdentityOnly)
     ReleaseRefCountable(&kept);
     End(withToken);
     End(without);
+}
+
+// The queries over the table: by name pattern, by number and unique id, types, the iterator, and
+// the wait for an end that returns at once for another process's id.
+TEST(TaskQueries, ByNameByIDAndInNumberOrder)
+{
+    Started a = Start("Query Alpha");
+    Started b = Start("Query Beta", nullptr, -25);
+    const int32_t na = a.process->GetNumber(), nb = b.process->GetNumber();
+    EXPECT_EQ(FindZqTaskByName(VString("query beta")), nb);
+    EXPECT_EQ(FindZqTaskByName(VString("Query @")), std::min(na, nb));
+    EXPECT_EQ(FindZqTaskByName(VString("nobody")), 0);
+    EXPECT_EQ(getprocesstype(nb), -25);
+    settasktype(nb, 4);
+    EXPECT_EQ(getprocesstype(nb), 4);
+    EXPECT_EQ(getprocesstype(-1), 0);
+    EXPECT_EQ(getprocesstype(GetGreatestZqTaskID() + 1), 0);
+
+    VRefPtr<VZqTask> same(GetTaskuserForIndexAndID(na, a.process->GetUniqueID()), VRefPtr<VZqTask>::AdoptTag{});
+    EXPECT_EQ(same.Get(), a.process.Get());
+    EXPECT_EQ(GetTaskuserForIndexAndID(na, b.process->GetUniqueID()), nullptr);
+    VRefPtr<VZqTask> byTask(GetTaskuserForTask(b.process->GetTask()), VRefPtr<VZqTask>::AdoptTag{});
+    EXPECT_EQ(byTask.Get(), b.process.Get());
+    VString system;
+    GetTaskSystemID(a.process->GetTask(), system);
+    EXPECT_EQ(system.GetLong(), a.process->GetTask()->GetSystemID());
+
+    std::vector<int32_t> seen;
+    for (VZqTaskIterator it; it.GetTask() != nullptr; it._Next())
+        seen.push_back(it.GetTask()->GetNumber());
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_NE(std::find(seen.begin(), seen.end(), na), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), nb), seen.end());
+
+    WaitTaskTermination(na, b.process->GetUniqueID());   // another id: returns at once
+    EXPECT_FALSE(a.process->GetTask()->IsDead());
+    a.body->fRun = false;
+    WaitTaskTermination(na, a.process->GetUniqueID());
+    EXPECT_TRUE(a.process->GetTask()->IsDead());
+    b.body->fRun = false;
+    b.process->GetTask()->WaitForDeath(-1);
 }

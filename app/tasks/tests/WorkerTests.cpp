@@ -178,3 +178,58 @@ TEST_F(Workers, KillingAWorkerWhoseProcessEndedLeavesNoZombie)
     EXPECT_FALSE(priv->CanRecycle());   // launching until its process runs it
     VZqTaskManager::Get()->KillPublicWorker(fresh.Get());
 }
+
+// A method process: its private worker carries one call, is never known by name, and the process
+// ends once the call returned.
+TEST_F(Workers, LaunchMethodTaskRunsOneCallInAProcessOfItsOwn)
+{
+    uint32_t id = 0;
+    const int32_t number = LaunchMethodTask(VString("launched"), 0, VString("P_1"), 3,
+                                            kZqTaskPreemptive | kZqTaskWaitForStart, nullptr, &id);
+    ASSERT_GE(number, 1);
+    EXPECT_NE(id, 0u);
+    ASSERT_TRUE(WaitUntil([] { return RunNames().size() == 1; }));
+    EXPECT_EQ(RunNames().front(), "launched");
+    EXPECT_EQ(ProcessOf("launched"), number);
+    EXPECT_EQ(VZqTaskManager::Get()->RetainWorker(VString("P_1")), nullptr);
+    EXPECT_TRUE(WaitUntil([&] {
+        VRefPtr<VZqTask> process(GetZqTask(number), VRefPtr<VZqTask>::AdoptTag{});
+        return !process;
+    }));
+}
+
+// A volatile worker is bound to a running process and known by its name while it lives; messages
+// posted to it run when the process takes them.
+TEST_F(Workers, AVolatileWorkerServesItsProcessAndGoesWithIt)
+{
+    static std::atomic<bool> sRelease{false};
+    sRelease = false;
+    auto body = [](VZqTask* process, IRefCountable*) {
+        process->MakeVolatileWorkerIfNecessary();
+        VZqWorker* worker = process->GetWorker();
+        while (!sRelease.load()) {
+            if (worker->HasPendingMessage())
+                worker->ExecuteMessages();
+            VTask::Sleep(1);
+        }
+    };
+    VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(body, 0, VString("host"), 4,
+                                                              kZqTaskPreemptive | kZqTaskWaitForStart, nullptr, nullptr),
+                             VRefPtr<VZqTask>::AdoptTag{});
+    ASSERT_TRUE(process);
+    VRefPtr<VZqWorker> worker;
+    ASSERT_TRUE(WaitUntil([&] {
+        worker = VRefPtr<VZqWorker>(VZqTaskManager::Get()->RetainWorker(VString("host")), VRefPtr<VZqWorker>::AdoptTag{});
+        return bool(worker);
+    }));
+    EXPECT_FALSE(worker->IsPersistent());
+    EXPECT_EQ(worker->GetRunningTask(), process.Get());
+    Post(worker.Get(), "v1");
+    Post(worker.Get(), "v2");
+    ASSERT_TRUE(WaitUntil([] { return RunNames().size() == 2; }));
+    EXPECT_EQ(ProcessOf("v2"), process->GetNumber());
+    sRelease = true;
+    ASSERT_TRUE(WaitUntil([&] { return process->GetTask()->IsDead(); }));
+    EXPECT_TRUE(WaitUntil([] { return VZqTaskManager::Get()->RetainWorker(VString("host")) == nullptr; }));
+    EXPECT_EQ(worker->GetRunningTask(), nullptr);
+}

@@ -1,0 +1,254 @@
+// The runtime of the application's processes.
+#include "app/startup/ZqProcessRuntime.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+#include "app/database/VZqDatabase_application.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/VZqWindowPlacement.h"
+#include "app/windows/ZqLanguageWindows.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "dbbinding/contexts/VDBBaseContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/fenestra/VScreen.h"
+#include "platform/fenestra/VWindow.h"
+
+using namespace qov;
+
+VRect ComputeBaseWindowRect(int32_t inNumber, Real inToolbarHeight, const VRect& inScreen)
+{
+    Real left = 50, top = 50 + inToolbarHeight, right = 540, bottom = 310 + inToolbarHeight;
+    const Real dx = Real(10 * inNumber - 30), dy = Real(20 * inNumber - 60);
+    left += dx;
+    right += dx;
+    top += dy;
+    bottom += dy;
+    right = std::min(right, inScreen.GetRight() - 5);
+    bottom = std::min(bottom, inScreen.GetBottom() - 5);
+    if (bottom - top <= 199)
+        top = bottom - 200;
+    if (right - left <= 349)
+        left = right - 350;
+    return VRect(left, top, right - left, bottom - top);
+}
+
+namespace {
+
+constexpr int16_t kBaseWindowType = 8;
+constexpr uint32_t kBaseWindowAttributes = 13;
+constexpr int32_t kBaseWindowRefCon = 8;
+// A sleep this long or longer lets the engine forget what the process holds.
+constexpr int32_t kLongSleep = 1001;
+
+VZqDatabase_application* ApplicationDatabase()
+{
+    return static_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
+}
+
+class ZqProcessRuntime : public IZqProcessRuntime {
+public:
+    bool StartProcess(VZqTask* inProcess) override;
+    void ProcessReturned(VZqTask* inProcess) override;
+    void CloseProcess(VZqTask* inProcess) override;
+    void WillSleep(VZqTask* inProcess, int32_t inDuration) override;
+    void AbortLanguage(VZqTask* inProcess) override;
+    int32_t OnSleepOrWakeUpSQL(VZqTask* inProcess, bool inSleeping) override;
+
+    VWindowStack* GetWindowStack(int32_t inNumber);
+
+private:
+    struct Holdings {
+        VRefPtr<VDBBaseContext> fBaseContext;   // made alone, when no language context holds one
+        VRefPtr<VWindowStack> fWindows;
+    };
+    bool _MakeBaseWindow(VZqTask* inProcess, Holdings& ioHoldings);
+
+    std::mutex fLock;
+    std::map<const VZqTask*, Holdings> fHoldings;
+};
+
+VRefPtr<VDBLanguageContext> LanguageContextOf(const VZqTask* inProcess)
+{
+    VZqDatabase_application* database = ApplicationDatabase();
+    return VRefPtr<VDBLanguageContext>(database != nullptr ? database->RetainTaskLanguageContext(inProcess) : nullptr,
+                                       VRefPtr<VDBLanguageContext>::AdoptTag{});
+}
+
+bool ZqProcessRuntime::StartProcess(VZqTask* inProcess)
+{
+    const uint32_t options = inProcess->GetOptions();
+    VZqDatabase_application* database = ApplicationDatabase();
+    if (database == nullptr)
+        return true;
+    Holdings holdings;
+    if ((options & kZqTaskLanguageContext) != 0) {
+        // The language context makes the process's base context with it.
+        if (!database->Init_LanguageContexts(inProcess))
+            return false;
+        VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
+        if ((options & kZqTaskBaseContext) != 0 && (!context || context->GetBaseContext() == nullptr))
+            return false;
+    } else if ((options & kZqTaskBaseContext) != 0) {
+        holdings.fBaseContext = VRefPtr<VDBBaseContext>(database->CreateBaseContext(inProcess),
+                                                        VRefPtr<VDBBaseContext>::AdoptTag{});
+        if (!holdings.fBaseContext)
+            return false;
+    }
+    if ((options & kZqTaskBaseWindow) != 0) {
+        if (!LanguageContextOf(inProcess) || !_MakeBaseWindow(inProcess, holdings))
+            return false;
+    }
+    std::lock_guard<std::mutex> lock(fLock);
+    fHoldings[inProcess] = std::move(holdings);
+    return true;
+}
+
+bool ZqProcessRuntime::_MakeBaseWindow(VZqTask* inProcess, Holdings& ioHoldings)
+{
+    VRect screen;
+    if (!VScreenMgr::GetScreenFrame(0, screen))
+        return false;
+    const VRect rect = ComputeBaseWindowRect(inProcess->GetNumber(), GetVisibleToolbarHeight(), screen);
+    VWindow* window = NewxWindow(int16_t(rect.GetTop()), int16_t(rect.GetLeft()), int16_t(rect.GetBottom()),
+                                 int16_t(rect.GetRight()), inProcess->GetTaskName(), kBaseWindowType, kLevelNone,
+                                 nullptr, kBaseWindowAttributes, kBaseWindowRefCon);
+    if (window == nullptr)
+        return false;
+    window->Hide();
+    ioHoldings.fWindows = VRefPtr<VWindowStack>(new VWindowStack, VRefPtr<VWindowStack>::AdoptTag{});
+    ioHoldings.fWindows->SetBaseWindow(window, VString(), false);
+    window->Release();
+    return true;
+}
+
+void ZqProcessRuntime::ProcessReturned(VZqTask* inProcess)
+{
+    VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
+    if (!context)
+        return;
+    context->Reset(1);
+    if (VWindowStack* windows = GetWindowStack(inProcess->GetNumber()); windows != nullptr && windows->GetCount() > 0)
+        windows->GetWindows().front()->Hide();
+}
+
+void ZqProcessRuntime::CloseProcess(VZqTask* inProcess)
+{
+    Holdings holdings;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        if (auto found = fHoldings.find(inProcess); found != fHoldings.end()) {
+            holdings = std::move(found->second);
+            fHoldings.erase(found);
+        }
+    }
+    if (holdings.fWindows)
+        holdings.fWindows->DisposeWindows();
+    if (VZqScheduler::sInstance != nullptr)
+        SetProcessMenuBar(inProcess->GetNumber(), nullptr);
+    // The engine base the process used, taken before its contexts go.
+    CDBZqBase* engineBase = nullptr;
+    {
+        VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
+        VDBBaseContext* base = holdings.fBaseContext ? holdings.fBaseContext.Get()
+                                                     : (context ? context->GetBaseContext() : nullptr);
+        if (base != nullptr && base->GetDBZqBaseContext() != nullptr)
+            engineBase = RetainRefCountable(base->GetDBZqBaseContext()->GetBase());
+    }
+    if (VZqDatabase_application* database = ApplicationDatabase())
+        database->DeInit_LanguageContexts(inProcess);
+    holdings.fBaseContext = VRefPtr<VDBBaseContext>();
+    // What the engine kept for the contexts that went is let go of too.
+    if (engineBase != nullptr) {
+        if (!inProcess->GetTask()->IsDying())
+            engineBase->CleanUpContext(nullptr);
+        engineBase->Release();
+    }
+}
+
+void ZqProcessRuntime::WillSleep(VZqTask* inProcess, int32_t inDuration)
+{
+    if (inDuration < kLongSleep)
+        return;
+    VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
+    VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
+    if (base == nullptr || base->GetDBZqBaseContext() == nullptr)
+        return;
+    if (CDBZqBase* engineBase = base->GetDBZqBaseContext()->GetBase())
+        engineBase->CleanUpContext(base->GetDBZqBaseContext());
+}
+
+void ZqProcessRuntime::AbortLanguage(VZqTask* inProcess)
+{
+    if (VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess))
+        context->Abort(true);
+}
+
+int32_t ZqProcessRuntime::OnSleepOrWakeUpSQL(VZqTask*, bool)
+{
+    // The language contexts of this program open no SQL session.
+    return 0;
+}
+
+VWindowStack* ZqProcessRuntime::GetWindowStack(int32_t inNumber)
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    for (auto& [process, holdings] : fHoldings)
+        if (process->GetNumber() == inNumber)
+            return holdings.fWindows.Get();
+    return nullptr;
+}
+
+ZqProcessRuntime& Runtime()
+{
+    static ZqProcessRuntime* sRuntime = new ZqProcessRuntime;
+    return *sRuntime;
+}
+
+}  // namespace
+
+void InstallZqProcessRuntime()
+{
+    VZqTask::SetRuntime(&Runtime());
+    VZqTaskManager::Get()->SetMainTaskPass([] {
+        if (VZqScheduler::sInstance != nullptr)
+            scanprocess(true, true);
+    });
+}
+
+int32_t HideZqTask(int32_t inNumber)
+{
+    if (inNumber < 2)
+        return 0;
+    HideProcessWindows(inNumber);
+    if (VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{}); process)
+        process->SetHidden(true);
+    SetProcessHidden(inNumber, true);
+    return 0;
+}
+
+void ShowZqTask(int32_t inNumber)
+{
+    if (VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{}); process)
+        process->SetHidden(false);
+    SetProcessHidden(inNumber, false);
+    ShowProcessWindows(inNumber);
+}
+
+void BringZqTaskToFront(int32_t inNumber)
+{
+    VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process || process->IsHidden())
+        return;
+    VWindowStack* windows = GetProcessWindowStack(inNumber);
+    BringProcessWindowsToFront(inNumber, windows != nullptr ? windows->GetWindows() : std::vector<VWindow*>());
+}
+
+VWindowStack* GetProcessWindowStack(int32_t inNumber)
+{
+    return Runtime().GetWindowStack(inNumber);
+}
