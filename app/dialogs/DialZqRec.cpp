@@ -20,7 +20,7 @@ using qov::VWindow;
 
 namespace {
 
-// The natural size of a form whose description gives no geometry.
+// The natural size of a form whose objects give no extent.
 constexpr int32_t kNaturalWidth = 360;
 constexpr int32_t kNaturalHeight = 140;
 
@@ -185,10 +185,15 @@ void TranslateDialZqWindow(int16_t inKind, int16_t& ioWindowType, int32_t& ioLev
     ioOptions |= added | 0x8;
 }
 
-void CalculDialZqWindowRect(DialZqRec*, int32_t& outWidth, int32_t& outHeight)
+void CalculDialZqWindowRect(DialZqRec* inRecord, int32_t& outWidth, int32_t& outHeight)
 {
-    outWidth = kNaturalWidth;
-    outHeight = kNaturalHeight;
+    outWidth = outHeight = 0;
+    if (inRecord != nullptr && inRecord->fForm != nullptr)
+        inRecord->fForm->GetForm()->ComputeVirtualSize(outWidth, outHeight);
+    if (outWidth <= 0)
+        outWidth = kNaturalWidth;
+    if (outHeight <= 0)
+        outHeight = kNaturalHeight;
 }
 
 bool DialZqGetDefaultWindowBounds(DialZqRec* inRecord, VRect& outBounds)

@@ -62,6 +62,7 @@ VZqDialog::VZqDialog(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate) 
             fVariables.emplace(std::u16string(object.fVariable.View()), Value(0L));
         if (!object.fTitle.IsEmpty())
             fTitles[std::u16string(object.fName.View())] = object.fTitle;
+        fRects[std::u16string(object.fName.View())] = {object.fLeft, object.fTop, object.fRight, object.fBottom};
     }
     for (const auto& object : fForm->GetObjects())
         if (object.fKind.EqualToUSASCIICString("thermometer"))
@@ -726,4 +727,21 @@ const VZqFormDescription::Object* VZqDialog::FindObjectShowing(const VString& in
         if (object.fVariable.View() == inVariable.View())
             return &object;
     return nullptr;
+}
+
+bool VZqDialog::GetObjectRect(const VString& inObject, int32_t outEdges[4]) const
+{
+    auto found = fRects.find(std::u16string(inObject.View()));
+    if (found == fRects.end())
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+        outEdges[i] = found->second[i];
+    return true;
+}
+
+void VZqDialog::SetObjectRect(const VString& inObject, const int32_t inEdges[4])
+{
+    auto found = fRects.find(std::u16string(inObject.View()));
+    if (found != fRects.end())
+        found->second = {inEdges[0], inEdges[1], inEdges[2], inEdges[3]};
 }

@@ -8,6 +8,7 @@
 // system's transcript.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <map>
@@ -165,6 +166,10 @@ public:
     // An object's title (its form's title until set); an unknown object keeps none.
     void SetObjectTitle(const qov::VString& inObject, const qov::VString& inTitle);
     qov::VString GetObjectTitle(const qov::VString& inObject) const;
+    // An object's rectangle in the window (its form's until set): left, top, right, bottom; false
+    // for an unknown object.
+    bool GetObjectRect(const qov::VString& inObject, int32_t outEdges[4]) const;
+    void SetObjectRect(const qov::VString& inObject, const int32_t inEdges[4]);
     // The first object that shows the variable, null when none.
     const VZqFormDescription::Object* FindObjectShowing(const qov::VString& inVariable) const;
 
@@ -200,6 +205,7 @@ private:
     std::map<std::u16string, bool> fHidden;
     std::vector<std::unique_ptr<VFormObject_ThermoRuler>> fThermometers;
     std::map<std::u16string, qov::VString> fTitles;
+    std::map<std::u16string, std::array<int32_t, 4>> fRects;
     std::map<std::u16string, int32_t> fPlugInAreas;   // bound areas and their keys (0 until initialised)
     qov::VWindow* fWindow = nullptr;                  // retained while open
     bool fInPaletteList = false;

@@ -84,12 +84,30 @@ std::function<qov::VTask*()> sUserInterfaceTask;
 
 }  // namespace
 
-void SetButtonTitle(VZqDialog* inDialog, const VString& inVariable, const VString* inTitle)
+int32_t GetButtonTitleWidth(const VString& inTitle)
 {
-    if (inDialog == nullptr || inTitle == nullptr || inTitle->IsEmpty())
-        return;
-    if (const VZqFormDescription::Object* button = inDialog->FindObjectShowing(inVariable))
+    // The average advance of the 13-point system font; the graphics layer measures no text yet.
+    return int32_t(inTitle.GetLength()) * 7;
+}
+
+int32_t SetButtonTitleAndAdjustWidth(VZqDialog* inDialog, const VString& inVariable, const VString* inTitle,
+                                     int32_t inShift)
+{
+    const VZqFormDescription::Object* button = inDialog != nullptr ? inDialog->FindObjectShowing(inVariable) : nullptr;
+    if (button == nullptr)
+        return 0;
+    if (inTitle != nullptr && !inTitle->IsEmpty())
         inDialog->SetObjectTitle(button->fName, *inTitle);
+    int32_t edges[4] = {0, 0, 0, 0};
+    if (!inDialog->GetObjectRect(button->fName, edges))
+        return 0;
+    const int32_t width = edges[2] - edges[0];
+    const int32_t best = GetButtonTitleWidth(inDialog->GetObjectTitle(button->fName)) + 30;
+    const int32_t growth = best > width ? best - width : 0;
+    edges[0] -= growth + inShift;
+    edges[2] -= inShift;
+    inDialog->SetObjectRect(button->fName, edges);
+    return growth;
 }
 
 bool daccord(VWindow* inWindow, const VString& inMessage)
@@ -156,8 +174,8 @@ bool ask3(const VString& inQuestion, VString& ioText, const VString* inOKTitle, 
         return false;
     dialog->SetString(VString("mess0"), inQuestion);
     dialog->SetString(VString("Ent0"), ioText);
-    SetButtonTitle(dialog, VString("bOK"), inOKTitle);
-    SetButtonTitle(dialog, VString("bCancel"), inCancelTitle);
+    const int32_t growth = SetButtonTitleAndAdjustWidth(dialog, VString("bOK"), inOKTitle);
+    SetButtonTitleAndAdjustWidth(dialog, VString("bCancel"), inCancelTitle, growth);
     const bool validated = RunToEnd(dialog, inWindow);
     dialog->GetString(VString("Ent0"), ioText);
     VZqDialog::CloseAndRelease(dialog, false);
@@ -185,8 +203,8 @@ bool DoConfirm(const VString& inMessage, const VString* inOKTitle, const VString
     if (dialog == nullptr)
         return false;
     dialog->SetString(VString("mess0"), inMessage);
-    SetButtonTitle(dialog, VString("bOK"), inOKTitle);
-    SetButtonTitle(dialog, VString("bCancel"), inCancelTitle);
+    const int32_t growth = SetButtonTitleAndAdjustWidth(dialog, VString("bOK"), inOKTitle);
+    SetButtonTitleAndAdjustWidth(dialog, VString("bCancel"), inCancelTitle, growth);
     const bool validated = RunToEnd(dialog, inWindow);
     VZqDialog::CloseAndRelease(dialog, false);
     return validated;
@@ -278,11 +296,14 @@ void VStandardDialogDelegate::DoDialogWillShow(VZqDialog* inDialog)
         else if (value.IsBool())
             inDialog->SetBool(name, value.IsTrue());
     }
+    int32_t growth = 0;
     for (const char* button : {"bOK", "bCancel"}) {
         VJSONValue title = fValues->GetProperty(VString(button));
         if (title.IsString()) {
             const VString text = title.GetString();
-            SetButtonTitle(inDialog, VString(button), &text);
+            const int32_t grew = SetButtonTitleAndAdjustWidth(inDialog, VString(button), &text, growth);
+            if (growth == 0)
+                growth = grew;   // the Cancel button moves by the OK button's growth
         }
     }
 }

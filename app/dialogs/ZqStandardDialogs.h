@@ -35,8 +35,13 @@ bool Ask(const qov::VString& inTitle, const qov::VString& inComment, qov::VStrin
 bool DoConfirm(const qov::VString& inMessage, const qov::VString* inOKTitle, const qov::VString* inCancelTitle,
                qov::VWindow* inWindow);
 
-// Gives a button its title (an empty or null title keeps the form's).
-void SetButtonTitle(VZqDialog* inDialog, const qov::VString& inVariable, const qov::VString* inTitle);
+// Gives the button showing the variable its title (an empty or null title keeps the form's) and
+// widens it, never narrowing it, to its best width plus 30 points, keeping its right edge; then
+// moves it left by inShift. Answers how much it grew.
+int32_t SetButtonTitleAndAdjustWidth(VZqDialog* inDialog, const qov::VString& inVariable, const qov::VString* inTitle,
+                                     int32_t inShift = 0);
+// The width a button title takes in the system font.
+int32_t GetButtonTitleWidth(const qov::VString& inTitle);
 
 // The process that shows user interface for other threads: its task, retained (the main task when
 // the application names none).

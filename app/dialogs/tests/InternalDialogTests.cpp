@@ -161,7 +161,7 @@ TEST_F(InternalDialogs, SavedBoundsUnlessShiftIsHeldAndNoFloatingParent)
     VRect frame = saved->GetWindow()->GetContentFrame();
     EXPECT_EQ(frame.GetX(), 50);
     EXPECT_EQ(frame.GetY(), 60);
-    EXPECT_EQ(frame.GetWidth(), 360);   // the form has a fixed width: its natural width
+    EXPECT_EQ(frame.GetWidth(), 350);   // the form has a fixed width: its objects' extent
     CloseDialZq(saved, false);
 
     SetModifiers(qov::KM_SHIFT);

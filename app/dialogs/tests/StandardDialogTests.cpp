@@ -135,6 +135,37 @@ TEST_F(StandardDialogs, TheDelegateExchangesItsValuesAndRetitlesOnlyByStrings)
     EXPECT_EQ(delegate.GetValues()->GetProperty(VString("Ent0")).GetString().ToUTF8(), "Grace");
 }
 
+TEST_F(StandardDialogs, ALongerOKTitleMovesCancelLeftByTheSameGrowth)
+{
+    struct Geometry : VStandardDialogDelegate {
+        using VStandardDialogDelegate::VStandardDialogDelegate;
+        int32_t fOK[4] = {}, fCancel[4] = {};
+        void DoDialogWillShow(VZqDialog* inDialog) override
+        {
+            VStandardDialogDelegate::DoDialogWillShow(inDialog);
+            inDialog->GetObjectRect(VString("bOK"), fOK);
+            inDialog->GetObjectRect(VString("bCancel"), fCancel);
+        }
+    };
+    Geometry wide(VString("doconfirm"));
+    const VString title("Delete everything");   // wider than the 80-point button
+    wide.GetValues()->SetProperty(VString("bOK"), VJSONValue(title));
+    wide.GetValues()->SetProperty(VString("bCancel"), VJSONValue(""));   // the form's title kept
+    EXPECT_TRUE(wide.RunModal(nullptr));
+    const int32_t growth = GetButtonTitleWidth(title) + 30 - 80;
+    ASSERT_GT(growth, 0);
+    EXPECT_EQ(wide.fOK[2], 350);                  // the right edge stays
+    EXPECT_EQ(wide.fOK[0], 270 - growth);
+    EXPECT_EQ(wide.fCancel[0], 180 - growth);     // moved by the OK button's growth
+    EXPECT_EQ(wide.fCancel[2], 260 - growth);
+
+    Geometry narrow(VString("doconfirm"));
+    narrow.GetValues()->SetProperty(VString("bOK"), VJSONValue("Go"));   // never narrowed
+    EXPECT_TRUE(narrow.RunModal(nullptr));
+    EXPECT_EQ(narrow.fOK[0], 270);
+    EXPECT_EQ(narrow.fCancel[0], 180);
+}
+
 namespace {
 
 VStandardDialogDelegate* sThreadDelegate = nullptr;
