@@ -8,7 +8,10 @@
 #include "platform/carbon/Forward.h"
 #include "platform/fundo/base/Types.h"
 
+struct Cursor;
+
 namespace qov {
+class VScrap;
 class VString;
 class VWindow;
 }
@@ -45,12 +48,24 @@ public:
     virtual int16_t RemoveResources(int16_t inRef, qov::OsType inType) = 0;
     virtual int16_t GetResourceIDsList(int16_t inRef, qov::OsType inType, std::vector<int32_t>& outIDs) = 0;
 
+    // Cursors: the cursor resource of an id (null when none), the current cursor (null: the
+    // arrow), shown or hidden, hidden until the mouse moves.
+    virtual Cursor** Controller_GetCursor(int32_t inID) = 0;
+    virtual void Controller_SetCursor(Cursor** inCursor) = 0;
+    virtual void SetCursorVisible(bool inVisible) = 0;
+    virtual void SetCursorObscure() = 0;
+
     // Localized texts; false (the output untouched) when the host has none.
     virtual bool LocalizeStrSharpCode(int32_t inList, int32_t inIndex, qov::VString& outText) = 0;
     virtual bool LocalizeStringWithKey(const qov::VString& inKey, qov::VString& outText) = 0;
 
     // The open database: locked when none is open or it cannot be written.
     virtual void GetFlags(bool& outLocked, bool& outCompiled, bool& outRemote, bool& outReserved) = 0;
+    // The file id of the open database's resource container (-1 without one) and of the last of
+    // its open legacy resource files (-1 when none); both 0 without a local database.
+    virtual void GetDatabaseResFiles(int16_t& outFirst, int16_t& outSecond) = 0;
+    // The pasteboard the user copies to and pastes from.
+    virtual qov::VScrap* GetPublicPasteboardRef() = 0;
 
     // The keyboard settings, a legacy handle the toolbox gives back to Dispose.
     virtual Handle CreateKeyboardSettingsHandle() = 0;

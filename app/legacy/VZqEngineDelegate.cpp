@@ -1,12 +1,16 @@
 // The application's engine delegate for the legacy toolbox.
 #include "app/legacy/VZqEngineDelegate.h"
 
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_application.h"
 #include "app/legacy/ZqKeyboardSettings.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
 #include "dbbinding/interface/VZqDatabase.h"
+#include "platform/carbon/Cursors.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/fenestra/VScrap.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/process/VProcess.h"
 #include "platform/fundo/strings/VString.h"
@@ -219,6 +223,53 @@ void VZqEngineDelegate::GetStructureAndDataName(VString& outStructure, VString& 
     VZqDatabase* database = VZqDatabase::GetApplicationDatabase();
     if (CDBZqBase* base = database ? database->GetDBZqBase() : nullptr)
         base->GetName(outStructure);
+    if (auto* files = dynamic_cast<IZqFolderDatabase*>(database))
+        if (VFile* data = files->GetDataFile())
+            data->GetName(outData);
+}
+
+void VZqEngineDelegate::GetDatabaseResFiles(int16_t& outFirst, int16_t& outSecond)
+{
+    outFirst = 0;
+    outSecond = 0;
+    auto* database = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
+    if (database == nullptr || database->IsRemote())
+        return;
+    CPseudoResContainer* container =
+            database->GetMethods() != nullptr ? database->GetMethods()->GetResourceManager()->GetDBRes() : nullptr;
+    outFirst = container != nullptr ? container->GetFileID() : -1;
+    outSecond = -1;
+}
+
+VScrap* VZqEngineDelegate::GetPublicPasteboardRef()
+{
+    return VScrap::GetPublicScrap();
+}
+
+Cursor** VZqEngineDelegate::Controller_GetCursor(int32_t inID)
+{
+    return GetCursor(int16_t(inID));
+}
+
+void VZqEngineDelegate::Controller_SetCursor(Cursor** inCursor)
+{
+    if (inCursor == nullptr || *inCursor == nullptr)
+        InitCursor();
+    else
+        SetCursor(*inCursor);
+}
+
+void VZqEngineDelegate::SetCursorVisible(bool inVisible)
+{
+    if (inVisible)
+        ShowCursor();
+    else
+        HideCursor();
+}
+
+void VZqEngineDelegate::SetCursorObscure()
+{
+    ObscureCursor();
 }
 
 int32_t VZqEngineDelegate::GetCurrentTaskID()

@@ -43,18 +43,27 @@ public:
     int16_t RemoveResources(int16_t inRef, qov::OsType inType) override;
     int16_t GetResourceIDsList(int16_t inRef, qov::OsType inType, std::vector<int32_t>& outIDs) override;
 
+    // The state of the display's cursor (the window system is headless: nothing is drawn).
+    Cursor** Controller_GetCursor(int32_t inID) override;
+    void Controller_SetCursor(Cursor** inCursor) override;
+    void SetCursorVisible(bool inVisible) override;
+    void SetCursorObscure() override;
+
     bool LocalizeStrSharpCode(int32_t inList, int32_t inIndex, qov::VString& outText) override;
     bool LocalizeStringWithKey(const qov::VString& inKey, qov::VString& outText) override;
 
     // Locked when no application database is open or it is read-only; never compiled (the
     // program runs methods interpreted only); remote for a client of a server.
     void GetFlags(bool& outLocked, bool& outCompiled, bool& outRemote, bool& outReserved) override;
+    // The open database keeps no legacy resource files of its own: the second is -1 for it.
+    void GetDatabaseResFiles(int16_t& outFirst, int16_t& outSecond) override;
+    // The program's in-process pasteboard.
+    qov::VScrap* GetPublicPasteboardRef() override;
 
     // From "KeyboardMapping.xml" of the application's resources or extensions.
     Handle CreateKeyboardSettingsHandle() override;
     void DisposeKeyboardSettingsHandle(Handle inHandle) override;
 
-    // The data file's name is not known to the open database yet: it is left empty.
     void GetStructureAndDataName(qov::VString& outStructure, qov::VString& outData) override;
 
     // The number of the current process: 0 for the main task, -1 outside application processes.

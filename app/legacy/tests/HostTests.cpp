@@ -5,13 +5,20 @@
 #include <cstring>
 #include <fstream>
 
+#include <filesystem>
+
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_application.h"
 #include "app/legacy/VZqEngineDelegate.h"
 #include "app/legacy/VZqResourceFile.h"
 #include "app/legacy/ZqKeyboardSettings.h"
 #include "app/legacy/tests/LegacyTestSupport.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "pelm/PelmArrays.h"
+#include "platform/carbon/Cursors.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fenestra/VScrap.h"
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/markon/xml/VXMLParser.h"
 #include "resources/localization/VResourceChain.h"
@@ -247,3 +254,65 @@ TEST(LegacyEngineDelegate, ResourcesOfTheChainByReference)
 }
 
 }  // namespace
+
+// The open database as the toolbox sees it: its file names, its resource container, and the
+// cursor and pasteboard of the program.
+TEST(LegacyEngineDelegate, OpenDatabaseCursorAndPasteboard)
+{
+    VZqEngineDelegate::InitWithResourceFile(new VZqResourceFile(nullptr));
+    VZqEngineDelegate* delegate = VZqEngineDelegate::Get();
+    int16_t first = 7, second = 7;
+    delegate->GetDatabaseResFiles(first, second);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 0);
+
+    char pattern[] = "/tmp/zq-legacy-db-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    VRefPtr<VValueBag> description(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    VRefPtr<VFile> structureFile(new VFile(VString((folder + "/Shop.zqs").c_str()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VRefPtr<VFile> dataFile(new VFile(VString((folder + "/Shop data.zqd").c_str()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    ASSERT_EQ(VZqDatabase_application::CreateFiles(*description, *structureFile, *dataFile), VE_OK);
+    VError err = VE_OK;
+    VZqDatabase_application* database = VZqDatabase_application::Open(*structureFile, dataFile.Get(), &err);
+    ASSERT_NE(database, nullptr) << ERRCODE_FROM_VERROR(err);
+    VZqDatabase_application::SetApplicationDatabase(database);
+    VString structure, data;
+    delegate->GetStructureAndDataName(structure, data);
+    EXPECT_EQ(data.ToUTF8(), "Shop data.zqd");
+    EXPECT_FALSE(structure.IsEmpty());
+    delegate->GetDatabaseResFiles(first, second);
+    EXPECT_EQ(first, database->GetMethods()->GetResourceManager()->GetDBRes()->GetFileID());
+    EXPECT_EQ(second, -1);
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+    database->Release();
+    std::filesystem::remove_all(folder);
+
+    // The cursor: a stored one, the arrow back for none, hidden and shown, obscured.
+    Cursor cross{};
+    cross.data[8] = 0xFFFF;
+    cross.hotSpot = {8, 8};
+    Cursor* crossPointer = &cross;
+    delegate->Controller_SetCursor(&crossPointer);
+    EXPECT_FALSE(IsArrowCursor());
+    EXPECT_EQ(GetCurrentCursor().hotSpot.h, 8);
+    delegate->Controller_SetCursor(nullptr);
+    EXPECT_TRUE(IsArrowCursor());
+    delegate->SetCursorVisible(false);
+    delegate->SetCursorVisible(false);
+    delegate->SetCursorVisible(true);
+    EXPECT_FALSE(IsCursorVisible());
+    delegate->SetCursorVisible(true);
+    EXPECT_TRUE(IsCursorVisible());
+    delegate->SetCursorVisible(true);   // never above shown
+    delegate->SetCursorVisible(false);
+    EXPECT_FALSE(IsCursorVisible());
+    InitCursor();
+    delegate->SetCursorObscure();
+    EXPECT_FALSE(IsCursorVisible());
+    MouseMovedCursor();
+    EXPECT_TRUE(IsCursorVisible());
+    EXPECT_EQ(delegate->Controller_GetCursor(4242), nullptr);
+
+    EXPECT_EQ(delegate->GetPublicPasteboardRef(), VScrap::GetPublicScrap());
+    VZqEngineDelegate::DeInit();
+}
