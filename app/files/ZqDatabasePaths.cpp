@@ -1,6 +1,7 @@
 // Stored data paths, value bags as XML files, the default settings file and maintenance logs.
 #include "app/files/ZqDatabasePaths.h"
 
+#include <atomic>
 #include <cstdio>
 #include <memory>
 #include <mutex>
@@ -27,6 +28,7 @@ const VString kZqDTDBaseURL("http://www.zq-system.org/dtd/");
 
 namespace {
 
+std::atomic<sLONG> sDefaultLogFilesToKeep{0};
 std::mutex sDefaultSettingsLock;
 VFile* sDefaultSettingsFile = nullptr;   // one reference, kept for the life of the program
 
@@ -287,6 +289,16 @@ VFile* RetainNextZqLogFileForWrite(sLONG inKind, const VFile& inStructureFile, b
     VString base;
     inStructureFile.GetNameWithoutExtension(base);
     return MakeLogFile(logs.Get(), base, inKind, inTimestamp);
+}
+
+sLONG GetZqDefaultLogFilesToKeep()
+{
+    return sDefaultLogFilesToKeep;
+}
+
+void SetZqDefaultLogFilesToKeep(sLONG inCount)
+{
+    sDefaultLogFilesToKeep = inCount;
 }
 
 VFile* RetainLatestReadableZqLogFile(sLONG inKind, const IZqFolderDatabase* inDatabase)

@@ -98,6 +98,9 @@ void GetZqLogFileName(const qov::VString& inBaseName, qov::sLONG inKind, const s
 // inTimestamp its name carries the current local time.
 qov::VFile* RetainNextZqLogFileForWrite(qov::sLONG inKind, const IZqFolderDatabase* inDatabase, bool inTimestamp);
 qov::VFile* RetainNextZqLogFileForWrite(qov::sLONG inKind, const qov::VFile& inStructureFile, bool inTimestamp);
+// How many split log files are kept by default (0: all).
+qov::sLONG GetZqDefaultLogFilesToKeep();
+void SetZqDefaultLogFilesToKeep(qov::sLONG inCount);
 // The latest log of the kind in the database's logs folder, retained; null when there is none.
 // Timestamped logs are ordered by the time in their names; the plain log wins over the latest of
 // them only when it was modified after it.

@@ -179,7 +179,11 @@ TEST_F(RemoteLocksTest, HeldLocksNameTheHoldersSession)
 
     VZqRequest::SetProcessConnection(&alice);
     EXPECT_EQ(fProxy->AcquireForm(5, VString(), nullptr, nullptr, 0, nullptr), nullptr);
-    EXPECT_NE(fProxy->AcquireForm(6, VString(), nullptr, nullptr, 0, nullptr), nullptr);   // released at once
+    VZqUserLock* alicesForm = fProxy->AcquireForm(6, VString(), nullptr, nullptr, 0, nullptr);
+    EXPECT_NE(alicesForm, nullptr);
+    EXPECT_TRUE(fLocal->IsLocked({"form", 6}));
+    VZqUserLockManager::Release(alicesForm);
+    EXPECT_FALSE(fLocal->IsLocked({"form", 6}));
 
     // What request 86 answers for a held object: -1, the holder's id and locker.
     VRefPtr<VValueBag> request(new VValueBag, false);

@@ -1,0 +1,325 @@
+// Database parameters by selector: live web settings and their keys, per-table options of a
+// process, the engine's cache, log counts, values that cannot be stored, and a remote client's
+// selectors through request 71 to a loopback server.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqUserLocks.h"
+#include "app/database/ZqDBParam.h"
+#include "app/files/ZqDatabasePaths.h"
+#include "app/prefs/keys/SettingsServerKeys.h"
+#include "app/prefs/keys/SettingsWebKeys.h"
+#include "app/prefs/keys/SettingsWebOnRemoteKeys.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/intl/VTextConverters.h"
+#include "platform/markon/prefs/VPreferences.h"
+#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/xml/VXMLParser.h"
+#include "web/VWebSettings.h"
+
+using namespace qov;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A writer as the program's settings writer behaves: it holds a settings level only with the
+// database settings lock, and counts what it stored.
+class LockedWriter : public IZqSettingsWriter {
+public:
+    LockedWriter(VPreferences* inSettings, int& ioStored)
+        : fLock(VZqUserLockManager::GetDefault()->AcquireDatabaseSettings(0, nullptr, nullptr)), fStored(ioStored)
+    {
+        if (fLock != nullptr)
+            fSettings = inSettings;
+    }
+    ~LockedWriter() override
+    {
+        if (fSettings != nullptr)
+            ++fStored;
+        VZqUserLockManager::Release(fLock);
+    }
+    VPreferences* GetSettings() const override { return fSettings; }
+
+private:
+    VZqUserLock* fLock;
+    VPreferences* fSettings = nullptr;
+    int& fStored;
+};
+
+// A database that says it is a remote client; it has no tables.
+class RemoteDatabase : public VZqDatabase {
+public:
+    CDBZqBase* GetDBZqBase() const override { return nullptr; }
+    CDBZqManager* GetDBZqManager() const override { return nullptr; }
+    int16_t GetLastTableNo() const override { return 0; }
+    VDBZqTableProxy* GetCritHandle(int16_t) const override { return nullptr; }
+    int16_t GetNextTableNo(int16_t) const override { return 0; }
+    bool AreMultiLevelTransactionsAllowed() const override { return true; }
+    bool GetBoolSetting(const VString&) const override { return false; }
+    bool IsRemote() const override { return true; }
+    bool WithUnicodeLanguage() const override { return true; }
+    bool TimesInMilliseconds() const override { return false; }
+    VLocalizationManager* GetLocalizer() const override { return nullptr; }
+};
+
+// Records the bodies it forwards to the server.
+class RecordingConnection : public IZqServerConnection {
+public:
+    explicit RecordingConnection(IZqServerConnection& inServer) : fServer(inServer) {}
+    VError Send(int16_t inNumber, const void* inBody, VSize inSize, VPtrStream& outReply) override
+    {
+        fNumbers.push_back(inNumber);
+        fLastBody.assign(static_cast<const char*>(inBody), inSize);
+        return fServer.Send(inNumber, inBody, inSize, outReply);
+    }
+    IZqServerConnection& fServer;
+    std::vector<int16_t> fNumbers;
+    std::string fLastBody;
+};
+
+class DBParamTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fSettings = VPreferences::Create();
+        SetZqDBParamSettingsAccess(
+            {[this](VZqDatabase*) { return fSettings; },
+             [this](VZqDatabase*) { return std::make_unique<LockedWriter>(fSettings, fStored); }});
+        fDatabase = VZqDatabase_application::CreateWithoutStructure();
+    }
+    void TearDown() override
+    {
+        SetZqDBParamSettingsAccess({});
+        ReleaseRefCountable(&fDatabase);
+        ReleaseRefCountable(&fSettings);
+        VWebServer::Get().GetSettings().SetListeningPortNumber(VWebSettings::kDefaultPort, false);
+        VWebServer::Get().GetSettings().SetDefaultCharSet(VTC_UTF_8);
+    }
+
+    sLONG Get(sLONG inSelector, bool* outInvalid = nullptr, VString* ioText = nullptr, sWORD inTable = 1)
+    {
+        return GetSetDBParam(inTable, inSelector, false, 0, outInvalid, ioText, fDatabase, nullptr);
+    }
+    sLONG Set(sLONG inSelector, sLONG inValue, bool* outInvalid = nullptr, VString* ioText = nullptr,
+              sWORD inTable = 1)
+    {
+        return GetSetDBParam(inTable, inSelector, true, inValue, outInvalid, ioText, fDatabase, nullptr);
+    }
+
+    VPreferences* fSettings = nullptr;
+    int fStored = 0;
+    VZqDatabase* fDatabase = nullptr;
+};
+
+TEST_F(DBParamTest, WebPortGoesLiveAndIsWrittenOnlyWhenItChanges)
+{
+    VWebSettings& web = VWebServer::Get().GetSettings();
+    EXPECT_EQ(Get(15), 80);
+    bool invalid = true;
+    EXPECT_EQ(Set(15, 0, &invalid), 80);   // 0 means 80: nothing changes
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(fStored, 0);
+    EXPECT_FALSE(fSettings->HasAttribute(SettingsWeb::port_number, true));
+
+    EXPECT_EQ(Set(15, 8080, &invalid), 80);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(web.GetListeningPortNumber(false), 8080);
+    EXPECT_EQ(fSettings->GetValue(SettingsWeb::port_number), 8080);
+    EXPECT_EQ(fStored, 1);
+    EXPECT_EQ(Get(15), 8080);
+}
+
+TEST_F(DBParamTest, DefaultCharacterSetByNameOrNumber)
+{
+    VString text("ISO-8859-1");
+    bool invalid = false;
+    const sLONG utf8 = VTextConverters::Get().GetMIBEnumFromCharSet(VTC_UTF_8);
+    EXPECT_EQ(Set(17, 0, &invalid, &text), utf8);
+    VString name;
+    const sLONG latin1 = Get(17, nullptr, &name);
+    EXPECT_EQ(latin1, 4);
+    EXPECT_EQ(fSettings->GetValue(SettingsWeb::CharSet::standard_set).ToUTF8(), name.ToUTF8());
+    EXPECT_FALSE(fSettings->HasAttribute(SettingsWebOnRemote::CharSet::standard_set, true));
+
+    // Selector 24 takes the number only, and stores the name under the remote server's key.
+    VString ignored("ISO-8859-1");
+    EXPECT_EQ(Set(24, utf8, &invalid, &ignored), 4);
+    EXPECT_EQ(Get(24), utf8);
+    EXPECT_EQ(fSettings->GetValue(SettingsWebOnRemote::CharSet::standard_set).ToUTF8(), "UTF-8");
+
+    VString unknown("no-such-set");
+    EXPECT_EQ(Set(17, 0, &invalid, &unknown), utf8);
+    EXPECT_EQ(Get(17), utf8);
+}
+
+TEST_F(DBParamTest, RefusedSelectorsAndValuesThatCannotBeStored)
+{
+    for (sLONG selector : {0, 32, 38, 70, 73, 77, 93, 106, 108, 111, 5000}) {
+        bool invalid = false;
+        EXPECT_EQ(Get(selector, &invalid), 0) << selector;
+        EXPECT_TRUE(invalid) << selector;
+    }
+    for (sLONG selector : {1, 8, 23, 67, 96}) {
+        bool invalid = true;
+        EXPECT_EQ(Set(selector, 5, &invalid), 0) << selector;
+        EXPECT_FALSE(invalid) << selector;
+    }
+    EXPECT_EQ(Get(33), 1);
+
+    // Another user holds the settings lock: the set cannot be stored and says so.
+    VZqUserLock* other = VZqUserLockManager::GetDefault()->AcquireDatabaseSettings(0, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    std::thread elsewhere([&] {   // a lock of this process is its own: ask from another one
+        bool invalid = false;
+        EXPECT_EQ(GetSetDBParam(1, 35, true, 20000, &invalid, nullptr, fDatabase, nullptr), 19813);
+        EXPECT_TRUE(invalid);
+    });
+    elsewhere.join();
+    VZqUserLockManager::Release(other);
+    EXPECT_EQ(Get(35), 19813);
+    bool invalid = true;
+    EXPECT_EQ(Set(35, 20000, &invalid), 19813);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(Get(35), 20000);
+}
+
+TEST_F(DBParamTest, CacheSizeAndLogCounts)
+{
+    CDBZqManager* engine = CDBZqManager::RetainManager(nullptr);
+    ASSERT_NE(engine, nullptr);
+    const VSize before = engine->GetCacheSize();
+    ASSERT_EQ(engine->SetCacheSize(VSize(3) * 1024 * 1024 * 1024, false, nullptr), VE_OK);
+    EXPECT_EQ(Get(9), -3072);
+    ASSERT_EQ(engine->SetCacheSize(VSize(100) * 1024 * 1024, false, nullptr), VE_OK);
+    EXPECT_EQ(Get(9), 100 * 1024 * 1024);
+    engine->SetCacheSize(before, false, nullptr);
+    engine->Release();
+
+    VWebSettings& web = VWebServer::Get().GetSettings();
+    Set(90, 5);
+    EXPECT_EQ(GetZqDefaultLogFilesToKeep(), 5);
+    EXPECT_EQ(web.GetLogMaxNumberToKeep(), 5);
+    EXPECT_EQ(Set(90, -1), 5);
+    EXPECT_EQ(GetZqDefaultLogFilesToKeep(), 0);
+    EXPECT_EQ(web.GetLogMaxNumberToKeep(), 5);   // the logs are left alone
+}
+
+TEST_F(DBParamTest, TableOptionsOfTheProcess)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zq_dbparam_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    ASSERT_TRUE(VXMLParser::Init());
+    VRefPtr<VValueBag> description(new VValueBag, false);
+    ASSERT_EQ(LoadBagFromXML(VString("<base name=\"B\"><table name=\"T\" id=\"1\"><field name=\"F\" id=\"1\" "
+                                     "type=\"10\" limiting_length=\"20\"/></table></base>"),
+                             VString("base"), *description),
+              VE_OK);
+    VXMLParser::DeInit();
+    VRefPtr<VFile> structure(new VFile(VString((folder / "B.zqs").string()), FPS_POSIX), false);
+    VRefPtr<VFile> data(new VFile(VString((folder / "B.zqd").string()), FPS_POSIX), false);
+    ASSERT_EQ(VZqDatabase_application::CreateFiles(*description, *structure, *data), VE_OK);
+    VError err = VE_OK;
+    VZqDatabase_application* database = VZqDatabase_application::Open(*structure, data.Get(), &err);
+    ASSERT_NE(database, nullptr);
+
+    bool invalid = false;
+    EXPECT_EQ(GetSetDBParam(1, 46, false, 0, &invalid, nullptr, database, nullptr), 0);
+    EXPECT_EQ(GetSetDBParam(1, 46, true, 2, &invalid, nullptr, database, nullptr), 0);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(GetSetDBParam(1, 46, true, 3, &invalid, nullptr, database, nullptr), 2);
+    EXPECT_TRUE(invalid);
+    EXPECT_EQ(GetSetDBParam(1, 46, false, 0, &invalid, nullptr, database, nullptr), 2);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(GetSetDBParam(1, 47, false, 0, &invalid, nullptr, database, nullptr), 0);   // its own option
+    EXPECT_EQ(GetSetDBParam(7, 46, false, 0, &invalid, nullptr, database, nullptr), -1);   // no such table
+    std::thread other([&] {   // another process has its own options
+        EXPECT_EQ(GetSetDBParam(1, 46, false, 0, nullptr, nullptr, database, nullptr), 0);
+    });
+    other.join();
+    database->Release();
+    fs::remove_all(folder);
+}
+
+// The server's database is this process's; the client is a remote database on a session.
+class RemoteDBParamTest : public DBParamTest {
+protected:
+    void SetUp() override
+    {
+        DBParamTest::SetUp();
+        fServer = std::make_unique<VZqDBParamServer>(fDatabase);
+        fServer->Register(fDispatcher);
+    }
+    void TearDown() override
+    {
+        VZqRequest::SetProcessConnection(nullptr);
+        fServer.reset();
+        DBParamTest::TearDown();
+    }
+    static VZqServerSession Session(bool inAdministrator, bool inAuthenticated = true)
+    {
+        VZqServerSession session;
+        session.fAuthenticated = inAuthenticated;
+        session.fDatabaseID = "served";
+        session.fUserName = inAdministrator ? "Administrator" : "clerk";
+        session.fAdministrator = inAdministrator;
+        return session;
+    }
+
+    VZqServerDispatcher fDispatcher{VString("served")};
+    std::unique_ptr<VZqDBParamServer> fServer;
+    RemoteDatabase fClient;
+};
+
+TEST_F(RemoteDBParamTest, ForwardedSelectorsAreRequest71)
+{
+    CDBZqManager* engine = CDBZqManager::RetainManager(nullptr);
+    const VSize before = engine->GetCacheSize();
+    engine->SetCacheSize(VSize(3) * 1024 * 1024 * 1024, false, nullptr);
+
+    VZqLoopbackConnection admin(fDispatcher, Session(true));
+    RecordingConnection recorder(admin);
+    VZqRequest::SetProcessConnection(&recorder);
+    bool invalid = false;
+    EXPECT_EQ(GetSetDBParam(3, 9, false, 77, &invalid, nullptr, &fClient, nullptr), -3072);
+    ASSERT_EQ(recorder.fNumbers, std::vector<int16_t>{71});
+    // u8 set, s16 table, s32 selector, s32 value, in this machine's order.
+    const char expected[] = {0, 3, 0, 9, 0, 0, 0, 77, 0, 0, 0};
+    EXPECT_EQ(recorder.fLastBody, std::string(expected, sizeof(expected)));
+    engine->SetCacheSize(before, false, nullptr);
+    engine->Release();
+
+    // A selector the client runs itself sends nothing.
+    GetSetDBParam(1, 50, true, 6, &invalid, nullptr, &fClient, nullptr);
+    EXPECT_EQ(recorder.fNumbers.size(), 1u);
+    EXPECT_EQ(VWebServer::Get().GetSettings().GetHTTPCompressionLevel(), 6);
+
+    // An administrator sets a server parameter.
+    EXPECT_EQ(GetSetDBParam(1, 35, true, 20001, &invalid, nullptr, &fClient, nullptr), 19813);
+    EXPECT_EQ(fSettings->GetValue(SettingsServer::publication_port), 20001);
+}
+
+TEST_F(RemoteDBParamTest, OnlyAdministratorsSetAndOnlySessionsOfTheDatabaseRead)
+{
+    VZqLoopbackConnection clerk(fDispatcher, Session(false));
+    VZqRequest::SetProcessConnection(&clerk);
+    StErrorContextInstaller silent(false);
+    EXPECT_EQ(GetSetDBParam(1, 35, false, 0, nullptr, nullptr, &fClient, nullptr), 19813);   // reads are fine
+    EXPECT_EQ(GetSetDBParam(1, 35, true, 1234, nullptr, nullptr, &fClient, nullptr), 0);
+    EXPECT_EQ(fSettings->GetValue(SettingsServer::publication_port), 19813);
+    EXPECT_EQ(fStored, 0);
+
+    VZqLoopbackConnection anonymous(fDispatcher, Session(true, false));
+    VZqRequest::SetProcessConnection(&anonymous);
+    EXPECT_EQ(GetSetDBParam(1, 35, false, 0, nullptr, nullptr, &fClient, nullptr), 0);
+    EXPECT_EQ(GetSetDBParam(1, 35, true, 1234, nullptr, nullptr, &fClient, nullptr), 0);
+    EXPECT_EQ(fSettings->GetValue(SettingsServer::publication_port), 19813);
+}
+
+}  // namespace
