@@ -2,7 +2,9 @@
 #include "app/core/VZqApplication.h"
 
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/core/ZqCompilerLibrary.h"
 #include "app/dialogs/VZqDialog.h"
+#include "app/dialogs/VZqProgressManager.h"
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fenestra/VTestInterface.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -352,13 +354,23 @@ void VZqApplication::DoQuit()
 {
     VOpenURLEvents::InstallHandler(nullptr);
     _KillControllerTasks();
+    VZqProgressManager::DeInit();
+    VZqCompilerLibrary::Forget();
     VZqCoreApplication::DoQuit();
+}
+
+void VZqApplication::IdleProgress()
+{
+    VZqProgressManager::Idle();
 }
 
 // The timer process lives in the cycle's scheduler: the close sequence ends it with the other
 // processes, and the next cycle starts it again.
 void VZqApplication::_StartControllerTask()
 {
+    // The progress windows follow the timer process: made with it, cleaned up when it ends.
+    VZqProgressManager::Init();
+    VZqProgressManager::SetAdministratorCheck([this] { return !IsDatabaseOpen() || IsCurrentUserAdmin(); });
     if (!VZqControllerTask::StartTask())
         VProcessLogger::Get()->Log('ZqST', EML_Error, VString("The timer process cannot start"));
     else if (fOpenDatabase.load() != nullptr)
@@ -371,6 +383,7 @@ void VZqApplication::_KillControllerTasks()
     fControllerHosted.store(false);
     VZqControllerTask::KillTask(30000);
     KillUtilityTask();
+    VZqProgressManager::Cleanup();
     if (VZqControllerTask::GetHost() == this)
         VZqControllerTask::SetHost(nullptr);
 }

@@ -7,7 +7,10 @@
 #include <mutex>
 #include <optional>
 
+#include "app/core/VZqActionUIState.h"
 #include "app/core/VZqCoreApplication.h"
+#include "app/core/ZqApplicationCommands.h"
+#include "app/core/ZqCurrentUser.h"
 #include "app/core/ZqBuildKeys.h"
 #include "app/core/ZqCommandLine.h"
 #include "app/startup/ZqFirstProcess.h"
@@ -17,6 +20,9 @@ namespace qov {
 class CComponent;
 struct VOpenURLEvent;
 }  // namespace qov
+
+class VZqCommand;
+class VZqCompilerLibrary;
 
 class VZqApplication : public VZqCoreApplication, public IZqFirstProcessHost, public IZqControllerHost {
 public:
@@ -65,7 +71,43 @@ public:
     void QuitAsynchronously() override { VZqCoreApplication::QuitAsynchronously(); }
     bool IsQuitting() const override { return VZqCoreApplication::IsQuitting(); }
 
+    // --- Commands
+    // A command of the toolbox by name, with the number of its context (0 for none); true when
+    // handled.
+    virtual bool DoCommandTriggered(const qov::VString& inCommand, qov::sLONG inContext);
+    // An application command in the process that received it; true when handled. Commands of
+    // another process are posted to it, never run in place.
+    bool ProcessZqCommand(VZqCommand* inCommand) override;
+    // The standard actions of the application, last of the handler chain.
+    bool IAH_InvokeAction(const qov::VString& inAction);
+    void IAH_GetActionsStatus(VZqActionUIStateCollection& ioStates);
+    // Asks "SureToQuit"; quits asynchronously when confirmed. False when the user declined.
+    bool ConfirmAndQuit();
+
+
+    // --- The current user (of the current process's login token)
+    int32_t GetCurrentUserID() const;
+    void GetCurrentUserName(qov::VString& outName) const;
+    bool IsCurrentUserDesigner() const;
+    bool IsCurrentUserAdmin() const;
+    int32_t GetCurrentUserDefaultOwner() const;
+    // Of the given token, else the current process's.
+    bool IsCurrentUserInGroup(int32_t inGroup, IZqLoginToken* inToken = nullptr) const;
+    // The open database's security (not retained); none in a database without users.
+    virtual const IZqSecurityManager* GetSecurityManager() const { return nullptr; }
+    bool HasWriteRights() const { return IsDatabaseOpen(); }
+    bool HasViewRights() const { return IsDatabaseOpen(); }
+
+    // --- Databases
+    // "" the open database, "/dialzq" the internal dialog database; not retained, null for none.
+    qov::VObject* GetDatabaseFromID(const qov::VString& inID) const;
+    VZqDatabase_application* GetDatabaseApplication() const { return GetOpenDatabase(); }
+
+    // The compiler library (a new reference), loaded on first demand; null while it is absent.
+    VZqCompilerLibrary* RetainCompilerLibrary() const;
+
     // --- The timer and utility processes' host
+    void IdleProgress() override;
     bool IsApplicationRunning() const override { return fControllerHosted.load() && !IsQuitting(); }
     // This program opens its databases with its local engine: it is no client of a server, has no
     // server identity or clock, and receives no server shutdown notices.
@@ -109,6 +151,15 @@ protected:
 
 private:
     bool ReadSystemStartupParameters();
+    // The answers for the current process's token (held by outToken for the answer's time).
+    ZqCurrentUser _CurrentUser(qov::VRefPtr<qov::IRefCountable>& outToken) const;
+    template <class Answer>
+    Answer _AskCurrentUser(Answer (ZqCurrentUser::*inQuestion)() const) const;
+    // Runs the command in that process: here when it is the current one, else posted there.
+    bool _Forward(int32_t inProcess, VZqCommand* inCommand);
+    bool _ProcessCoreCommand(VZqCommand* inCommand);
+
+
     bool _Start();
 
     VZqStartupOptions fStartupOptions;

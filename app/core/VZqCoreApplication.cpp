@@ -8,6 +8,7 @@
 
 #include "app/core/ZqCacheSize.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/dialogs/VZqDialog.h"
 #include "app/legacy/VZqEngineDelegate.h"
 #include "app/legacy/VZqResourceFile.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -119,6 +120,10 @@ void VZqCoreApplication::_Init_DialogDatabase()
     VZqDatabase_dialzq::Set(dialogs);
     if (dialogs != nullptr)
         dialogs->Release();
+    VZqDialog::SetInternalFormSource([](const VString& inName) -> VZqFormDescription* {
+        VZqDatabase_dialzq* database = VZqDatabase_dialzq::Get();
+        return database != nullptr ? database->RetainForm(inName) : nullptr;
+    });
     // The legacy toolbox reaches the application's resources and texts through its delegate.
     auto* file = new VZqResourceFile(fResourceChain);
     VZqEngineDelegate::InitWithResourceFile(file);
@@ -205,6 +210,7 @@ void VZqCoreApplication::_DeInit_Dialogs()
             pelm::DeInitVToolBox();
         VZqEngineDelegate::DeInit();
     }
+    VZqDialog::SetInternalFormSource(nullptr);
     VZqDatabase_dialzq::Set(nullptr);
     if (fEventDispatcher == nullptr)
         return;

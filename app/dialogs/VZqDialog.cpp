@@ -113,6 +113,7 @@ VZqDialog* VZqDialog::Create(CPseudoResContainer& inContainer, OsType inType, in
 
 namespace {
 std::atomic<CPseudoResContainer*> sInternalDialogForms{nullptr};
+std::atomic<VZqDialog::InternalFormSource> sInternalFormSource{nullptr};
 }
 
 void VZqDialog::SetInternalDialogForms(CPseudoResContainer* inForms)
@@ -125,17 +126,14 @@ CPseudoResContainer* VZqDialog::GetInternalDialogForms()
     return sInternalDialogForms.load();
 }
 
-VZqDialog* VZqDialog::Create(CPseudoResContainer& inContainer, const VString& inFormName, IZqDialogDelegate* inDelegate)
+void VZqDialog::SetInternalFormSource(InternalFormSource inSource)
 {
-    std::vector<sLONG> ids;
-    if (inContainer.GetResIDList(kFormResourceType, ids) != 0)
-        return nullptr;
-    for (sLONG id : ids) {
-        VString name;
-        if (inContainer.GetResName(kFormResourceType, id, name) == 0 && name.EqualToString(inFormName, true))
-            return Create(inContainer, kFormResourceType, id, inDelegate);
-    }
-    return nullptr;
+    sInternalFormSource.store(inSource);
+}
+
+VZqDialog::InternalFormSource VZqDialog::GetInternalFormSource()
+{
+    return sInternalFormSource.load();
 }
 
 void VZqDialog::MapWindowKind(long inKind, int32_t inLevel, bool inResizable, int32_t& outMode,

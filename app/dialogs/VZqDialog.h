@@ -76,14 +76,15 @@ public:
     static VZqDialog* Create(CPseudoResContainer& inContainer, qov::OsType inType, int32_t inID,
                              IZqDialogDelegate* inDelegate);
 
-    // The forms of the internal dialog database (not owned), set at start-up; null while there are
-    // none.
+    // The forms of the internal dialog database, as named 'FOZq' resources of a container (not
+    // owned); null while there are none.
     static void SetInternalDialogForms(CPseudoResContainer* inForms);
     static CPseudoResContainer* GetInternalDialogForms();
-
-    // The form of that name among the forms ('FOZq' resources) of a container; null when none.
-    static VZqDialog* Create(CPseudoResContainer& inContainer, const qov::VString& inFormName,
-                             IZqDialogDelegate* inDelegate);
+    // Or as the open internal dialog database gives them: a form by name (a new reference), null
+    // when it has none. Asked before the container; set at start-up, null while none is open.
+    using InternalFormSource = VZqFormDescription* (*)(const qov::VString& inName);
+    static void SetInternalFormSource(InternalFormSource inSource);
+    static InternalFormSource GetInternalFormSource();
 
     // The presentation mode, the window type code and the added option bits of a kind, for a form
     // resizable or not and a window level.

@@ -3,6 +3,7 @@
 
 #include <chrono>
 
+#include "app/dialogs/ZqInternalDialogs.h"
 #include "app/windows/VZqWindowPlacement.h"
 #include "network/VZqRequest.h"
 #include "resources/localization/VZqLocalizationManager.h"
@@ -131,7 +132,7 @@ void VZqProgressManager::Idle()
 
 void VZqProgressManager::Idle(uint32_t inNowMs)
 {
-    if (VZqProgressManager* manager = sProgressManager; manager != nullptr && VZqDialog::GetInternalDialogForms() != nullptr)
+    if (VZqProgressManager* manager = sProgressManager; manager != nullptr && InternalDialogFormsExist())
         manager->_Idle(inNowMs);
 }
 
@@ -194,7 +195,7 @@ void VZqProgressManager::_Cleanup()
         fPending.clear();
     }
     fWaiting.clear();
-    if (VZqDialog::GetInternalDialogForms() == nullptr)
+    if (!InternalDialogFormsExist())
         return;
     for (size_t i = 0; i < fDialogs.size(); ++i)
         if (VZqDialog* dialog = fDialogs[i]) {
@@ -215,8 +216,7 @@ void VZqProgressManager::_UnregisterVZqDialog(VZqDialog* inDialog)
 
 void VZqProgressManager::_CreateGUI(VZqProgressIndicator* inIndicator, sLONG inStamp)
 {
-    CPseudoResContainer* forms = VZqDialog::GetInternalDialogForms();
-    if (forms == nullptr || inIndicator->GetSessionStamp() != inStamp)
+    if (!InternalDialogFormsExist() || inIndicator->GetSessionStamp() != inStamp)
         return;
     for (VZqDialog* dialog : fDialogs)
         if (dialog != nullptr)
@@ -224,7 +224,9 @@ void VZqProgressManager::_CreateGUI(VZqProgressIndicator* inIndicator, sLONG inS
                 shown != nullptr && shown->GetIndicator() == inIndicator && shown->GetSessionStamp() == inStamp)
                 return;
     auto* delegate = new VZqProgressIndicatorDelegate(inIndicator, inStamp);
-    VZqDialog* dialog = VZqDialog::Create(*forms, inIndicator->GetDialogName(), delegate);
+    VRefPtr<VZqFormDescription> form;
+    form.Adopt(RetainInternalDialogForm(inIndicator->GetDialogName()));
+    VZqDialog* dialog = form ? VZqDialog::Create(form.Get(), delegate) : nullptr;
     if (dialog == nullptr) {
         delete delegate;
         return;

@@ -27,13 +27,25 @@ qov::sLONG FindForm(CPseudoResContainer* inForms, const qov::VString& inName)
 
 }  // namespace
 
+bool InternalDialogFormsExist()
+{
+    return VZqDialog::GetInternalFormSource() != nullptr || VZqDialog::GetInternalDialogForms() != nullptr;
+}
+
 bool HasInternalDialogForm(const qov::VString& inName)
 {
+    if (VZqDialog::InternalFormSource source = VZqDialog::GetInternalFormSource()) {
+        qov::VRefPtr<VZqFormDescription> form;
+        form.Adopt(source(inName));
+        return form.Get() != nullptr;
+    }
     return FindForm(VZqDialog::GetInternalDialogForms(), inName) != 0;
 }
 
 VZqFormDescription* RetainInternalDialogForm(const qov::VString& inName)
 {
+    if (VZqDialog::InternalFormSource source = VZqDialog::GetInternalFormSource())
+        return source(inName);
     CPseudoResContainer* forms = VZqDialog::GetInternalDialogForms();
     const qov::sLONG id = FindForm(forms, inName);
     if (id == 0)

@@ -192,6 +192,14 @@ bool StartFirstProcess(IZqFirstProcessHost& inHost)
     return scheduler->GetProcess(kZqFirstProcessNumber) != nullptr;
 }
 
+bool IZqFirstProcessHost::ProcessZqCommand(VZqCommand* inCommand)
+{
+    if (inCommand->GetCode() != 'QUIT')
+        return false;
+    QuitAsynchronously();
+    return true;
+}
+
 void premieretache(VZqTask* inProcess, IRefCountable*)
 {
     IZqFirstProcessHost* host = sHost.load();
@@ -226,8 +234,8 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
         VZqEvent* event = RetainNextZqEvent(15);
         if (event == nullptr)
             continue;
-        if (VZqCommand* command = event->GetCommand(); command != nullptr && command->GetCode() == 'QUIT')
-            host->QuitAsynchronously();
+        if (VZqCommand* command = event->GetCommand())
+            host->ProcessZqCommand(command);
         event->Release();
     }
     // The program quits; the process stays until the close sequence ends it, so that no other

@@ -12,6 +12,7 @@ class VTask;
 class VDatabaseStartupParameters;
 class VZqDatabase_application;
 class VZqTask;
+class VZqCommand;
 
 // What the first process needs of the application object.
 class IZqFirstProcessHost {
@@ -30,6 +31,9 @@ public:
     // Sets the quit flags; the main thread then runs the close sequence.
     virtual void QuitAsynchronously() = 0;
     virtual bool IsQuitting() const = 0;
+    // An application command the first process received; true when handled. Without an
+    // application that runs commands, 'QUIT' quits.
+    virtual bool ProcessZqCommand(VZqCommand* inCommand);
 };
 
 // The number of the first process.

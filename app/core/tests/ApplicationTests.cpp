@@ -26,6 +26,8 @@
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqCommand.h"
+#include "app/processes/processid.h"
 #include "language/text/LegacyCodePage.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/carbon/ResourceFiles.h"
@@ -760,4 +762,71 @@ TEST_F(ApplicationTest, TheProgramsKeyboardShortcutsAreTakenBeforeAnyProcess)
     EXPECT_EQ(queue.front()->GetCommand()->GetCode(), OsType('REXP'));
     EXPECT_EQ(queue.front()->GetCommand()->GetItem(), 1);
     deinitprocesses();
+}
+
+namespace {
+
+// Records where each application command ran. Once the database is open, a new process asks to
+// quit: the command must travel to the first process and quit the program there.
+class CommandRecordingApplication : public TestApplication {
+public:
+    std::mutex fLock;
+    std::vector<std::pair<int32_t, OsType>> fRuns;   // process, code
+    std::atomic<int32_t> fAsker{0};
+    std::atomic<bool> fForwarded{false};
+
+    bool ProcessZqCommand(VZqCommand* inCommand) override
+    {
+        {
+            std::lock_guard<std::mutex> guard(fLock);
+            fRuns.emplace_back(processid(), inCommand->GetCode());
+        }
+        return VZqApplication::ProcessZqCommand(inCommand);
+    }
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        VZqApplication::DatabaseOpened(inDatabase);
+        if (inDatabase == nullptr)
+            return;
+        sRecording = this;
+        PostToMainLoop([this] {
+            NewZqTask(&Asker, 0, VString("Asker"), 0, 0, nullptr);
+            // Without the forwarding the run would not end: give up after 20 seconds.
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!IsQuitting() && std::chrono::steady_clock::now() < end) {
+                scanprocess(false, true);
+                VTask::Sleep(1);
+            }
+            QuitAsynchronously();
+        });
+    }
+
+private:
+    static inline CommandRecordingApplication* sRecording = nullptr;
+    static void Asker(VZqTask* inProcess, IRefCountable*)
+    {
+        CommandRecordingApplication* application = sRecording;
+        application->fAsker = inProcess->GetNumber();
+        VRefPtr<VZqCommand> quit(new VZqCommand('QUIT', 0, -1, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+        application->fForwarded = application->ProcessZqCommand(quit.Get());
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, QuitAskedByAnotherProcessRunsInTheFirstProcess)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    CommandRecordingApplication application;
+    ASSERT_TRUE(application.Init(701));
+    application.DoRun();
+    EXPECT_EQ(application.GetExitStatus(), 0);
+    ASSERT_GT(application.fAsker.load(), 1);
+    EXPECT_TRUE(application.fForwarded.load());
+    std::lock_guard<std::mutex> guard(application.fLock);
+    ASSERT_EQ(application.fRuns.size(), 2u);
+    EXPECT_EQ(application.fRuns[0], std::make_pair(application.fAsker.load(), OsType('QUIT')));
+    EXPECT_EQ(application.fRuns[1], std::make_pair(int32_t(1), OsType('QUIT')));
+    application.DoQuit();
 }

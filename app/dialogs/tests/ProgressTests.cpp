@@ -2,46 +2,25 @@
 // that run on a server.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
+#include <memory>
 
 #include "app/dialogs/VZqProgressManager.h"
 #include "network/VZqRequest.h"
 #include "platform/fenestra/VWindowMgr.h"
-#include "resources/resman/tests/ResmanTestSupport.h"
+#include "app/dialogs/tests/DialogFormsFixture.h"
 
 using namespace qov;
 
 namespace {
 
-std::string ReadForm(const char* inName)
-{
-    std::ifstream in(std::string(ZQ_DIALOG_FORMS_DIR) + inName + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The internal dialog database with the program's progress forms.
+// The internal dialog database with the program's forms, the progress forms among them.
 class ProgressTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         VWindowMgr::Reset();
-        std::string path = fFolder.File("Dialogs.ZqS");
-        restest::MakeStructure(path);
-        restest::FileRef file(path);
-        fContainer = fManager.OpenDBZq(file.f, nullptr, false);
-        ASSERT_TRUE(fContainer != nullptr);
-        sLONG id = 1;
-        for (const char* name : {"Cadran_1", "Cadran_2"}) {
-            const std::string text = ReadForm(name);
-            ASSERT_FALSE(text.empty()) << name;
-            ASSERT_EQ(fContainer->AddResData(text.data(), sLONG(text.size()), FourCC("FOZq"), id, nullptr, nullptr, true), 0);
-            ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), id, VString(name)), 0);
-            ++id;
-        }
-        VZqDialog::SetInternalDialogForms(fContainer);
+        fForms = std::make_unique<DialogForms>();
+        ASSERT_NE(VZqDialog::GetInternalDialogForms(), nullptr);
         VZqProgressManager::Init();
         VZqProgressManager::SetAdministratorCheck(nullptr);
     }
@@ -49,9 +28,7 @@ protected:
     {
         VZqProgressManager::Cleanup();
         VZqProgressManager::DeInit();
-        VZqDialog::SetInternalDialogForms(nullptr);
-        if (fContainer != nullptr)
-            fContainer->Close(false);
+        fForms.reset();
         VWindowMgr::Reset();
     }
     static VZqProgressManager& Manager() { return *VZqProgressManager::Get(); }
@@ -67,9 +44,7 @@ protected:
             VRefPtr<VZqProgressIndicator>::AdoptTag{});
     }
 
-    restest::TempFolder fFolder;
-    CPseudoResManager fManager;
-    CPseudoResDBZq* fContainer = nullptr;
+    std::unique_ptr<DialogForms> fForms;
 };
 
 TEST_F(ProgressTest, AWindowFollowsItsSessionAndClosesWhenItEnds)

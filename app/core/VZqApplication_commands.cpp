@@ -1,0 +1,245 @@
+// The application object as the last receiver of commands and standard actions, the owner of the
+// menu-bar states, and the answerer of questions on the current user.
+#include "app/core/VZqApplication.h"
+
+#include "app/core/ZqCompilerLibrary.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqDatabase_dialzq.h"
+#include "app/menus/ZqMenuCommands.h"
+#include "app/processes/VZqEvent.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/processes/processid.h"
+#include "app/tasks/IZqLoginToken.h"
+#include "app/tasks/VZqCommand.h"
+#include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "platform/fenestra/VAlert.h"
+#include "platform/fundo/files/VFolder.h"
+#include "resources/localization/VZqLocalizationManager.h"
+
+using namespace qov;
+
+// --- Toolbox commands
+
+bool VZqApplication::DoCommandTriggered(const VString& inCommand, sLONG inContext)
+{
+    if (inCommand.EqualToUSASCIICString("CMD_HELP_PRODUCT")) {
+        PostZqCommand(-1, 'HELP', 0, inContext);
+        return true;
+    }
+    if (inCommand.EqualToUSASCIICString("CMD_MENU_SELECT")) {
+        int16_t menu = 0;
+        int32_t item = 0;
+        if (OsType code = GetZqCommandFromMenuCommand(inContext, menu, item))
+            PostZqCommand(-1, code, menu, item);
+        else
+            PostZqCommand(-1, 'MENU', 0, inContext);
+        return true;
+    }
+    if (inCommand.EqualToUSASCIICString("CMD_QUIT")) {
+        PostZqCommand(-1, 'QUIT', 0, inContext);
+        return true;
+    }
+    if (inCommand.EqualToUSASCIICString("CMD_ABOUT_PRODUCT")) {
+        PostZqCommand(-1, 'fDAb', 0, 0);
+        return true;
+    }
+    if (inCommand.EqualToUSASCIICString("CMD_PREFS_PRODUCT")) {
+        PostZqCommand(-1, 'PREF', 0, 0);
+        return true;
+    }
+    return false;
+}
+
+// --- Application commands
+
+bool VZqApplication::_Forward(int32_t inProcess, VZqCommand* inCommand)
+{
+    PostZqCommand(inProcess, inCommand);
+    return true;
+}
+
+bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
+{
+    if (inCommand == nullptr)
+        return false;
+    const OsType code = inCommand->GetCode();
+    const int32_t current = processid();
+    VRefPtr<VZqTask> first(VZqTaskManager::Get()->GetTask(kZqFirstProcessNumber), VRefPtr<VZqTask>::AdoptTag{});
+    const bool firstExists = first.Get() != nullptr;
+    // The user mode is not part of this program's runs: its commands are not handled.
+    if (IsUserModeCommand(code))
+        return false;
+    // Design commands run in the first process; the design environment is not part of this
+    // program's runs, so from the first process they are not handled.
+    if (IsDesignCommand(code))
+        return false;
+    switch (code) {
+        case 'QUIT':
+            if (firstExists && current != kZqFirstProcessNumber)
+                return _Forward(kZqFirstProcessNumber, inCommand);
+            if (inCommand->GetItem() == -2)
+                ConfirmAndQuit();
+            else
+                QuitAsynchronously();   // -1, or a restart without parameters, which quits
+            return true;
+        case 'CLOZ':
+            if (firstExists && current != kZqFirstProcessNumber)
+                return _Forward(kZqFirstProcessNumber, inCommand);
+            return false;
+        case 'MENU': {
+            int16_t menu = 0;
+            int32_t item = 0;
+            const OsType translated = GetZqCommandFromMenuCommand(inCommand->GetItem(), menu, item);
+            if (translated == 0)
+                return false;
+            PostZqCommand(-1, translated, menu, item);
+            return true;
+        }
+        case 'CLIP':
+            if (current != kZqFirstProcessNumber) {
+                PostZqCommand(kZqFirstProcessNumber, 'CLIP', 0, 0);
+                return true;
+            }
+            return false;
+        case 'cALL':
+            if (firstExists)
+                PostZqCommand(kZqFirstProcessNumber, 'cALP', 0, 0);
+            return true;
+        case 'FLSH':
+            if (VZqDatabase_application* database = GetOpenDatabase())
+                database->FlushData(true, false, kFlushReason_Default);
+            return true;
+        case 'WELC':
+            return true;
+        case 'COMP':
+        case 'sALL':
+            return false;
+        default:
+            return _ProcessCoreCommand(inCommand);
+    }
+}
+
+bool VZqApplication::_ProcessCoreCommand(VZqCommand* inCommand)
+{
+    switch (inCommand->GetCode()) {
+        case 'QUIT':
+            if (inCommand->GetItem() == -1)
+                QuitAsynchronously();
+            else
+                ConfirmAndQuit();
+            return true;
+        case 'StdA':
+            return IAH_InvokeAction(inCommand->GetText());
+        default:
+            return false;
+    }
+}
+
+bool VZqApplication::ConfirmAndQuit()
+{
+    VString question;
+    LocalizeZqString("SureToQuit", question);
+    if (question.IsEmpty())
+        question = VString("SureToQuit");
+    if (VAlert::Show(VString(), question, {VString("Quit"), VString("Cancel")}, 1) != 1)
+        return false;
+    QuitAsynchronously();
+    return true;
+}
+
+// --- Standard actions
+
+bool VZqApplication::IAH_InvokeAction(const VString& inAction)
+{
+    if (inAction.EqualToUSASCIICString("quit")) {
+        ConfirmAndQuit();
+        return true;
+    }
+    if (inAction.EqualToUSASCIICString("showClipboard")) {
+        PostZqCommand(-1, 'CLIP', 0, 0);
+        return true;
+    }
+    return false;
+}
+
+void VZqApplication::IAH_GetActionsStatus(VZqActionUIStateCollection& ioStates)
+{
+    for (const char* action : {"msc", "design", "userMode", "databaseSettings", "quit"})
+        ioStates.ResetActionState(VString(action));
+    ioStates.SetActionStateEnabled(VString("showClipboard"), true);
+}
+
+// --- The current user
+
+ZqCurrentUser VZqApplication::_CurrentUser(VRefPtr<IRefCountable>& outToken) const
+{
+    outToken = VRefPtr<IRefCountable>(RetainCurrentLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+    ZqCurrentUser user;
+    user.fToken = dynamic_cast<IZqLoginToken*>(outToken.Get());
+    user.fDatabaseOpen = IsDatabaseOpen();
+    user.fSecurity = user.fDatabaseOpen ? GetSecurityManager() : nullptr;
+    return user;
+}
+
+template <class Answer>
+Answer VZqApplication::_AskCurrentUser(Answer (ZqCurrentUser::*inQuestion)() const) const
+{
+    VRefPtr<IRefCountable> token;
+    const ZqCurrentUser user = _CurrentUser(token);
+    return (user.*inQuestion)();
+}
+
+int32_t VZqApplication::GetCurrentUserID() const
+{
+    return _AskCurrentUser(&ZqCurrentUser::GetUserID);
+}
+
+bool VZqApplication::IsCurrentUserDesigner() const
+{
+    return _AskCurrentUser(&ZqCurrentUser::IsDesigner);
+}
+
+bool VZqApplication::IsCurrentUserAdmin() const
+{
+    return _AskCurrentUser(&ZqCurrentUser::IsAdministrator);
+}
+
+int32_t VZqApplication::GetCurrentUserDefaultOwner() const
+{
+    return _AskCurrentUser(&ZqCurrentUser::GetDefaultOwner);
+}
+
+bool VZqApplication::IsCurrentUserInGroup(int32_t inGroup, IZqLoginToken* inToken) const
+{
+    VRefPtr<IRefCountable> token;
+    ZqCurrentUser user = _CurrentUser(token);
+    if (inToken != nullptr)
+        user.fToken = inToken;
+    return user.IsInGroup(inGroup);
+}
+
+void VZqApplication::GetCurrentUserName(VString& outName) const
+{
+    outName = VString();
+    const IZqSecurityManager* security = IsDatabaseOpen() ? GetSecurityManager() : nullptr;
+    if (security != nullptr)
+        security->GetUserName(GetCurrentUserID(), outName);
+}
+
+// --- Databases and services
+
+VObject* VZqApplication::GetDatabaseFromID(const VString& inID) const
+{
+    if (inID.IsEmpty())
+        return GetOpenDatabase();
+    if (inID.EqualToString(VString("/dialzq"), false))
+        return VZqDatabase_dialzq::Get();
+    return nullptr;   // components are not opened in this build
+}
+
+VZqCompilerLibrary* VZqApplication::RetainCompilerLibrary() const
+{
+    VRefPtr<VFolder> components(RetainFolder('NCMP'), VRefPtr<VFolder>::AdoptTag{});
+    return VZqCompilerLibrary::RetainLibrary(components.Get());
+}
