@@ -8,6 +8,7 @@
 
 #include "app/tasks/VZqTask.h"
 #include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqWorkerParameters.h"
 #include "resources/methods/VMethodInfo_resource.h"
 #include "resources/methods/VMethodList_resource.h"
 #include "resources/localization/VZqLocalizationManager.h"
@@ -458,7 +459,15 @@ int16_t VZqDatabase_application::ExecuteWorkerMessage(VZqWorkerMessage& message)
     }
     if (message.GetDatabaseMethodNumber() != 0)
         return database->ExecuteDatabaseMethod(context, message.GetDatabaseMethodNumber(), -1, nullptr);
-    database->ExecuteRunnableProjectMethod(context, message.GetMethodName(), -1, nullptr);
+    // The method gets the values after $0 as its parameters, and $0 as its result.
+    int32_t count = -1;
+    champvar* values = nullptr;
+    if (auto* parameters = dynamic_cast<VZqWorkerParameters*>(message.GetParameters());
+        parameters != nullptr && parameters->GetValues().GetCount() > 0) {
+        count = parameters->GetValues().GetCount() - 1;
+        values = parameters->GetValues().GetValues();
+    }
+    database->ExecuteRunnableProjectMethod(context, message.GetMethodName(), count, values);
     const int16_t error = context->CheckErrorStack(false);
     if (error == 0)
         return 0;

@@ -97,8 +97,8 @@ private:
 int32_t NewZqTask(ZqTaskProc procedure, size_t stackSize, const qov::VString& name, int32_t type, uint32_t options,
                   qov::IRefCountable* parameter, uint32_t* outUniqueID = nullptr);
 VZqTask* GetZqTask(int32_t number);   // a new reference, null when none
-// A process that calls one project method with its parameters (the language's list, the first
-// slot being the result's) through a private worker, then ends; its number, -1 when it was waited
+// A process that calls one project method with its parameters (the values of the layer that runs
+// methods, VZqWorkerParameters: $0 first) through a private worker, then ends; its number, -1 when it was waited
 // for and failed to start. Without a procedure it runs TaskZqMethodProc.
 int32_t LaunchMethodTask(const qov::VString& method, size_t stackSize, const qov::VString& name, int32_t type,
                          uint32_t options, qov::IRefCountable* parameters, uint32_t* outUniqueID = nullptr,

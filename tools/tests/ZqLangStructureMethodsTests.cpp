@@ -6,6 +6,9 @@
 #include <sstream>
 
 #include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqWorkerParameters.h"
+#include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqWorker.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "app/database/VZqDatabase_application.h"
 #include "language/syntax/VZqTokens.h"
@@ -217,6 +220,33 @@ TEST_F(StructureMethodsTest, DatabaseMethodsRunByTheirSlot)
             ASSERT_TRUE(session.Eval("String(vSeen)", seen)) << err.str();
             EXPECT_EQ(std::to_string(c.ran), seen) << c.slot;
         }
+    }
+    database->Release();
+}
+
+// A worker's message calls its method with the values after $0 as parameters and leaves the
+// result in $0 for the caller.
+TEST_F(StructureMethodsTest, AWorkerMessagePassesItsParameters)
+{
+    std::ostringstream out, err;
+    VZqDatabase_application* database = Open();
+    ASSERT_NE(nullptr, database);
+    {
+        zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err, database);
+        ASSERT_TRUE(session.IsReady());
+        Store(database->GetMethods(), "Twice", 3, "$0:=$1*2");
+        VZqDatabase_application::SetApplicationDatabase(database);
+        ASSERT_TRUE(database->Init_LanguageContexts(GetCurrentZqTask()));
+        VLanguageParameterList list(2);
+        list.SetLong(1, 21);
+        qov::VRefPtr<VZqWorkerParameters> parameters(new VZqWorkerParameters(list), false);
+        EXPECT_EQ(0, list.GetCount());
+        qov::VRefPtr<VZqWorkerMessage> message(
+                VZqWorkerMessage::CreateProjectMethodMessage(qov::VString("Twice"), parameters.Get(), false), false);
+        EXPECT_EQ(0, VZqDatabase_application::ExecuteWorkerMessage(*message)) << err.str();
+        EXPECT_EQ(42, parameters->GetValues().GetLong(0));
+        database->DeInit_LanguageContexts(GetCurrentZqTask());
+        VZqDatabase_application::SetApplicationDatabase(nullptr);
     }
     database->Release();
 }
