@@ -24,6 +24,10 @@ void flush_all();
 // login token, else of the current process's, else of process 1's. With no token at all the answer
 // is true (nobody logged in: no restriction); a token the application cannot judge is refused.
 bool IsCurrentUserInGroup(int32_t group, qov::IRefCountable* token);
+// Whether the design mode and the user mode may be entered: this program runs the application
+// mode only, so neither may.
+inline bool okstruct() { return false; }
+inline bool OKUserMode() { return false; }
 bool ok2pass(int32_t group, qov::IRefCountable* token);
 
 // The refusal alerts: a form the user may not use (the running method then gets error -9991), and

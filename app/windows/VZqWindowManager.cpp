@@ -286,6 +286,16 @@ bool VZqWindowManager::IsUpdateEventsEnabled(VWindow* window)
     return FreeForDirectUpdate(state->fProcess, false);
 }
 
+int32_t VZqWindowManager::SetUpdateEventsEnabledCounter(VWindow* window, int32_t value, bool relative)
+{
+    VZqWindowState* state = FindState(window);
+    if (state == nullptr)
+        return 0;
+    const int32_t previous = state->fUpdateSuspension;
+    state->fUpdateSuspension = relative ? previous + value : value;
+    return previous;
+}
+
 // --- Focus
 
 bool VZqWindowManager::_WindowCanGetFocusZq(VWindow* window) const
@@ -616,4 +626,114 @@ void CloseCaptureZqMouseIfDifferent(VWindow* window)
     VWindow* capture = GetCaptureZqMouse();
     if (window != nullptr && capture != nullptr && capture != window)
         PostCloseWindowCommand(capture);
+}
+
+void SetWindowHidden(VWindow* window, bool hidden)
+{
+    if (VZqWindowState* state = sManager != nullptr && window != nullptr ? sManager->FindState(window, true) : nullptr)
+        state->fMustStayHidden = hidden;
+}
+
+bool WindowMustStayHidden(VWindow* window)
+{
+    VZqWindowState* state = GetZqWindowState(window);
+    return state != nullptr && state->fMustStayHidden;
+}
+
+void changePID(VWindow* window, int32_t process)
+{
+    if (sManager != nullptr && window != nullptr)
+        sManager->SetProcessZqID(window, process);
+}
+
+bool IsSheetWindow(VWindow* window)
+{
+    return GetSheetWindowParent(window) != nullptr;
+}
+
+qov::OsType GetZqWindowKind(VWindow* window)
+{
+    VZqWindowState* state = GetZqWindowState(window);
+    return state != nullptr ? state->fKind : 0;
+}
+
+void SetZqWindowKind(VWindow* window, qov::OsType kind)
+{
+    if (VZqWindowState* state = GetZqWindowState(window))
+        state->fKind = kind;
+}
+
+void SetPaletteParentWindowKind(VWindow* window, qov::OsType kind)
+{
+    if (VZqWindowState* state = GetZqWindowState(window))
+        state->fPaletteParentKind = kind;
+}
+
+void SwapAssociatedWindowKinds(qov::OsType kind, qov::OsType other, bool restore)
+{
+    if (sManager == nullptr)
+        return;
+    int32_t position = 0;
+    while (VZqWindowState* state = sManager->GetNextState(position))
+        state->SwapKinds(kind, other, restore);
+}
+
+int32_t SetUpdateEventsEnabled(VWindow* window, bool enabled)
+{
+    return sManager != nullptr ? sManager->SetUpdateEventsEnabled(window, enabled) : 0;
+}
+
+bool IsUpdateEventsEnabled(VWindow* window)
+{
+    return sManager == nullptr || sManager->IsUpdateEventsEnabled(window);
+}
+
+int32_t SetUpdateEventsEnabledCounter(VWindow* window, int32_t value, bool relative)
+{
+    return sManager != nullptr ? sManager->SetUpdateEventsEnabledCounter(window, value, relative) : 0;
+}
+
+void myInvalWindowRect(VWindow* window, int16_t top, int16_t left, int16_t bottom, int16_t right)
+{
+    myInvalWindowRgn(window, qov::VRegion(qov::VRect(left, top, right - left, bottom - top)));
+}
+
+void TrashUpdateRegion(VWindow* window)
+{
+    if (window == nullptr)
+        return;
+    VZqWindowState* state = GetZqWindowState(window);
+    if (state == nullptr || state->fDrawingDepth == 0)
+        window->Validate();
+    if (state != nullptr)
+        state->ClearDirtyRegion();
+}
+
+void GetZqWindowInvalRegion(VWindow* window, qov::VRegion& outRegion)
+{
+    VZqWindowState* state = GetZqWindowState(window);
+    outRegion = state != nullptr ? state->GetInvalidRegion() : qov::VRegion();
+}
+
+bool FetchZqWindowInvalRegion(VWindow* window, qov::VRegion& outRegion)
+{
+    GetZqWindowInvalRegion(window, outRegion);
+    if (VZqWindowState* state = GetZqWindowState(window))
+        state->ClearDirtyRegion();
+    return !outRegion.IsEmpty();
+}
+
+void UpdateSystemUpdateRegion(VWindow* window)
+{
+    qov::VRegion region;
+    if (FetchZqWindowInvalRegion(window, region))
+        window->GetRootView()->SetNeedsDisplay(region);
+}
+
+bool IsUpdatePending(VWindow* window)
+{
+    if (window == nullptr)
+        return false;
+    VZqWindowState* state = GetZqWindowState(window);
+    return window->GetRootView()->NeedsDisplay() || (state != nullptr && !state->GetInvalidRegion().IsEmpty());
 }

@@ -99,6 +99,8 @@ public:
     // --- Update suspension
     int32_t SetUpdateEventsEnabled(qov::VWindow* window, bool enabled);
     bool IsUpdateEventsEnabled(qov::VWindow* window);
+    // Stores the counter, or adds to it when relative; the previous counter (0 when unregistered).
+    int32_t SetUpdateEventsEnabledCounter(qov::VWindow* window, int32_t value, bool relative);
 
     // --- Keyboard focus, notices and mouse registrations
     bool SetKeyboardFocusZq(qov::VWindow* window, bool synchronous);
@@ -164,6 +166,32 @@ qov::VWindow* GetCaptureZqMouse();
 void CloseCaptureZqMouse();
 void CloseCaptureZqMouseIfDifferent(qov::VWindow* window);
 void PostCloseWindowCommand(qov::VWindow* window);
+
+// Each does nothing, or answers false, null or 0, for a null or unregistered window (the setters
+// of the hidden flag and of the process register an unregistered window first).
+void SetWindowHidden(qov::VWindow* window, bool hidden);
+bool WindowMustStayHidden(qov::VWindow* window);
+void changePID(qov::VWindow* window, int32_t process);
+bool IsSheetWindow(qov::VWindow* window);
+// What a window is for, set by its owner; palettes are shown with the documents of their parent kind.
+qov::OsType GetZqWindowKind(qov::VWindow* window);
+void SetZqWindowKind(qov::VWindow* window, qov::OsType kind);
+void SetPaletteParentWindowKind(qov::VWindow* window, qov::OsType kind);
+void SwapAssociatedWindowKinds(qov::OsType kind, qov::OsType other, bool restore);
+int32_t SetUpdateEventsEnabled(qov::VWindow* window, bool enabled);
+bool IsUpdateEventsEnabled(qov::VWindow* window);
+int32_t SetUpdateEventsEnabledCounter(qov::VWindow* window, int32_t value, bool relative);
+// The legacy rectangle: top, left, bottom, right.
+void myInvalWindowRect(qov::VWindow* window, int16_t top, int16_t left, int16_t bottom, int16_t right);
+// Drops what the window was to draw: the system's pending update (unless a drawing runs) and the
+// state's invalid region.
+void TrashUpdateRegion(qov::VWindow* window);
+void GetZqWindowInvalRegion(qov::VWindow* window, qov::VRegion& outRegion);
+// Copies and clears the invalid region; whether it was not empty.
+bool FetchZqWindowInvalRegion(qov::VWindow* window, qov::VRegion& outRegion);
+// Hands the invalid region to the window's root view to display.
+void UpdateSystemUpdateRegion(qov::VWindow* window);
+bool IsUpdatePending(qov::VWindow* window);
 
 // The native window layer, installed by the layer above (it makes system windows and installs
 // their event handlers on registration).

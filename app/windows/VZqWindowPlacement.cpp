@@ -194,3 +194,36 @@ void GetAlignmentsForFormPosition(int32_t h, int32_t v, AlignStyle& outH, AlignS
         default: outV = 8; outTop = v; break;
     }
 }
+
+VRect GetClientGlobalCoords(VWindow* window)
+{
+    return window != nullptr ? window->GetContentFrame() : VRect();
+}
+
+VRect GetClientLocalCoords(VWindow* window)
+{
+    return window != nullptr ? VRect(0, 0, window->GetContentFrame().GetWidth(), window->GetContentFrame().GetHeight()) : VRect();
+}
+
+void GetWindowGlobalCoords(VWindow* window, VRect& outRect)
+{
+    outRect = window != nullptr ? window->GetStructureFrame() : VRect();
+}
+
+void mySetWindowPos(VWindow* window, float x, float y, bool)
+{
+    if (window == nullptr)
+        return;
+    const VRect& content = window->GetContentFrame();
+    window->SetContentFrame(VRect(x, y, content.GetWidth(), content.GetHeight()));
+}
+
+void mySetWindowSize(VWindow* window, float width, float height, bool invalidate)
+{
+    if (window == nullptr)
+        return;
+    const VRect& content = window->GetContentFrame();
+    window->SetContentFrame(VRect(content.GetX(), content.GetY(), width, height));
+    if (invalidate)
+        myInvalWindow(window);
+}

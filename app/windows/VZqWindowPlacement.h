@@ -56,6 +56,16 @@ void GetWindowGlobalCoordsForPlacement(qov::VRect& outRect, qov::VWindow* window
 // Keeps a frame rectangle on a screen; the outs get the moves and size changes (each may be null).
 void ConstrainWindowCoordsToScreen(qov::VRect& ioRect, float* outDx, float* outDy, float* outDw, float* outDh);
 void ConstrainWindowCoordsToScreen(qov::VWindow* window, bool move, bool resize);
+// The content rectangle in global coordinates, and in the window's own (empty for a null window).
+qov::VRect GetClientGlobalCoords(qov::VWindow* window);
+qov::VRect GetClientLocalCoords(qov::VWindow* window);
+// The frame rectangle, title bar and borders included, in global coordinates.
+void GetWindowGlobalCoords(qov::VWindow* window, qov::VRect& outRect);
+// Moves the content's top left corner to x, y; resizes the content, then invalidates the whole
+// window when asked.
+void mySetWindowPos(qov::VWindow* window, float x, float y, bool flag = false);
+void mySetWindowSize(qov::VWindow* window, float width, float height, bool invalidate);
+
 // A form window's position codes: 0x30000 right, 0x20000 left, 0x10000 centred (across);
 // 0x60000 bottom, 0x50000 top, 0x40000 centred (down); other values are coordinates (alignment 8).
 void GetAlignmentsForFormPosition(int32_t h, int32_t v, AlignStyle& outH, AlignStyle& outV, int32_t& outLeft, int32_t& outTop);

@@ -4,6 +4,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <mutex>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "app/tasks/VZqTask.h"
@@ -18,6 +21,8 @@
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using qov::VRect;
 using qov::VWindow;
@@ -86,6 +91,52 @@ VRect GetToolbarWindowPlacement(float height)
         return VRect();
     // As wide as the screen even when the working area is inset on the left.
     return VRect(0, area.GetY(), area.GetWidth() + 2 * area.GetX(), height);
+}
+
+void RefreshToolbarWindow(VWindow* window)
+{
+    if (window == nullptr || !window->IsVisible())
+        return;
+    const VRect& content = window->GetContentFrame();
+    const VRect place = GetToolbarWindowPlacement(float(content.GetHeight()));
+    if (place.GetWidth() != content.GetWidth())
+        mySetWindowSize(window, float(place.GetWidth()), float(content.GetHeight()), false);
+    if (place.GetX() != content.GetX() || place.GetY() != content.GetY())
+        mySetWindowPos(window, float(place.GetX()), float(place.GetY()));
+}
+
+void RefreshUserToolbarWindow()
+{
+    RefreshToolbarWindow(FindUserDefinedToolbarWindow());
+}
+
+bool FindWindowProxyIcon(int32_t number)
+{
+    static std::mutex lock;
+    static std::set<int32_t> found;
+    if (number == 0)
+        return false;
+    std::lock_guard guard(lock);
+    if (found.count(number) != 0)
+        return true;
+    qov::VRefPtr<qov::VFolder> resources;
+    resources.Adopt(VZqLocalizationManager::RetainApplicationResourcesFolder());
+    if (!resources)
+        return false;
+    const std::string path = resources->GetPath().GetPosixUTF8() + "/Images/WindowIcons/windowIcon_" +
+                             std::to_string(number) + ".icns";
+    qov::VRefPtr<qov::VFile> file;
+    file.Adopt(new qov::VFile(qov::VString(path.c_str()), qov::FPS_POSIX));
+    if (!file->Exists())
+        return false;
+    found.insert(number);
+    return true;
+}
+
+void SetWindowProxyIcon(VWindow* window, int32_t number)
+{
+    if (window != nullptr)
+        FindWindowProxyIcon(number);
 }
 
 VWindow* NewFormWindowFromLanguage(VWindowStack* stack, VFormContext& context, const VCurrentForm& form, int32_t type,

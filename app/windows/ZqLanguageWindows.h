@@ -50,5 +50,16 @@ qov::VWindow* NewFormWindowFromLanguage(VWindowStack* stack, VFormContext& conte
 // The frame of the application-wide toolbar window of a height: across the main screen's working
 // area, under the menu bar.
 qov::VRect GetToolbarWindowPlacement(float height);
+// Keeps a visible toolbar window across the screen under the menu bar at its height; the second
+// does it for the user's toolbar form window.
+void RefreshToolbarWindow(qov::VWindow* window);
+void RefreshUserToolbarWindow();
+
+// The window icon of a number, looked for as "Images/WindowIcons/windowIcon_<number>.icns" in the
+// application's resource folder and kept once found (a missing icon is looked for again next
+// time); whether there is one. Windows here have no proxy icon to show it: setting it finds the
+// icon and changes nothing else.
+bool FindWindowProxyIcon(int32_t number);
+void SetWindowProxyIcon(qov::VWindow* window, int32_t number);
 // The first toolbar window that is not the application's own toolbar; null when none.
 qov::VWindow* FindUserDefinedToolbarWindow();

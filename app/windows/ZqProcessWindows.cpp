@@ -7,6 +7,7 @@
 #include "app/processes/IZqWindowRegistry.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/ZqEventPolling.h"
+#include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
 #include "platform/fenestra/VWindowMgr.h"
 
@@ -274,4 +275,30 @@ void delwstateproc(int32_t process)
         }
     }
     SetDirectUpdate(-1, true);
+}
+
+void IdleWindows()
+{
+    VZqWindowManager* manager = VZqWindowManager::Get();
+    if (manager == nullptr || !FrontDocumentWindowChangedForCurrentProcess())
+        return;
+    VWindow* front = GetFrontDocumentZqWindow();
+    const qov::OsType frontKind = front != nullptr && !enback ? GetZqWindowKind(front) : 0;   // none in the background
+    const int32_t process = processid();
+    std::vector<VZqWindowState*> palettes;
+    int32_t position = 0;
+    while (VZqWindowState* state = manager->GetNextState(position))
+        if (state->GetProcess() == process && state->fPaletteParentKind != 0)
+            palettes.push_back(state);
+    for (VZqWindowState* state : palettes) {
+        VWindow* window = state->GetWindow();
+        if (state->fPaletteParentKind == frontKind && !window->IsVisible()) {
+            myShowWindow(window);
+            state->fMustStayHidden = false;
+        } else if (state->fPaletteParentKind != frontKind && window->IsVisible()) {
+            DoHideWindow(window);
+            CheckKeyboardFocusZq(true);
+            state->fMustStayHidden = true;
+        }
+    }
 }

@@ -29,6 +29,9 @@ void delwstateproc(int32_t process);
 // Whether a process is hidden (its windows stay hidden until shown again).
 void SetProcessHidden(int32_t process, bool hidden);
 bool IsProcessHidden(int32_t process);
+// The idle work of the current process's windows: once its front document window changed, the
+// palettes whose parent kind is the kind of that window show and the other palettes hide.
+void IdleWindows();
 
 // Makes the application's window manager and installs it as the registry of the processes;
 // the second removes both.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -79,7 +80,8 @@ bool VFormGeometry::WriteToFile(const qov::VFile* file, int32_t stamp, const qov
     return bool(out);
 }
 
-bool VFormGeometry::GetWindowBounds(qov::VRect& outBounds, bool* outMaximized, float* outX, float* outY) const
+bool VFormGeometry::GetWindowBounds(qov::VRect& outBounds, bool* outMaximized, float* outX, float* outY,
+                                    qov::VValueBag* outConstraints) const
 {
     if (outMaximized != nullptr)
         *outMaximized = fMaximized;
@@ -87,7 +89,15 @@ bool VFormGeometry::GetWindowBounds(qov::VRect& outBounds, bool* outMaximized, f
         *outX = fX;
     if (outY != nullptr)
         *outY = fY;
-    if (fHasWindow)
-        outBounds = fWindow;
-    return fHasWindow;
+    if (!fHasWindow)
+        return false;
+    outBounds = fWindow;
+    if (fMaximized && outConstraints != nullptr) {
+        const qov::sLONG width = qov::sLONG(fWindow.GetWidth()), height = qov::sLONG(fWindow.GetHeight());
+        WindowSizeConstraintsKeys::minWidth.Set(outConstraints, width);
+        WindowSizeConstraintsKeys::maxWidth.Set(outConstraints, width);
+        WindowSizeConstraintsKeys::minHeight.Set(outConstraints, height);
+        WindowSizeConstraintsKeys::maxHeight.Set(outConstraints, height);
+    }
+    return true;
 }

@@ -7,12 +7,23 @@
 
 #include <cstdint>
 
+#include "platform/fundo/bags/StBagKey.h"
 #include "platform/fundo/base/VObject.h"
+#include "platform/fundo/values/VValueSingle.h"
 #include "platform/pictor/VGraphicTypes.h"
 
 namespace qov {
 class VFile;
+class VValueBag;
 }
+
+// The size limits of a window as a bag gives them.
+namespace WindowSizeConstraintsKeys {
+inline const qov::StBagKeyWithDefault<qov::sLONG, qov::VLong> minWidth("minWidth", 0);
+inline const qov::StBagKeyWithDefault<qov::sLONG, qov::VLong> maxWidth("maxWidth", 32767);
+inline const qov::StBagKeyWithDefault<qov::sLONG, qov::VLong> minHeight("minHeight", 0);
+inline const qov::StBagKeyWithDefault<qov::sLONG, qov::VLong> maxHeight("maxHeight", 32767);
+}  // namespace WindowSizeConstraintsKeys
 
 class VFormGeometry : public qov::VObject, public qov::IRefCountable {
 public:
@@ -23,9 +34,10 @@ public:
     static bool WriteToFile(const qov::VFile* file, int32_t stamp, const qov::VRect& window, bool maximized = false,
                             float x = 0, float y = 0);
 
-    // The stored window bounds; false when the file held none. The outs may be null.
+    // The stored window bounds; false when the file held none. The outs may be null. For a
+    // maximised window the bag receives the bounds' size as the window's size limits.
     bool GetWindowBounds(qov::VRect& outBounds, bool* outMaximized = nullptr, float* outX = nullptr,
-                         float* outY = nullptr) const;
+                         float* outY = nullptr, qov::VValueBag* outConstraints = nullptr) const;
 
 private:
     VFormGeometry() = default;

@@ -275,6 +275,12 @@ void VZqLocalizationManager::SetApplicationResourcesFolder(qov::VFolder* folder)
     qov::CopyRefCountable(&sLocalizationAppFolder, folder);
 }
 
+qov::VFolder* VZqLocalizationManager::RetainApplicationResourcesFolder()
+{
+    std::lock_guard lock(sLocalizationAppMutex);
+    return qov::RetainRefCountable(sLocalizationAppFolder);
+}
+
 void VZqLocalizationManager::SetApplicationManager(VZqLocalizationManager* manager)
 {
     std::lock_guard lock(sLocalizationAppMutex);

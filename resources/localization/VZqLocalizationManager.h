@@ -45,6 +45,7 @@ public:
     // The application's resources folder (read by DetectApplicationLanguage) and manager (the one
     // LocalizeZqString and FormatLocalizedParameter use). Both are retained; null clears.
     static void SetApplicationResourcesFolder(qov::VFolder* folder);
+    static qov::VFolder* RetainApplicationResourcesFolder();   // a new reference, null when none
     static void SetApplicationManager(VZqLocalizationManager* manager);
     static VZqLocalizationManager* GetApplicationManager();   // not retained
 

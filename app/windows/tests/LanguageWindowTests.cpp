@@ -5,6 +5,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -23,6 +24,8 @@
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "resources/localization/VZqLocalizationManager.h"
 #include "platform/fundo/values/VBlob.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -272,6 +275,28 @@ TEST_F(LanguageWindows, OneToolbarFormWindowAcrossTheScreen)
     qov::StErrorContextInstaller errors(false, true);
     EXPECT_EQ(OpenForm("Bar", 35), nullptr);
     EXPECT_EQ(errors.GetLastError(), kErrSecondToolbarWindow);
+
+    // A new screen: the refresh brings the toolbar across it again, at its height.
+    qov::VScreenMgr::SetScreens({{VRect(0, 0, 1280, 1024), 24}});
+    RefreshUserToolbarWindow();
+    EXPECT_EQ(bar->GetContentFrame(), VRect(0, 24, 1280, 40));
+}
+
+TEST_F(LanguageWindows, WindowIconsAreLookedForInTheResourceFolder)
+{
+    std::filesystem::create_directories(folder + "/Images/WindowIcons");
+    std::ofstream(folder + "/Images/WindowIcons/windowIcon_7.icns") << "icon";
+    qov::VRefPtr<qov::VFolder> resources;
+    resources.Adopt(new qov::VFolder(VString((folder + "/").c_str()), qov::FPS_POSIX));
+    VZqLocalizationManager::SetApplicationResourcesFolder(resources.Get());
+    EXPECT_FALSE(FindWindowProxyIcon(0));
+    EXPECT_TRUE(FindWindowProxyIcon(7));
+    EXPECT_FALSE(FindWindowProxyIcon(8));
+    std::ofstream(folder + "/Images/WindowIcons/windowIcon_8.icns") << "icon";
+    EXPECT_TRUE(FindWindowProxyIcon(8));   // a missing icon is looked for again
+    std::filesystem::remove(folder + "/Images/WindowIcons/windowIcon_7.icns");
+    EXPECT_TRUE(FindWindowProxyIcon(7));   // a found one is kept
+    VZqLocalizationManager::SetApplicationResourcesFolder(nullptr);
 }
 
 TEST_F(LanguageWindows, WorkerMessagesWaitOnTheTopWindowUntilAFormShows)

@@ -183,3 +183,89 @@ TEST_F(Windows, PlacementAndTheScreenRule)
         EXPECT_EQ(rect, c.out) << c.in.GetX() << "," << c.in.GetY();
     }
 }
+
+TEST_F(Windows, RegistryFormsOfKindsHiddenFlagsAndInvalidRegions)
+{
+    VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, VRect(10, 40, 200, 100));
+    // Marking an unregistered window hidden registers it for the current process.
+    EXPECT_FALSE(WindowMustStayHidden(window));
+    SetWindowHidden(window, true);
+    EXPECT_TRUE(WindowMustStayHidden(window));
+    EXPECT_EQ(manager->GetProcessZqID(GetZqWindowID(window)), 0);
+    changePID(window, 4);
+    EXPECT_EQ(manager->GetProcessZqID(GetZqWindowID(window)), 4);
+    EXPECT_FALSE(IsSheetWindow(window));
+
+    SetZqWindowKind(window, 'USER');
+    SwapAssociatedWindowKinds('USER', 'user', false);
+    EXPECT_EQ(GetZqWindowKind(window), qov::OsType('user'));
+    SwapAssociatedWindowKinds('USER', 'user', true);
+    EXPECT_EQ(GetZqWindowKind(window), qov::OsType('USER'));
+
+    EXPECT_EQ(SetUpdateEventsEnabledCounter(window, 3, false), 0);
+    EXPECT_EQ(SetUpdateEventsEnabledCounter(window, -1, true), 3);
+    EXPECT_FALSE(IsUpdateEventsEnabled(window));
+    EXPECT_EQ(SetUpdateEventsEnabledCounter(window, 0, false), 2);
+    EXPECT_EQ(SetUpdateEventsEnabledCounter(nullptr, 5, false), 0);
+
+    // The legacy rectangle is top, left, bottom, right.
+    myInvalWindowRect(window, 10, 20, 30, 60);
+    qov::VRegion region;
+    GetZqWindowInvalRegion(window, region);
+    EXPECT_EQ(region.GetBounds(), VRect(20, 10, 40, 20));
+    EXPECT_TRUE(IsUpdatePending(window));
+    UpdateSystemUpdateRegion(window);   // handed to the root view to display
+    GetZqWindowInvalRegion(window, region);
+    EXPECT_TRUE(region.IsEmpty());
+    EXPECT_TRUE(window->GetRootView()->NeedsDisplay());
+    myInvalWindow(window);
+    EXPECT_TRUE(FetchZqWindowInvalRegion(window, region));
+    EXPECT_EQ(region.GetBounds(), VRect(0, 0, 200, 100));
+    EXPECT_FALSE(FetchZqWindowInvalRegion(window, region));
+    myInvalWindow(window);
+    TrashUpdateRegion(window);
+    GetZqWindowInvalRegion(window, region);
+    EXPECT_TRUE(region.IsEmpty());
+    EXPECT_TRUE(window->GetInvalidRegion().IsEmpty());
+    delstatewindow(window);
+    window->Close();
+}
+
+TEST_F(Windows, PalettesFollowTheKindOfTheFrontDocument)
+{
+    VWindow* document = Open(VRect(10, 40, 300, 200));
+    SetZqWindowKind(document, 'ORDR');
+    VWindow* orders = Open(VRect(400, 40, 100, 100), kLevelFloating, qov::WC_Floating);
+    VWindow* invoices = Open(VRect(520, 40, 100, 100), kLevelFloating, qov::WC_Floating);
+    SetPaletteParentWindowKind(orders, 'ORDR');
+    SetPaletteParentWindowKind(invoices, 'INVC');
+    DoHideWindow(orders);
+    CheckIfFrontProcessHasChanged();
+    IdleWindows();
+    EXPECT_TRUE(orders->IsVisible());
+    EXPECT_FALSE(WindowMustStayHidden(orders));
+    EXPECT_FALSE(invoices->IsVisible());
+    EXPECT_TRUE(WindowMustStayHidden(invoices));
+    // Nothing more until the front document changes again.
+    myShowWindow(invoices);
+    IdleWindows();
+    EXPECT_TRUE(invoices->IsVisible());
+}
+
+TEST_F(Windows, ContentAndFrameCoordinates)
+{
+    VWindow* window = Open(VRect(100, 100, 300, 200));
+    EXPECT_EQ(GetClientGlobalCoords(window), VRect(100, 100, 300, 200));
+    EXPECT_EQ(GetClientLocalCoords(window), VRect(0, 0, 300, 200));
+    EXPECT_EQ(GetClientGlobalCoords(nullptr), VRect());
+    VRect frame;
+    GetWindowGlobalCoords(window, frame);
+    EXPECT_EQ(frame, window->GetStructureFrame());
+    EXPECT_GT(frame.GetHeight(), 200);   // the title bar
+    mySetWindowPos(window, 50, 60);
+    mySetWindowSize(window, 250, 150, true);
+    EXPECT_EQ(window->GetContentFrame(), VRect(50, 60, 250, 150));
+    qov::VRegion region;
+    GetZqWindowInvalRegion(window, region);
+    EXPECT_EQ(region.GetBounds(), VRect(0, 0, 250, 150));
+}

@@ -9,6 +9,7 @@
 #include "forms/context/VFormContext.h"
 #include "forms/context/VFormGeometry.h"
 #include "forms/description/VZqFormDescription.h"
+#include "platform/fundo/bags/VValueBag.h"
 #include "resources/resman/VResourceInfo.h"
 #include "resources/resman/tests/ResmanTestSupport.h"
 
@@ -99,6 +100,13 @@ TEST(FormGeometry, ReadsTheBoundsOfItsStampOnly)
     EXPECT_EQ(x, 12);
     EXPECT_EQ(y, 34);
     EXPECT_EQ(VFormGeometry::CreateFromFile(file.f, 8), nullptr);   // saved by another version of the form
+    // A maximised window's size becomes its limits.
+    VRefPtr<VValueBag> limits(new VValueBag, false);
+    ASSERT_TRUE(geometry->GetWindowBounds(bounds, nullptr, nullptr, nullptr, limits.Get()));
+    EXPECT_EQ(WindowSizeConstraintsKeys::minWidth.Get(*limits), 500);
+    EXPECT_EQ(WindowSizeConstraintsKeys::maxWidth.Get(*limits), 500);
+    EXPECT_EQ(WindowSizeConstraintsKeys::minHeight.Get(*limits), 300);
+    EXPECT_EQ(WindowSizeConstraintsKeys::maxHeight.Get(*limits), 300);
 
     // A file of the right stamp without window bounds gives a geometry without bounds; a file that
     // is no JSON gives none.
@@ -106,6 +114,8 @@ TEST(FormGeometry, ReadsTheBoundsOfItsStampOnly)
     geometry.Adopt(VFormGeometry::CreateFromFile(file.f, 7));
     ASSERT_TRUE(geometry);
     EXPECT_FALSE(geometry->GetWindowBounds(bounds));
+    VRefPtr<VValueBag> none(new VValueBag, false);
+    EXPECT_EQ(WindowSizeConstraintsKeys::maxWidth.Get(*none), 32767);   // the defaults
     std::ofstream(folder.File("Orders.json")) << "stamp 7";
     EXPECT_EQ(VFormGeometry::CreateFromFile(file.f, 7), nullptr);
 }
