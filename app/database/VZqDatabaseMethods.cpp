@@ -2,6 +2,7 @@
 #include "app/database/VZqDatabaseMethods.h"
 
 #include "app/database/VZqUserLocks.h"
+#include "app/database/ZqParameters.h"
 #include "language/syntax/Formula.h"
 #include "language/syntax/VZqTokens.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -63,6 +64,13 @@ qov::IRefCountable* VZqDatabaseMethods::AcquireProjectMethodList(qov::sLONG inID
     return VZqUserLockManager::GetDefault()->AcquireMultipleObjects("method_list_locked", "method_list_locked_explain",
                                                                     name, 0, nullptr,
                                                                     {{VZqUserLock::kMethodList, inID}});
+}
+
+void VZqDatabaseMethods::InvalidateCompiledCode()
+{
+    // Compiled code carries the source stamp it was made from: a new stamp outdates it.
+    if (fContainer != nullptr && !fContainer->IsReadOnly())
+        VZqParameters(&fManager, fContainer->GetStructureBase(), true).InvalidateCompiledCode();
 }
 
 VMethodInfo_resource* VZqDatabaseMethods::RetainRunnableMethodInfo(const qov::VString& name)

@@ -51,7 +51,7 @@ public:
     qov::sLONG GetCodepassModifpass(qov::sLONG inID) override { return inID; }
     qov::IRefCountable* AcquireProjectMethodList(qov::sLONG inID, qov::sLONG inMode,
                                                  qov::IRefCountable* inLock) override;
-    void InvalidateCompiledCode() override {}
+    void InvalidateCompiledCode() override;
     void NotifyRESTPublicationChanged() override {}
     bool WithUnicodeTokens() override { return fUnicodeTokens; }
     bool IsStructureProcess() override { return false; }

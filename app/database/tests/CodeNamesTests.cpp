@@ -136,3 +136,38 @@ TEST_F(CodeNames, IdentityAndTables)
 }
 
 }  // namespace
+
+TEST_F(CodeNames, AnEditOfTheMethodListOutdatesCompiledCode)
+{
+    // What the method list calls after each edit: the stored source stamp moves, so no compiled
+    // code matches it any more. A structure opened read-only keeps its stamp.
+    fDatabase->Release();
+    fDatabase = nullptr;
+    auto storedStamp = [&] {
+        VError err = VE_OK;
+        CDBZqBase* base = fEngine->OpenBase(*fFile, 0, false, &err);
+        EXPECT_NE(base, nullptr);
+        if (base == nullptr)
+            return qov::uLONG(0);
+        VRefPtr<VValueBag> bag(base->RetainExtraProperties(), VRefPtr<VValueBag>::AdoptTag{});
+        qov::uLONG stamp = DBZqBagKeys::source_code_stamp.Get(bag.Get());
+        base->Close();
+        base->Release();
+        return stamp;
+    };
+    const qov::uLONG before = storedStamp();
+    {
+        std::unique_ptr<VZqDatabaseMethods> methods(VZqDatabaseMethods::Open(*fFile, nullptr, true, VString("Base"), true));
+        ASSERT_NE(methods, nullptr);
+        methods->InvalidateCompiledCode();
+    }
+    EXPECT_EQ(storedStamp(), before);
+    {
+        std::unique_ptr<VZqDatabaseMethods> methods(VZqDatabaseMethods::Open(*fFile, nullptr, false, VString("Base"), true));
+        ASSERT_NE(methods, nullptr);
+        methods->InvalidateCompiledCode();
+    }
+    const qov::uLONG after = storedStamp();
+    EXPECT_NE(after, before);
+    EXPECT_NE(after, 0u);
+}
