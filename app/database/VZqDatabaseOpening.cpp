@@ -11,6 +11,8 @@
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/interpreter/VMethodPath.h"
+#include "language/syntax/VZqConstant.h"
+#include "language/text/LegacyInterface.h"
 #include "language/interpreter/ZqErrors.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/DBZqBagKeys.h"
@@ -76,6 +78,7 @@ bool VZqDatabase_application::_InitSteps()
     if (!_Init_Settings() || !_Init_UserPrefs())
         return false;
     _Init_Localization_Manager();
+    _Init_Constants(false);
     if (!_Init_DatabaseMethods() || !_Init_FileSystems())
         return false;
     // A component does not load components of its own.
@@ -186,6 +189,53 @@ void VZqDatabase_application::_LoadCommonLocalizationFile(VZqLocalizationManager
         if (file->Exists())
             manager->LoadFile(file.Get(), true);
     }
+}
+
+// --- Constants
+
+namespace {
+
+// The database's texts as the constant list resolves the keys of its names.
+class DatabaseTexts : public IZqStringLocalizer {
+public:
+    explicit DatabaseTexts(VZqLocalizationManager* inManager) : fManager(inManager) {}
+    bool GetListString(int32_t list, int32_t item, VString& outString) override
+    {
+        return fManager->LocalizeStrSharpCode(list, item, outString);
+    }
+    bool LocalizeKey(const VString& key, VString& outString) override
+    {
+        return fManager->LocalizeStringWithKey(key, outString);
+    }
+    bool GetGroupStrings(const VString& group, std::vector<VString>& outStrings) override
+    {
+        return fManager->GetOrderedStringsOfGroup(group, outStrings);
+    }
+
+private:
+    VZqLocalizationManager* fManager;
+};
+
+}  // namespace
+
+bool VZqDatabase_application::_Init_Constants(bool)
+{
+    if (fConstants != nullptr) {
+        VZqConstantsManager::Get()->Unregister(fConstants);
+        ReleaseRefCountable(&fConstants);
+    }
+    VLocalizationManager* texts = fLocalizationManager != nullptr ? fLocalizationManager->GetMainLocalizer() : nullptr;
+    std::vector<VRefPtr<VValueBag>> groups;
+    if (texts == nullptr || !texts->RetainGroupBagsByRestype(VString("x-ZqK#"), groups) || groups.empty())
+        return true;
+    std::vector<const VValueBag*> bags;
+    for (const auto& group : groups)
+        bags.push_back(group.Get());
+    DatabaseTexts localizer(fLocalizationManager);
+    fConstants = VZqConstantList::Create(&localizer, &bags, nullptr);
+    if (fConstants != nullptr)
+        VZqConstantsManager::Get()->Register(fConstants);
+    return true;
 }
 
 // --- Database methods

@@ -15,6 +15,7 @@
 #include "platform/markon/prefs/VPreferences.h"
 #include "app/tasks/VZqWorker.h"
 #include "language/interpreter/ZqErrors.h"
+#include "language/syntax/VZqConstant.h"
 #include "language/values/ZqErrorNumbers.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
@@ -187,6 +188,10 @@ VZqDatabase_application::~VZqDatabase_application()
         fRoot->Release();
     }
     _UnloadComponents();
+    if (fConstants != nullptr) {
+        VZqConstantsManager::Get()->Unregister(fConstants);
+        fConstants->Release();
+    }
     for (auto& [name, folder] : fFileSystems)
         folder->Release();
     qov::ReleaseRefCountable(&fUserPrefs);

@@ -26,6 +26,7 @@ class VFile;
 class VLocalizationManager;
 class VPreferences;
 }  // namespace qov
+class VZqConstantList;
 class VZqFormDescription;
 class VZqLocalizationManager;
 class VDBBaseContext;
@@ -124,6 +125,11 @@ public:
     // Loads "Common" + language code + ".xlf" of the application's language folders into the
     // manager (see the source for the language chosen). Nothing without a manager.
     void _LoadCommonLocalizationFile(VZqLocalizationManager* manager, qov::sLONG dialect);
+    // The constants of the database's texts ("x-ZqK#" groups of its localization; with the
+    // resource chain, its legacy constant resources too: none here), registered with the
+    // constants manager while the database is open. Always true.
+    bool _Init_Constants(bool withResourceChain);
+    VZqConstantList* GetConstants() const { return fConstants; }
     bool _Init_DatabaseMethods() { return _LoadDatabaseMethodList(); }
     // Reads the database method list, the 'DBPR' resource 0: plain 32-bit method ids in the
     // structure's byte order, slot 1 first (a remainder of less than 4 bytes is ignored). A
@@ -289,6 +295,7 @@ private:
     qov::VPreferences* fEffectiveSettings = nullptr;   // one of the two, not retained
     qov::VPreferences* fUserPrefs = nullptr;           // retained
     VZqLocalizationManager* fLocalizationManager = nullptr;   // retained
+    VZqConstantList* fConstants = nullptr;                    // retained, registered
     std::vector<int32_t> fDatabaseMethods;
     std::map<std::u16string, qov::VFolder*> fFileSystems;   // retained
     std::vector<Component> fComponents;

@@ -11,6 +11,7 @@
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/description/VZqFormDescription.h"
+#include "language/syntax/VZqConstant.h"
 #include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorBase.h"
@@ -328,6 +329,30 @@ TEST_F(OpeningSteps, FormsLoadFromTheStructureForTheRuntime)
             form->Release();
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpeningSteps, ConstantsOfTheDatabaseTextsWhileItIsOpen)
+{
+    const fs::path language = fFolder / "Resources" / "en.lproj";
+    fs::create_directories(language);
+    std::ofstream(language / "constants.xlf")
+            << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<xliff version=\"1.2\"><file original=\"c\" "
+               "source-language=\"en\" target-language=\"en\" datatype=\"plaintext\"><body>"
+               "<group resname=\"Shop constants\" restype=\"x-ZqK#\" qz:groupID=\"15001\">"
+               "<trans-unit id=\"1\" qz:value=\"42:L\"><source>Shop_Answer</source><target>Shop_Answer</target>"
+               "</trans-unit></group></body></file></xliff>\n";
+    ASSERT_NE(OpenDatabase(), nullptr);
+    ASSERT_NE(fDatabase->GetConstants(), nullptr);
+    const VValueSingle* value = VZqConstantsManager::Get()->GetValue(VString("Shop_Answer"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetLong(), 42);
+    fDatabase->Release();
+    fDatabase = nullptr;
+    EXPECT_EQ(VZqConstantsManager::Get()->GetValue(VString("Shop_Answer")), nullptr);
 }
 
 }  // namespace
