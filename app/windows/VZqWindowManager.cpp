@@ -606,6 +606,21 @@ bool SetKeyboardFocusZq(VWindow* window, bool synchronous) { return sManager != 
 void CheckKeyboardFocusZq(bool only) { if (sManager != nullptr) sManager->CheckKeyboardFocusZq(only); }
 VWindow* GetKeyboardFocusZq() { return sManager != nullptr ? sManager->GetKeyboardFocusZq() : nullptr; }
 void SetKeyboardFocusableZq(VWindow* window, bool focusable) { if (sManager != nullptr) sManager->SetKeyboardFocusableZq(window, focusable); }
+bool HasKeyboardFocusZq(VWindow* window) { return sManager != nullptr && sManager->HasKeyboardFocusZq(window); }
+bool WantsMouseUp(VWindow* window, uint32_t ticks) { return sManager != nullptr && sManager->WantsMouseUp(window, ticks); }
+void UnregisterMouseUpWindow() { if (sManager != nullptr) sManager->UnregisterMouseUpWindow(); }
+VWindow* GetWantsMouseUpWindow() { return sManager != nullptr ? sManager->GetWantsMouseUpWindow() : nullptr; }
+void SetLastMouseUpTicksCount(uint32_t ticks) { if (sManager != nullptr) sManager->SetLastMouseUpTicksCount(ticks); }
+bool IsMouseCaptureWindow(VWindow* window) { return sManager != nullptr && sManager->IsMouseCaptureWindow(window); }
+
+bool GetSystemFocusZq(VWindow** outWindow)
+{
+    VWindow* focus = qov::VWindowMgr::GetUserFocusWindow();
+    if (outWindow != nullptr)
+        *outWindow = focus;
+    return focus != nullptr;
+}
+
 void CaptureZqMouse(VWindow* window) { if (sManager != nullptr) sManager->CaptureZqMouse(window); }
 VWindow* GetCaptureZqMouse() { return sManager != nullptr ? sManager->GetCaptureZqMouse() : nullptr; }
 

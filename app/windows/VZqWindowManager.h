@@ -161,6 +161,14 @@ bool SetKeyboardFocusZq(qov::VWindow* window, bool synchronous);
 void CheckKeyboardFocusZq(bool documentsAndModalsOnly);
 qov::VWindow* GetKeyboardFocusZq();
 void SetKeyboardFocusableZq(qov::VWindow* window, bool focusable);
+bool HasKeyboardFocusZq(qov::VWindow* window);
+// The window the system gives the user's keystrokes; whether there is one (the out may be null).
+bool GetSystemFocusZq(qov::VWindow** outWindow);
+bool WantsMouseUp(qov::VWindow* window, uint32_t ticks);
+void UnregisterMouseUpWindow();
+qov::VWindow* GetWantsMouseUpWindow();
+void SetLastMouseUpTicksCount(uint32_t ticks);
+bool IsMouseCaptureWindow(qov::VWindow* window);
 void CaptureZqMouse(qov::VWindow* window);
 qov::VWindow* GetCaptureZqMouse();
 void CloseCaptureZqMouse();
