@@ -261,6 +261,36 @@ void VZqTask::FreezeOrSleep(int32_t duration)
         fTask->SetUserState(0);
 }
 
+namespace {
+
+// The record of the current task when it is a cooperative process, else null.
+VZqTask* CooperativeProcess()
+{
+    qov::VTask* task = qov::VTask::GetCurrent();
+    if (task == nullptr || task->IsPreemptive() || task->GetKind() != qov::FourCC("zqut"))
+        return nullptr;
+    return static_cast<VZqTask*>(qov::VTask::GetCurrentData(ZqTaskKey()));
+}
+
+}  // namespace
+
+StMessageOffSetter::StMessageOffSetter(bool off)
+{
+    if (VZqTask* process = CooperativeProcess()) {
+        fNumber = process->GetNumber();
+        fSaved = process->GetMessagesOff();
+        process->SetMessagesOff(off);
+    }
+}
+
+StMessageOffSetter::~StMessageOffSetter()
+{
+    if (fNumber == -1)
+        return;
+    if (VZqTask* process = CooperativeProcess(); process != nullptr && process->GetNumber() == fNumber)
+        process->SetMessagesOff(fSaved);
+}
+
 qov::VString GetSystemLoginUserName()
 {
     if (const passwd* entry = getpwuid(geteuid()); entry != nullptr && entry->pw_name != nullptr)

@@ -103,6 +103,9 @@ public:
     // The worker the process serves (not retained for the caller), null for most processes.
     VZqWorker* GetWorker() const { return fWorker; }
     bool IsHidden() const { return fHidden.load(); }
+    // Whether the process shows no progress messages (see StMessageOffSetter).
+    bool GetMessagesOff() const { return fMessagesOff.load(); }
+    void SetMessagesOff(bool off) { fMessagesOff.store(off); }
     void SetHidden(bool hidden) { fHidden.store(hidden); }
     // The identity the process acts under (a new reference), null when it has none.
     qov::IRefCountable* RetainLoginToken() const;
@@ -182,6 +185,7 @@ private:
     mutable std::mutex fLock;                   // guards the login token and the notifications
     qov::IRefCountable* fLoginToken = nullptr;  // retained
     std::atomic<bool> fHidden{false};
+    std::atomic<bool> fMessagesOff{false};
     VZqWorker* fWorker = nullptr;               // retained; set before the process runs or by itself
     std::atomic<int32_t> fPending{0};           // kAbortRequested, kSleepRequested
     std::atomic<int32_t> fSleepDuration{0};     // milliseconds; -1 for a freeze
@@ -201,6 +205,18 @@ private:
 // a tool, a thread the toolbox adopted) gets one on first use, numbered from the toolbox task's
 // reference number (1 for the main task) and named after the task.
 VZqTask* GetCurrentZqTask();
+
+// Turns the current process's messages off (or on) for a scope, and back as they were when the
+// scope ends in the same process. Nothing on a thread of its own or outside a process.
+class StMessageOffSetter : public qov::VObject {
+public:
+    explicit StMessageOffSetter(bool off);
+    ~StMessageOffSetter() override;
+
+private:
+    int32_t fNumber = -1;
+    bool fSaved = false;
+};
 
 // The login user and the host name of the machine, for the identity other processes see.
 qov::VString GetSystemLoginUserName();

@@ -113,3 +113,34 @@ TEST_F(ProcessRuntime, ARefusedStartSkipsTheProcedureAndStillCloses)
     EXPECT_EQ(unwaited->GetStartState(), VZqTask::kStartFailed);
     EXPECT_EQ(sProcedureRuns.load(), 0);
 }
+
+namespace {
+
+std::atomic<int> sInside{-1}, sAfter{-1};
+
+void MessagesOffBody(VZqTask* process, IRefCountable*)
+{
+    {
+        StMessageOffSetter off(true);
+        sInside = process->GetMessagesOff() ? 1 : 0;
+    }
+    sAfter = process->GetMessagesOff() ? 1 : 0;
+}
+
+}  // namespace
+
+// Messages go off for a scope in a cooperative process and come back after it; a process on a
+// thread of its own keeps its flag.
+TEST(MessagesOff, ForAScopeOfACooperativeProcessOnly)
+{
+    for (const uint32_t options : {uint32_t(0), uint32_t(kZqTaskPreemptive)}) {
+        sInside = sAfter = -1;
+        VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&MessagesOffBody, 0, VString("quiet"), 4,
+                                                                  options | kZqTaskWaitForStart, nullptr, nullptr),
+                                 VRefPtr<VZqTask>::AdoptTag{});
+        ASSERT_TRUE(process);
+        ASSERT_TRUE(WaitUntil([&] { return process->GetTask()->IsDead(); }));
+        EXPECT_EQ(sInside.load(), options == 0 ? 1 : 0) << options;
+        EXPECT_EQ(sAfter.load(), 0) << options;
+    }
+}
