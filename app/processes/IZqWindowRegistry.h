@@ -45,6 +45,8 @@ public:
     virtual void ApplyWindowGrow(qov::VWindow* window) = 0;
     // The windows of an ended process are unregistered and closed.
     virtual void RemoveProcessWindows(int32_t process) = 0;
+    // The idle work of the current process's windows, when its wait for events ended without one.
+    virtual void IdleWindows() {}
 };
 
 void SetZqWindowRegistry(IZqWindowRegistry* registry);

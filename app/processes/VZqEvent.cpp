@@ -375,6 +375,8 @@ bool VZqEventScope::_ProcessEvent(VZqEvent* event, IZqEventForm* form, bool comm
                 return host->ProcessZqCommand(event->GetCommand());
         return consumed;
     }
+    if (IZqWindowRegistry* registry = GetZqWindowRegistry())
+        registry->IdleWindows();
     if (driven != nullptr) {
         if (IZqEventForm* input = driven->GetInputForm()) {
             input->Idle();

@@ -115,6 +115,7 @@ TEST_F(EventLoop, TheInnermostInputFormIsDrivenAndUnconsumedCommandsGoToTheAppli
     EXPECT_TRUE(came[0]);
     EXPECT_TRUE(came[1]);
     EXPECT_FALSE(came[2]);
+    EXPECT_EQ(registry.windowIdles, 1);   // the process's windows idle with its form
     const std::vector<std::string> expected = {
         "input gets 3",
         "input gets 40", "application runs SAVE",

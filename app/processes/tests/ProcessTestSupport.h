@@ -87,4 +87,6 @@ public:
     void WindowClosed(qov::VWindow*) override {}
     void ApplyWindowGrow(qov::VWindow*) override {}
     void RemoveProcessWindows(int32_t) override {}
+    void IdleWindows() override { ++windowIdles; }
+    int32_t windowIdles = 0;
 };
