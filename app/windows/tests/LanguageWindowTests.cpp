@@ -19,6 +19,7 @@
 #include "dbbinding/interface/tests/DatabaseStandIn.h"
 #include "forms/context/VFormContext.h"
 #include "forms/context/VFormGeometry.h"
+#include "forms/context/tests/FormResourcesInMemory.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/errors/VErrorBase.h"
@@ -34,36 +35,6 @@ using qov::VString;
 using qov::VWindow;
 
 namespace {
-
-// Forms as named resources held in memory.
-class FormResources : public CPseudoResContainer {
-public:
-    FormResources() : CPseudoResContainer(nullptr, true, nullptr) {}
-    void Add(qov::sLONG id, const std::string& name, const std::string& json) { fForms[id] = {name, json}; }
-    qov::sLONG GetResID(qov::OsType type, const VString& name) override
-    {
-        for (const auto& [id, form] : fForms)
-            if (type == VFormContext::kFormResourceType && form.first == name.ToUTF8())
-                return id;
-        return 0;
-    }
-    bool FindID(qov::OsType type, qov::sLONG id) override
-    {
-        return type == VFormContext::kFormResourceType && fForms.count(id) != 0;
-    }
-    qov::sWORD GetResBlob(qov::OsType type, qov::sLONG id, bool, qov::VBlob& outBlob, bool*) override
-    {
-        if (!FindID(type, id))
-            return -1;
-        const std::string& json = fForms[id].second;
-        outBlob.SetSize(json.size());
-        outBlob.PutData(json.data(), json.size());
-        return 0;
-    }
-
-private:
-    std::map<qov::sLONG, std::pair<std::string, std::string>> fForms;
-};
 
 // A database that keeps each form's geometry in a file of a folder.
 class GeometryDatabase : public VZqDatabaseStandIn {
@@ -147,7 +118,7 @@ protected:
         return NewFormWindowFromLanguage(stack, context, VCurrentForm{0, VString(name)}, type, h, v, saved, sheetParent);
     }
     RecordingLayer layer;
-    FormResources forms;
+    FormResourcesInMemory forms;
     VWindowStack* stack = nullptr;
     std::string folder;
 };

@@ -1,6 +1,7 @@
-// Two cooperative processes open two windows each; clicks, keys, a wheel, a close box and a
-// process brought to the front reach them in order. The transcript is compared with its golden
-// file (ZQ_UPDATE_GOLDEN=1 writes it).
+// Two cooperative processes open two windows each from the language, process 1 plain windows and
+// process 2 windows for a form; clicks, keys, a wheel, a close box and a process brought to the
+// front reach them in order. The transcript is compared with its golden file (ZQ_UPDATE_GOLDEN=1
+// writes it).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -14,7 +15,11 @@
 #include "app/processes/processid.h"
 #include "app/processes/tests/ProcessTestSupport.h"
 #include "app/tasks/VZqCommand.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "forms/context/VFormContext.h"
+#include "forms/context/tests/FormResourcesInMemory.h"
 #include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VTestInterface.h"
@@ -90,15 +95,26 @@ TEST(HeadlessScenario, TwoProcessesWithTwoWindowsEach)
 
     qov::VScenario scenario;
     qov::VScreenMgr::SetScreens({{qov::VRect(0, 0, 1024, 768), 22}});
+    FormResourcesInMemory forms;
+    forms.Add(1, "P2 A", R"({"name": "P2 A", "title": "P2 A", "objects": [{"name": "f", "rect": [0, 0, 300, 200]}]})");
+    forms.Add(2, "P2 B", R"({"name": "P2 B", "title": "P2 B", "objects": [{"name": "f", "rect": [0, 0, 300, 200]}]})");
     bool stop = false;
     for (int32_t number = 1; number <= 2; ++number) {
-        auto* task = new TestProcess(number, [&scenario, &stop, number] {
+        auto* task = new TestProcess(number, [&scenario, &stop, &forms, number] {
+            qov::VRefPtr<VWindowStack> stack = qov::VRefPtr<VWindowStack>::AdoptRef(new VWindowStack());
             for (int i = 0; i < 2; ++i) {
                 const std::string title = "P" + std::to_string(number) + " " + char('A' + i);
                 const int16_t left = int16_t(50 + 450 * (number - 1) + 50 * i), top = int16_t(60 + 60 * i);
-                VWindow* window = NewCarbonWindow(Rect{top, left, int16_t(top + 200), int16_t(left + 300)},
-                                                  qov::VString(title.c_str()), 8, kLevelNone, nullptr,
-                                                  kZqWindowShowAndSelect | kZqWindowCloseBox, 8);
+                VWindow* window = nullptr;
+                if (number == 1) {
+                    window = NewWindowFromLanguage(stack.Get(), top, left, int16_t(top + 200), int16_t(left + 300), 8,
+                                                   kLevelNone, qov::VString(title.c_str()), qov::VString(), true, false,
+                                                   nullptr, kZqWindowShowAndSelect);
+                } else {
+                    VFormContext context(nullptr, &forms);
+                    window = NewFormWindowFromLanguage(stack.Get(), context, VCurrentForm{0, qov::VString(title.c_str())},
+                                                       8, left, top, false);
+                }
                 scenario.NameWindow(title, window);
             }
             while (!stop) {
@@ -107,8 +123,11 @@ TEST(HeadlessScenario, TwoProcessesWithTwoWindowsEach)
                     continue;
                 VWindowMgr::Trace("process " + std::to_string(processid()) + " got " + Describe(event));
                 if (event->GetCommand() != nullptr && event->GetCommand()->GetCode() == 'CLOS') {
+                    // The window closed is the last one the process opened: the top of its stack.
                     VWindow* window = FindZqWindowByID(event->GetCommand()->GetReference());
-                    VWindowMgr::Trace("process " + std::to_string(processid()) + " closes " + VWindowMgr::Describe(window));
+                    VWindow* top = stack->PopTopFreeWindow();
+                    VWindowMgr::Trace("process " + std::to_string(processid()) + " closes " + VWindowMgr::Describe(window) +
+                                      (top == window ? ", the top of its stack" : ", not the top of its stack"));
                     myDisposeWindow(window);
                 }
                 event->Release();
