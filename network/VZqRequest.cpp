@@ -1,6 +1,8 @@
 // Requests of a process to the server.
 #include "network/VZqRequest.h"
 
+#include <atomic>
+
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/errors/VToolboxErrors.h"
@@ -18,7 +20,19 @@ qov::VTaskDataKey ConnectionKey()
     return key;
 }
 
+std::atomic<bool> sConnectionFailedFatally{false};
+
 }  // namespace
+
+bool VZqRequest::HasConnectionFailedFatally()
+{
+    return sConnectionFailedFatally;
+}
+
+void VZqRequest::SetConnectionFailedFatally(bool failed)
+{
+    sConnectionFailedFatally = failed;
+}
 
 VZqRequest::VZqRequest(int16_t number) : fNumber(number) {}
 

@@ -34,6 +34,11 @@ public:
     // when the reply carries a language error, -108 for a memory failure, -1 for any other.
     int16_t GetErrorZq() const;
 
+    // Set once the application database's connection to its server has failed for good: callers
+    // that must not wait on a dead server ask this before sending.
+    static bool HasConnectionFailedFatally();
+    static void SetConnectionFailedFatally(bool failed);
+
     // The current process's connection to the server (not owned), none when it has none.
     static IZqServerConnection* GetProcessConnection();
     static void SetProcessConnection(IZqServerConnection* connection);

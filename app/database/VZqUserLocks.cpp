@@ -22,7 +22,6 @@ namespace {
 
 std::mutex sUserNameLock;
 std::function<VString()> sUserNameSource;
-std::atomic<bool> sConnectionFailed{false};
 
 VValueBag* MakeObject(const char* inKind, int32_t inID)
 {
@@ -500,11 +499,6 @@ bool VZqUserLockManager_local::DoRelinquish(const VUUID& inID)
 
 // --- VZqUserLockManager_proxy
 
-void VZqUserLockManager_proxy::SetConnectionFailed(bool inFailed)
-{
-    sConnectionFailed = inFailed;
-}
-
 bool VZqUserLockManager_proxy::DoAcquire(const VValueBag& inRequest, VValueBag** outHolder, VUUID& outID)
 {
     return _Ask(inRequest, true, outHolder, outID);
@@ -520,7 +514,7 @@ bool VZqUserLockManager_proxy::_Ask(const VValueBag& inRequest, bool inAcquire, 
     if (outHolder != nullptr)
         *outHolder = nullptr;
     outID = VUUID();
-    if (sConnectionFailed)
+    if (VZqRequest::HasConnectionFailedFatally())
         return false;
     StZqRequest request(kZqRequestAcquireUserLock);
     VStream* out = request->GetOutputStream();
@@ -546,7 +540,7 @@ bool VZqUserLockManager_proxy::_Ask(const VValueBag& inRequest, bool inAcquire, 
 
 bool VZqUserLockManager_proxy::DoRelinquish(const VUUID& inID)
 {
-    if (sConnectionFailed)
+    if (VZqRequest::HasConnectionFailedFatally())
         return true;
     StZqRequest request(kZqRequestRelinquishUserLock);
     inID.WriteToStream(request->GetOutputStream());

@@ -256,9 +256,6 @@ public:
     bool DoRelinquish(const qov::VUUID& inID) override;
     bool DoCanAcquire(const qov::VValueBag& inRequest, qov::VValueBag** outHolder, qov::VUUID& outID) override;
 
-    // Set once the connection to the server failed for good: nothing is sent any more.
-    static void SetConnectionFailed(bool inFailed);
-
 private:
     bool _Ask(const qov::VValueBag& inRequest, bool inAcquire, qov::VValueBag** outHolder, qov::VUUID& outID);
 };

@@ -10,7 +10,9 @@
 #include <set>
 #include <utility>
 
+#include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqUserLocks.h"
+#include "app/database/ZqStructureFiles.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsDeploymentKeys.h"
@@ -59,7 +61,11 @@ template <typename T, typename VT>
 T ReadKey(VZqDatabase* inDatabase, const StBagKeyWithDefault<T, VT>& inKey)
 {
     ZqDBParamSettingsAccess access = Access();
-    VPreferences* settings = access.fCurrentSettings ? access.fCurrentSettings(inDatabase) : nullptr;
+    VPreferences* settings = nullptr;
+    if (access.fCurrentSettings)
+        settings = access.fCurrentSettings(inDatabase);
+    else if (auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase))
+        settings = database->GetSettings();   // the effective settings of an open database
     return settings != nullptr ? settings->GetValue(inKey) : inKey.GetDefault();
 }
 
@@ -132,6 +138,25 @@ sLONG LiveAndKey(VZqDatabase* inDatabase, sLONG inOld, bool inSet, sLONG inValue
             SetInvalid(outInvalid);
     }
     return inOld;
+}
+
+constexpr OsType kMaxIncomingType = FourCC("rmax");
+constexpr sLONG kRemoteMaxIncomingID = -101;
+constexpr sLONG kLocalMaxIncomingID = -1;
+
+// The web server's live maximum incoming data size; a set makes it live and stores the live
+// value in the structure's 'rmax' resource.
+sLONG MaxIncomingSelector(bool inSet, sLONG inValue, sLONG inResourceID, bool* outInvalid)
+{
+    VWebSettings& web = Web();
+    const sLONG old = web.GetMaxIncomingDataSize();
+    if (inSet) {
+        web.SetMaxIncomingDataSize(inValue);
+        if (!SetPrefLong(GetApplicationStructureResources(), kMaxIncomingType, inResourceID,
+                         web.GetMaxIncomingDataSize()))
+            SetInvalid(outInvalid);
+    }
+    return old;
 }
 
 // Selectors 17 and 24: the live default character set; with a text on set (17 only), the set that
@@ -327,6 +352,18 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
                                inSelector == 19 ? SettingsWebOnRemote::Processes::pool_min
                                                 : SettingsWebOnRemote::Processes::pool_max,
                                inSet, Bounded(inValue, 0, 32767), outInvalid);
+        case 21: {
+            sLONG stored = 2147483647;
+            GetPrefLong(GetApplicationStructureResources(), kMaxIncomingType, kRemoteMaxIncomingID, stored);
+            if (!inSet)
+                return stored;
+            const sLONG value = std::max(inValue, VWebSettings::kMinIncomingDataSize);
+            if (!SetPrefLong(GetApplicationStructureResources(), kMaxIncomingType, kRemoteMaxIncomingID, value))
+                SetInvalid(outInvalid);
+            return value;
+        }
+        case 27:
+            return MaxIncomingSelector(inSet, inValue, kLocalMaxIncomingID, outInvalid);
         case 22:
             return KeySelector(inDatabase, SettingsWebOnRemote::port_number, inSet, inValue, outInvalid);
         case 25:
@@ -464,6 +501,8 @@ sLONG GetSetDBParam(sWORD inTable, sLONG inSelector, bool inSet, sLONG inValue, 
                               [&](sLONG v) { web.SetListeningPortNumber(v, true); }, SettingsWebOnRemote::port_number,
                               outInvalid);
         }
+        case 21:
+            return MaxIncomingSelector(inSet, inValue, kRemoteMaxIncomingID, outInvalid);
         case 23:
             return 0;
         case 48:
@@ -489,7 +528,7 @@ sLONG GetSetDBParam(sWORD inTable, sLONG inSelector, bool inSet, sLONG inValue, 
             break;
     }
     // The client's own selectors, and those of services a client does not have.
-    if (IsOneOf(inSelector, {21, 45, 52, 89}) ||
+    if (IsOneOf(inSelector, {45, 52, 89}) ||
         InRanges(inSelector, {{34, 34}, {37, 37}, {46, 47}, {49, 51}, {53, 60}, {62, 64}, {66, 69}, {74, 74},
                               {79, 81}, {83, 83}, {85, 86}, {90, 90}, {92, 92}, {94, 94}, {101, 103}, {105, 105},
                               {107, 107}, {109, 110}}))

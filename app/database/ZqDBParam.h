@@ -37,8 +37,9 @@ public:
 };
 
 // How the selectors reach a database's settings: the settings reads take (not retained, none when
-// the database has none: the keys' defaults answer), and a new writer for a change (none: the
-// change cannot be stored). Installed by the program.
+// the database has none: the keys' defaults answer; without this function, the effective settings
+// of an application database), and a new writer for a change (none: the change cannot be
+// stored). Installed by the program with its settings writer.
 struct ZqDBParamSettingsAccess {
     std::function<qov::VPreferences*(VZqDatabase*)> fCurrentSettings;
     std::function<std::unique_ptr<IZqSettingsWriter>(VZqDatabase*)> fNewWriter;

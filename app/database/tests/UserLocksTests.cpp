@@ -251,10 +251,10 @@ TEST_F(RemoteLocksTest, OnlyAuthenticatedSessionsOfTheDatabaseAreAnswered)
     // After the connection failed for good nothing is asked, and a release counts as done.
     VZqLoopbackConnection fine(fDispatcher, Session("carol"));
     VZqRequest::SetProcessConnection(&fine);
-    VZqUserLockManager_proxy::SetConnectionFailed(true);
+    VZqRequest::SetConnectionFailedFatally(true);
     EXPECT_EQ(fProxy->AcquireTips(nullptr, 0, nullptr), nullptr);
     EXPECT_TRUE(fProxy->DoRelinquish(VUUID(true)));
-    VZqUserLockManager_proxy::SetConnectionFailed(false);
+    VZqRequest::SetConnectionFailedFatally(false);
 }
 
 }  // namespace
