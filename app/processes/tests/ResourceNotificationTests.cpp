@@ -97,6 +97,9 @@ struct Structure {
 TEST(ResourceNotifications, AChangeReachesTheListenersProcessAtItsNextDelivery)
 {
     InstallZqResourceNotifications();
+    sStep = 0;
+    sListenerDone = 0;
+    TakeDeliveries();
     Structure structure;
     ASSERT_TRUE(structure.fContainer);
     const size_t listenersBefore = CountResListeners();
