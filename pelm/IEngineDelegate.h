@@ -11,6 +11,8 @@
 struct Cursor;
 
 namespace qov {
+class IRefCountable;
+class VEvent;
 class VScrap;
 class VString;
 class VWindow;
@@ -80,6 +82,11 @@ public:
     // Gives the keyboard focus to the window.
     virtual void SetWindowFocused(qov::VWindow* inWindow) = 0;
     virtual uint32_t GetVersion() = 0;
+    // The current event of the running process (a new reference the toolbox gives back to
+    // ReleaseZqEvent), with its window-system event and a copy of its 16-byte legacy record;
+    // null, the outputs untouched, when the process has none.
+    virtual qov::IRefCountable* RetainCurrentZqEvent(qov::VEvent** outEvent, uint8_t* outRecord) = 0;
+    virtual void ReleaseZqEvent(qov::IRefCountable* inEvent) = 0;
     virtual void Yield() = 0;
     virtual void YieldAbsolute() = 0;
 };

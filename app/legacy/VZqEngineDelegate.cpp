@@ -4,6 +4,9 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/legacy/ZqKeyboardSettings.h"
+#include <cstring>
+
+#include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
@@ -285,6 +288,25 @@ int32_t VZqEngineDelegate::GetPriorityTaskID()
 void VZqEngineDelegate::SetWindowFocused(VWindow* inWindow)
 {
     SetKeyboardFocusZq(inWindow, true);
+}
+
+IRefCountable* VZqEngineDelegate::RetainCurrentZqEvent(VEvent** outEvent, uint8_t* outRecord)
+{
+    VZqEvent* event = GetCurrentZqEvent();
+    if (event == nullptr)
+        return nullptr;
+    event->Retain();
+    if (outEvent != nullptr)
+        *outEvent = event->GetToolboxEvent();
+    if (outRecord != nullptr)
+        std::memcpy(outRecord, &event->GetRecord(), sizeof(EventZqRecord));
+    return event;
+}
+
+void VZqEngineDelegate::ReleaseZqEvent(IRefCountable* inEvent)
+{
+    if (inEvent != nullptr)
+        inEvent->Release();
 }
 
 void VZqEngineDelegate::Yield()

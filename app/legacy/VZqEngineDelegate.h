@@ -71,6 +71,8 @@ public:
     int32_t GetPriorityTaskID() override;
     void SetWindowFocused(qov::VWindow* inWindow) override;
     uint32_t GetVersion() override { return kVersion; }
+    qov::IRefCountable* RetainCurrentZqEvent(qov::VEvent** outEvent, uint8_t* outRecord) override;
+    void ReleaseZqEvent(qov::IRefCountable* inEvent) override;
     void Yield() override;
     void YieldAbsolute() override;
 

@@ -314,5 +314,13 @@ TEST(LegacyEngineDelegate, OpenDatabaseCursorAndPasteboard)
     EXPECT_EQ(delegate->Controller_GetCursor(4242), nullptr);
 
     EXPECT_EQ(delegate->GetPublicPasteboardRef(), VScrap::GetPublicScrap());
+
+    // Outside a process there is no current event: the outputs stay as they were.
+    VEvent* event = reinterpret_cast<VEvent*>(8);
+    uint8_t record[16] = {7};
+    EXPECT_EQ(delegate->RetainCurrentZqEvent(&event, record), nullptr);
+    EXPECT_EQ(event, reinterpret_cast<VEvent*>(8));
+    EXPECT_EQ(record[0], 7);
+    delegate->ReleaseZqEvent(nullptr);
     VZqEngineDelegate::DeInit();
 }
