@@ -15,6 +15,7 @@
 #include "app/core/ZqPreferenceFiles.h"
 #include "app/core/ZqResourceFolders.h"
 #include "app/files/ZqFileKinds.h"
+#include "app/tasks/VZqTaskManager.h"
 #include "language/text/LegacyCodePage.h"
 #include "app/files/ZqFolders.h"
 #include "app/prefs/keys/PrefsMethodEditorKeys.h"
@@ -25,6 +26,7 @@
 #include "app/processes/ZqResourceNotifications.h"
 #include "forms/legacy/SwapResource.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "platform/carbon/LegacyHandles.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
@@ -47,6 +49,23 @@ using namespace qov;
 
 VZqCoreApplication* VZqCoreApplication::sSingleton = nullptr;
 
+namespace {
+
+// The stack size of a process type: the first 32-bit value (big-endian, as classic resources
+// are stored) of its 'ZSTK' resource in the application's resource chain.
+bool ReadStackSizeResource(int16_t inID, uint32_t& outSize)
+{
+    VZqCoreApplication* application = VZqCoreApplication::sSingleton;
+    Handle resource = application != nullptr ? application->GetResourceChain()->GetResource('ZSTK', inID) : nullptr;
+    if (resource == nullptr || GetHandleSize(resource) < 4)
+        return false;
+    const auto* bytes = reinterpret_cast<const uint8_t*>(*resource);
+    outSize = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16) | (uint32_t(bytes[2]) << 8) | bytes[3];
+    return true;
+}
+
+}  // namespace
+
 VZqCoreApplication::VZqCoreApplication() : fResourceChain(new VResourceChain)
 {
     sSingleton = this;
@@ -54,6 +73,7 @@ VZqCoreApplication::VZqCoreApplication() : fResourceChain(new VResourceChain)
 
 VZqCoreApplication::~VZqCoreApplication()
 {
+    SetStackSizeReader(nullptr);
     _DeInit_Dialogs();
     if (fEngineManager != nullptr)
         fEngineManager->Release();
@@ -101,6 +121,7 @@ bool VZqCoreApplication::Init(uLONG inOptions)
     if (fEngineManager == nullptr)
         VAlert::Show(VString(), VString("DBZq Component was not loaded. It's going to be difficult."), {VString("OK")}, 1);
     _BuildResourceChain();
+    SetStackSizeReader(&ReadStackSizeResource);
     if (!DoInitPreferences())
         return false;
     VRefPtr<VFile> mapping(RetainFile('RSRC', VString("KeyboardMapping.xml"), 'ZqEX'), VRefPtr<VFile>::AdoptTag{});

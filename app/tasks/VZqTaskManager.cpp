@@ -163,10 +163,45 @@ void VZqTaskManager::SetCooperativeStarter(CooperativeStarter starter)
     fCooperativeStarter = std::move(starter);
 }
 
-size_t GetStackSizeFromTaskType(int32_t)
+namespace {
+
+std::atomic<ZqStackSizeReader> sStackSizeReader{nullptr};
+
+}  // namespace
+
+void SetStackSizeReader(ZqStackSizeReader reader)
 {
-    // The stack sizes of the structure's resources come with the resource layer.
-    return kDefaultStackSize;
+    sStackSizeReader.store(reader);
+}
+
+int16_t GetStackSizeResourceID(int32_t type)
+{
+    switch (type) {
+        case 2: return 4;
+        case 3: case -1: case -14: case -17: return 3;
+        case -3: case -12: case -32: return 8;
+        case -4: case -15: case -31: return 9;
+        case -7: return 10;
+        case -8: return 1;
+        case -18: return 5;
+        case -19: case -20: case -21: return 6;
+        default: return 0;
+    }
+}
+
+size_t getstackval(int16_t id)
+{
+    // No resource is read on a thread of its own.
+    ZqStackSizeReader reader = sStackSizeReader.load();
+    uint32_t size = 0;
+    if (id == 0 || reader == nullptr || VTask::GetCurrent()->IsPreemptive() || !reader(id, size) || size == 0)
+        return kDefaultStackSize;
+    return size;
+}
+
+size_t GetStackSizeFromTaskType(int32_t type)
+{
+    return getstackval(GetStackSizeResourceID(type));
 }
 
 VZqTask* VZqTaskManager::CreateTask(ZqTaskProc procedure, size_t stackSize, const VString& name, int32_t type,

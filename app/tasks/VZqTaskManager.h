@@ -147,5 +147,14 @@ int32_t CountUserProcesses();
 // The identity of the current process (a new reference), null when it has none or when the caller
 // is no process: a process never takes another's identity.
 qov::IRefCountable* RetainCurrentLoginToken();
-// The stack a process of a type gets, before the task manager adds its margin.
+// The stack a process of a type gets, before the task manager adds its margin: the size its
+// 'ZSTK' resource gives, 512 KB for the types without one.
 size_t GetStackSizeFromTaskType(int32_t type);
+// The id of the 'ZSTK' resource of a type, 0 when it has none.
+int16_t GetStackSizeResourceID(int32_t type);
+// The size of 'ZSTK' resource id; 512 KB without one, or when asked on a thread of its own.
+size_t getstackval(int16_t id);
+// Reads the first 32-bit value of 'ZSTK' resource id; false when there is none. The application
+// installs it over its resources.
+using ZqStackSizeReader = bool (*)(int16_t id, uint32_t& outSize);
+void SetStackSizeReader(ZqStackSizeReader reader);

@@ -144,3 +144,42 @@ TEST(MessagesOff, ForAScopeOfACooperativeProcessOnly)
         EXPECT_EQ(sAfter.load(), 0) << options;
     }
 }
+
+namespace {
+
+bool FakeStackSizes(int16_t id, uint32_t& outSize)
+{
+    if (id != 3 && id != 10)
+        return false;
+    outSize = id == 3 ? 0x100000 : 0;
+    return true;
+}
+
+std::atomic<size_t> sThreadSize{0};
+
+void MeasureOnThread(VZqTask*, IRefCountable*)
+{
+    sThreadSize = GetStackSizeFromTaskType(3);
+}
+
+}  // namespace
+
+// Stack sizes by type: a type's 'ZSTK' resource when it has one, else 512 KB; never read on a
+// thread of its own.
+TEST(StackSizes, ByTypeFromTheResources)
+{
+    SetStackSizeReader(&FakeStackSizes);
+    struct Case {
+        int32_t type;
+        size_t size;
+    } cases[] = {{3, 0x100000}, {-1, 0x100000}, {4, 0x80000}, {5, 0x80000}, {-25, 0x80000}, {2, 0x80000}, {-7, 0x80000}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GetStackSizeFromTaskType(c.type), c.size) << c.type;
+    VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&MeasureOnThread, 0, VString("stack"), 4,
+                                                              kZqTaskPreemptive | kZqTaskWaitForStart, nullptr, nullptr),
+                             VRefPtr<VZqTask>::AdoptTag{});
+    ASSERT_TRUE(process);
+    ASSERT_TRUE(WaitUntil([&] { return process->GetTask()->IsDead(); }));
+    EXPECT_EQ(sThreadSize.load(), size_t(0x80000));
+    SetStackSizeReader(nullptr);
+}
