@@ -2,6 +2,23 @@
 // proxy per table, the language root and the base contexts of its processes.
 #pragma once
 
+/*
+** DATABASE METHOD LIST ('DBPR' id 0 of the structure's resource container)
+**
+** A plain array of signed 32-bit method ids, no header, in the structure's byte order (the
+** processor's, little-endian here; a resource stored in the other order is swapped when read).
+** Element n (from 1) is the method of database method slot n; 0 leaves the slot undefined; slots
+** past 16 and trailing bytes past the last whole id are ignored. The program runs slot 1 at
+** start-up and slot 3 in the exit process. zqlang makedb writes 16 slots: "On Startup" in 1,
+** "On Exit" in 3.
+**
+** WINDOW GEOMETRY FILES (in the user's "Zq Window Bounds v17" folder, see ZqFolders.h)
+**
+**   [projectForm]/<form>.json               a project form
+**   [tableForm]<table>/<form>.json          a table form
+** with the names encoded as in method paths (VMethodPath::EncodePartOfMethodPath).
+*/
+
 #include <array>
 #include <atomic>
 #include <cstdint>
