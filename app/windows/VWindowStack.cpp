@@ -2,6 +2,7 @@
 #include "app/windows/VWindowStack.h"
 
 #include "app/windows/VZqWindowManager.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "platform/fenestra/VWindowMgr.h"
 
@@ -121,4 +122,15 @@ saisierec* GetZFromWindow(VWindow* window)
 {
     VZqWindowState* state = window != nullptr ? GetZqWindowState(window) : nullptr;
     return state != nullptr ? state->GetForm() : nullptr;
+}
+
+VWindowStack* GetWindowStack(VDBLanguageContext* context)
+{
+    if (context == nullptr)
+        return nullptr;
+    if (context->GetWindowStackObject() == nullptr) {
+        qov::VRefPtr<VWindowStack> stack = qov::VRefPtr<VWindowStack>::AdoptRef(new VWindowStack());
+        context->SetWindowStackObject(stack.Get());
+    }
+    return static_cast<VWindowStack*>(context->GetWindowStackObject());
 }

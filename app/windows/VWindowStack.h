@@ -83,3 +83,8 @@ private:
 
 // The form shown in a window, null when none.
 saisierec* GetZFromWindow(qov::VWindow* window);
+
+// The window stack of a language context's process (not retained), made empty on first request;
+// null without context.
+class VDBLanguageContext;
+VWindowStack* GetWindowStack(VDBLanguageContext* context);

@@ -50,6 +50,7 @@ VDBLanguageContext::~VDBLanguageContext()
     for (VDebugLoggerInfo* info : fDebugLoggerStates)
         qov::ReleaseRefCountable(&info);
     qov::ReleaseRefCountable(&fCopiedErrors);
+    qov::ReleaseRefCountable(&fWindowStack);
     qov::ReleaseRefCountable(&fCollator);
     qov::ReleaseRefCountable(&fIntlMgr);
     qov::ReleaseRefCountable(&fRoot);

@@ -267,6 +267,11 @@ public:
     virtual champvar* AllocateChampvar() = 0;
     virtual void FreeChampvar(champvar* cell) = 0;
 
+    // --- The window stack of the process, kept on the top context for the window layer, which
+    // makes it on first request (held; none until then).
+    qov::IRefCountable* GetWindowStackObject() { return GetParentOwner()->fWindowStack; }
+    void SetWindowStackObject(qov::IRefCountable* stack) { qov::CopyRefCountable(&GetParentOwner()->fWindowStack, stack); }
+
 protected:
     // Sets the process's Error variable to a new pending code.
     virtual void SetErrorVariable(int16_t code) = 0;
@@ -309,6 +314,7 @@ private:
     qov::VIntlMgr* fIntlMgr = nullptr;
     qov::VCollator* fCollator = nullptr;
     qov::VErrorContext* fCopiedErrors = nullptr;
+    qov::IRefCountable* fWindowStack = nullptr;         // held
     std::vector<qov::VErrorBase*> fPendingErrors;       // held
     std::vector<VDBLanguageContext*> fComponentContexts;  // held from index 1
     std::deque<qov::VJSONObject*> fThisStack;           // held

@@ -17,6 +17,8 @@
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "dbbinding/interface/tests/DatabaseStandIn.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "forms/context/VFormContext.h"
 #include "forms/context/VFormGeometry.h"
 #include "forms/context/tests/FormResourcesInMemory.h"
@@ -313,4 +315,21 @@ TEST_F(LanguageWindows, OverlayWindowsAreNeverRegistered)
     EXPECT_EQ(error, 3);
     EXPECT_EQ(GetZqWindowID(overlay), 0);
     overlay->Close();
+}
+
+TEST_F(LanguageWindows, AProcessKeepsOneWindowStackInItsLanguageContext)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
+    VWindowStack* first = GetWindowStack(context);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetWindowStack(context), first);
+    EXPECT_EQ(first->GetCount(), 0u);
+    EXPECT_EQ(GetWindowStack(nullptr), nullptr);
+    VFormContext loader(nullptr, &forms);
+    VWindow* window = NewFormWindowFromLanguage(first, loader, VCurrentForm{0, VString("Entry")}, 8, 65536, 262144, false);
+    EXPECT_TRUE(GetWindowStack(context)->FindWindow(window));
+    first->DisposeWindows();
+    context->Release();
+    root->Release();
 }
