@@ -3,6 +3,8 @@
 
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/core/ZqCompilerLibrary.h"
+#include "app/database/ZqDBParam.h"
+#include "app/database/VZqSettingsWriter.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/VZqProgressManager.h"
 #include "forms/description/VZqFormDescription.h"
@@ -142,6 +144,15 @@ bool VZqApplication::Init(uLONG inOptions)
     VOldFontUtils::Init();
     // Processes run their messages and let go of their contexts through the open database.
     VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
+    // The database parameters read a database's effective settings and write through a writer
+    // that holds its settings lock.
+    SetZqDBParamSettingsAccess({[](VZqDatabase* inDatabase) -> VPreferences* {
+                                    auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase);
+                                    return database != nullptr ? database->GetSettings() : nullptr;
+                                },
+                                [](VZqDatabase* inDatabase) -> std::unique_ptr<IZqSettingsWriter> {
+                                    return std::make_unique<VZqSettingsWriter>(inDatabase);
+                                }});
     VZqTaskManager::Get()->SetProcessEndHandler(&VZqDatabase_application::ProcessWillEnd);
     InstallZqProcessRuntime();
     VZqControllerTask::SetHost(this);

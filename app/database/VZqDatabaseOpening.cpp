@@ -5,6 +5,7 @@
 
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqUserLocks.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
@@ -77,6 +78,8 @@ bool VZqDatabase_application::_InitSteps()
 {
     if (!_Init_Settings() || !_Init_UserPrefs())
         return false;
+    if (fDataFile != nullptr)
+        _Init_UserDataSettings(fDataFile);
     _Init_Localization_Manager();
     _Init_Constants(false);
     if (!_Init_DatabaseMethods() || !_Init_FileSystems())
@@ -118,6 +121,56 @@ bool VZqDatabase_application::_Init_Settings()
         }
     }
     return true;
+}
+
+bool VZqDatabase_application::_Init_UserDataSettings(VFile* dataFile)
+{
+    if (fUserDataSettings != nullptr) {
+        ReleaseRefCountable(&fUserDataSettings);
+        fEffectiveSettings = fUserSettings != nullptr ? fUserSettings : fStructureSettings;
+    }
+    if (dataFile == nullptr || fStructureSettings == nullptr || fUserSettings == nullptr ||
+        !fStructureSettings->GetValue(SettingsDatabaseMisc::allow_user_settings))
+        return true;
+    VRefPtr<VFolder> dataFolder(dataFile->RetainParentFolder(), VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VFolder> structureFolder(fStructureFile != nullptr ? fStructureFile->RetainParentFolder() : nullptr,
+                                     VRefPtr<VFolder>::AdoptTag{});
+    if (!dataFolder || (structureFolder && dataFolder->GetPath().GetPath(FPS_POSIX).EqualToStringRaw(
+                                               structureFolder->GetPath().GetPath(FPS_POSIX))))
+        return true;   // a data file beside the structure shares the user settings
+    VRefPtr<VFolder> preferences(new VFolder(*dataFolder, VString("Preferences")), VRefPtr<VFolder>::AdoptTag{});
+    if (!preferences->Exists() && preferences->Create() != VE_OK)
+        return true;
+    VRefPtr<VFile> file(new VFile(*preferences, VString("settings.") + kZqSettingsExtension), VRefPtr<VFile>::AdoptTag{});
+    fUserDataSettings = VPreferences::Create(file.Get(), nullptr);
+    if (fUserDataSettings != nullptr) {
+        fUserDataSettings->SetParent(fUserSettings);
+        fEffectiveSettings = fUserDataSettings;
+    }
+    return true;
+}
+
+namespace {
+// The settings lock of the database: its own "database_settings" object.
+bool HoldsSettings(const VZqUserLock* inLock)
+{
+    return inLock != nullptr && inLock->IsAcquired(VZqUserLock::kDatabaseSettings, 0);
+}
+}  // namespace
+
+VPreferences* VZqDatabase_application::GetStructureSettings(const VZqUserLock* lock) const
+{
+    return HoldsSettings(lock) ? fStructureSettings : nullptr;
+}
+
+VPreferences* VZqDatabase_application::GetUserSettings(const VZqUserLock* lock) const
+{
+    return HoldsSettings(lock) ? fUserSettings : nullptr;
+}
+
+VPreferences* VZqDatabase_application::GetUserDataFileSettings(const VZqUserLock* lock) const
+{
+    return HoldsSettings(lock) ? fUserDataSettings : nullptr;
 }
 
 bool VZqDatabase_application::_Init_UserPrefs()

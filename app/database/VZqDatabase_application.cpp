@@ -195,6 +195,7 @@ VZqDatabase_application::~VZqDatabase_application()
     for (auto& [name, folder] : fFileSystems)
         folder->Release();
     qov::ReleaseRefCountable(&fUserPrefs);
+    qov::ReleaseRefCountable(&fUserDataSettings);
     qov::ReleaseRefCountable(&fUserSettings);
     qov::ReleaseRefCountable(&fStructureSettings);
     qov::ReleaseRefCountable(&fLocalizationManager);

@@ -51,6 +51,7 @@ class VDBLanguageRoot;
 class VDBLanguageContext;
 class VMethodInfo_resource;
 class VZqDatabaseMethods;
+class VZqUserLock;
 class VZqUserLockManager;
 class VZqTokens;
 class VZqTask;
@@ -132,8 +133,19 @@ public:
     // "preferences v15.ZqPreferences" of the database's folder of the user's preferences (copied
     // from "preferences.ZqPreferences" when only that one exists), in memory without the folder.
     bool _Init_UserPrefs();
+    // The data file's own settings: "settings.ZqSettings" of the "Preferences" folder beside the
+    // data file, over the user settings, when the structure allows user settings and the data file
+    // is not in the structure's folder. A second data file replaces the first one's.
+    bool _Init_UserDataSettings(qov::VFile* dataFile);
     qov::VPreferences* GetSettings() const { return fEffectiveSettings; }
     qov::VPreferences* GetStructureSettings() const { return fStructureSettings; }
+    qov::VPreferences* GetUserSettings() const { return fUserSettings; }
+    qov::VPreferences* GetUserDataFileSettings() const { return fUserDataSettings; }
+    // The same levels for a writer: only to the holder of the database settings lock (null
+    // otherwise, or when the level does not exist).
+    qov::VPreferences* GetStructureSettings(const VZqUserLock* lock) const;
+    qov::VPreferences* GetUserSettings(const VZqUserLock* lock) const;
+    qov::VPreferences* GetUserDataFileSettings(const VZqUserLock* lock) const;
     qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
     // The database's localization: its resources folder's texts in the application's language,
     // with the application's common texts.
@@ -309,6 +321,7 @@ private:
     VZqDatabase_application* fHost = nullptr;   // a component's host, not retained
     qov::VPreferences* fStructureSettings = nullptr;   // retained
     qov::VPreferences* fUserSettings = nullptr;        // retained
+    qov::VPreferences* fUserDataSettings = nullptr;    // retained
     qov::VPreferences* fEffectiveSettings = nullptr;   // one of the two, not retained
     qov::VPreferences* fUserPrefs = nullptr;           // retained
     VZqLocalizationManager* fLocalizationManager = nullptr;   // retained
