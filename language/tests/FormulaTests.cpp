@@ -423,3 +423,36 @@ TEST(RuntimeTokens, VariablesBecomeReferences)
         EXPECT_EQ(std::memcmp(runtime.Bytes() + 2, tokens[i].Bytes() + 2, sizeof(champoper) - 2), 0) << i;
     }
 }
+
+// A name longer than the run-time token's name area is cut to it, whether it comes from the
+// definition or from the stored token itself: nothing is written past the record.
+TEST(RuntimeTokens, LongNamesStayInTheRecord)
+{
+    struct Guarded {
+        champoper_runtime token;
+        uint8_t after[16];
+    };
+    vardef definition{};
+    definition.scope = 1;
+    definition.name[0] = 255;
+    std::memset(definition.name + 1, 'n', 255);
+    definition.first = 2;
+    definition.second = -1;
+    champoper stored{};
+    stored.kind = globglobvar;
+    stored.At(2) = 255;   // the token's own name, as long as a length byte allows
+    std::memset(stored.Bytes() + 3, 'm', 255);
+    for (bool withDefinition : {true, false}) {
+        Guarded guarded;
+        std::memset(guarded.after, 0xA5, sizeof guarded.after);
+        CopyChampOper(stored, guarded.token, withDefinition ? &definition : nullptr, 0);
+        EXPECT_EQ(guarded.token.kind, tokenVariable);
+        EXPECT_EQ(guarded.token.At(kRuntimeTokenNameOffset), kRuntimeTokenNameMax);
+        for (uint8_t byte : guarded.after)
+            EXPECT_EQ(byte, 0xA5);
+        vardef back{};
+        ASSERT_TRUE(GetVarDef(&guarded.token, &back));
+        EXPECT_EQ(back.name[0], kRuntimeTokenNameMax);
+        EXPECT_EQ(back.name[1], withDefinition ? 'n' : 'm');
+    }
+}
