@@ -77,17 +77,36 @@ void SetMagic(Handle ioRecord, sWORD inMagic) { Write(ioRecord, kMagicOffset, in
 void SetVersion(Handle ioRecord, sLONG inVersion) { Write(ioRecord, kVersionOffset, inVersion); }
 void SetProjectFormListID(Handle ioRecord, sLONG inID) { Write(ioRecord, kFormListOffset, inID); }
 
+// Makes the record at least that long, the new bytes zero.
+bool Grow(Handle ioRecord, sLONG inSize)
+{
+    const sLONG old = GetHandleSize(ioRecord);
+    if (old >= inSize)
+        return true;
+    if (sethsize(ioRecord, inSize) != 0)
+        return false;
+    std::memset(*ioRecord + old, 0, size_t(inSize - old));
+    return true;
+}
+
+bool SetTableCount(Handle ioRecord, sWORD inCount)
+{
+    if (ioRecord == nullptr || inCount < 0)
+        return false;
+    const sLONG needed = inCount > 0 ? sLONG(EntryOffset(inCount)) + kTableEntrySize : kMinSize;
+    if (!Grow(ioRecord, needed))
+        return false;
+    Write(ioRecord, kTableCountOffset, inCount);
+    return true;
+}
+
 bool SetTableIDs(Handle ioRecord, sWORD inTable, sLONG inTriggerID, sLONG inFormListID)
 {
     if (ioRecord == nullptr || inTable < 1)
         return false;
     const sLONG needed = sLONG(EntryOffset(inTable)) + kTableEntrySize;
-    if (GetHandleSize(ioRecord) < needed) {
-        const sLONG old = GetHandleSize(ioRecord);
-        if (sethsize(ioRecord, needed) != 0)
-            return false;
-        std::memset(*ioRecord + old, 0, size_t(needed - old));
-    }
+    if (!Grow(ioRecord, needed))
+        return false;
     if (GetTableCount(ioRecord) < inTable)
         Write(ioRecord, kTableCountOffset, inTable);
     Write(ioRecord, EntryOffset(inTable) + kTriggerInEntry, inTriggerID);

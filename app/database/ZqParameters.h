@@ -58,6 +58,9 @@ qov::sLONG GetTableFormListID(Handle inRecord, qov::sWORD inTable);
 void SetMagic(Handle ioRecord, qov::sWORD inMagic);
 void SetVersion(Handle ioRecord, qov::sLONG inVersion);
 void SetProjectFormListID(Handle ioRecord, qov::sLONG inID);
+// Makes the record describe exactly that many tables: it grows (new bytes zero) when it is too
+// short for them, and its count is set. False when it cannot grow.
+bool SetTableCount(Handle ioRecord, qov::sWORD inCount);
 // Grows the record to describe the table when needed; false when it cannot grow.
 bool SetTableIDs(Handle ioRecord, qov::sWORD inTable, qov::sLONG inTriggerID, qov::sLONG inFormListID);
 }  // namespace ZqParam

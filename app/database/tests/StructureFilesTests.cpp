@@ -2,6 +2,8 @@
 // remembers, the backup path records and the 'rmax' values behind selectors 21 and 27.
 #include <gtest/gtest.h>
 
+#include "app/database/tests/TempFolderTest.h"
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -43,21 +45,9 @@ std::string ReadAll(const fs::path& inPath)
     return text.str();
 }
 
-class StructureFilesTest : public testing::Test {
+class StructureFilesTest : public TempFolderTest {
 protected:
-    void SetUp() override
-    {
-        fFolder = fs::temp_directory_path() / ("zq_structure_files_" + std::to_string(::getpid()) + "_" +
-                                               testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(fFolder);
-        fs::create_directories(fFolder);
-    }
-    void TearDown() override { fs::remove_all(fFolder); }
-
-    VRefPtr<VFile> File(const std::string& inName) const
-    {
-        return VRefPtr<VFile>(new VFile(VString((fFolder / inName).string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
-    }
+    StructureFilesTest() : TempFolderTest("zq_structure_files_") {}
     // The bytes of a resource of a structure file, empty when it has none.
     std::string Resource(const std::string& inStructure, OsType inType, sLONG inID) const
     {
@@ -96,7 +86,6 @@ protected:
         return uuid;
     }
 
-    fs::path fFolder;
 };
 
 TEST_F(StructureFilesTest, DefinitionsGiveStructuresWithTheirUUIDAndDefaultResources)
