@@ -87,6 +87,9 @@ public:
     // null, the outputs untouched, when the process has none.
     virtual qov::IRefCountable* RetainCurrentZqEvent(qov::VEvent** outEvent, uint8_t* outRecord) = 0;
     virtual void ReleaseZqEvent(qov::IRefCountable* inEvent) = 0;
+    // Queues a window-system event (with its 16-byte legacy record when given, else the record
+    // made from it; the record alone without an event) to a process (-1: none chosen).
+    virtual void ProcessPostZqEvent(qov::VEvent* inEvent, const uint8_t* inRecord, int32_t inProcess) = 0;
     virtual void Yield() = 0;
     virtual void YieldAbsolute() = 0;
 };

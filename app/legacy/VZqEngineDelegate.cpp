@@ -6,6 +6,7 @@
 #include "app/legacy/ZqKeyboardSettings.h"
 #include <cstring>
 
+#include "app/processes/IZqWindowRegistry.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
@@ -307,6 +308,32 @@ void VZqEngineDelegate::ReleaseZqEvent(IRefCountable* inEvent)
 {
     if (inEvent != nullptr)
         inEvent->Release();
+}
+
+void VZqEngineDelegate::ProcessPostZqEvent(VEvent* inEvent, const uint8_t* inRecord, int32_t inProcess)
+{
+    VZqEvent* event = nullptr;
+    if (inEvent != nullptr) {
+        event = new VZqEvent(inEvent);
+        if (inRecord != nullptr)
+            std::memcpy(&event->GetRecord(), inRecord, sizeof(EventZqRecord));
+    } else if (inRecord != nullptr) {
+        EventZqRecord record;
+        std::memcpy(&record, inRecord, sizeof record);
+        event = new VZqEvent(record);
+    } else {
+        return;
+    }
+    int32_t destination = inProcess;
+    if (event->GetClass() == kZqClassKey && (inProcess == -1 || inProcess != getpriorityevent())) {
+        VWindow* window = GetWindowTargetForEvent(event);
+        IZqWindowRegistry* registry = GetZqWindowRegistry();
+        const int32_t owner = window != nullptr && registry != nullptr ? registry->GetProcessOfWindow(window) : -1;
+        if (owner != -1)
+            destination = owner;
+    }
+    ::ProcessPostZqEvent(event, destination);
+    event->Release();
 }
 
 void VZqEngineDelegate::Yield()

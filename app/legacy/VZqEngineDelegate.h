@@ -73,6 +73,9 @@ public:
     uint32_t GetVersion() override { return kVersion; }
     qov::IRefCountable* RetainCurrentZqEvent(qov::VEvent** outEvent, uint8_t* outRecord) override;
     void ReleaseZqEvent(qov::IRefCountable* inEvent) override;
+    // A key event goes to the process of its target window unless it was posted to the process
+    // that has the event priority.
+    void ProcessPostZqEvent(qov::VEvent* inEvent, const uint8_t* inRecord, int32_t inProcess) override;
     void Yield() override;
     void YieldAbsolute() override;
 

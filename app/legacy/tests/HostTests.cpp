@@ -10,6 +10,8 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/legacy/VZqEngineDelegate.h"
+#include "app/processes/VZqEvent.h"
+#include "app/processes/tests/ProcessTestSupport.h"
 #include "app/legacy/VZqResourceFile.h"
 #include "app/legacy/ZqKeyboardSettings.h"
 #include "app/legacy/tests/LegacyTestSupport.h"
@@ -323,4 +325,52 @@ TEST(LegacyEngineDelegate, OpenDatabaseCursorAndPasteboard)
     EXPECT_EQ(record[0], 7);
     delegate->ReleaseZqEvent(nullptr);
     VZqEngineDelegate::DeInit();
+}
+
+// Events the toolbox posts: a key event goes to the process of the window it is for, other events
+// to the process named.
+TEST(LegacyEngineDelegate, PostedEventsReachTheirProcesses)
+{
+    VWindowMgr::Reset();
+    initprocesses();
+    FakeRegistry registry;
+    SetZqWindowRegistry(&registry);
+    VZqEngineDelegate::InitWithResourceFile(new VZqResourceFile(nullptr));
+    VZqEngineDelegate* delegate = VZqEngineDelegate::Get();
+    for (int32_t number : {1, 2}) {
+        auto* task = new TestProcess(number, [] {});
+        VZqScheduler::sInstance->CreateProcess(number, task, 1, -1);
+        task->Release();
+    }
+    VWindow* window = VWindowMgr::CreateWindow(WC_Document, 0, VRect(10, 10, 200, 100));
+    window->Show();
+    window->Select();
+    registry.owners[window] = 2;
+    registry.focus = window;
+
+    VRefPtr<VEvent> key(new VEvent(kEventClassKeyboard, kEventRawKeyDown), VRefPtr<VEvent>::AdoptTag{});
+    delegate->ProcessPostZqEvent(key.Get(), nullptr, 1);
+    VRefPtr<VEvent> mouse(new VEvent(kEventClassMouse, kEventMouseDown), VRefPtr<VEvent>::AdoptTag{});
+    EventZqRecord record{};
+    record.what = 1;
+    record.message = 77;
+    delegate->ProcessPostZqEvent(mouse.Get(), reinterpret_cast<const uint8_t*>(&record), 1);
+    record.message = 78;
+    delegate->ProcessPostZqEvent(nullptr, reinterpret_cast<const uint8_t*>(&record), 1);
+    delegate->ProcessPostZqEvent(nullptr, nullptr, 1);   // nothing to post
+
+    const auto& first = VZqScheduler::sInstance->GetProcess(1)->eventQueue->GetEvents();
+    const auto& second = VZqScheduler::sInstance->GetProcess(2)->eventQueue->GetEvents();
+    ASSERT_EQ(second.size(), 1u);
+    EXPECT_EQ(second.front()->GetClass(), kZqClassKey);
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(first.front()->GetToolboxEvent(), mouse.Get());
+    EXPECT_EQ(first.front()->GetRecord().message, 77u);
+    EXPECT_EQ(first.back()->GetRecord().message, 78u);
+
+    VZqEngineDelegate::DeInit();
+    PassUntil([] { return VZqScheduler::sInstance->GetProcess(1) == nullptr && VZqScheduler::sInstance->GetProcess(2) == nullptr; });
+    deinitprocesses();
+    SetZqWindowRegistry(nullptr);
+    VWindowMgr::Reset();
 }
