@@ -298,9 +298,13 @@ void VZqApplication::RunCycle()
         VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
                                                        VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
         std::lock_guard<std::mutex> lock(fCycleLock);
-        fCycleParameters = GetSystemStartupDatabase(fStartupOptions.fStructure, fStartupOptions.fData, *parameters)
-                                   ? parameters
-                                   : VRefPtr<VDatabaseStartupParameters>();
+        if (fNextParameters)
+            fCycleParameters = fNextParameters;
+        else
+            fCycleParameters = GetSystemStartupDatabase(fStartupOptions.fStructure, fStartupOptions.fData, *parameters)
+                                       ? parameters
+                                       : VRefPtr<VDatabaseStartupParameters>();
+        fNextParameters = VRefPtr<VDatabaseStartupParameters>();
     }
     initprocesses();
     SetShortcutsFileProvider([this](bool inUser) { return RetainShortcutsFile(inUser); });
@@ -413,6 +417,9 @@ void VZqApplication::RestartAsynchronously(IRefCountable* inParameters)
     if (auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(inParameters)) {
         options.fStructure = parameters->GetStructurePath();
         options.fData = parameters->GetDataPath();
+        // The next cycle opens these parameters as they are (a server among them).
+        std::lock_guard<std::mutex> lock(fCycleLock);
+        fNextParameters = VRefPtr<VDatabaseStartupParameters>(parameters);
     }
     RestartAsynchronously(options);
 }
@@ -446,18 +453,17 @@ sLONG VZqApplication::HandleOpenURLEvent(const VOpenURLEvent& inEvent)
     VString text;
     text.FromUTF8(inEvent.fURL);
     text.Compose();
-    VURL url(text, true);
-    VFilePath path;
-    if (!url.IsFileURL() || !url.GetFilePath(path) || !path.IsFile())
+    VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
+                                                   VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    if (!GetStartupParametersForURL(text, *parameters))
         return 0;   // names no database this program can open
-    VZqStartupOptions options;
-    options.fStructure = path.GetPath(FPS_POSIX);
     if (IsDatabaseOpen()) {
-        VString question = VString("Close the current database and open \"") + options.fStructure + VString("\"?");
+        const VString named = parameters->IsRemote() ? parameters->GetServerName() : parameters->GetStructurePath();
+        VString question = VString("Close the current database and open \"") + named + VString("\"?");
         if (VAlert::Show(VString("Open URL"), question, {VString("Open"), VString("Cancel")}, 2) != 1)
             return 0;
     }
-    RestartAsynchronously(options);
+    RestartAsynchronously(parameters.Get());
     return 0;
 }
 

@@ -166,6 +166,7 @@ private:
     std::optional<VZqStartupOptions> fNextStartupOptions;
     std::mutex fCycleLock;
     qov::VRefPtr<VDatabaseStartupParameters> fCycleParameters;   // until the first process takes them
+    qov::VRefPtr<VDatabaseStartupParameters> fNextParameters;    // a restart's, for the next cycle
     std::atomic<VZqDatabase_application*> fOpenDatabase{nullptr};
     std::atomic<bool> fControllerHosted{false};
     VZqBuildSettings fBuildSettings;

@@ -212,7 +212,11 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
     VRefPtr<VDatabaseStartupParameters> parameters(host->ForgetNextStartupParameters(),
                                                    VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
     VZqDatabase_application* database = nullptr;
-    if (parameters && !parameters->GetStructurePath().IsEmpty()) {
+    if (parameters && parameters->IsRemote()) {
+        // A server's database is opened by a client connection, which this program does not make.
+        host->ReportStartupFailure(VString("cannot open the database \"") + parameters->GetServerName() +
+                                   VString("\" of a server: this program opens local databases only"));
+    } else if (parameters && !parameters->GetStructurePath().IsEmpty()) {
         VString reason;
         database = OpenStartupDatabase(*parameters, reason);
         if (database == nullptr) {

@@ -7,3 +7,8 @@
 // was given.
 bool GetSystemStartupDatabase(const qov::VString& inStructure, const qov::VString& inData,
                               VDatabaseStartupParameters& outParameters);
+
+// The parameters an open-URL names: a "file" URL its structure file, a URL of the program's own
+// "zq" scheme ("zq://user:password@host/...") a server by its host name, with the login user. False
+// for any other URL or a file URL that names no file.
+bool GetStartupParametersForURL(const qov::VString& inURL, VDatabaseStartupParameters& outParameters);

@@ -303,6 +303,21 @@ TEST_F(ApplicationTest, OpenURLEventsFromThisProgramOnlyAndAskedWithADatabaseOpe
     EXPECT_TRUE(application.ForgetNextStartupOptions());
 }
 
+// A server named by the program's own scheme restarts on it, from this program only.
+TEST_F(ApplicationTest, OpenURLEventsNameAServerToo)
+{
+    SetArguments({});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    VOpenURLEvents::Post(VOpenURLEvent{"zq://ann@db.example.com/", sLONG(::getpid()) + 1});
+    EXPECT_FALSE(application.ForgetNextStartupOptions());
+    VOpenURLEvents::Post(VOpenURLEvent{"zq://ann@db.example.com/", sLONG(::getpid())});
+    std::optional<VZqStartupOptions> next = application.ForgetNextStartupOptions();
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(next->fStructure.IsEmpty());
+    EXPECT_TRUE(application.IsQuitting());
+}
+
 namespace {
 
 // Records the structure each cycle's first process receives; once the first cycle's database is

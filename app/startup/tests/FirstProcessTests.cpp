@@ -353,3 +353,44 @@ TEST(BaseWindow, PlacedByProcessNumberAndKeptOnTheScreen)
         EXPECT_EQ(rect.GetBottom(), c.bottom) << c.number;
     }
 }
+
+// What an open-URL names: a file URL its structure, the program's own scheme a server and its
+// login user; anything else nothing.
+TEST_F(FirstProcessTest, URLsNameAStructureOrAServer)
+{
+    auto parse = [](const std::string& inURL, VRefPtr<VDatabaseStartupParameters>& outParameters) {
+        outParameters = VRefPtr<VDatabaseStartupParameters>(new VDatabaseStartupParameters,
+                                                             VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        return GetStartupParametersForURL(VString(inURL.c_str(), VTC_UTF_8), *outParameters);
+    };
+    VRefPtr<VDatabaseStartupParameters> parameters;
+    const std::string structure = (fFolder / "Contacts.zqs").string();
+    ASSERT_TRUE(parse("file://" + structure, parameters));
+    EXPECT_FALSE(parameters->IsRemote());
+    EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), structure);
+    ASSERT_TRUE(parse("zq://ann:p%40ss@db.example.com:19813/Contacts", parameters));
+    EXPECT_TRUE(parameters->IsRemote());
+    EXPECT_EQ(parameters->GetServerName().ToUTF8(), "db.example.com");
+    EXPECT_EQ(parameters->GetServerAddress().ToUTF8(), "db.example.com");
+    VString user, password, digest;
+    parameters->GetLoginUser(user, password, digest);
+    EXPECT_EQ(user.ToUTF8(), "ann");
+    EXPECT_EQ(password.ToUTF8(), "p@ss");
+    EXPECT_TRUE(digest.IsEmpty());
+    ASSERT_TRUE(parse("zq://server", parameters));
+    EXPECT_EQ(parameters->GetServerName().ToUTF8(), "server");
+    for (const std::string& url : {"file://" + fFolder.string() + "/", std::string("http://db.example.com/"),
+                                   std::string("zq:///nohost"), std::string("not a url")})
+        EXPECT_FALSE(parse(url, parameters)) << url;
+
+    // A server's database: this program opens local databases only, and says so.
+    TestHost host;
+    ASSERT_TRUE(parse("zq://db.example.com", host.fParameters));
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.IsQuitting(); }));
+    ferme(host);
+    EXPECT_EQ(host.fOpenings.load(), 0);
+    std::lock_guard<std::mutex> lock(host.fLock);
+    ASSERT_EQ(host.fFailures.size(), 1u);
+    EXPECT_NE(host.fFailures[0].find("db.example.com"), std::string::npos) << host.fFailures[0];
+}
