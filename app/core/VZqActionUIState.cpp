@@ -79,6 +79,16 @@ VZqActionUIState::VZqActionUIState(const VZqActionUIState& inOther)
     fState.SetObserverParent(this);
 }
 
+bool VZqActionUIState::IsActionForFocus() const
+{
+    return VZqActionManager::IsActionForFocus(fName);
+}
+
+bool VZqActionUIState::IsActionDeactivable() const
+{
+    return VZqActionManager::IsActionDeactivable(fName);
+}
+
 void VZqActionUIState::SetState(const VZqUIState& inState)
 {
     const uint32_t old = fState.fFlags;
@@ -170,6 +180,12 @@ void VZqActionUIStateCollection::Clear()
 {
     fEntries.clear();
     fReceived = 0;
+}
+
+void VZqActionUIStateCollection::AskHandlers(IZqActionHandler* inFirst)
+{
+    VZqActionManager::GetActionsStatus(inFirst, *this,
+                                       [](const VZqActionUIStateCollection& inStates) { return inStates.GotAllStatuses(); });
 }
 
 void VZqActionUIStateCollection::OnNotifyFlag(IDirtyFlagObserver* inOrigin)

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 
+#include "forms/actions/VZqActionManager.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -108,6 +109,9 @@ public:
     // The given state's flags, flag and parent; the change is told with this action as origin.
     void SetState(const VZqUIState& inState);
     void SetStateEnabled(bool inEnabled) { fState.SetEnabled(inEnabled); }
+    // What the standard action manager answers for the action.
+    bool IsActionForFocus() const;
+    bool IsActionDeactivable() const;
 
     void SetDisplayName(const qov::VString& inName);
     const qov::VString& GetDisplayName() const { return fDisplayName; }
@@ -213,6 +217,9 @@ public:
     int32_t GetReceivedCount() const { return fReceived; }
     // Every entry goes and the count restarts; the flag stays.
     void Clear();
+
+    // Asks the handlers from the first one down until every entry has a status.
+    void AskHandlers(IZqActionHandler* inFirst);
 
     void OnNotifyFlag(IDirtyFlagObserver* inOrigin) override;
 

@@ -24,7 +24,10 @@ struct VOpenURLEvent;
 class VZqCommand;
 class VZqCompilerLibrary;
 
-class VZqApplication : public VZqCoreApplication, public IZqFirstProcessHost, public IZqControllerHost {
+class VZqApplication : public VZqCoreApplication,
+                       public IZqFirstProcessHost,
+                       public IZqControllerHost,
+                       public IZqActionHandler {
 public:
     static VZqApplication* sSingleton;
 
@@ -79,8 +82,8 @@ public:
     // another process are posted to it, never run in place.
     bool ProcessZqCommand(VZqCommand* inCommand) override;
     // The standard actions of the application, last of the handler chain.
-    bool IAH_InvokeAction(const qov::VString& inAction);
-    void IAH_GetActionsStatus(VZqActionUIStateCollection& ioStates);
+    bool IAH_InvokeAction(const qov::VString& inAction) override;
+    void IAH_GetActionsStatus(VZqActionUIStateCollection& ioStates) override;
     // Asks "SureToQuit"; quits asynchronously when confirmed. False when the user declined.
     bool ConfirmAndQuit();
 

@@ -129,3 +129,43 @@ TEST(ActionUIState, MergeTakesStatesOfKnownActionsAndAddsTheOthers)
     target.Find(VString("paste"))->State().SetChecked(true);
     EXPECT_TRUE(target.HasDirtyFlagSet());
 }
+
+namespace {
+
+// A handler that knows one action; it records that it was asked.
+class Knowing : public IZqActionHandler {
+public:
+    Knowing(const char* inAction, IZqActionHandler* inNext) : fAction(inAction), fNext(inNext) {}
+    bool IAH_InvokeAction(const VString&) override { return false; }
+    void IAH_GetActionsStatus(VZqActionUIStateCollection& ioStates) override
+    {
+        ++fAsked;
+        ioStates.SetActionStateEnabled(VString(fAction), true);
+    }
+    IZqActionHandler* IAH_GetNextActionHandler() override { return fNext; }
+    const char* fAction;
+    IZqActionHandler* fNext;
+    int fAsked = 0;
+};
+
+}  // namespace
+
+TEST(ActionUIState, HandlersAreAskedUntilEveryActionHasAStatus)
+{
+    Knowing last("paste", nullptr);
+    Knowing middle("copy", &last);
+    Knowing first("cut", &middle);
+    VZqActionUIStateCollection states;
+    states.Insert(VString("cut"));
+    states.Insert(VString("copy"));
+    states.AskHandlers(&first);
+    EXPECT_TRUE(states.GotAllStatuses());
+    EXPECT_EQ(first.fAsked, 1);
+    EXPECT_EQ(middle.fAsked, 1);
+    EXPECT_EQ(last.fAsked, 0);   // nothing left to learn
+
+    VZqActionUIState focused(VString("copy"));
+    EXPECT_TRUE(focused.IsActionForFocus());
+    EXPECT_FALSE(focused.IsActionDeactivable());
+    EXPECT_TRUE(VZqActionUIState(VString("quit")).IsActionDeactivable());
+}

@@ -845,3 +845,30 @@ TEST_F(ApplicationTest, QuitAskedByAnotherProcessRunsInTheFirstProcess)
     EXPECT_EQ(application.fRuns[1], std::make_pair(int32_t(1), OsType('QUIT')));
     application.DoQuit();
 }
+
+TEST_F(ApplicationTest, TheApplicationEndsTheActionChainAndAnswersItsCommands)
+{
+    SetArguments({});
+    TestApplication application;
+    VZqActionUIStateCollection states;
+    for (const char* action : {"quit", "showClipboard", "msc", "design", "userMode", "databaseSettings", "copy"})
+        states.Insert(VString(action));
+    states.AskHandlers(&application);
+    EXPECT_TRUE(states.GetActionState(VString("showClipboard")).IsEnabled());
+    for (const char* action : {"quit", "msc", "design", "userMode", "databaseSettings", "copy"})
+        EXPECT_TRUE(states.GetActionState(VString(action)).IsUnknownState()) << action;
+    EXPECT_EQ(application.IAH_GetNextActionHandler(), nullptr);
+
+    struct Case {
+        OsType code;
+        bool handled;
+    } cases[] = {{'WELC', true}, {'COMP', false}, {'sALL', false}, {'STRC', false}, {'QURY', false}, {'ZZZZ', false}};
+    for (const Case& c : cases) {
+        VRefPtr<VZqCommand> command(new VZqCommand(c.code, 0, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+        EXPECT_EQ(application.ProcessZqCommand(command.Get()), c.handled) << std::string(reinterpret_cast<const char*>(&c.code), 4);
+    }
+    // Without a database and outside any process, every user is the designer and administrator.
+    EXPECT_EQ(application.GetCurrentUserID(), 1);
+    EXPECT_TRUE(application.IsCurrentUserAdmin());
+    EXPECT_EQ(application.GetDatabaseFromID(VString()), nullptr);
+}
