@@ -105,6 +105,10 @@ public:
     // "" the open database, "/dialzq" the internal dialog database; not retained, null for none.
     qov::VObject* GetDatabaseFromID(const qov::VString& inID) const;
     VZqDatabase_application* GetDatabaseApplication() const { return GetOpenDatabase(); }
+    // The open database's resources folder and structure folder; error 650 of 'qov ' without a
+    // database or a folder.
+    qov::VError GetDBResourcePath(qov::VFilePath& outPath) const;
+    qov::VError GetDatabasePath(qov::VFilePath& outPath) const;
 
     // The compiler library (a new reference), loaded on first demand; null while it is absent.
     VZqCompilerLibrary* RetainCompilerLibrary() const;

@@ -5,6 +5,7 @@
 #include "app/core/ZqCompilerLibrary.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/files/ZqFolders.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -14,6 +15,8 @@
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFolder.h"
 #include "resources/localization/VZqLocalizationManager.h"
 
@@ -235,7 +238,43 @@ VObject* VZqApplication::GetDatabaseFromID(const VString& inID) const
         return GetOpenDatabase();
     if (inID.EqualToString(VString("/dialzq"), false))
         return VZqDatabase_dialzq::Get();
-    return nullptr;   // components are not opened in this build
+    if (VZqDatabase_application* database = GetOpenDatabase())
+        for (int32_t i = 0; i < database->CountComponents(); ++i) {
+            VString name;
+            database->GetComponent(i)->GetName(name, true);
+            if (name.EqualToString(inID, false))
+                return database->GetComponent(i);
+        }
+    return nullptr;
+}
+
+namespace {
+
+VError FolderPath(VZqDatabase_application* inDatabase, sLONG inKind, VFilePath& outPath)
+{
+    VRefPtr<VFolder> folder(inDatabase != nullptr ? RetainZqFolder(inKind, false, inDatabase) : nullptr,
+                            VRefPtr<VFolder>::AdoptTag{});
+    if (!folder || folder->GetPath().GetPosixUTF8().empty()) {
+        const VError err = MAKE_VERROR(FourCC("qov "), 650);
+        VErrorBase* error = new VErrorBase(err);
+        VErrorTaskContext::GetCurrent().PushError(error);
+        error->Release();
+        return err;
+    }
+    outPath = folder->GetPath();
+    return VE_OK;
+}
+
+}  // namespace
+
+VError VZqApplication::GetDBResourcePath(VFilePath& outPath) const
+{
+    return FolderPath(GetOpenDatabase(), kZqFolder_DatabaseResources, outPath);
+}
+
+VError VZqApplication::GetDatabasePath(VFilePath& outPath) const
+{
+    return FolderPath(GetOpenDatabase(), kZqFolder_Structure, outPath);
 }
 
 VZqCompilerLibrary* VZqApplication::RetainCompilerLibrary() const

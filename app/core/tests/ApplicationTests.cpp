@@ -15,6 +15,7 @@
 
 #include "app/core/VZqApplication.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqDatabase_dialzq.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -34,6 +35,7 @@
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fenestra/VEvents.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/files/VFolder.h"
@@ -789,6 +791,7 @@ public:
     std::vector<std::pair<int32_t, OsType>> fRuns;   // process, code
     std::atomic<int32_t> fAsker{0};
     std::atomic<bool> fForwarded{false};
+    std::atomic<bool> fOpenDatabaseByEmptyID{false};
 
     bool ProcessZqCommand(VZqCommand* inCommand) override
     {
@@ -803,6 +806,9 @@ public:
         VZqApplication::DatabaseOpened(inDatabase);
         if (inDatabase == nullptr)
             return;
+        VFilePath structureFolder;
+        fOpenDatabaseByEmptyID = GetDatabaseFromID(VString()) == inDatabase && GetDatabasePath(structureFolder) == VE_OK &&
+                                 structureFolder.GetPosixUTF8().find("zq-app-") != std::string::npos;
         sRecording = this;
         PostToMainLoop([this] {
             NewZqTask(&Asker, 0, VString("Asker"), 0, 0, nullptr);
@@ -835,7 +841,11 @@ TEST_F(ApplicationTest, QuitAskedByAnotherProcessRunsInTheFirstProcess)
     SetArguments({a, aData});
     CommandRecordingApplication application;
     ASSERT_TRUE(application.Init(701));
+    ASSERT_NE(VZqDatabase_dialzq::Get(), nullptr);
+    EXPECT_EQ(application.GetDatabaseFromID(VString("/dialzq")), VZqDatabase_dialzq::Get());
+    EXPECT_EQ(application.GetDatabaseFromID(VString("NoSuchComponent")), nullptr);
     application.DoRun();
+    EXPECT_TRUE(application.fOpenDatabaseByEmptyID.load());
     EXPECT_EQ(application.GetExitStatus(), 0);
     ASSERT_GT(application.fAsker.load(), 1);
     EXPECT_TRUE(application.fForwarded.load());
@@ -871,4 +881,8 @@ TEST_F(ApplicationTest, TheApplicationEndsTheActionChainAndAnswersItsCommands)
     EXPECT_EQ(application.GetCurrentUserID(), 1);
     EXPECT_TRUE(application.IsCurrentUserAdmin());
     EXPECT_EQ(application.GetDatabaseFromID(VString()), nullptr);
+    VFilePath path;
+    EXPECT_EQ(application.GetDatabasePath(path), MAKE_VERROR(FourCC("qov "), 650));
+    EXPECT_EQ(application.GetDBResourcePath(path), MAKE_VERROR(FourCC("qov "), 650));
+    VErrorTaskContext::GetCurrent().FlushLastContext();
 }
