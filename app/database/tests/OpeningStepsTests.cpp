@@ -356,3 +356,22 @@ TEST_F(OpeningSteps, ConstantsOfTheDatabaseTextsWhileItIsOpen)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(OpeningSteps, AStructureOpenedToRebuildItselfSaysSo)
+{
+    ASSERT_NE(OpenDatabase(), nullptr);
+    EXPECT_FALSE(fDatabase->IsStructureFileOpener());
+    fDatabase->Release();
+    fDatabase = nullptr;
+    fBase = fEngine->OpenBase(*fFile, 0, true, nullptr);
+    ASSERT_NE(fBase, nullptr);
+    VRefPtr<VValueBag> properties(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    properties->SetBool(DBZqBagKeys::structure_opener, true);
+    ASSERT_EQ(fBase->SetExtraProperties(properties.Get()), VE_OK);
+    ASSERT_NE(OpenDatabase(), nullptr);
+    EXPECT_TRUE(fDatabase->IsStructureFileOpener());
+}
+
+}  // namespace
