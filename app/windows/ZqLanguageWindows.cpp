@@ -159,7 +159,7 @@ VWindow* NewFormWindowFromLanguage(VWindowStack* stack, VFormContext& context, c
     const bool textured = header.fTextured;
     const bool toolbarButton = header.fToolbarButton || (type & kFormTypeToolbarButton) != 0;
     bool saveGeometry = header.fMemorizeGeometry;
-    const qov::VString title = header.fTitle;
+    const qov::VString title = context.LocalizeText(header.fTitle);
 
     uint32_t options = kZqOptionCompositing;
     if (textured)

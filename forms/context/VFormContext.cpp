@@ -2,13 +2,27 @@
 #include "forms/context/VFormContext.h"
 
 #include "forms/description/VZqFormDescription.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "resources/localization/VZqLocalizationManager.h"
 #include "resources/resman/CPseudoResContainer.h"
 
-VFormContext::VFormContext(VZqDatabase* database, CPseudoResContainer* forms) : fDatabase(database), fForms(forms) {}
+VFormContext::VFormContext(VZqDatabase* database, CPseudoResContainer* forms, VZqLocalizationManager* localizer)
+    : fDatabase(database), fForms(forms), fLocalizer(qov::RetainRefCountable(localizer))
+{
+}
 
 VFormContext::~VFormContext()
 {
     qov::ReleaseRefCountable(&fDescription);
+    qov::ReleaseRefCountable(&fLocalizer);
+}
+
+qov::VString VFormContext::LocalizeText(const qov::VString& text) const
+{
+    qov::VString localized;
+    if (fLocalizer != nullptr && fLocalizer->LocalizeString(text, nullptr, VDBLanguageContext::GetCurrent(), localized))
+        return localized;
+    return text;
 }
 
 bool VFormContext::LoadForm(const VCurrentForm& form)

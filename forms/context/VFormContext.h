@@ -9,6 +9,7 @@
 class CPseudoResContainer;
 class VZqDatabase;
 class VZqFormDescription;
+class VZqLocalizationManager;
 
 // A form as the language names it: a table's form, or a project form (table 0).
 struct VCurrentForm {
@@ -20,10 +21,11 @@ class VFormContext : public qov::VObject {
 public:
     // Forms are the form resources ('FOZq', named after the form, the description's JSON text) of
     // the container; the database (null for the program's own dialog forms) keeps the user's
-    // saved geometry. Neither is owned.
+    // saved geometry; the localizer (the database's, retained; null for none) localizes the form's
+    // static texts. The database and the container are not owned.
     static constexpr qov::OsType kFormResourceType = qov::FourCC("FOZq");
 
-    VFormContext(VZqDatabase* database, CPseudoResContainer* forms);
+    VFormContext(VZqDatabase* database, CPseudoResContainer* forms, VZqLocalizationManager* localizer = nullptr);
     ~VFormContext() override;
     VFormContext(const VFormContext&) = delete;
     VFormContext& operator=(const VFormContext&) = delete;
@@ -37,10 +39,15 @@ public:
 
     // The size the form's objects take, 0 by 0 before a load.
     void ComputeFormVirtualSize(int32_t& outWidth, int32_t& outHeight) const;
+    // A static text of the form as the user reads it: ":list,item" and ":xliff:key" texts localized
+    // (with the running process's language context); other texts, and texts the localizer does
+    // not know, as they are.
+    qov::VString LocalizeText(const qov::VString& text) const;
 
 private:
     VZqDatabase* fDatabase;
     CPseudoResContainer* fForms;
+    VZqLocalizationManager* fLocalizer;            // retained
     VCurrentForm fForm;
     VZqFormDescription* fDescription = nullptr;   // retained
 };

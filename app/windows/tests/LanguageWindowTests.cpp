@@ -158,6 +158,22 @@ TEST_F(LanguageWindows, AFormWindowIsSizedFromItsFormCentredShownAndStacked)
     EXPECT_EQ(layer.asked.size(), 3u);
 }
 
+TEST_F(LanguageWindows, TheWindowTitleIsTheFormsLocalizedTitle)
+{
+    forms.Add(9, "Localized", R"({"name": "Localized", "title": ":56,6", "objects": [{"name": "f", "rect": [0, 0, 100, 100]}]})");
+    qov::VRefPtr<qov::VFolder> resources;
+    resources.Adopt(new qov::VFolder(VString(ZQ_RESOURCES_DIR), qov::FPS_POSIX));
+    qov::VRefPtr<VZqLocalizationManager> localizer;
+    localizer.Adopt(VZqLocalizationManager::Create(nullptr, 1033, resources.Get()));
+    ASSERT_TRUE(localizer);
+    VFormContext context(nullptr, &forms, localizer.Get());
+    VWindow* window = NewFormWindowFromLanguage(stack, context, VCurrentForm{0, VString("Localized")}, 8, 65536, 262144, false);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetTitle().ToUTF8(), "form.");
+    window = OpenForm("Entry", 8);   // a plain title stays as it is
+    EXPECT_EQ(window->GetTitle().ToUTF8(), "Entry");
+}
+
 TEST_F(LanguageWindows, TheFormWindowTypeGivesTheKindLevelAndOptions)
 {
     VWindow* parent = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, VRect(0, 30, 600, 500));

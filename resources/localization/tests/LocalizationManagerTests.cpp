@@ -284,6 +284,7 @@ TEST(ProgramTexts, EveryListAndKeyTheProgramReadsExists)
         {9000, {5, 16, 17, 33, 37}},
         {519, {1, 16, 17}},
         {36, {2, 5, 9}},
+        {56, {5, 6, 7}},
     };
     for (const auto& [list, items] : lists) {
         for (long item : items) {
