@@ -316,6 +316,11 @@ void VZqDialog::QueueHeadlessAnswer(const VString& inObjectName)
     HeadlessAnswers().push_back(inObjectName);
 }
 
+bool VZqDialog::HasHeadlessAnswers()
+{
+    return !HeadlessAnswers().empty();
+}
+
 void VZqDialog::ClearHeadlessAnswers()
 {
     HeadlessAnswers().clear();

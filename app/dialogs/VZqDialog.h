@@ -98,6 +98,7 @@ public:
     // --- Headless answers
     static void QueueHeadlessAnswer(const qov::VString& inObjectName);
     static void ClearHeadlessAnswers();
+    static bool HasHeadlessAnswers();
 
     // --- Showing
     bool Show(long inKind, uint32_t inOptions) { return Show(inKind, nullptr, inOptions, qov::VRect(), 0); }
