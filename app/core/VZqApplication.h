@@ -11,6 +11,7 @@
 #include "app/core/VZqCoreApplication.h"
 #include "app/core/ZqApplicationCommands.h"
 #include "app/core/ZqCurrentUser.h"
+#include "app/database/VZqFavoritesManager.h"
 #include "app/core/ZqBuildKeys.h"
 #include "app/core/ZqCommandLine.h"
 #include "app/startup/ZqFirstProcess.h"
@@ -110,6 +111,12 @@ public:
     qov::VError GetDBResourcePath(qov::VFilePath& outPath) const;
     qov::VError GetDatabasePath(qov::VFilePath& outPath) const;
 
+    // --- Recent databases
+    // Restarts on the database a recent entry (a shortcut, a structure file or a package) names;
+    // with reveal, only shows where it is. A structure that is gone is told to the user.
+    void OpenRecentDatabase(const qov::VString& inPath, bool inReveal);
+    VZqFavoritesManager& GetFavoritesManager() { return fFavorites; }
+
     // The compiler library (a new reference), loaded on first demand; null while it is absent.
     VZqCompilerLibrary* RetainCompilerLibrary() const;
 
@@ -165,6 +172,8 @@ private:
     // Runs the command in that process: here when it is the current one, else posted there.
     bool _Forward(int32_t inProcess, VZqCommand* inCommand);
     bool _ProcessCoreCommand(VZqCommand* inCommand);
+
+    VZqFavoritesManager fFavorites;
 
 
     bool _Start();

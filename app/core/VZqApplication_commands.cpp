@@ -4,7 +4,9 @@
 
 #include "app/core/ZqCompilerLibrary.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/files/ZqFileKinds.h"
 #include "app/files/ZqFolders.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "app/processes/VZqEvent.h"
@@ -15,6 +17,8 @@
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VWindowMgr.h"
+#include "platform/fundo/files/VFile.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFolder.h"
@@ -113,6 +117,22 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             if (VZqDatabase_application* database = GetOpenDatabase())
                 database->FlushData(true, false, kFlushReason_Default);
             return true;
+        case 'OpRt': {
+            // The entries of the Open Recent menu: the local databases, then the remote ones.
+            fFavorites.ReloadFavorites();
+            const int32_t local = int32_t(fFavorites.GetLocalNames().size());
+            VString path;
+            const int32_t item = inCommand->GetItem();
+            if (item <= local ? !fFavorites.GetNthLocalPath(item, path) : !fFavorites.GetNthRemotePath(item - local, path))
+                return false;
+            OpenRecentDatabase(path, (VWindowMgr::GetModifiers() & KM_OPTION) != 0);
+            return true;
+        }
+        case 'ClRt':
+            fFavorites.DeleteLocalFavoriteFiles();
+            fFavorites.DeleteRemoteFavoriteFiles();
+            fFavorites.ReloadFavorites();
+            return true;
         case 'WELC':
             return true;
         case 'COMP':
@@ -143,8 +163,6 @@ bool VZqApplication::ConfirmAndQuit()
 {
     VString question;
     LocalizeZqString("SureToQuit", question);
-    if (question.IsEmpty())
-        question = VString("SureToQuit");
     if (VAlert::Show(VString(), question, {VString("Quit"), VString("Cancel")}, 1) != 1)
         return false;
     QuitAsynchronously();
@@ -228,6 +246,48 @@ void VZqApplication::GetCurrentUserName(VString& outName) const
     const IZqSecurityManager* security = IsDatabaseOpen() ? GetSecurityManager() : nullptr;
     if (security != nullptr)
         security->GetUserName(GetCurrentUserID(), outName);
+}
+
+// --- Recent databases
+
+void VZqApplication::OpenRecentDatabase(const VString& inPath, bool inReveal)
+{
+    VRefPtr<VFile> file(new VFile(inPath, FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VString extension;
+    file->GetExtension(extension);
+    VRefPtr<VDatabaseStartupParameters> parameters;
+    if (extension.EqualToString(kZqLinkFileExtension, false)) {
+        parameters = VRefPtr<VDatabaseStartupParameters>(VDatabaseStartupParameters::CreateFromFile(*file),
+                                                         VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    } else if (extension.EqualToString(kZqPackageExtension, false)) {
+        // A package holds its structure under its own name.
+        VRefPtr<VFolder> package(new VFolder(VFilePath(inPath + VString("/"), FPS_POSIX)), VRefPtr<VFolder>::AdoptTag{});
+        VString name;
+        package->GetName(name);
+        const std::u16string_view full = name.View();
+        const VString base(full.substr(0, full.size() - extension.View().size() - 1));
+        parameters = VRefPtr<VDatabaseStartupParameters>(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        parameters->SetStructurePath(inPath + VString("/") + base + VString(".") + kZqStructureFileExtension);
+    } else if (!extension.IsEmpty()) {
+        parameters = VRefPtr<VDatabaseStartupParameters>(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        parameters->SetStructurePath(inPath);
+    }
+    if (!parameters)
+        return;
+    if (!parameters->GetStructurePath().IsEmpty()) {
+        VRefPtr<VFile> structure(new VFile(parameters->GetStructurePath(), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+        if (!structure->Exists()) {
+            VString text;
+            LocalizeZqString("Database not found at path...", text);
+            VString path = parameters->GetStructurePath();
+            FormatLocalizedParameter(text, "basePath", path);
+            VAlert::Show(VString(), text, {VString("OK")}, 1);
+            return;
+        }
+    }
+    // Without a file manager to show it in, revealing does nothing.
+    if (!inReveal)
+        RestartAsynchronously(parameters.Get());
 }
 
 // --- Databases and services

@@ -15,6 +15,7 @@
 
 #include "app/core/VZqApplication.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/files/ZqFolders.h"
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqEvent.h"
@@ -885,4 +886,98 @@ TEST_F(ApplicationTest, TheApplicationEndsTheActionChainAndAnswersItsCommands)
     EXPECT_EQ(application.GetDatabasePath(path), MAKE_VERROR(FourCC("qov "), 650));
     EXPECT_EQ(application.GetDBResourcePath(path), MAKE_VERROR(FourCC("qov "), 650));
     VErrorTaskContext::GetCurrent().FlushLastContext();
+}
+
+namespace {
+
+class RestartRecordingApplication : public TestApplication {
+public:
+    std::vector<std::string> fRestarts;
+    void RestartAsynchronously(IRefCountable* inParameters) override
+    {
+        auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(inParameters);
+        fRestarts.push_back(parameters != nullptr ? parameters->GetStructurePath().ToUTF8() : std::string());
+    }
+};
+
+// A database shortcut file in the folder, modified at the given second of 2024.
+void WriteShortcut(const fs::path& inFolder, const std::string& inName, const std::string& inStructure,
+                   const std::string& inServer, int inSecond)
+{
+    VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
+                                                   VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    if (!inStructure.empty())
+        parameters->SetStructurePath(VString(inStructure));
+    if (!inServer.empty()) {
+        parameters->SetServerName(VString("Base"));
+        parameters->SetServerAddress(VString(inServer));
+    }
+    VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    parameters->SaveToBag(*bag);
+    VString xml;
+    bag->DumpXML(xml, VString("database_shortcut"), true);
+    const fs::path file = inFolder / (inName + ".ZqLink");
+    std::ofstream(file) << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" << xml.ToUTF8();
+    fs::last_write_time(file, fs::file_time_type() + std::chrono::hours(24 * 365 * 54) + std::chrono::seconds(inSecond));
+}
+
+}  // namespace
+
+TEST_F(ApplicationTest, RecentDatabasesOpenNewestFirstAndClearTogether)
+{
+    SetArguments({});
+    const auto [a, aData] = MakeDatabase("a");
+    ASSERT_TRUE(VXMLParser::Init());
+    VRefPtr<VFolder> localFolder(RetainZqFolder(kZqFolder_LocalFavorites, true, nullptr), VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VFolder> remoteFolder(RetainZqFolder(kZqFolder_RemoteFavorites, true, nullptr), VRefPtr<VFolder>::AdoptTag{});
+    ASSERT_TRUE(localFolder && remoteFolder);
+    const fs::path local(localFolder->GetPath().GetPosixUTF8());
+    const fs::path remote(remoteFolder->GetPath().GetPosixUTF8());
+    for (int i = 0; i < 16; ++i)
+        WriteShortcut(local, "a" + std::to_string(i), a, "", i);
+    WriteShortcut(local, "gone", (fFolder / "gone.zqs").string(), "", 100);
+    WriteShortcut(remote, "Office", "", "192.168.1.4:19813", 5);
+
+    RestartRecordingApplication application;
+    ASSERT_TRUE(application.Init(701));
+    VZqFavoritesManager& favorites = application.GetFavoritesManager();
+    favorites.ReloadFavorites();
+    // The missing structure's shortcut goes, and the oldest beyond 15.
+    EXPECT_EQ(favorites.GetLocalNames().size(), 15u);
+    EXPECT_FALSE(fs::exists(local / "gone.ZqLink"));
+    EXPECT_FALSE(fs::exists(local / "a0.ZqLink"));
+    EXPECT_TRUE(fs::exists(local / "a1.ZqLink"));
+    EXPECT_EQ(favorites.GetLocalNames()[0], VString("a.zqs"));
+    VString path;
+    ASSERT_TRUE(favorites.GetNthLocalPath(1, path));
+    EXPECT_NE(path.ToUTF8().find("a15.ZqLink"), std::string::npos);
+    EXPECT_FALSE(favorites.GetNthLocalPath(16, path));
+    ASSERT_EQ(favorites.GetRemoteNames().size(), 1u);
+    EXPECT_EQ(favorites.GetRemoteNames()[0], VString("Office - 192.168.1.4:19813"));
+
+    // The first entry of the menu restarts on its structure; a remote entry follows the locals.
+    VRefPtr<VZqCommand> open(new VZqCommand('OpRt', 0, 1, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    EXPECT_TRUE(application.ProcessZqCommand(open.Get()));
+    ASSERT_EQ(application.fRestarts.size(), 1u);
+    EXPECT_EQ(application.fRestarts[0], a);
+    VRefPtr<VZqCommand> openRemote(new VZqCommand('OpRt', 0, 16, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    EXPECT_TRUE(application.ProcessZqCommand(openRemote.Get()));
+    EXPECT_EQ(application.fRestarts.size(), 2u);
+    VRefPtr<VZqCommand> beyond(new VZqCommand('OpRt', 0, 17, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    EXPECT_FALSE(application.ProcessZqCommand(beyond.Get()));
+
+    // A structure that is gone is told, nothing restarts.
+    application.OpenRecentDatabase(VString((fFolder / "missing.zqs").string()), false);
+    EXPECT_EQ(application.fRestarts.size(), 2u);
+    const std::vector<VString> alerts = VAlert::GetShownAlerts();
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_NE(alerts.back().ToUTF8().find((fFolder / "missing.zqs").string()), std::string::npos) << alerts.back().ToUTF8();
+
+    VRefPtr<VZqCommand> clear(new VZqCommand('ClRt', 0, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    EXPECT_TRUE(application.ProcessZqCommand(clear.Get()));
+    EXPECT_TRUE(favorites.GetLocalNames().empty());
+    EXPECT_TRUE(favorites.GetRemoteNames().empty());
+    EXPECT_FALSE(fs::exists(remote / "Office.ZqLink"));
+    application.DoQuit();
+    VXMLParser::DeInit();
 }
