@@ -6,6 +6,8 @@
 
 #include "app/dialogs/VZqProgressManager.h"
 #include "network/VZqRequest.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/streams/VStream.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 
@@ -377,6 +379,49 @@ TEST(ProgressFuzz, RandomMessagesNeitherCrashNorLeaveIndicators)
         VZqProgressManager::HandleRemoteMessage(bag);
         VProgressManager::Unregister(uuid);
     }
+}
+
+TEST(ProgressFuzz, RandomBytesOfAMessageNeitherCrashNorLeaveIndicators)
+{
+    // A real message in its stream form, then that form with random bytes changed, cut short or
+    // replaced outright; whatever reads as a bag is handled.
+    const VUUID uuid(true);
+    VRefPtr<VValueBag> valid(RemoteMessage(2, uuid, true, 2, 3), VRefPtr<VValueBag>::AdoptTag{});
+    VPtrStream written;
+    written.OpenWriting();
+    ASSERT_EQ(valid->WriteToStream(&written), VE_OK);
+    written.CloseWriting();
+    const auto* start = static_cast<const uint8_t*>(written.GetDataPtr());
+    const std::vector<uint8_t> original(start, start + written.GetDataSize());
+    uint32_t seed = 2024;
+    auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+    for (int round = 0; round < 2000; ++round) {
+        std::vector<uint8_t> bytes = original;
+        switch (round % 3) {
+            case 0:
+                for (int flips = 1 + int(next() % 8); flips > 0; --flips)
+                    bytes[next() % bytes.size()] = uint8_t(next());
+                break;
+            case 1:
+                bytes.resize(next() % bytes.size());
+                break;
+            default:
+                for (uint8_t& byte : bytes)
+                    byte = uint8_t(next());
+                break;
+        }
+        VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+        stream.OpenReading();
+        VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        if (bag->ReadFromStream(&stream) == VE_OK)
+            VZqProgressManager::HandleRemoteMessage(*bag);
+        stream.CloseReading();
+        VErrorTaskContext::GetCurrent().FlushLastContext();
+        VUUID read;
+        if (bag->GetVUUID("UUID", read))
+            VProgressManager::Unregister(read);
+    }
+    VProgressManager::Unregister(uuid);
 }
 
 }  // namespace
