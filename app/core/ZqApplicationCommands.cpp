@@ -70,6 +70,23 @@ OsType GetZqCommandFromMenuCommand(int32_t inMenuCommand, int16_t& outMenu, int3
     return code;
 }
 
+void SetZqCommandEnable(OsType inCode, bool inEnable, bool& ioChanged)
+{
+    bool previous = false;
+    if (inCode == 'PREF') {
+        previous = EnablePreferencesMenu(inEnable);
+    } else if (inCode == 'QUIT') {
+        previous = EnableQuitMenu(inEnable);
+    } else {
+        const int32_t command = GetMenuCommandFromZqCommand(inCode);
+        if (command == 0)
+            return;
+        previous = SetMenuCommandEnable(command, inEnable);
+    }
+    if (previous != inEnable)
+        ioChanged = true;
+}
+
 bool IsUserModeCommand(OsType inCode)
 {
     return std::find(std::begin(kUserModeCommands), std::end(kUserModeCommands), inCode) != std::end(kUserModeCommands);

@@ -140,6 +140,21 @@ TEST_F(ProcessMenus, MenuCommandsOfCommandCodes)
     }
 }
 
+TEST_F(ProcessMenus, EnablingTheMenuItemsOfCommandCodes)
+{
+    VRefPtr<VZqMenuBar> bar = GiveBar({1500});
+    frontProcess = 1;
+    bool changed = false;
+    SetZqCommandEnable('COPY', false, changed);
+    EXPECT_TRUE(changed);
+    EXPECT_FALSE(bar->aGetMenuHandle(1500)->IsItemEnabled(5));
+    changed = false;
+    SetZqCommandEnable('COPY', false, changed);
+    EXPECT_FALSE(changed);
+    SetZqCommandEnable('WELC', false, changed);   // no menu item
+    EXPECT_FALSE(changed);
+}
+
 TEST(CompilerLibrary, LoadedOnDemandAndReportedAbsentUntilThere)
 {
     const fs::path root = fs::temp_directory_path() / ("zq-compiler-" + std::to_string(::getpid()));
