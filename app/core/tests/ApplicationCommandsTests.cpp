@@ -104,7 +104,7 @@ protected:
         VRefPtr<VZqMenuBar> bar(new VZqMenuBar(eMenuBarNew), VRefPtr<VZqMenuBar>::AdoptTag{});
         bar->aInsertMenu(Menu(1, {"About"}).Get(), 0);
         for (int32_t number : inMenus)
-            bar->aInsertMenu(Menu(number, {"a", "b", "c"}).Get(), 0);
+            bar->aInsertMenu(Menu(number, {"Undo", "Redo", "-", "Cut", "Copy", "Paste"}).Get(), 0);
         SetProcessMenuBar(processid(), bar.Get());
         return bar;
     }
