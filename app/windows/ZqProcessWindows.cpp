@@ -303,3 +303,21 @@ void IdleWindows()
         }
     }
 }
+
+void myCascadeWindows()
+{
+    VZqWindowManager* manager = VZqWindowManager::Get();
+    if (manager == nullptr)
+        return;
+    VWindow* previous = nullptr;
+    int32_t position = 0;
+    while (VZqWindowState* state = manager->GetNextState(position)) {
+        qov::VWindowMgr::CascadeWindow(state->GetWindow(), previous);
+        previous = state->GetWindow();
+    }
+}
+
+void myCollapseAllWindows(bool collapse)
+{
+    qov::VWindowMgr::CollapseAllWindows(collapse);
+}

@@ -32,6 +32,9 @@ bool IsProcessHidden(int32_t process);
 // The idle work of the current process's windows: once its front document window changed, the
 // palettes whose parent kind is the kind of that window show and the other palettes hide.
 void IdleWindows();
+// Places the registered windows in cascade, in registration order, each after the one before it.
+void myCascadeWindows();
+void myCollapseAllWindows(bool collapse);
 
 // Makes the application's window manager and installs it as the registry of the processes;
 // the second removes both.

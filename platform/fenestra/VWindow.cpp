@@ -307,6 +307,35 @@ void VWindow::SetContentFrame(const VRect& inFrame)
 
 // --- The window server
 
+void VWindowMgr::CollapseAllWindows(bool inCollapse)
+{
+    for (VWindow* window : GetWindows()) {
+        if (!window->IsVisible() || !window->HasAttribute(WA_CollapseBox) || window->fCollapsed == inCollapse)
+            continue;
+        window->fCollapsed = inCollapse;
+        Trace((inCollapse ? "collapsed " : "expanded ") + Describe(window));
+    }
+}
+
+void VWindowMgr::CascadeWindow(VWindow* inWindow, const VWindow* inPrevious)
+{
+    if (inWindow == nullptr)
+        return;
+    Real left = 0, top = 0, right = 0, bottom = 0;
+    inWindow->GetFrameWidths(left, top, right, bottom);
+    VRect start;
+    if (inPrevious != nullptr) {
+        const VRect previous = inPrevious->GetStructureFrame();
+        Real pLeft = 0, pTop = 0, pRight = 0, pBottom = 0;
+        inPrevious->GetFrameWidths(pLeft, pTop, pRight, pBottom);
+        const Real step = pTop > 1 ? pTop : 22;
+        start = VRect(previous.GetX() + step, previous.GetY() + step, 0, 0);
+    } else if (!VScreenMgr::GetWorkingArea(0, start)) {
+        return;
+    }
+    inWindow->MoveTo(start.GetX() + left, start.GetY() + top);
+}
+
 VWindow* VWindowMgr::CreateWindow(EWindowClass inClass, WindowAttributes inAttributes, const VRect& inContent,
                                   const VString& inTitle)
 {

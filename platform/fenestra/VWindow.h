@@ -138,6 +138,8 @@ public:
     EWindowPart FindPart(Real inX, Real inY) const;
 
     bool IsVisible() const { return fVisible; }
+    // A collapsed window keeps its place and size but shows its title bar only.
+    bool IsCollapsed() const { return fCollapsed; }
     EWindowBand GetBand() const { return fBand; }
     VWindow* GetSheetParent() const { return fSheetParent; }
 
@@ -213,6 +215,7 @@ private:
     VRect fUserState;     // the content before a zoom
     bool fZoomed = false;
     bool fVisible = false;
+    bool fCollapsed = false;
     bool fClosed = false;
     EWindowBand fBand;
     VWindow* fSheetParent = nullptr;   // retained while set

@@ -72,6 +72,11 @@ public:
     static void ZoomWindow(VWindow* inWindow);
     // A click in the close box: close requested to the handlers; closed when none handles it.
     static void ClickCloseBox(VWindow* inWindow);
+    // Collapses (or expands) every visible window that has a collapse box.
+    static void CollapseAllWindows(bool inCollapse);
+    // Places a window in cascade on the main screen: at the top left of the working area, or a
+    // title bar down and right of the window before it.
+    static void CascadeWindow(VWindow* inWindow, const VWindow* inPrevious);
 
     // --- Transcript: one line per window created, shown, hidden, moved, activated and closed and
     // per event delivered; upper layers add their own lines.

@@ -269,3 +269,29 @@ TEST_F(Windows, ContentAndFrameCoordinates)
     GetZqWindowInvalRegion(window, region);
     EXPECT_EQ(region.GetBounds(), VRect(0, 0, 250, 150));
 }
+
+TEST_F(Windows, CascadeAndCollapse)
+{
+    qov::VScreenMgr::SetScreens({{VRect(0, 0, 1000, 800), 20}});
+    VWindow* first = Open(VRect(500, 400, 200, 100));
+    VWindow* second = Open(VRect(10, 600, 200, 100));
+    VWindow* plain = Open(VRect(300, 300, 100, 100), kLevelDocument, qov::WC_Plain);
+    myCascadeWindows();
+    // Each frame a title bar (22) down and right of the one before, from the working area's corner.
+    EXPECT_EQ(first->GetStructureFrame().GetX(), 0);
+    EXPECT_EQ(first->GetStructureFrame().GetY(), 20);
+    EXPECT_EQ(second->GetStructureFrame().GetX(), 22);
+    EXPECT_EQ(second->GetStructureFrame().GetY(), 42);
+    EXPECT_EQ(plain->GetStructureFrame().GetX(), 44);
+    EXPECT_EQ(plain->GetStructureFrame().GetY(), 64);
+
+    first->ChangeAttributes(qov::WindowAttribute(qov::WA_CollapseBox), 0);
+    myHideWindow(second);
+    second->ChangeAttributes(qov::WindowAttribute(qov::WA_CollapseBox), 0);
+    myCollapseAllWindows(true);
+    EXPECT_TRUE(first->IsCollapsed());
+    EXPECT_FALSE(second->IsCollapsed());   // hidden
+    EXPECT_FALSE(plain->IsCollapsed());    // no collapse box
+    myCollapseAllWindows(false);
+    EXPECT_FALSE(first->IsCollapsed());
+}
