@@ -9,6 +9,8 @@
 #include "app/files/ZqFileKinds.h"
 #include "app/files/ZqFolders.h"
 #include "app/menus/ZqMenuCommands.h"
+#include "app/menus/ZqMenuTable.h"
+#include "app/processes/ZqProcessHelpers.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
@@ -74,13 +76,19 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
     const int32_t current = processid();
     VRefPtr<VZqTask> first(VZqTaskManager::Get()->GetTask(kZqFirstProcessNumber), VRefPtr<VZqTask>::AdoptTag{});
     const bool firstExists = first.Get() != nullptr;
-    // The user mode is not part of this program's runs: its commands are not handled.
-    if (IsUserModeCommand(code))
-        return false;
-    // Design commands run in the first process; the design environment is not part of this
-    // program's runs, so from the first process they are not handled.
-    if (IsDesignCommand(code))
-        return false;
+    // User-mode commands run in process 1 once the user mode is allowed; process 1 itself hands
+    // them to its user mode, which is not part of this program's runs.
+    if (IsUserModeCommand(code)) {
+        if (current == 1 || !OKUserMode())
+            return false;
+        return _Forward(1, inCommand);
+    }
+    // Design commands run in the design process, the first one, while it runs.
+    if (IsDesignCommand(code)) {
+        if (current == kZqFirstProcessNumber || structprocess == -1)
+            return false;
+        return _Forward(kZqFirstProcessNumber, inCommand);
+    }
     switch (code) {
         case 'QUIT':
             if (firstExists && current != kZqFirstProcessNumber)
@@ -133,6 +141,18 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             fFavorites.DeleteRemoteFavoriteFiles();
             fFavorites.ReloadFavorites();
             return true;
+        case 'RSIN':
+        case 'RSCP': {
+            // A restart of the open database in interpreted (1) or compiled (2) mode.
+            if (GetOpenDatabase() == nullptr)
+                return true;
+            VRefPtr<IRefCountable> copy(CloneStartupParametersForRestart(), VRefPtr<IRefCountable>::AdoptTag{});
+            if (auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(copy.Get())) {
+                parameters->SetStructureOpeningMode(code == 'RSIN' ? 1 : 2);
+                RestartAsynchronously(parameters);
+            }
+            return true;
+        }
         case 'WELC':
             return true;
         case 'COMP':

@@ -893,10 +893,12 @@ namespace {
 class RestartRecordingApplication : public TestApplication {
 public:
     std::vector<std::string> fRestarts;
+    std::vector<sLONG> fModes;
     void RestartAsynchronously(IRefCountable* inParameters) override
     {
         auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(inParameters);
         fRestarts.push_back(parameters != nullptr ? parameters->GetStructurePath().ToUTF8() : std::string());
+        fModes.push_back(parameters != nullptr ? parameters->GetStructureOpeningMode() : -1);
     }
 };
 
@@ -978,6 +980,35 @@ TEST_F(ApplicationTest, RecentDatabasesOpenNewestFirstAndClearTogether)
     EXPECT_TRUE(favorites.GetLocalNames().empty());
     EXPECT_TRUE(favorites.GetRemoteNames().empty());
     EXPECT_FALSE(fs::exists(remote / "Office.ZqLink"));
+
+    // Restarts in interpreted or compiled mode: nothing without a database, else the database's
+    // parameters in that mode.
+    VRefPtr<VZqCommand> compiled(new VZqCommand('RSCP', 0, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    EXPECT_TRUE(application.ProcessZqCommand(compiled.Get()));
+    EXPECT_EQ(application.fRestarts.size(), 2u);
     application.DoQuit();
     VXMLParser::DeInit();
+}
+
+TEST_F(ApplicationTest, RestartsInInterpretedOrCompiledModeKeepTheDatabase)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    RestartRecordingApplication withDatabase;
+    ASSERT_TRUE(withDatabase.Init(701));
+    VRefPtr<VFile> structure(new VFile(VString(a), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VError err = VE_OK;
+    VRefPtr<VZqDatabase_application> database(VZqDatabase_application::Open(*structure, nullptr, &err),
+                                              VRefPtr<VZqDatabase_application>::AdoptTag{});
+    ASSERT_TRUE(database);
+    withDatabase.DatabaseOpened(database.Get());
+    for (OsType code : {OsType('RSCP'), OsType('RSIN')}) {
+        VRefPtr<VZqCommand> restart(new VZqCommand(code, 0, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+        EXPECT_TRUE(withDatabase.ProcessZqCommand(restart.Get()));
+    }
+    withDatabase.DatabaseOpened(nullptr);
+    ASSERT_EQ(withDatabase.fRestarts.size(), 2u);
+    EXPECT_EQ(withDatabase.fRestarts[0], a);
+    EXPECT_EQ(withDatabase.fModes, (std::vector<sLONG>{2, 1}));
+    withDatabase.DoQuit();
 }
