@@ -10,9 +10,11 @@
 #include <mutex>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/dialogs/ZqInternalDialogs.h"
 #include "network/VZqRequest.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using namespace qov;
 
@@ -202,9 +204,12 @@ VZqUserLock* VZqUserLockManager::AcquireMultipleObjects(const char* inMessageKey
 
 // 1. The caller's locker and the object's name go into the request.
 // 2. Attempt; success ends the loop.
-// 3. Without waiting: fail at once, or (with the dialog) let the user ask for new attempts.
-// 4. Waiting: sleep 500 ms the first time, 1000 ms after, and attempt again; without the dialog
-//    a refusal that names no holder (a malformed request) ends the wait.
+// 3. With the dialog shown, one of its events is handled: cancelled or validated, the loop fails;
+//    otherwise the next attempt waits for the user's "bRetry" (from then on, every pass tries).
+// 4. Without waiting: fail at once, or show the dialog (with "bRetry") and go on without pausing.
+// 5. Waiting: the dialog is shown (without "bRetry") when asked; without it, a refusal that names
+//    no holder (a malformed request) ends the wait. Then sleep 500 ms the first time, 1000 ms
+//    after, and try again. The manager's lock is never held while waiting.
 VZqUserLock* VZqUserLockManager::AcquireObjectsInBagWithOptions(VValueBag* ioRequest, const char* inMessageKey,
                                                                 const char* inExplainKey,
                                                                 const VString& inObjectName, uint32_t inOptions,
@@ -218,27 +223,104 @@ VZqUserLock* VZqUserLockManager::AcquireObjectsInBagWithOptions(VValueBag* ioReq
     if (!inObjectName.IsEmpty())
         ioRequest->SetString(LockInfoBagKey::object_name, inObjectName);
 
-    (void)inMessageKey;
-    (void)inExplainKey;
-    (void)inWindow;
+    const bool showDialog = (inOptions & kZqUserLock_ShowDialog) != 0;
+    const bool wait = (inOptions & kZqUserLock_Wait) != 0;
     sLONG pause = 500;
+    bool attempt = true;
     bool granted = false;
+    bool dialogShown = false;
+    VZqUserLockDelegate* dialog = nullptr;
     VUUID id;
     VValueBag* holder = nullptr;
     for (;;) {
-        ReleaseRefCountable(&holder);
-        granted = DoAcquire(*ioRequest, &holder, id);
-        if (granted)
+        if (attempt) {
+            ReleaseRefCountable(&holder);
+            granted = DoAcquire(*ioRequest, &holder, id);
+            if (granted)
+                break;
+        }
+        if (dialog != nullptr) {
+            dialog->GetDialog()->ProcessNextEvent();
+            if (dialog->GetDialog()->IsCanceled() || dialog->GetDialog()->IsValidated())
+                break;
+            attempt = dialog->WantsRetry();
+        }
+        if (!wait) {
+            if (!showDialog)
+                break;
+            if (!dialogShown) {
+                dialogShown = true;
+                dialog = VZqUserLockDelegate::CreateAndShow(ioRequest, holder, inMessageKey, inExplainKey,
+                                                            static_cast<VWindow*>(inWindow), true);
+                if (dialog == nullptr)
+                    break;
+                attempt = false;
+            }
+            continue;
+        }
+        if (showDialog) {
+            if (!dialogShown) {
+                dialogShown = true;
+                dialog = VZqUserLockDelegate::CreateAndShow(ioRequest, holder, inMessageKey, inExplainKey,
+                                                            static_cast<VWindow*>(inWindow), false);
+            }
+        } else if (holder == nullptr) {
             break;
-        if ((inOptions & kZqUserLock_Wait) == 0)
-            break;
-        if (holder == nullptr)
-            break;
+        }
         VTask::Sleep(pause);
         pause = 1000;
+        attempt = true;
     }
+    delete dialog;
     ReleaseRefCountable(&holder);
     return granted ? new VZqUserLock(this, ioRequest, id) : nullptr;
+}
+
+// --- VZqUserLockDelegate
+
+VZqUserLockDelegate::VZqUserLockDelegate(VValueBag* inRequest) : fRequest(RetainRefCountable(inRequest)) {}
+
+VZqUserLockDelegate::~VZqUserLockDelegate()
+{
+    if (fDialog != nullptr)
+        VZqDialog::CloseAndRelease(fDialog, true);
+    ReleaseRefCountable(&fRequest);
+}
+
+VZqUserLockDelegate* VZqUserLockDelegate::CreateAndShow(VValueBag* inRequest, const VValueBag* inHolder,
+                                                        const char* inMessageKey, const char* inExplainKey,
+                                                        VWindow* inParent, bool inShowRetry)
+{
+    VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(VString("alreadyedit")),
+                                     VRefPtr<VZqFormDescription>::AdoptTag{});
+    if (!form)
+        return nullptr;
+    auto* delegate = new VZqUserLockDelegate(inRequest);
+    delegate->fDialog = VZqDialog::Create(form.Get(), delegate);
+    if (delegate->fDialog == nullptr) {
+        delete delegate;
+        return nullptr;
+    }
+    VString message, explanation;
+    if (inMessageKey != nullptr)
+        LocalizeZqString(inMessageKey, message);
+    if (inExplainKey != nullptr)
+        LocalizeZqString(inExplainKey, explanation);
+    if (inRequest != nullptr)
+        message.Format(inRequest, false);
+    if (inHolder != nullptr)
+        message.Format(inHolder, false);
+    delegate->fDialog->SetString(VString("mess0"), message);
+    delegate->fDialog->SetString(VString("mess1"), explanation);
+    delegate->fDialog->SetVisible(VString("bRetry"), inShowRetry);
+    delegate->fDialog->Show(VZqDialog::kModalDialog, inParent, 0);
+    return delegate;
+}
+
+void VZqUserLockDelegate::DoUserAction(VZqDialog*, const VString& inObject, const VString&)
+{
+    if (inObject.EqualToStringRaw(VString("bRetry")))
+        fRetry = true;
 }
 
 VZqUserLock* VZqUserLockManager::AcquireMethod(int32_t inID, VZqUserLock* inLock, const char* inExplainKey,

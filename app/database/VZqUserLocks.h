@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "platform/fundo/bags/VPackedDictionary.h"
+#include "app/dialogs/VZqDialog.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/sync/VCriticalSection.h"
@@ -205,6 +206,34 @@ protected:
 
 private:
     VZqDatabase* fDatabase;   // not retained: the database owns its manager
+};
+
+// The dialog "alreadyedit" that tells who holds the object: "mess0" the message (its placeholders
+// filled from the request, then from the holder), "mess1" the explanation, and, when asked, the
+// "bRetry" button that makes the acquisition try again.
+class VZqUserLockDelegate : public qov::VObject, public IZqDialogDelegate {
+public:
+    // Shows the dialog over the window; null (nothing shown) when it cannot be made.
+    static VZqUserLockDelegate* CreateAndShow(qov::VValueBag* inRequest, const qov::VValueBag* inHolder,
+                                              const char* inMessageKey, const char* inExplainKey,
+                                              qov::VWindow* inParent, bool inShowRetry);
+    ~VZqUserLockDelegate() override;
+    VZqUserLockDelegate(const VZqUserLockDelegate&) = delete;
+    VZqUserLockDelegate& operator=(const VZqUserLockDelegate&) = delete;
+
+    VZqDialog* GetDialog() const { return fDialog; }
+    bool WantsRetry() const { return fRetry; }
+
+    void DoDialogDestroyed(VZqDialog*) override {}
+    void DoDialogValidated(VZqDialog*) override {}
+    void DoUserAction(VZqDialog* inDialog, const qov::VString& inObject, const qov::VString& inAction) override;
+
+private:
+    explicit VZqUserLockDelegate(qov::VValueBag* inRequest);
+
+    qov::VValueBag* fRequest;    // retained
+    VZqDialog* fDialog = nullptr;
+    bool fRetry = false;
 };
 
 // What the local manager keeps of one lock.

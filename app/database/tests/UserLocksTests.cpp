@@ -4,10 +4,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "app/database/VZqUserLockServer.h"
 #include "app/database/VZqUserLocks.h"
+#include "forms/description/VZqFormDescription.h"
 #include "network/VZqServerRequests.h"
 #include "platform/fundo/bags/VValueBag.h"
 
@@ -255,6 +258,113 @@ TEST_F(RemoteLocksTest, OnlyAuthenticatedSessionsOfTheDatabaseAreAnswered)
     EXPECT_EQ(fProxy->AcquireTips(nullptr, 0, nullptr), nullptr);
     EXPECT_TRUE(fProxy->DoRelinquish(VUUID(true)));
     VZqRequest::SetConnectionFailedFatally(false);
+}
+
+}  // namespace
+
+namespace {
+
+// Internal dialog forms read from the source tree.
+VZqFormDescription* FormFromSources(const VString& inName)
+{
+    std::ifstream in(std::string(ZQ_DIALOG_FORMS_DIR) + inName.ToUTF8() + ".json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().empty() ? nullptr : VZqFormDescription::FromJSON(VString(text.str()));
+}
+
+// A server whose object is held by Bob until the client has asked a given number of times.
+class BusyServer : public IZqServerRequestHandler {
+public:
+    VError HandleRequest(const VZqServerSession&, int16_t inNumber, VStream& inBody, VStream& outReply) override
+    {
+        if (inNumber == kZqRequestRelinquishUserLock) {
+            outReply.PutLong(0);
+            return VE_OK;
+        }
+        ++fAsked;
+        const bool held = fAsked <= fHeldFor;
+        outReply.PutLong(held ? -1 : 0);
+        VUUID(true).WriteToStream(&outReply);
+        if (held) {
+            VRefPtr<VValueBag> bob(new VValueBag, false);
+            bob->SetString(LockerBagKey::userZq_name, VString("Bob"));
+            bob->SetString(LockerBagKey::host_name, VString("bob-host"));
+            bob->WriteToStream(&outReply);
+        }
+        outReply.PutLong(fAsked);
+        return VE_OK;
+    }
+    int fHeldFor = 1;
+    int fAsked = 0;
+};
+
+class LockDialogTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        VZqDialog::SetInternalFormSource(FormFromSources);
+        VZqDialog::ClearHeadlessAnswers();
+        fDispatcher.SetHandler(kZqRequestAcquireUserLock, &fServer);
+        fDispatcher.SetHandler(kZqRequestRelinquishUserLock, &fServer);
+        VZqServerSession session;
+        session.fAuthenticated = true;
+        session.fDatabaseID = "db";
+        fConnection = std::make_unique<VZqLoopbackConnection>(fDispatcher, session);
+        VZqRequest::SetProcessConnection(fConnection.get());
+        fProxy = new VZqUserLockManager_proxy(nullptr);
+    }
+    void TearDown() override
+    {
+        ReleaseRefCountable(&fProxy);
+        VZqRequest::SetProcessConnection(nullptr);
+        VZqDialog::ClearHeadlessAnswers();
+        VZqDialog::SetInternalFormSource(nullptr);
+    }
+
+    BusyServer fServer;
+    VZqServerDispatcher fDispatcher{VString("db")};
+    std::unique_ptr<VZqLoopbackConnection> fConnection;
+    VZqUserLockManager_proxy* fProxy = nullptr;
+};
+
+TEST_F(LockDialogTest, TheUserRetriesOrGivesUp)
+{
+    // The dialog names the holder; "bRetry" asks again, and the object is free by then.
+    VZqDialog::QueueHeadlessAnswer(VString("bRetry"));
+    VZqUserLock* lock = fProxy->AcquireForm(3, VString("Invoice"), nullptr, "LOCKED_CS_ExplainCantEdit",
+                                            kZqUserLock_ShowDialog, nullptr);
+    EXPECT_NE(lock, nullptr);
+    EXPECT_EQ(fServer.fAsked, 2);
+    VZqUserLockManager::Release(lock);
+
+    // Without an answer the dialog's default button cancels: no lock.
+    fServer.fAsked = 0;
+    fServer.fHeldFor = 100;
+    EXPECT_EQ(fProxy->AcquireForm(3, VString("Invoice"), nullptr, nullptr, kZqUserLock_ShowDialog, nullptr), nullptr);
+    EXPECT_EQ(fServer.fAsked, 1);
+}
+
+TEST_F(LockDialogTest, TheMessageNamesTheObjectAndItsHolder)
+{
+    VRefPtr<VValueBag> request(new VValueBag, false);
+    request->SetString(LockInfoBagKey::object_name, VString("Invoice"));
+    VRefPtr<VValueBag> holder(new VValueBag, false);
+    holder->SetString(LockerBagKey::userZq_name, VString("Bob"));
+    for (bool retry : {true, false}) {
+        VZqUserLockDelegate* delegate = VZqUserLockDelegate::CreateAndShow(
+            request.Get(), holder.Get(), "LOCKED_CS_Form", "LOCKED_CS_ExplainCantEdit", nullptr, retry);
+        ASSERT_NE(delegate, nullptr);
+        VString message;
+        delegate->GetDialog()->GetString(VString("mess0"), message);
+        // Without the program's texts the key stands for the text; its placeholders are filled.
+        EXPECT_NE(message.ToUTF8().find("LOCKED_CS_Form"), std::string::npos);
+        EXPECT_EQ(delegate->GetDialog()->GetVisible(VString("bRetry")), retry);
+        delete delegate;
+    }
+    VZqDialog::SetInternalFormSource([](const VString&) -> VZqFormDescription* { return nullptr; });
+    EXPECT_EQ(VZqUserLockDelegate::CreateAndShow(request.Get(), holder.Get(), "LOCKED_CS_Form", nullptr, nullptr, true),
+              nullptr);
 }
 
 }  // namespace
