@@ -1,6 +1,7 @@
 // Application events, their queues, targets and posting.
 #include "app/processes/VZqEvent.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/processes/IZqProcessesHost.h"
@@ -402,6 +403,15 @@ VZqCommand* VZqEventScope::RunEventLoopAndGetZqComand(IZqEventForm* form, int32_
     return event != nullptr && !consumed && event->GetClass() == kZqClassCommand ? event->GetCommand() : nullptr;
 }
 
+VDragAndDropEvent::VDragAndDropEvent(qov::Real x, qov::Real y) : VZqEvent(EventZqRecord{}), fX(x), fY(y)
+{
+    EventZqRecord& record = GetRecord();
+    record.what = kZqDragAndDrop;
+    record.when = ZqTickCount();
+    record.whereH = int16_t(std::clamp<qov::Real>(std::trunc(x), -32768, 32767));
+    record.whereV = int16_t(std::clamp<qov::Real>(std::trunc(y), -32768, 32767));
+}
+
 // --- Targets
 
 VWindow* GetWindowTargetForEvent(VZqEvent* event, int16_t* outPart)
@@ -459,6 +469,13 @@ VWindow* GetWindowTargetForEvent(VZqEvent* event, int16_t* outPart)
             return qov::VWindowMgr::FindWindowByID(int32_t(record.message));
         case kZqFocus:
             return registry->FindWindowByNumber(int32_t(record.message));
+        case kZqDragAndDrop:
+            if (const auto* drag = dynamic_cast<const VDragAndDropEvent*>(event)) {
+                qov::Real x = 0, y = 0;
+                drag->GetGlobalPos(x, y);
+                return qov::VWindowMgr::FindWindowByHit(x, y);
+            }
+            return nullptr;
         case kZqMouseUpPluginEvent:
             if (outPart != nullptr)
                 *outPart = 3;

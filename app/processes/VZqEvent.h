@@ -94,6 +94,20 @@ private:
     int32_t fWindowNumber;
 };
 
+// A drag over the windows (legacy kind 45) at a global position; it goes to the window under it.
+class VDragAndDropEvent : public VZqEvent {
+public:
+    VDragAndDropEvent(qov::Real x, qov::Real y);
+    void GetGlobalPos(qov::Real& outX, qov::Real& outY) const
+    {
+        outX = fX;
+        outY = fY;
+    }
+
+private:
+    qov::Real fX, fY;
+};
+
 // The events of a process, first in first out; the queue holds one reference to each.
 class VZqEventQueue : public qov::VObject {
 public:

@@ -1,7 +1,7 @@
 // The geometry a form saved for its window, kept in a user geometry file (JSON):
 //   { "stamp": 12, "window": [left, top, right, bottom], "maximized": false, "position": [x, y] }
 // "stamp" is the form's geometry stamp when saved: a file of another stamp belongs to an older
-// version of the form and is not used. "window" is the window's frame in global coordinates;
+// version of the form and is not used. "window" is the window's content in global coordinates;
 // "position" is where a maximised window sat before it was maximised.
 #pragma once
 

@@ -179,6 +179,13 @@ TEST_F(Events, TargetsOfMouseEventsAndCommands)
     EXPECT_EQ(part, 3);
     down->Release();
 
+    // A drag goes to the window under it.
+    auto* drag = new VDragAndDropEvent(320, 60);
+    EXPECT_EQ(GetWindowTargetForEvent(drag), b);
+    EXPECT_EQ(GetProcessTargetForEvent(drag), 2);
+    EXPECT_EQ(drag->GetRecord().whereH, 320);
+    drag->Release();
+
     // An editing command with no focus window goes nowhere; another goes to the front process.
     frontProcess = 2;
     PostZqCommand(-1, 'COPY', 0, 0);
