@@ -359,8 +359,10 @@ void VZqApplication::DatabaseOpened(VZqDatabase_application* inDatabase)
             timer->StartUsingDatabase();
 }
 
-void VZqApplication::DatabaseWillClose(VZqDatabase_application*)
+void VZqApplication::DatabaseWillClose(VZqDatabase_application* inDatabase)
 {
+    if (fProgressMailDatabase.exchange(nullptr) == inDatabase && inDatabase != nullptr)
+        VZqProgressManager::DisconnectSignals(inDatabase);
     if (VZqControllerTask* timer = VZqControllerTask::Get())
         timer->StopUsingDatabase();
 }
@@ -376,6 +378,12 @@ void VZqApplication::DoQuit()
 
 void VZqApplication::IdleProgress()
 {
+    // The server's progress messages of the open database reach the timer process, which follows
+    // the mail from the first idle pass that sees the database.
+    VZqControllerTask* timer = VZqControllerTask::Get();
+    VZqDatabase_application* database = timer != nullptr && timer->IsUsingDatabase() ? fOpenDatabase.load() : nullptr;
+    if (database != nullptr && fProgressMailDatabase.exchange(database) != database)
+        VZqProgressManager::ConnectSignals(database);
     VZqProgressManager::Idle();
 }
 

@@ -174,6 +174,7 @@ private:
     bool _ProcessCoreCommand(VZqCommand* inCommand);
 
     VZqFavoritesManager fFavorites;
+    std::atomic<VZqDatabase_application*> fProgressMailDatabase{nullptr};   // followed by the timer process
 
 
     bool _Start();

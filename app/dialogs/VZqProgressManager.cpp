@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "app/dialogs/ZqInternalDialogs.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "app/windows/VZqWindowPlacement.h"
 #include "network/VZqRequest.h"
 #include "resources/localization/VZqLocalizationManager.h"
@@ -40,6 +41,7 @@ constexpr LevelNames kLevelNames[3] = {
 
 constexpr const char* kProgressMessageParam = VZqProgressIndicator::kParamElement;
 constexpr const char* kDistantSessionInfo = "DistantSessionInfo";
+constexpr const char* kProgressMessageKind = "progress_message";
 
 }  // namespace
 
@@ -338,6 +340,26 @@ void VZqProgressManager::HandleRemoteMessage(const VValueBag& inMessage)
     VProgressSessionInfo after;
     if (wasOpen && !indicator->GetProgressInfo(after))
         VProgressManager::Unregister(uuid);
+}
+
+void VZqProgressManager::ConnectSignals(VZqDatabase* inDatabase)
+{
+    VZqProgressManager* manager = sProgressManager;
+    if (manager == nullptr || inDatabase == nullptr)
+        return;
+    VZqDatabase::SignalMail* mail = inDatabase->CreateSignalMail(VString(kProgressMessageKind));
+    mail->Disconnect(manager);
+    mail->Connect(manager, nullptr, [](VZqDatabase*, VRefPtr<VValueBag> inMessage) {
+        if (inMessage && sProgressManager != nullptr)
+            HandleRemoteMessage(*inMessage);
+    });
+}
+
+void VZqProgressManager::DisconnectSignals(VZqDatabase* inDatabase)
+{
+    if (VZqProgressManager* manager = sProgressManager; manager != nullptr && inDatabase != nullptr)
+        if (VZqDatabase::SignalMail* mail = inDatabase->GetSignalMail(VString(kProgressMessageKind)))
+            mail->Disconnect(manager);
 }
 
 // --- The window's delegate

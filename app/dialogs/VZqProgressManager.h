@@ -12,6 +12,7 @@
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/VZqProgressIndicator.h"
 
+class VZqDatabase;
 class VZqProgressIndicatorDelegate;
 
 class VZqProgressManager : public qov::VObject, public qov::IRemoteProgressCreator {
@@ -34,6 +35,10 @@ public:
     // A server's "progress_message" bag for the open database: creates, follows and relays the stop
     // of the local copy of a server-side indicator.
     static void HandleRemoteMessage(const qov::VValueBag& inMessage);
+    // Follows the database's "progress_message" mail on the calling task (made when missing); the
+    // second stops following it.
+    static void ConnectSignals(VZqDatabase* inDatabase);
+    static void DisconnectSignals(VZqDatabase* inDatabase);
 
     // Whether the current user is an administrator (asked when a window is made); without an
     // answerer everybody is.

@@ -3,11 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
 
 #include "platform/dbzq/Forward.h"
 #include "platform/fundo/base/Types.h"
 #include "platform/fundo/base/VObject.h"
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/sync/VCriticalSection.h"
+#include "platform/fundo/tasks/VSignal.h"
 
 namespace qov {
 class VFile;
@@ -110,9 +115,19 @@ public:
     // The name of a table; decorated, in brackets. False for no table.
     virtual bool GetTableName(int16_t /*table*/, bool /*decorated*/, qov::VString& /*outName*/) const { return false; }
 
+    // --- Signal mails: named mail boxes through which parts of the program send value bags to
+    // whoever listens for this database. A mail is made once and never replaced; posting a bag
+    // triggers the mail named by its "kind" (the empty name without one), when there is one.
+    using SignalMail = qov::VSignalT<VZqDatabase*, qov::VRefPtr<qov::VValueBag>>;
+    SignalMail* CreateSignalMail(const qov::VString& name);
+    SignalMail* GetSignalMail(const qov::VString& name) const;
+    void PostSignalMail(qov::VValueBag* bag);
+
 protected:
     ~VZqDatabase() override;
 
 private:
     qov::VCriticalSection fStructureLock;
+    mutable std::mutex fMailsLock;
+    std::map<qov::VString, std::unique_ptr<SignalMail>> fMails;
 };

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "app/dialogs/VZqProgressManager.h"
+#include "dbbinding/interface/tests/DatabaseStandIn.h"
 #include "network/VZqRequest.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -346,6 +348,30 @@ TEST_F(ProgressTest, ServerProgressIsFollowedAndItsStopIsSentBack)
     EXPECT_EQ(Manager().GetDialogCount(), 0u);
     EXPECT_EQ(VProgressManager::RetainProgress(uuid), nullptr);
     VZqRequest::SetProcessConnection(nullptr);
+}
+
+TEST_F(ProgressTest, TheDatabasesProgressMailReachesTheManagerOnItsTask)
+{
+    VRefPtr<VZqDatabaseStandIn> database(new VZqDatabaseStandIn, VRefPtr<VZqDatabaseStandIn>::AdoptTag{});
+    VZqProgressManager::ConnectSignals(database.Get());
+    const VUUID uuid(true);
+    VRefPtr<VValueBag> message(RemoteMessage(2, uuid, true, 1, 1), VRefPtr<VValueBag>::AdoptTag{});
+    message->SetString("kind", VString("progress_message"));
+    database->PostSignalMail(message.Get());
+    // The mail runs when the task executes its messages.
+    EXPECT_EQ(VProgressManager::RetainProgress(uuid), nullptr);
+    VTask::GetCurrent()->ExecuteMessagesWithTimeout(10);
+    VRefPtr<VProgressIndicator> copy(VProgressManager::RetainProgress(uuid), VRefPtr<VProgressIndicator>::AdoptTag{});
+    EXPECT_TRUE(copy);
+    VProgressManager::Unregister(uuid);
+
+    VZqProgressManager::DisconnectSignals(database.Get());
+    const VUUID other(true);
+    VRefPtr<VValueBag> ignored(RemoteMessage(2, other, true, 1, 1), VRefPtr<VValueBag>::AdoptTag{});
+    ignored->SetString("kind", VString("progress_message"));
+    database->PostSignalMail(ignored.Get());
+    VTask::GetCurrent()->ExecuteMessagesWithTimeout(10);
+    EXPECT_EQ(VProgressManager::RetainProgress(other), nullptr);
 }
 
 TEST(ProgressFuzz, RandomMessagesNeitherCrashNorLeaveIndicators)
