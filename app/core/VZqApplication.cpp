@@ -22,6 +22,7 @@
 #include "app/files/ZqFolders.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/dialogs/DialZqRec.h"
+#include "app/menus/ZqMainTaskCalls.h"
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenuTable.h"
 #include "app/menus/ZqMenus.h"
@@ -131,6 +132,7 @@ bool VZqApplication::Init(uLONG inOptions)
     }
     VRefPtr<VFile> plist(RetainZqInfoPlistFile(), VRefPtr<VFile>::AdoptTag{});
     ReadZqWebAreaTracking(plist.Get(), fBuildSettings);
+    gUseTrackingInProcess0 = fBuildSettings.fWebAreaInProcessTracking;
     ReadZqOutsidePackageKeys(plist.Get(), fBuildSettings);
     // Optional components; the 'LDAP' interface is required.
     fSQLComponent = _RetainComponent('SQLS');
