@@ -11,6 +11,7 @@
 #include "app/processes/processid.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "trees/VTreeMenu.h"
 
 using qov::VMenu;
 
@@ -36,6 +37,31 @@ Updater& StandardUpdater()
 {
     static Updater sUpdater;
     return sUpdater;
+}
+
+// The standard actions a custom menu keeps usable while the menus are disabled.
+bool IsKeptAction(int32_t inNumber)
+{
+    switch (inNumber) {
+        case 17: case 18: case 19: case 20: case 21: case 22: case 23: case 31:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The tree shown for a bar record (the record's own reference when none is shown yet).
+VTreeMenu* ShownTree(const VTaskTreeMenuBar& inShown, const VTaskTreeMenuBar& inBar)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VTreeMenu* tree = manager->GetVTreeMenu(inShown.GetTreeMenuRef());
+    return tree != nullptr ? tree : manager->GetVTreeMenu(inBar.GetTreeMenuRef());
+}
+
+VTreeMenu* CustomTree(int32_t inProcess)
+{
+    VTaskTreeMenuBars& bars = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(inProcess);
+    return bars.fCustom.GetResID() != 0 ? ShownTree(bars.fCustomShown, bars.fCustom) : nullptr;
 }
 
 void SetItemOrMenuEnabled(VMenu* inMenu, int32_t inItem, bool inEnabled)
@@ -104,9 +130,32 @@ void VMenuBarState::_DisableAllMenusExeptEdit(VZqMenuBar* inBar)
 void VMenuBarState::_DisableAllMenus(VZqMenuBar* inBar, int32_t inSpareNumber)
 {
     fDisabled.clear();
-    // Menus built from the application's custom menu bars are not shown by this program; the
-    // process's own bar is disabled as a whole.
-    inBar->DisableAllMenus(inSpareNumber);
+    if (VTreeMenu* tree = CustomTree(fProcess)) {
+        for (int32_t position = 1; position <= tree->GetMenuItemCount(); ++position) {
+            qov::VRefPtr<VTreeMenuItem> top(tree->GetMenuItemAt(position), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+            qov::VRefPtr<VTreeMenu> sub(top->GetSubMenu(), qov::VRefPtr<VTreeMenu>::AdoptTag{});
+            if (!sub)
+                continue;
+            if (sub->GetZqID() == 1) {
+                qov::VRefPtr<VTreeMenuItem> first(sub->GetMenuItemAt(1), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+                if (first)
+                    first->SetMenuItemEnable(false);
+                fDisabled.emplace_back(position, 1);
+                continue;
+            }
+            for (int32_t item = 1; item <= sub->GetMenuItemCount(); ++item) {
+                qov::VRefPtr<VTreeMenuItem> entry(sub->GetMenuItemAt(item), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+                const int32_t action = entry->GetMenuItemStandardAction();
+                if (entry->GetMenuItemEnable() && (action < 1 || action > 40 || !IsKeptAction(action))) {
+                    entry->SetMenuItemEnable(false);
+                    fDisabled.emplace_back(position, item);
+                }
+            }
+        }
+        VTreeMenuManager::GetTreeMenuManager()->SynchronizeMenuBar(tree, inBar->GetRootMenu());
+    } else {
+        inBar->DisableAllMenus(inSpareNumber);
+    }
     VZqMenuBar::InvalMenuBar();
 }
 
@@ -119,7 +168,21 @@ void VMenuBarState::_ReEnableAllMenus(VZqMenuBar* inBar)
 
 void VMenuBarState::_EnableAllMenus(VZqMenuBar* inBar)
 {
-    inBar->EnableAllMenus();
+    if (VTreeMenu* tree = CustomTree(fProcess)) {
+        for (const auto& [position, item] : fDisabled) {
+            if (position > tree->GetMenuItemCount())
+                continue;
+            qov::VRefPtr<VTreeMenuItem> top(tree->GetMenuItemAt(position), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+            qov::VRefPtr<VTreeMenu> sub(top->GetSubMenu(), qov::VRefPtr<VTreeMenu>::AdoptTag{});
+            qov::VRefPtr<VTreeMenuItem> entry(sub ? sub->GetMenuItemAt(item) : nullptr,
+                                              qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+            if (entry)
+                entry->SetMenuItemEnable(true);
+        }
+        VTreeMenuManager::GetTreeMenuManager()->SynchronizeMenuBar(tree, inBar->GetRootMenu());
+    } else {
+        inBar->EnableAllMenus();
+    }
     VZqMenuBar::InvalMenuBar();
 }
 
@@ -181,8 +244,64 @@ int32_t GetMenuAction(const qov::VString& inAction, bool inEnabledOnly)
             return 0;
         return command;
     }
-    // The actions of custom menu bars: the application's menu bars are not shown by this program.
+    if (process < 0)
+        return 0;
+    VTaskTreeMenuBars& bars = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(process);
+    if (bars.fCustom.GetResID() != 0 || !bars.fCustom.GetTreeMenuRef().IsEmpty())
+        if (const int32_t command = GetActionInBar(inAction, inEnabledOnly, &bars.fCustomShown); command != 0)
+            return command;
+    if (bars.fExtra.GetResID() != 0 || !bars.fExtra.GetTreeMenuRef().IsEmpty())
+        return GetActionInBar(inAction, inEnabledOnly, &bars.fExtraShown);
     return 0;
+}
+
+int32_t GetActionInBar(const qov::VString& inAction, bool inEnabledOnly, const VTaskTreeMenuBar* inBar)
+{
+    if (inBar == nullptr)
+        return 0;
+    VTreeMenu* tree = VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(inBar->GetTreeMenuRef());
+    if (tree == nullptr)
+        return 0;
+    int32_t result = 0;
+    for (int32_t position = 1; position <= tree->GetMenuItemCount(); ++position) {
+        qov::VRefPtr<VTreeMenuItem> top(tree->GetMenuItemAt(position), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+        qov::VRefPtr<VTreeMenu> sub(top->GetSubMenu(), qov::VRefPtr<VTreeMenu>::AdoptTag{});
+        if (!sub)
+            continue;
+        for (int32_t item = 1; item <= sub->GetMenuItemCount(); ++item) {
+            qov::VRefPtr<VTreeMenuItem> entry(sub->GetMenuItemAt(item), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+            if (!entry->GetMenuItemStandardActionName().EqualToString(inAction, true))
+                continue;
+            const int32_t command = MakeMenuCommand(sub->GetZqID(), item);
+            const bool standard = inAction.EqualToString(qov::VString("quit"), true) ||
+                                  inAction.EqualToString(qov::VString("databaseSettings"), true);
+            const bool disabled = standard ? !(inAction.EqualToString(qov::VString("quit"), true)
+                                                   ? IsQuitMenuEnabled()
+                                                   : IsPreferencesMenuEnabled())
+                                           : !entry->GetMenuItemEnable();
+            result = inEnabledOnly && disabled ? 0 : command;
+            break;
+        }
+    }
+    return result;
+}
+
+void ShowCustomMenuBar(int32_t inProcess, int32_t inResID, const qov::VString& inTreeMenuRef)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VTaskTreeMenuBars& bars = manager->GetProcessMenuBars(inProcess);
+    bars.fCustom.SetResID(inResID);
+    bars.fCustom.SetTreeMenuRef(inTreeMenuRef);
+    bars.fCustomShown.SetResID(inResID);
+    bars.fCustomShown.SetTreeMenuRef(inTreeMenuRef);
+    VTreeMenu* tree = manager->GetVTreeMenu(inTreeMenuRef);
+    if (inResID == 0 || tree == nullptr)
+        return;
+    qov::VRefPtr<VZqMenuBar> bar(new VZqMenuBar(eMenuBarNew), qov::VRefPtr<VZqMenuBar>::AdoptTag{});
+    qov::VRefPtr<VMenu> root(manager->BuildNativeMenuBar(tree), qov::VRefPtr<VMenu>::AdoptTag{});
+    for (int32_t position = 1; position <= root->CountItems(); ++position)
+        bar->aInsertMenu(root->GetItemSubMenu(position), 0);
+    SetProcessMenuBar(inProcess, bar.Get());
 }
 
 int32_t GetMenuQuit(bool inEnabledOnly)

@@ -11,6 +11,7 @@
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
+class VTaskTreeMenuBar;
 class VZqMenuBar;
 
 class VMenuBarState : public qov::VObject {
@@ -52,7 +53,13 @@ void ForgetMenuBarStates(int32_t inProcess);
 // The menu command of a standard action ("quit", "databaseSettings", …), 0 when none; with
 // inEnabledOnly, 0 when that item is disabled.
 int32_t GetMenuAction(const qov::VString& inAction, bool inEnabledOnly);
+// The command of the item bound to the action in the tree a bar record shows (the last top menu
+// that holds one), 0 when none or, with inEnabledOnly, when that item is disabled.
+int32_t GetActionInBar(const qov::VString& inAction, bool inEnabledOnly, const VTaskTreeMenuBar* inBar);
 int32_t GetMenuQuit(bool inEnabledOnly);
+// Gives the process the custom menu bar of that resource number shown by the menu tree registered
+// under the reference: its records, and its native menus as the process's bar.
+void ShowCustomMenuBar(int32_t inProcess, int32_t inResID, const qov::VString& inTreeMenuRef);
 int32_t GetMenuPreferences(bool inEnabledOnly);
 
 // Refreshes the standard menu commands at most every 21 ticks, when the program is in front and

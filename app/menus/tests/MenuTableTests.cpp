@@ -15,6 +15,7 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/markon/xml/VXMLParser.h"
+#include "trees/VTreeMenu.h"
 
 using qov::VMenu;
 using qov::VRefPtr;
@@ -41,6 +42,7 @@ protected:
         SetPluginCommandFinder(nullptr);
         structprocess = -1;
         ForgetMenuBarStates(processid());
+        VTreeMenuManager::GetTreeMenuManager()->Clear();
         deinitprocesses();
         qov::VMenuMgr::Reset();
         std::filesystem::remove_all(fFolder);
@@ -218,4 +220,51 @@ TEST_F(MenuTable, StandardCommandsAreUpdatedAtMostEvery21Ticks)
     UpdateStandardMenuCommandsIfNecessary();
     EXPECT_EQ(updates, 2);
     SetStandardMenuCommandsUpdater(nullptr, nullptr);
+}
+
+TEST_F(MenuTable, ACustomBarKeepsItsEditingActionsAndRestoresWhatItDisabled)
+{
+    using qov::VRefPtr;
+    auto item = [](const char* inTitle, const char* inAction) {
+        return VRefPtr<VTreeMenuItem>(new VTreeMenuItem(VString(inTitle), VString(inAction)),
+                                      VRefPtr<VTreeMenuItem>::AdoptTag{});
+    };
+    auto menu = [&](const char* inTitle, std::initializer_list<VRefPtr<VTreeMenuItem>> inItems) {
+        VRefPtr<VTreeMenu> sub(new VTreeMenu(VString(inTitle)), VRefPtr<VTreeMenu>::AdoptTag{});
+        for (const auto& entry : inItems)
+            sub->AddMenuItem(entry.Get());
+        VRefPtr<VTreeMenuItem> top = item(inTitle, "none");
+        top->SetSubMenu(sub.Get());
+        return top;
+    };
+    VRefPtr<VTreeMenuItem> paste = item("Paste", "paste");
+    VRefPtr<VTreeMenuItem> erase = item("Delete Record", "deleteRecord");
+    VRefPtr<VTreeMenuItem> copy = item("Copy", "copy");
+    VRefPtr<VTreeMenuItem> report = item("Report", "none");
+    report->SetMenuItemEnable(false);   // disabled before: stays so
+    VRefPtr<VTreeMenu> tree(new VTreeMenu(), VRefPtr<VTreeMenu>::AdoptTag{});
+    tree->AddMenuItem(menu("File", {item("Quit", "quit"), report}).Get());
+    tree->AddMenuItem(menu("Records", {copy, paste, erase}).Get());
+    VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString("Bar1"), tree.Get());
+    ShowCustomMenuBar(processid(), 1, VString("Bar1"));
+    VZqMenuBar* bar = GetProcessMenuBar(processid());
+    ASSERT_NE(bar, nullptr);
+    VMenu* records = bar->GetNthMenu(2);
+    ASSERT_NE(records, nullptr);
+
+    PushMenuBarState(true);
+    EXPECT_TRUE(paste->GetMenuItemEnable());
+    EXPECT_TRUE(copy->GetMenuItemEnable());
+    EXPECT_FALSE(erase->GetMenuItemEnable());
+    EXPECT_TRUE(records->IsItemEnabled(2));    // the native menu follows the tree
+    EXPECT_FALSE(records->IsItemEnabled(3));
+    PopMenuBarState();
+    EXPECT_TRUE(erase->GetMenuItemEnable());
+    EXPECT_TRUE(records->IsItemEnabled(3));
+    EXPECT_FALSE(report->GetMenuItemEnable());
+
+    // The custom bar's Quit item answers for "quit"; nothing answers an action no item has.
+    VMenu* file = bar->GetNthMenu(1);
+    EXPECT_EQ(GetMenuAction(VString("quit"), false), MakeMenuCommand(file->GetNumber(), 1));
+    EXPECT_EQ(GetMenuAction(VString("databaseSettings"), false), 0);
 }
