@@ -5,6 +5,7 @@
 
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/ZqParameters.h"
 #include "app/database/VZqUserLocks.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
@@ -76,6 +77,8 @@ void ListFolder(const VFolder& inFolder, std::vector<VRefPtr<VFile>>& outFiles, 
 
 bool VZqDatabase_application::_InitSteps()
 {
+    if (fHost != nullptr && !_Init_ComponentParam())
+        return false;
     if (!_Init_Settings() || !_Init_UserPrefs())
         return false;
     if (fDataFile != nullptr)
@@ -90,6 +93,19 @@ bool VZqDatabase_application::_InitSteps()
         _LoadComponents(kZqFolder_ApplicationComponents);
     }
     return true;
+}
+
+// A component's parameters record must be of a version this program reads (17 to 24); it is
+// never written back.
+bool VZqDatabase_application::_Init_ComponentParam()
+{
+    CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+    if (container == nullptr)
+        return false;
+    sWORD err = 0;
+    Handle param = container->GetRes(ZqParam::kType, 0, &err);
+    const sLONG version = param != nullptr && ZqParam::IsSound(param) ? ZqParam::GetVersion(param) : 0;
+    return version >= 17 && version <= 24;
 }
 
 // --- Settings and preferences
@@ -501,7 +517,8 @@ void VZqDatabase_application::GetName(VString& outName, bool withoutExtension) c
     outName.Clear();
     if (fStructureFile == nullptr)
         return;
-    if (withoutExtension)
+    // A component is known by its structure file's name without extension, whatever is asked.
+    if (withoutExtension || fHost != nullptr)
         fStructureFile->GetNameWithoutExtension(outName);
     else
         fStructureFile->GetName(outName);

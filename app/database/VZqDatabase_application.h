@@ -299,6 +299,7 @@ private:
     bool _Open(CDBZqManager* manager, CDBZqBase* base);
     // The opening steps after the files and the method list (see _Init_Settings).
     bool _InitSteps();
+    bool _Init_ComponentParam();
 
     struct Component {
         VZqDatabase_application* fDatabase;   // one reference

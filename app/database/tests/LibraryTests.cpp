@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "app/database/VZqDatabase_Library.h"
+#include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/ZqStructureFiles.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -129,6 +130,37 @@ TEST_F(LibraryTest, TableNumbersNamesAndResources)
     std::ofstream(fFolder / "Objects.RSR") << "not a resource map";
     StErrorContextInstaller silent(false);
     EXPECT_EQ(VZqDatabase_Library::Open(file.Get(), false), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Components: structures a host database loads beside itself.
+TEST_F(LibraryTest, ComponentsOfKnownVersionsLoadUnderTheirFileName)
+{
+    VRefPtr<VFile> hostFile = MakeLibrary("Host.zqs", {1});
+    VError err = VE_OK;
+    VZqDatabase_application* host = VZqDatabase_application::Open(*hostFile, nullptr, &err);
+    ASSERT_NE(host, nullptr);
+    StErrorContextInstaller silent(false);
+    int loaded = 0;
+    for (sLONG version : {16, 17, 24, 25}) {
+        const std::string name = "Comp" + std::to_string(version) + ".ZqB";
+        VRefPtr<VFile> component = MakeLibrary(name, {1});
+        EditParam(*component, [&](Handle param) { ZqParam::SetVersion(param, version); });
+        const bool accepted = version == 17 || version == 24;
+        EXPECT_EQ(host->_LoadOneComponent(kZqFolder_DatabaseComponents, component.Get()), accepted) << version;
+        if (accepted) {
+            VZqDatabase_application* loadedComponent = host->GetComponent(loaded++);
+            ASSERT_NE(loadedComponent, nullptr);
+            VString withExtension;
+            loadedComponent->GetName(withExtension, false);
+            EXPECT_EQ(withExtension.ToUTF8(), "Comp" + std::to_string(version));
+        }
+    }
+    EXPECT_EQ(host->CountComponents(), 2);
+    host->Release();
 }
 
 }  // namespace

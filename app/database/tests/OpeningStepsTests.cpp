@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/ZqStructureFiles.h"
+#include "resources/resman/CPseudoResManager.h"
+#include "resources/resman/CPseudoResDBZq.h"
 #include "app/database/tests/TestStructure.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
@@ -77,6 +80,14 @@ protected:
         VRefPtr<VFile> file(new VFile(VString(inPath.string().c_str()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
         CDBZqBase* base = fEngine->CreateBase(*file, 0, nullptr, nullptr, nullptr);
         ASSERT_NE(base, nullptr) << inPath;
+        {
+            // A structure the program made: with its parameters record.
+            CPseudoResManager resources;
+            CPseudoResDBZq* container = resources.OpenDBZq(file.Get(), base, false);
+            ASSERT_NE(container, nullptr);
+            SetNewBasePrefs(container);
+            container->Close(true);
+        }
         base->Close();
         base->Release();
     }
@@ -207,7 +218,7 @@ TEST_F(OpeningSteps, ComponentsLoadOncePerNameAndRefuseClashes)
     ASSERT_EQ(fDatabase->CountComponents(), 2);
     VString name;
     fDatabase->GetComponent(0)->GetName(name, false);
-    EXPECT_EQ(name.ToUTF8(), "Comp.ZqB");
+    EXPECT_EQ(name.ToUTF8(), "Comp");   // a component's name never has the extension
     EXPECT_EQ(fs::path(fDatabase->GetComponent(0)->GetStructureFile()->GetPath().GetPath(FPS_POSIX).ToUTF8()),
               components / "Comp.ZqB");   // the plain file is met first, the package refused
     fDatabase->GetComponent(1)->GetName(name, true);

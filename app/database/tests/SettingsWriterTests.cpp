@@ -10,6 +10,7 @@
 #include "app/database/VZqUserLocks.h"
 #include "app/database/tests/TestStructure.h"
 #include "app/database/VZqSettingsWriter.h"
+#include "app/database/ZqStructureFiles.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
@@ -143,6 +144,7 @@ TEST_F(SettingsWriterTest, WhileSomeoneElseHoldsTheSettingsNothingIsWritten)
 TEST_F(SettingsWriterTest, OnAComponentNothingIsLockedNorStored)
 {
     // The structure is opened again as a component of another database.
+    SetNewBasePrefs(fContainer);
     fContainer->Close(true);
     fContainer = nullptr;
     fBase->Close();
