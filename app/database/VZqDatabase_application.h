@@ -192,7 +192,7 @@ public:
     // "[projectForm]/<form>.json" for a project form (names encoded as in method paths), in the
     // database's window geometry folder (made when missing; the sub-folder is not). Retained;
     // null without the folder.
-    qov::VFile* RetainUserGeometryFileForForm(VDBZqTableProxy* table, const qov::VString& formName);
+    qov::VFile* RetainUserGeometryFileForForm(VDBZqTableProxy* table, const qov::VString& formName) override;
 
     // --- IZqFolderDatabase
     qov::VFile* GetStructureFile() const override { return fStructureFile; }

@@ -213,7 +213,9 @@ VWindow* NewFormWindowFromLanguage(VWindowStack* stack, VFormContext& context, c
     VRect bounds;
     if (useSavedGeometry && context.GetDatabase() != nullptr) {
         qov::VRefPtr<qov::VFile> file;
-        file.Adopt(context.GetDatabase()->RetainUserGeometryFileForForm(form.fTable, form.fName));
+        VZqDatabase* database = context.GetDatabase();
+        file.Adopt(database->RetainUserGeometryFileForForm(form.fTable != 0 ? database->GetCritHandle(form.fTable) : nullptr,
+                                                           form.fName));
         geometry.Adopt(VFormGeometry::CreateFromFile(file.Get(), header.fGeometryStamp));
         saveGeometry = true;
         if (geometry && geometry->GetWindowBounds(bounds)) {

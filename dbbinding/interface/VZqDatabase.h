@@ -106,9 +106,9 @@ public:
     }
     // Whether the structure object of that resource type and id may be edited.
     virtual bool IsObjectEditable(qov::OsType /*type*/, int32_t /*id*/) const { return false; }
-    // The file that keeps the user's saved geometry of a form of table (0: a project form), a new
-    // reference to a file that need not exist yet; null when the database keeps no geometry.
-    virtual qov::VFile* RetainUserGeometryFileForForm(int16_t /*table*/, const qov::VString& /*form*/) const
+    // The file that keeps the user's saved geometry of a form of a table (null: a project form), a
+    // new reference to a file that need not exist yet; null when the database keeps no geometry.
+    virtual qov::VFile* RetainUserGeometryFileForForm(VDBZqTableProxy* /*table*/, const qov::VString& /*formName*/)
     {
         return nullptr;
     }

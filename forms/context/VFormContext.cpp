@@ -3,6 +3,7 @@
 
 #include "forms/description/VZqFormDescription.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -31,7 +32,13 @@ bool VFormContext::LoadForm(const VCurrentForm& form)
     fForm = form;
     if (fForms == nullptr || form.fName.IsEmpty())
         return false;
-    const qov::sLONG id = fForms->GetResID(kFormResourceType, form.fName);
+    // By the database's form list when it has one, else by the resource's name.
+    qov::sLONG id = 0;
+    VZqDatabase::FormInfo info;
+    if (fDatabase != nullptr && fDatabase->GetFormInfo(form.fTable, 0, form.fName, info))
+        id = info.formId;
+    if (id == 0)
+        id = fForms->GetResID(kFormResourceType, form.fName);
     if (id == 0 || !fForms->FindID(kFormResourceType, id))
         return false;
     fDescription = VZqFormDescription::FromResource(*fForms, kFormResourceType, id);

@@ -19,8 +19,8 @@ struct VCurrentForm {
 
 class VFormContext : public qov::VObject {
 public:
-    // Forms are the form resources ('FOZq', named after the form, the description's JSON text) of
-    // the container; the database (null for the program's own dialog forms) keeps the user's
+    // Forms are the form resources ('FOZq', the description's JSON text) of the container, found
+    // by the id the database's form list gives, else by the resource's name; the database (null for the program's own dialog forms) keeps the user's
     // saved geometry; the localizer (the database's, retained; null for none) localizes the form's
     // static texts. The database and the container are not owned.
     static constexpr qov::OsType kFormResourceType = qov::FourCC("FOZq");

@@ -42,9 +42,17 @@ namespace {
 class GeometryDatabase : public VZqDatabaseStandIn {
 public:
     explicit GeometryDatabase(std::string folder) : fFolder(std::move(folder)) {}
-    qov::VFile* RetainUserGeometryFileForForm(int16_t table, const VString& form) const override
+    // Its form list names form 1 "Listed".
+    bool GetFormInfo(int16_t table, int32_t, const VString& formName, FormInfo& ioInfo) const override
     {
-        const std::string path = fFolder + "/" + std::to_string(table) + "-" + form.ToUTF8() + ".json";
+        if (table != 0 || formName.ToUTF8() != "Listed")
+            return false;
+        ioInfo.formId = 1;
+        return true;
+    }
+    qov::VFile* RetainUserGeometryFileForForm(VDBZqTableProxy* table, const VString& form) override
+    {
+        const std::string path = fFolder + "/" + (table != nullptr ? "table-" : "project-") + form.ToUTF8() + ".json";
         return new qov::VFile(VString(path.c_str()), qov::FPS_POSIX);
     }
 
@@ -222,7 +230,7 @@ TEST_F(LanguageWindows, SavedGeometryPlacesTheWindowForItsFormVersion)
 {
     auto* database = new GeometryDatabase(folder);
     qov::VRefPtr<qov::VFile> file;
-    file.Adopt(database->RetainUserGeometryFileForForm(0, VString("Kept")));
+    file.Adopt(database->RetainUserGeometryFileForForm(nullptr, VString("Kept")));
     ASSERT_TRUE(VFormGeometry::WriteToFile(file.Get(), 3, VRect(120, 90, 300, 200)));
 
     VWindow* window = OpenForm("Kept", 8, 65536, 262144, true, database);
@@ -242,6 +250,11 @@ TEST_F(LanguageWindows, SavedGeometryPlacesTheWindowForItsFormVersion)
     EXPECT_EQ(window->GetContentFrame(), VRect(300, 260, 400, 300));
     EXPECT_TRUE(stack->GetTopEntry()->saveGeometry);
     EXPECT_FALSE(stack->GetTopEntry()->geometry);
+
+    // A form the database lists is loaded by its id.
+    window = OpenForm("Listed", 8, 10, 30, false, database);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->GetContentFrame(), VRect(10, 30, 400, 300));
 
     // A window that could not get the saved size drops the geometry.
     ASSERT_TRUE(VFormGeometry::WriteToFile(file.Get(), 3, VRect(120, 90, 300, 200)));
