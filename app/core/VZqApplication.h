@@ -97,6 +97,8 @@ public:
     int32_t GetCurrentUserDefaultOwner() const;
     // Of the given token, else the current process's.
     bool IsCurrentUserInGroup(int32_t inGroup, IZqLoginToken* inToken = nullptr) const;
+    // Group 0 takes everybody; a token that is no login token is nobody.
+    bool IsUserOfTokenInGroup(qov::IRefCountable* inToken, int32_t inGroup) const override;
     // The open database's security (not retained); none in a database without users.
     virtual const IZqSecurityManager* GetSecurityManager() const { return nullptr; }
     bool HasWriteRights() const { return IsDatabaseOpen(); }

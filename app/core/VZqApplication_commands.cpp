@@ -260,6 +260,17 @@ bool VZqApplication::IsCurrentUserInGroup(int32_t inGroup, IZqLoginToken* inToke
     return user.IsInGroup(inGroup);
 }
 
+bool VZqApplication::IsUserOfTokenInGroup(IRefCountable* inToken, int32_t inGroup) const
+{
+    if (inGroup == 0)
+        return true;
+    auto* token = dynamic_cast<IZqLoginToken*>(inToken);
+    if (inToken != nullptr && token == nullptr)
+        return false;
+    const bool open = IsDatabaseOpen();
+    return ZqCurrentUser{token, open, open ? GetSecurityManager() : nullptr}.IsInGroup(inGroup);
+}
+
 void VZqApplication::GetCurrentUserName(VString& outName) const
 {
     outName = VString();

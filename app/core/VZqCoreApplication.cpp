@@ -187,16 +187,18 @@ bool VZqCoreApplication::_Init_Language()
 
 namespace {
 
-// What the processes ask of the application. Commands no form consumed and the application's idle
-// work have no handler in this program yet; without a security manager no login token can be
-// judged, so a group other than 0 is refused to a process that has one.
+// What the processes ask of the application: its shortcuts, the commands no form consumed and the
+// groups of a login token go to the application object. Its idle work has no handler yet.
 class VZqApplicationProcessesHost : public IZqProcessesHost {
 public:
     explicit VZqApplicationProcessesHost(VZqCoreApplication* application) : fApplication(application) {}
     bool HandleApplicationShortcut(VZqEvent* event) override { return fApplication->HandleApplicationShortcut(event); }
-    bool ProcessZqCommand(VZqCommand*) override { return false; }
+    bool ProcessZqCommand(VZqCommand* command) override { return fApplication->ProcessZqCommand(command); }
     void Idle() override {}
-    bool IsUserOfTokenInGroup(qov::IRefCountable*, int32_t) override { return false; }
+    bool IsUserOfTokenInGroup(qov::IRefCountable* token, int32_t group) override
+    {
+        return fApplication->IsUserOfTokenInGroup(token, group);
+    }
 
 private:
     VZqCoreApplication* fApplication;

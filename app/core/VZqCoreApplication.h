@@ -21,6 +21,7 @@ class VLegacyLanguage;
 class VResourceChain;
 class VUniToMacConverter;
 class VZqEvent;
+class VZqCommand;
 class VZqEventDispatcher;
 class VZqLocalizationManager;
 
@@ -34,6 +35,10 @@ public:
     // Handles an event the windows received when it is one of the application's own shortcuts;
     // the core has none.
     virtual bool HandleApplicationShortcut(VZqEvent* event) { return false; }
+    // A command no form consumed, in the process that received it; true when handled.
+    virtual bool ProcessZqCommand(VZqCommand* inCommand) { return false; }
+    // Whether the user of a login token belongs to a group (above 0); the core knows no users.
+    virtual bool IsUserOfTokenInGroup(qov::IRefCountable* inToken, int32_t inGroup) const { return false; }
 
     // Flushes the engine, then sets the quit flags; the main loop notices them.
     virtual void QuitAsynchronously();

@@ -20,6 +20,7 @@
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
+#include "app/tasks/IZqLoginToken.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/processes/ZqProcessesJSON.h"
 #include "app/windows/ZqProcessWindows.h"
@@ -784,8 +785,9 @@ TEST_F(ApplicationTest, TheProgramsKeyboardShortcutsAreTakenBeforeAnyProcess)
 
 namespace {
 
-// Records where each application command ran. Once the database is open, a new process asks to
-// quit: the command must travel to the first process and quit the program there.
+// Records where each application command ran. Once the database is open, a new process that waits
+// for its events is posted 'QUIT': the command must travel to the first process and quit the
+// program there.
 class CommandRecordingApplication : public TestApplication {
 public:
     std::mutex fLock;
@@ -813,6 +815,13 @@ public:
         sRecording = this;
         PostToMainLoop([this] {
             NewZqTask(&Asker, 0, VString("Asker"), 0, 0, nullptr);
+            const auto started = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (fAsker.load() == 0 && std::chrono::steady_clock::now() < started) {
+                scanprocess(false, true);
+                VTask::Sleep(1);
+            }
+            if (fAsker.load() > 0)
+                PostZqCommand(fAsker.load(), 'QUIT', 0, -1);
             // Without the forwarding the run would not end: give up after 20 seconds.
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!IsQuitting() && std::chrono::steady_clock::now() < end) {
@@ -829,8 +838,11 @@ private:
     {
         CommandRecordingApplication* application = sRecording;
         application->fAsker = inProcess->GetNumber();
-        VRefPtr<VZqCommand> quit(new VZqCommand('QUIT', 0, -1, VString()), VRefPtr<VZqCommand>::AdoptTag{});
-        application->fForwarded = application->ProcessZqCommand(quit.Get());
+        // The process waits for its events; the quit is posted to it.
+        VZqEventScope events;
+        while (!application->IsQuitting() && !inProcess->GetTask()->IsDying())
+            if (events.RunEventLoop(nullptr, 1))
+                application->fForwarded = true;
     }
 };
 
@@ -857,6 +869,18 @@ TEST_F(ApplicationTest, QuitAskedByAnotherProcessRunsInTheFirstProcess)
     application.DoQuit();
 }
 
+namespace {
+class MemberOf12 : public IZqLoginToken {
+public:
+    int32_t GetUserID() const override { return 4; }
+    bool IsAdministrator() const override { return false; }
+    bool IsDesigner() const override { return false; }
+    int32_t GetDefaultOwner() const override { return 0; }
+    bool IsInGroup(int32_t inGroup) const override { return inGroup == 12; }
+};
+class NotAToken : public IRefCountable {};
+}  // namespace
+
 TEST_F(ApplicationTest, TheApplicationEndsTheActionChainAndAnswersItsCommands)
 {
     SetArguments({});
@@ -882,6 +906,13 @@ TEST_F(ApplicationTest, TheApplicationEndsTheActionChainAndAnswersItsCommands)
     EXPECT_EQ(application.GetCurrentUserID(), 1);
     EXPECT_TRUE(application.IsCurrentUserAdmin());
     EXPECT_EQ(application.GetDatabaseFromID(VString()), nullptr);
+    VRefPtr<MemberOf12> member(new MemberOf12, VRefPtr<MemberOf12>::AdoptTag{});
+    VRefPtr<NotAToken> stranger(new NotAToken, VRefPtr<NotAToken>::AdoptTag{});
+    EXPECT_TRUE(application.IsUserOfTokenInGroup(member.Get(), 12));
+    EXPECT_FALSE(application.IsUserOfTokenInGroup(member.Get(), 5));
+    EXPECT_TRUE(application.IsUserOfTokenInGroup(member.Get(), 0));
+    EXPECT_FALSE(application.IsUserOfTokenInGroup(stranger.Get(), 5));
+    EXPECT_TRUE(application.IsUserOfTokenInGroup(nullptr, 5));   // no database: no login needed
     VFilePath path;
     EXPECT_EQ(application.GetDatabasePath(path), MAKE_VERROR(FourCC("qov "), 650));
     EXPECT_EQ(application.GetDBResourcePath(path), MAKE_VERROR(FourCC("qov "), 650));
