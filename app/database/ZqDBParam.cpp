@@ -14,6 +14,8 @@
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqStructureFiles.h"
 #include "app/files/ZqDatabasePaths.h"
+#include "app/prefs/keys/SettingsCPUKeys.h"
+#include "app/processes/VZqScheduler.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsDeploymentKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
@@ -138,6 +140,26 @@ sLONG LiveAndKey(VZqDatabase* inDatabase, sLONG inOld, bool inSet, sLONG inValue
             SetInvalid(outInvalid);
     }
     return inOld;
+}
+
+// Selectors 10 to 12: the scheduler setting of a kind, packed as byte 0 the first value (at most
+// 20), byte 1 the third value / 256 (at most 100), byte 2 the second value / 256 (at most 100 and
+// at most byte 1). A set stores the setting and runs it when the kind is the current one.
+sLONG SchedulerSelector(VZqDatabase* inDatabase, sLONG inKind, bool inSet, sLONG inValue, bool* outInvalid)
+{
+    const auto& key = inKind == 1 ? SettingsCPU::for_mono : inKind == 2 ? SettingsCPU::for_server : SettingsCPU::for_remote;
+    sWORD first = 0, second = 0, third = 0;
+    ConvertSettingToSchedulerValues(ReadKey(inDatabase, key), first, second, third);
+    const sLONG high = std::min<sLONG>(third / 256, 100);
+    const sLONG old = std::min<sLONG>(first, 20) | (high << 8) | (std::min<sLONG>({second / 256, 100, high}) << 16);
+    if (inSet) {
+        ConvertSettingToSchedulerValues(inValue, first, second, third);
+        if (!WriteKey(inDatabase, key, ConvertSchedulerValuesToSetting(first, second, third)))
+            SetInvalid(outInvalid);
+        if (inKind == ResolveSchedulerKind(-1) && VZqScheduler::sInstance != nullptr)
+            VZqScheduler::sInstance->SetSettings(first, second, third);
+    }
+    return old;
 }
 
 constexpr OsType kMaxIncomingType = FourCC("rmax");
@@ -303,6 +325,10 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
         }
         case 9:
             return CacheSize();
+        case 10:
+        case 11:
+        case 12:
+            return SchedulerSelector(inDatabase, inSelector - 9, inSet, inValue, outInvalid);
 
         case 13:
         case 14: {
@@ -523,6 +549,11 @@ sLONG GetSetDBParam(sWORD inTable, sLONG inSelector, bool inSet, sLONG inValue, 
         case 41:
             return inDatabase->WithUnicodeLanguage() ? 1 : 0;
         case 12:
+            if (inSet && VZqScheduler::sInstance != nullptr) {
+                sWORD first = 0, second = 0, third = 0;
+                ConvertSettingToSchedulerValues(inValue, first, second, third);
+                VZqScheduler::sInstance->SetSettings(first, second, third);
+            }
             return SendGetSetDBParamRequest(inTable, inSelector, inSet, inValue);
         default:
             break;

@@ -10,6 +10,8 @@
 #include "app/database/ZqParameters.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFileKinds.h"
+#include "app/prefs/keys/SettingsCPUKeys.h"
+#include "app/processes/VZqScheduler.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "network/VZqRequest.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -21,6 +23,7 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/intl/VTextConverters.h"
 #include "platform/fundo/values/VUUID.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
 #include "resources/methods/VMethodList_resource.h"
@@ -222,6 +225,59 @@ VError GetStructPathToData(const VFile& inStructureFile, VString& outPath, sLONG
     if (!properties || !properties->GetString(DBZqBagKeys::data_file_path, outPath))
         return kErrKeyMissing;
     return VE_OK;
+}
+
+namespace {
+const StBagKeyWithDefault<sLONG, VLong>* SchedulerKey(sLONG inKind)
+{
+    switch (inKind) {
+        case 1: return &SettingsCPU::for_mono;
+        case 2: return &SettingsCPU::for_server;
+        case 3: return &SettingsCPU::for_remote;
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+sLONG ResolveSchedulerKind(sLONG inKind)
+{
+    if ((inKind & 0x8000) == 0 && inKind >= 0)
+        return inKind;
+    VZqDatabase* database = VZqDatabase::GetApplicationDatabase();
+    return database != nullptr && database->IsRemote() ? 3 : 1;
+}
+
+void LoadSchedulerValues(sLONG inKind, sWORD& outFirst, sWORD& outSecond, sWORD& outThird,
+                         const VPreferences* inSettings)
+{
+    GetStdSchedulerValues(eSchedulerFavorZq, outFirst, outSecond, outThird);
+    if (inSettings == nullptr)
+        return;
+    if (const auto* key = SchedulerKey(ResolveSchedulerKind(inKind)))
+        ConvertSettingToSchedulerValues(inSettings->GetValue(*key), outFirst, outSecond, outThird);
+}
+
+void SaveSchedulerValues(sLONG inKind, sWORD inFirst, sWORD inSecond, sWORD inThird, VPreferences* inSettings)
+{
+    if (inSettings == nullptr)
+        return;
+    if (const auto* key = SchedulerKey(ResolveSchedulerKind(inKind)))
+        inSettings->SetValue(*key, ConvertSchedulerValuesToSetting(inFirst, inSecond, inThird));
+}
+
+void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, VPreferences* inSettings)
+{
+    if (inContainer == nullptr || inSettings == nullptr)
+        return;
+    for (sLONG kind = 1; kind <= 3; ++kind) {
+        sWORD err = 0;
+        Handle values = inContainer->GetRes(FourCC("schd"), kind, &err);
+        if (values == nullptr || GetHandleSize(values) < sLONG(3 * sizeof(sWORD)))
+            continue;
+        sWORD value[3];
+        std::memcpy(value, *values, sizeof(value));
+        inSettings->SetValue(*SchedulerKey(kind), ConvertSchedulerValuesToSetting(value[0], value[1], value[2]));
+    }
 }
 
 bool SetNewBasePrefs(CPseudoResContainer* inContainer)

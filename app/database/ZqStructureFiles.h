@@ -22,6 +22,10 @@
 **   'LIBA'  4 bytes of zero      'OLGV'  3 bytes of zero      'LiHe'  1 byte of zero
 **   'TPZq'  an empty project method list
 **
+**   'schd' ids 1, 2, 3 (older structures)
+**                 6 bytes: the three 16-bit scheduler values of the stand-alone application, the
+**                 server and the remote client, in this machine's byte order
+**
 ** The structure's extra properties keep "data_file_path", the path of the data file last used.
 */
 
@@ -30,6 +34,7 @@
 
 namespace qov {
 class VFile;
+class VPreferences;
 class VString;
 }  // namespace qov
 class CPseudoResContainer;
@@ -62,6 +67,18 @@ qov::VError GetStructPathToData(CDBZqBase* inBase, qov::VString& outPath);
 // otherwise). ('qov ', 1) without an engine.
 qov::VError GetStructPathToData(const qov::VFile& inStructureFile, qov::VString& outPath, qov::sLONG* outDatabaseType,
                                 ECompilerLastOpeningMode* outMode, qov::sLONG8* outValue);
+
+// --- Scheduler settings by kind: 1 stand-alone, 2 server, 3 remote client; a kind with its sign bit
+// set means the current one (3 when the application database is a remote client, else 1).
+qov::sLONG ResolveSchedulerKind(qov::sLONG inKind);
+// The standard values, then, with settings, those of the kind's setting.
+void LoadSchedulerValues(qov::sLONG inKind, qov::sWORD& outFirst, qov::sWORD& outSecond, qov::sWORD& outThird,
+                         const qov::VPreferences* inSettings);
+// Stores the values as the kind's setting; other kinds, or no settings, store nothing.
+void SaveSchedulerValues(qov::sLONG inKind, qov::sWORD inFirst, qov::sWORD inSecond, qov::sWORD inThird,
+                         qov::VPreferences* inSettings);
+// Copies the 'schd' resources of an older structure into the three settings.
+void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, qov::VPreferences* inSettings);
 
 // --- New structures
 // Adds the default preference resources above to a new structure's container; true.

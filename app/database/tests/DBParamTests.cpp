@@ -9,6 +9,9 @@
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqDBParam.h"
+#include "app/database/ZqStructureFiles.h"
+#include "app/prefs/keys/SettingsCPUKeys.h"
+#include "app/processes/VZqScheduler.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/keys/SettingsWebKeys.h"
@@ -320,6 +323,44 @@ TEST_F(RemoteDBParamTest, OnlyAdministratorsSetAndOnlySessionsOfTheDatabaseRead)
     EXPECT_EQ(GetSetDBParam(1, 35, false, 0, nullptr, nullptr, &fClient, nullptr), 0);
     EXPECT_EQ(GetSetDBParam(1, 35, true, 1234, nullptr, nullptr, &fClient, nullptr), 0);
     EXPECT_EQ(fSettings->GetValue(SettingsServer::publication_port), 19813);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DBParamTest, SchedulerSettingsByKind)
+{
+    EXPECT_EQ(Get(10), 8 << 8);   // the standard values (0, 0, 2048)
+    VZqScheduler::CreateInstance();
+    const sLONG packed = 5 | (4 << 8) | (2 << 16);   // first 5, third 4 x 256, second 2 x 256
+    bool invalid = true;
+    EXPECT_EQ(Set(10, packed, &invalid), 8 << 8);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(Get(10), packed);
+    EXPECT_EQ(fSettings->GetValue(SettingsCPU::for_mono), packed);
+    int16_t first = 0, second = 0, third = 0;
+    VZqScheduler::sInstance->GetSettings(first, second, third);
+    EXPECT_EQ(first, 5);
+    EXPECT_EQ(second, 512);
+    EXPECT_EQ(third, 1024);
+
+    // The server's setting is stored, the running scheduler left alone.
+    EXPECT_EQ(Set(11, -1, &invalid), 8 << 8);
+    EXPECT_EQ(fSettings->GetValue(SettingsCPU::for_server), -1);
+    VZqScheduler::sInstance->GetSettings(first, second, third);
+    EXPECT_EQ(first, 5);
+    sWORD f = 0, s = 0, t = 0;
+    LoadSchedulerValues(2, f, s, t, fSettings);
+    EXPECT_EQ(f, 5);    // the preset "favour others"
+    EXPECT_EQ(t, 256);
+    LoadSchedulerValues(-1, f, s, t, fSettings);   // the current kind: stand-alone
+    EXPECT_EQ(f, 5);
+    EXPECT_EQ(t, 1024);
+    SaveSchedulerValues(3, 1, 0, 512, fSettings);
+    EXPECT_EQ(fSettings->GetValue(SettingsCPU::for_remote), 1 | (2 << 8));
+    VZqScheduler::sInstance->Release();
+    VZqScheduler::sInstance = nullptr;
 }
 
 }  // namespace
