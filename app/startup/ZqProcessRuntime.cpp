@@ -17,6 +17,7 @@
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundo/tasks/VTask.h"
 
 using namespace qov;
 
@@ -251,4 +252,14 @@ void BringZqTaskToFront(int32_t inNumber)
 VWindowStack* GetProcessWindowStack(int32_t inNumber)
 {
     return Runtime().GetWindowStack(inNumber);
+}
+
+VDBLanguageContext* RetainFiberLanguageContext(VZqTask* inProcess)
+{
+    VTask* current = VTask::GetCurrent();
+    if (inProcess == nullptr || inProcess->GetTask() == nullptr || inProcess->GetTask()->IsPreemptive() ||
+        (current->IsPreemptive() && !current->IsMain()))
+        return nullptr;
+    VZqDatabase_application* database = ApplicationDatabase();
+    return database != nullptr ? database->RetainTaskLanguageContext(inProcess) : nullptr;
 }

@@ -9,6 +9,7 @@
 #include "app/tasks/VZqTask.h"
 #include "platform/pictor/VGraphicTypes.h"
 
+class VDBLanguageContext;
 class VWindowStack;
 
 // Installs the runtime of the application's processes (once; later calls change nothing).
@@ -20,6 +21,11 @@ int32_t HideZqTask(int32_t inNumber);
 void ShowZqTask(int32_t inNumber);
 // Brings the windows of a process that is not hidden to the front, its window stack first.
 void BringZqTaskToFront(int32_t inNumber);
+
+// The language context of a process for use on the caller's fiber (a new reference): null when the
+// process runs on a thread of its own, when the caller is a thread other than the main task, or
+// when the process has none. Contexts are never handed across threads.
+VDBLanguageContext* RetainFiberLanguageContext(VZqTask* inProcess);
 
 // The window stack of a process (not retained), null when it has none.
 VWindowStack* GetProcessWindowStack(int32_t inNumber);

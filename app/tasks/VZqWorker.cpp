@@ -15,6 +15,7 @@ std::atomic<ZqWorkerMessageExecutor> sExecutor{nullptr};
 
 // Task user states of a process waiting for messages (reported as waiting).
 constexpr sLONG kWaitingForMessages = 3;
+constexpr sLONG kWaitingForEvents = 4;
 constexpr uint32_t kWorkerOptions = 0x14F;
 constexpr int32_t kWorkerProcessType = 5;
 
@@ -100,7 +101,9 @@ void VZqWorker::PostMessage(VZqWorkerMessage* message)
         return;
     fMessages.push_back(RetainRefCountable(message));
     // A process waiting for messages wakes; a sleeping or paused one does not.
-    if (fRunning != nullptr && fRunning->GetTask() != nullptr && fRunning->GetTask()->GetUserState() == kWaitingForMessages)
+    if (fRunning != nullptr && fRunning->GetTask() != nullptr &&
+        (fRunning->GetTask()->GetUserState() == kWaitingForMessages ||
+         fRunning->GetTask()->GetUserState() == kWaitingForEvents))
         fRunning->GetTask()->SetMessageQueueEvent();
 }
 

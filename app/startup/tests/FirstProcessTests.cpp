@@ -16,6 +16,10 @@
 #include "app/startup/ZqStartupSearch.h"
 #include "app/startup/ZqFirstProcess.h"
 #include "app/startup/ZqProcessRuntime.h"
+#include "app/menus/native/ZqNativeWindows.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqWorker.h"
 #include "app/processes/VZqEvent.h"
@@ -393,4 +397,77 @@ TEST_F(FirstProcessTest, URLsNameAStructureOrAServer)
     std::lock_guard<std::mutex> lock(host.fLock);
     ASSERT_EQ(host.fFailures.size(), 1u);
     EXPECT_NE(host.fFailures[0].find("db.example.com"), std::string::npos) << host.fFailures[0];
+}
+
+namespace {
+
+struct OptionsSeen : public VObject, public IRefCountable {
+    std::atomic<int> fWindows{-1};
+    std::atomic<bool> fContext{false};
+    std::atomic<bool> fFiberContext{false};
+};
+
+void NoteWhatTheProcessHolds(VZqTask* inProcess, IRefCountable* inParameter)
+{
+    auto* seen = static_cast<OptionsSeen*>(inParameter);
+    VWindowStack* windows = GetProcessWindowStack(inProcess->GetNumber());
+    seen->fWindows = windows != nullptr ? int(windows->GetCount()) : 0;
+    VRefPtr<VDBLanguageContext> context(VZqDatabase_application::GetApplicationDatabase() != nullptr
+                                                ? static_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase())
+                                                          ->RetainTaskLanguageContext(inProcess)
+                                                : nullptr,
+                                        VRefPtr<VDBLanguageContext>::AdoptTag{});
+    seen->fContext = bool(context);
+    VRefPtr<VDBLanguageContext> fiber(RetainFiberLanguageContext(inProcess), VRefPtr<VDBLanguageContext>::AdoptTag{});
+    seen->fFiberContext = bool(fiber);
+}
+
+}  // namespace
+
+// The option bits of a new process: its language context, a base window on its window stack, all
+// let go of when it ends; a base window that cannot be made fails the start.
+TEST_F(FirstProcessTest, ProcessesGetWhatTheirOptionsAsk)
+{
+    VError err = VE_OK;
+    VZqDatabase_application* database = VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
+    ASSERT_NE(database, nullptr) << err;
+    VZqDatabase_application::SetApplicationDatabase(database);
+    InstallZqProcessRuntime();
+    InitZqWindows();
+    InitZqNativeWindows();
+    // Cooperative processes run in the scheduler, as the application's do.
+    VZqTaskManager::Get()->SetCooperativeStarter([](int32_t inNumber, VTask* inTask) {
+        VZqScheduler::sInstance->CreateProcess(inNumber, inTask, 1, -1);
+    });
+    struct Case {
+        uint32_t options;
+        int windows;
+        bool fiberContext;
+    } cases[] = {{0x4E, 1, true}, {0xCC, 0, false}};
+    for (const Case& c : cases) {
+        VRefPtr<OptionsSeen> seen(new OptionsSeen, VRefPtr<OptionsSeen>::AdoptTag{});
+        VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&NoteWhatTheProcessHolds, 0, VString("optioned"), 4,
+                                                                  c.options, nullptr, seen.Get()),
+                                 VRefPtr<VZqTask>::AdoptTag{});
+        ASSERT_TRUE(process) << c.options;
+        ASSERT_TRUE(WaitUntil([&] { return process->GetTask()->IsDead(); })) << c.options;
+        EXPECT_EQ(seen->fWindows.load(), c.windows) << c.options;
+        EXPECT_TRUE(seen->fContext.load()) << c.options;
+        EXPECT_EQ(seen->fFiberContext.load(), c.fiberContext) << c.options;
+        EXPECT_EQ(database->RetainTaskLanguageContext(process.Get()), nullptr) << c.options;
+        EXPECT_EQ(GetProcessWindowStack(process->GetNumber()), nullptr) << c.options;
+    }
+    // Without the window layer no base window can be made: the start fails.
+    SetZqNativeWindowLayer(nullptr);
+    VRefPtr<OptionsSeen> seen(new OptionsSeen, VRefPtr<OptionsSeen>::AdoptTag{});
+    EXPECT_EQ(VZqTaskManager::Get()->CreateTask(&NoteWhatTheProcessHolds, 0, VString("windowless"), 4, 0x4A, nullptr,
+                                                seen.Get()),
+              nullptr);
+    EXPECT_EQ(seen->fWindows.load(), -1);
+    DeinitZqWindows();
+    VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
+    VZqTaskManager::Get()->SetMainTaskPass(nullptr);
+    VZqTask::SetRuntime(nullptr);
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+    database->Release();
 }
