@@ -22,6 +22,7 @@
 #include "app/files/ZqFolders.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/dialogs/DialZqRec.h"
+#include "app/menus/VOnEventCallBackController.h"
 #include "app/menus/ZqMainTaskCalls.h"
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenuTable.h"
@@ -354,6 +355,7 @@ void VZqApplication::ReportStartupFailure(const VString& inReason)
 void VZqApplication::DatabaseOpened(VZqDatabase_application* inDatabase)
 {
     fOpenDatabase.store(inDatabase);
+    SetOnEventCallDatabase(inDatabase);
     // The first process may open its database before the timer process runs: the timer's start
     // then tells it.
     if (inDatabase != nullptr)
@@ -363,6 +365,7 @@ void VZqApplication::DatabaseOpened(VZqDatabase_application* inDatabase)
 
 void VZqApplication::DatabaseWillClose(VZqDatabase_application* inDatabase)
 {
+    SetOnEventCallDatabase(nullptr);
     if (fProgressMailDatabase.exchange(nullptr) == inDatabase && inDatabase != nullptr)
         VZqProgressManager::DisconnectSignals(inDatabase);
     if (VZqControllerTask* timer = VZqControllerTask::Get())

@@ -1,5 +1,7 @@
 #include "app/menus/VOnEventCallBackController.h"
 
+#include <mutex>
+
 #include "app/database/VZqDatabase_application.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -9,6 +11,8 @@
 #include "app/tasks/VZqTaskManager.h"
 #include "app/windows/VZqWindowManager.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/text/TokenStrings.h"
 #include "language/values/LanguageValue.h"
 #include "platform/fenestra/VEvents.h"
@@ -243,3 +247,64 @@ void VOnEventCallBackController::_CallOnEvenProc(VZqEvent* inEvent)
         processpostevent(inEvent);
     method->Release();
 }
+
+namespace {
+
+std::mutex sControllerLock;
+VOnEventCallBackController* sController = nullptr;   // one reference
+
+}  // namespace
+
+void SetOnEventCallDatabase(VZqDatabase_application* inDatabase)
+{
+    VOnEventCallBackController* previous = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(sControllerLock);
+        previous = sController;
+        sController = inDatabase != nullptr ? new VOnEventCallBackController(inDatabase) : nullptr;
+    }
+    if (previous != nullptr) {
+        previous->KillTask();
+        previous->Release();
+    }
+}
+
+VOnEventCallBackController* GetOnEventCallBackController()
+{
+    std::lock_guard<std::mutex> lock(sControllerLock);
+    return sController;
+}
+
+// ON EVENT CALL(method {; process name}): installs the method, or with an empty name stops the
+// process.
+void do_OnEventCall(runtimezqLink& link)
+{
+    VString method;
+    GetStringParam(link, 1, method);
+    VString name;
+    if (!GetStringOptParam(link, 2, name) || name.IsEmpty())
+        name = VString(kOnEventCallDefaultProcessName);
+    VOnEventCallBackController* controller = GetOnEventCallBackController();
+    if (controller == nullptr)
+        return;
+    if (method.IsEmpty())
+        controller->KillTask();
+    else
+        controller->Start(nullptr, name, method);
+}
+ZQ_COMMAND(do_OnEventCall, kMainOnly);
+
+// Get On Event Method: the installed method's name while the process is active.
+void do_GetOnEventCall(runtimezqLink& link)
+{
+    VOnEventCallBackController* controller = GetOnEventCallBackController();
+    returnString(link, controller != nullptr && controller->IsActive() ? controller->GetMethodName() : VString());
+}
+ZQ_COMMAND(do_GetOnEventCall, kMainOnly);
+
+// FILTER EVENT: the event the method sees is not passed on.
+void do_filtreevent(runtimezqLink&)
+{
+    gardeevent = false;
+}
+ZQ_COMMAND(do_filtreevent, kMainOnly);

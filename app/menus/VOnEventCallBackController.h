@@ -67,3 +67,11 @@ private:
     std::atomic<int32_t> fProcess{0};
     std::atomic<VMethodInfo_resource*> fMethod{nullptr};   // retained
 };
+
+// The controller of the open database (none while no database is open): made when the database
+// opens, its process killed and the controller released when the database closes.
+void SetOnEventCallDatabase(VZqDatabase_application* inDatabase);
+VOnEventCallBackController* GetOnEventCallBackController();   // not retained
+
+// The process name the language's ON EVENT CALL gives when it names none.
+constexpr const char* kOnEventCallDefaultProcessName = "$Event Manager";

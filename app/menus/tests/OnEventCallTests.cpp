@@ -10,6 +10,8 @@
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "language/interpreter/CommandImplementations.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/fenestra/VEvents.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -114,3 +116,17 @@ TEST_F(OnEventCall, ADollarProcessNameGivesTheOptionFlags4E)
     EXPECT_EQ(GetOnEventCallProcessOptions(VString("Events")), 0x4Fu);
     EXPECT_EQ(GetOnEventCallProcessOptions(VString()), 0x4Fu);
 }
+
+TEST_F(OnEventCall, TheLanguageCommandsAreRegisteredAndFilterEventKeepsTheEvent)
+{
+    for (const char* name : {"do_OnEventCall", "do_GetOnEventCall", "do_filtreevent"})
+        EXPECT_NE(ZqFindRegisteredCommandImplementation(name), nullptr) << name;
+    gardeevent = true;
+    runtimezqLink* noLink = nullptr;
+    ZqFindRegisteredCommandImplementation("do_filtreevent")(*noLink);
+    EXPECT_FALSE(gardeevent);
+    // No database open: no controller.
+    SetOnEventCallDatabase(nullptr);
+    EXPECT_EQ(GetOnEventCallBackController(), nullptr);
+}
+
