@@ -4,7 +4,8 @@
 //
 // The remote settings file: UTF-8 text, `<?xml version="1.0" encoding="UTF-8"?>` then the bag as
 // XML under the root element "preferences" (VValueBag::DumpXML), kept by the server in its
-// structure preferences folder (kind 42) or data preferences folder (kind 51).
+// structure preferences folder (kind 42) or data preferences folder (kind 51). Pinned by
+// tests/data/remote-settings.xml (ZQ_REGENERATE_GOLDEN=1 rewrites it).
 #pragma once
 
 #include "app/database/ZqDBParam.h"

@@ -248,6 +248,28 @@ TEST_F(RemoteSettingsTest, TheServersFileIsUTF8XMLUnderPreferences)
     EXPECT_EQ(store->DoReadPreferences(), nullptr);
 }
 
+TEST_F(RemoteSettingsTest, TheServersFileIsPinned)
+{
+    // Settings as the database keeps them: nested elements, values as attributes.
+    VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    VRefPtr<VValueBag> network(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    network->SetLong("publication_port", 19813);
+    network->SetBool("ssl", true);
+    network->SetString("name", VString("Caf\xC3\xA9 <&>"));
+    bag->AddElement("network", network.Get());
+    VRefPtr<VDBRemoteSettingsDelegate> store(new VDBRemoteSettingsDelegate(nullptr, VString("settings.ZqSettings"), true),
+                                             VRefPtr<VDBRemoteSettingsDelegate>::AdoptTag{});
+    ASSERT_EQ(store->DoWritePreferences(*bag), VE_OK);
+    const std::string written = ReadText(fFolder / "Preferences" / "settings.ZqSettings");
+    const fs::path golden = fs::path(__FILE__).parent_path() / "data" / "remote-settings.xml";
+    if (std::getenv("ZQ_REGENERATE_GOLDEN")) {
+        std::ofstream(golden, std::ios::binary) << written;
+        return;
+    }
+    const char* resources = std::getenv("RESOURCES_PATH");
+    EXPECT_EQ(written, ReadText(resources ? fs::path(resources) / "remote-settings.xml" : golden));
+}
+
 TEST_F(RemoteSettingsTest, TheServerRefusesOtherFoldersNamesAndStrangers)
 {
     const char bytes[] = "x";
