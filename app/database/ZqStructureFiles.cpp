@@ -10,6 +10,7 @@
 #include "app/database/ZqParameters.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFileKinds.h"
+#include "app/prefs/keys/PrefsZqKeys.h"
 #include "app/prefs/keys/SettingsCPUKeys.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
@@ -21,6 +22,7 @@
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/errors/VToolboxErrors.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/intl/VTextConverters.h"
 #include "platform/fundo/values/VUUID.h"
 #include "platform/markon/prefs/VPreferences.h"
@@ -307,7 +309,8 @@ bool SetNewBasePrefs(CPseudoResContainer* inContainer)
 // 2. The engine creates the structure, with the elements the definition describes.
 // 3. Its resources get the defaults and the settings file's settings.
 bool CreateDatabaseStructureFromDefinition(const VFile& inStructureFile, const VFile* inDefinitionFile,
-                                           const VFile* inSettingsFile, sLONG inOption)
+                                           const VFile* inSettingsFile, sLONG inOption,
+                                           const VPreferences* inApplicationPrefs)
 {
     CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
     if (manager == nullptr)
@@ -328,11 +331,41 @@ bool CreateDatabaseStructureFromDefinition(const VFile& inStructureFile, const V
         return false;
     }
 
+    // The language of the new structure: the preference, or the definition's collation.
+    DialectCode dialect =
+        VIntlMgr::ResolveDialectCode(DialectCode(inApplicationPrefs != nullptr ? inApplicationPrefs->GetValue(PrefsZq::NewDatabase::dialect) : 0));
+    uLONG options = 1;
+    if (definition) {
+        VString locale;
+        DialectCode fromLocale = DC_NONE;
+        if (definition->GetString(StPackedDictionaryKey("collation_locale"), locale) &&
+            VIntlMgr::GetDialectCodeWithRFC3066BisLanguageCode(locale, fromLocale))
+            dialect = fromLocale;
+        bool flag = false;
+        if (definition->GetBool(StPackedDictionaryKey("collator_ignores_middle_wildchar"), flag) && flag)
+            options = 3;
+        flag = false;
+        if (definition->GetBool(StPackedDictionaryKey("consider_only_dead_chars_for_keywords"), flag) && flag)
+            options |= 0x20;
+    }
+    if (dialect == 1041)
+        options |= 0x5C;
+    VRefPtr<VIntlMgr> intl(VIntlMgr::Create(dialect, DC_NONE, options), false);
+    if (!intl)
+        intl = VIntlMgr::GetCurrent();
+
     VError err = VE_OK;
-    CDBZqBase* base = manager->CreateBase(inStructureFile, inOption * 2, nullptr, definition.Get(), &err);
+    CDBZqBase* base = nullptr;
+    {
+        StErrorContextInstaller silent(false);
+        base = manager->CreateBase(inStructureFile, inOption * 2, intl.Get(), definition.Get(), &err);
+    }
     manager->Release();
-    if (base == nullptr)
+    if (base == nullptr) {
+        if (definition)
+            ShowLocalizedAlert("XmlStruct_FailedToCreateElements");
         return false;
+    }
 
     CPseudoResManager resources;
     VRefPtr<VFile> file(new VFile(inStructureFile.GetPath()), false);

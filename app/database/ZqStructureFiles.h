@@ -85,6 +85,8 @@ void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, qov::VPrefere
 bool SetNewBasePrefs(CPseudoResContainer* inContainer);
 // Creates a structure file, from a definition file when one is given (its "uuid", or a new one),
 // with the default preference resources and the settings of a settings file (a ".ZqSettings"
-// file, or a resource file whose resources are copied). True on success.
+// file, or a resource file whose resources are copied). Its language is the application's
+// preference for new databases, or the definition's "collation_locale". True on success.
 bool CreateDatabaseStructureFromDefinition(const qov::VFile& inStructureFile, const qov::VFile* inDefinitionFile,
-                                           const qov::VFile* inSettingsFile, qov::sLONG inOption);
+                                           const qov::VFile* inSettingsFile, qov::sLONG inOption,
+                                           const qov::VPreferences* inApplicationPrefs = nullptr);

@@ -12,7 +12,9 @@
 #include "app/files/IZqFolderDatabase.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/files/ZqFolders.h"
+#include "platform/fenestra/VAlert.h"
 #include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFileDesc.h"
 #include "platform/fundo/files/VFilePath.h"
@@ -21,6 +23,7 @@
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
 #include "platform/markon/xslt/VXSLTSupport.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using namespace qov;
 
@@ -58,6 +61,17 @@ struct StXMLParserUser {
     StXMLParserUser& operator=(const StXMLParserUser&) = delete;
     const bool fStarted;
 };
+
+}  // namespace
+
+void ShowLocalizedAlert(const char* inKey)
+{
+    VString text;
+    LocalizeZqString(inKey, text);
+    VAlert::Show(VString(), text, {VString("OK")}, 1);
+}
+
+namespace {
 
 bool WriteWholeFile(const VFile& inFile, const std::string& inBytes)
 {
@@ -159,8 +173,15 @@ VValueBag* CreateBagFromFromXMLDefinitionFile(const VFile& inFile)
     uLONG options = XML_Default;
     PrepareParser(parser, options);
     VRefPtr<VValueBag> bag(new VValueBag, false);
-    if (!user.fStarted || LoadBagFromXMLFile(inFile, VString("base"), *bag, options, &parser) != VE_OK)
+    bool read = false;
+    {
+        StErrorContextInstaller silent(false);
+        read = user.fStarted && LoadBagFromXMLFile(inFile, VString("base"), *bag, options, &parser) == VE_OK;
+    }
+    if (!read) {
+        ShowLocalizedAlert("XmlStruct_FailedToParseDefinition");
         return nullptr;
+    }
     return bag.Forget();
 }
 

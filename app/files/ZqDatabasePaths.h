@@ -66,7 +66,8 @@ void GetDefaultReadOnlyDataFilePath(const qov::VFile& inStructureFile, qov::VStr
 
 // --- XML
 // A structure definition file (root element "base") as a new bag; null when the file is missing,
-// cannot be read or names an entity outside the DTD folder (the error is on the task's stack).
+// or, after an alert that says so, when it cannot be read or names an entity outside the DTD
+// folder.
 qov::VValueBag* CreateBagFromFromXMLDefinitionFile(const qov::VFile& inFile);
 // XML text as a new bag under the root element; null on error. DTDs under the DTD base are read
 // from the DTD folder, every other external entity is refused.
@@ -83,6 +84,9 @@ bool SaveBagToXMLFile(const qov::VValueBag& inBag, const qov::VString& inRootEle
 bool SaveBagToXSLTransformedFile(const qov::VValueBag& inBag, const qov::VString& inRootElementName,
                                  const qov::VString& inDTDName, const qov::VFile* inXSLFile,
                                  const qov::VFile* inDestination);
+
+// Shows the application's text of that key in an alert.
+void ShowLocalizedAlert(const char* inKey);
 
 // --- Settings
 // The application's default settings file (resources folder / "default.ZqSettings"), retained;

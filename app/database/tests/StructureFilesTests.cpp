@@ -18,6 +18,7 @@
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VUUID.h"
 #include "resources/resman/CPseudoResContainer.h"
 #include "resources/resman/CPseudoResDBZq.h"
@@ -70,6 +71,20 @@ protected:
         base->Close();
         base->Release();
         return bytes;
+    }
+    DialectCode DialectOf(const std::string& inStructure) const
+    {
+        CDBZqManager* engine = CDBZqManager::RetainManager(nullptr);
+        VError err = VE_OK;
+        CDBZqBase* base = engine->OpenBase(*File(inStructure), 0, false, &err);
+        engine->Release();
+        DialectCode dialect = DC_NONE;
+        if (base != nullptr) {
+            dialect = base->GetIntlMgr()->GetCollationDialectCode();
+            base->Close();
+            base->Release();
+        }
+        return dialect;
     }
     VUUID UUIDOf(const std::string& inStructure) const
     {
@@ -124,6 +139,13 @@ TEST_F(StructureFilesTest, DefinitionsGiveStructuresWithTheirUUIDAndDefaultResou
     EXPECT_EQ(Resource("a.zqs", FourCC("OLGV"), 0), std::string(3, '\0'));
     EXPECT_EQ(Resource("a.zqs", FourCC("LiHe"), 0), std::string(1, '\0'));
     EXPECT_FALSE(Resource("a.zqs", FourCC("TPZq"), 0).empty());
+
+    // The definition's collation gives the structure its language.
+    std::string french = kDefinition;
+    french.replace(french.find("<base name=\"Shop\">"), 18, "<base name=\"Shop\" collation_locale=\"fr-CA\">");
+    std::ofstream(fFolder / "def3.xml") << french;
+    ASSERT_TRUE(CreateDatabaseStructureFromDefinition(*File("e.zqs"), File("def3.xml").Get(), nullptr, 0));
+    EXPECT_EQ(DialectOf("e.zqs"), DialectCode(3084));
 
     // Without a definition: an empty structure with the same resources.
     ASSERT_TRUE(CreateDatabaseStructureFromDefinition(*File("d.zqs"), nullptr, nullptr, 0));

@@ -11,6 +11,7 @@
 #include "app/files/IZqFolderDatabase.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFolders.h"
+#include "platform/fenestra/VAlert.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -301,9 +302,13 @@ TEST_F(DefinitionTest, DTDsUnderTheBaseComeFromTheDTDFolder)
 
     StErrorContextInstaller silent(false);
     VRefPtr<VFile> missing(FileAt(fRoot / "none.xml"), false);
+    const size_t alerts = VAlert::GetShownAlerts().size();
     EXPECT_EQ(CreateBagFromFromXMLDefinitionFile(*missing), nullptr);
+    EXPECT_EQ(VAlert::GetShownAlerts().size(), alerts);   // a missing file is no parse failure
     EXPECT_EQ(Read("<other/>"), nullptr);
     EXPECT_EQ(Read("<base>"), nullptr);
+    ASSERT_EQ(VAlert::GetShownAlerts().size(), alerts + 2);
+    EXPECT_NE(VAlert::GetShownAlerts().back().ToUTF8().find("XmlStruct_FailedToParseDefinition"), std::string::npos);
 }
 
 TEST_F(DefinitionTest, OutsideEntitiesAreRefused)
