@@ -361,10 +361,16 @@ void VZqApplication::DatabaseOpened(VZqDatabase_application* inDatabase)
     if (inDatabase != nullptr)
         if (VZqControllerTask* timer = VZqControllerTask::Get())
             timer->StartUsingDatabase();
+    // Last, whoever follows the database hears of it.
+    if (inDatabase != nullptr)
+        fDatabaseDidOpen.Trigger(inDatabase);
 }
 
 void VZqApplication::DatabaseWillClose(VZqDatabase_application* inDatabase)
 {
+    // Those who follow the database let go of it before anything else is stopped.
+    if (inDatabase != nullptr)
+        fDatabaseWillClose.Trigger(inDatabase);
     SetOnEventCallDatabase(nullptr);
     if (fProgressMailDatabase.exchange(nullptr) == inDatabase && inDatabase != nullptr)
         VZqProgressManager::DisconnectSignals(inDatabase);

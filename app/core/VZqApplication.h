@@ -16,6 +16,7 @@
 #include "app/core/ZqCommandLine.h"
 #include "app/startup/ZqFirstProcess.h"
 #include "app/tasks/VZqControllerTask.h"
+#include "platform/fundo/tasks/VSignal.h"
 
 namespace qov {
 class CComponent;
@@ -113,6 +114,12 @@ public:
     qov::VError GetDBResourcePath(qov::VFilePath& outPath) const;
     qov::VError GetDatabasePath(qov::VFilePath& outPath) const;
 
+    // --- The open database's opening (after every step of the application, posted to each
+    // handler's task) and closing (before anything is stopped; each handler has run when it ends).
+    using DatabaseSignal = qov::VSignalT<VZqDatabase_application*>;
+    DatabaseSignal& GetDatabaseDidOpenSignal() { return fDatabaseDidOpen; }
+    DatabaseSignal& GetDatabaseWillCloseSignal() { return fDatabaseWillClose; }
+
     // --- Recent databases
     // Restarts on the database a recent entry (a shortcut, a structure file or a package) names;
     // with reveal, only shows where it is. A structure that is gone is told to the user.
@@ -176,6 +183,8 @@ private:
     bool _ProcessCoreCommand(VZqCommand* inCommand);
 
     VZqFavoritesManager fFavorites;
+    DatabaseSignal fDatabaseDidOpen{qov::ESM_Asynchronous};
+    DatabaseSignal fDatabaseWillClose{qov::ESM_Synchronous};
     std::atomic<VZqDatabase_application*> fProgressMailDatabase{nullptr};   // followed by the timer process
 
 

@@ -854,11 +854,20 @@ TEST_F(ApplicationTest, QuitAskedByAnotherProcessRunsInTheFirstProcess)
     SetArguments({a, aData});
     CommandRecordingApplication application;
     ASSERT_TRUE(application.Init(701));
+    // The main task hears of the database's opening and closing.
+    std::vector<std::string> heard;
+    application.GetDatabaseDidOpenSignal().Connect(&heard, nullptr, [&heard, &application](VZqDatabase_application* inDatabase) {
+        heard.push_back(inDatabase == application.GetOpenDatabase() ? "opened" : "other");
+    });
+    application.GetDatabaseWillCloseSignal().Connect(&heard, nullptr, [&heard, &application](VZqDatabase_application* inDatabase) {
+        heard.push_back(inDatabase == application.GetOpenDatabase() ? "closing" : "other");
+    });
     ASSERT_NE(VZqDatabase_dialzq::Get(), nullptr);
     EXPECT_EQ(application.GetDatabaseFromID(VString("/dialzq")), VZqDatabase_dialzq::Get());
     EXPECT_EQ(application.GetDatabaseFromID(VString("NoSuchComponent")), nullptr);
     application.DoRun();
     EXPECT_TRUE(application.fOpenDatabaseByEmptyID.load());
+    EXPECT_EQ(heard, (std::vector<std::string>{"opened", "closing"}));
     EXPECT_EQ(application.GetExitStatus(), 0);
     ASSERT_GT(application.fAsker.load(), 1);
     EXPECT_TRUE(application.fForwarded.load());
