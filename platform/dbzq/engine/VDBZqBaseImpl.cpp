@@ -323,8 +323,7 @@ VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inR
     ++fDataGeneration;
     fDataPath = inDataFile.GetPath().GetPosixUTF8();
     ApplyCacheSize(VDBZqManagerImpl::Get()->GetCacheSize());
-    fNextIDs.clear();
-    fNextSequences.clear();
+    fTakenSequences.clear();
     return VE_OK;
 }
 
@@ -555,7 +554,7 @@ VError VDBZqBaseImpl::WriteRow(VDBZqBaseContextImpl* inContext, const TableDef& 
         return err;
     err = _StoreWrite(inTable, inID, row, false);
     if (err == VE_OK && inSequence > 0)
-        err = fData->SetSequence(inTable.fNum, PeekSequenceNumber(inTable.fNum));
+        err = fData->SetSequence(inTable.fNum, fData->PeekSequenceNumber(inTable.fNum));
     return _CommitStore(inContext, err);
 }
 
@@ -881,47 +880,35 @@ VError VDBZqBaseImpl::CommitLevel(VDBZqBaseContextImpl* inContext, TransactionLe
             err = _StoreWriteLevelRows(*table, rows);
         if (err == VE_OK)
             err = fData->EndBulkInsert();
-        if (err == VE_OK && fNextSequences.count(tableNum))
-            err = fData->SetSequence(tableNum, fNextSequences[tableNum]);
+        if (err == VE_OK && fTakenSequences.count(tableNum))
+            err = fData->SetSequence(tableNum, fData->PeekSequenceNumber(tableNum));
         if (err != VE_OK)
             break;
     }
     return _CommitStore(inContext, err);
 }
 
+// Numbers come from the data file's store: every base of the process open on the file shares
+// them, so that two bases over one file never hand out the same record or sequence number.
 sLONG8 VDBZqBaseImpl::AllocateID(sLONG inTable)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
-    auto it = fNextIDs.find(inTable);
-    if (it == fNextIDs.end()) {
-        const TableDef* table = fStructure.GetTable(inTable);
-        sLONG8 next = (table && fData) ? fData->MaxID(*table) + 1 : 1;
-        it = fNextIDs.emplace(inTable, next).first;
-    }
-    return it->second++;
+    return fData ? fData->AllocateRecordNumber(inTable) : 1;
 }
-
-void VDBZqBaseImpl::_LoadSequences() {}
 
 sLONG8 VDBZqBaseImpl::PeekSequenceNumber(sLONG inTable)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
-    auto it = fNextSequences.find(inTable);
-    if (it == fNextSequences.end()) {
-        sLONG8 next = 1;
-        if (fData)
-            fData->GetSequence(inTable, next);
-        it = fNextSequences.emplace(inTable, next).first;
-    }
-    return it->second;
+    return fData ? fData->PeekSequenceNumber(inTable) : 1;
 }
 
 sLONG8 VDBZqBaseImpl::TakeSequenceNumber(sLONG inTable)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
-    sLONG8 number = PeekSequenceNumber(inTable);
-    fNextSequences[inTable] = number + 1;
-    return number;
+    if (!fData)
+        return 1;
+    fTakenSequences.insert(inTable);
+    return fData->TakeSequenceNumber(inTable);
 }
 
 bool VDBZqBaseImpl::LockRecord(sLONG inTable, sLONG8 inID, VDBZqBaseContextImpl* inContext)

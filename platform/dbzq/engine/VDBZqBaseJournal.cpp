@@ -377,8 +377,7 @@ VError VDBZqBaseImpl::IntegrateJournal(CDBZqJournalParser* inParser, sLONG8 inFi
     }
     if (inProgress)
         inProgress->EndSession();
-    fNextIDs.clear();
-    fNextSequences.clear();
+    fData->RefreshNumbers();
     return err;
 }
 

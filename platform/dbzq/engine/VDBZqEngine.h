@@ -445,7 +445,6 @@ private:
     qov::VError _StoreWrite(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow, bool inFromTransaction);
     // A transaction level's rows of one table, in record-number order.
     qov::VError _StoreWriteLevelRows(const TableDef& inTable, const PendingRows& inRows);
-    void _LoadSequences();
     // The journal's share of a store transaction: the change recorded (in the transaction's group),
     // then the commit: the group written ahead of the store's commit, cancelled if that fails.
     void _JournalRecord(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow);
@@ -471,7 +470,7 @@ private:
     mutable std::recursive_mutex fMutex;
     std::vector<qov::VRefPtr<VDBZqTableImpl>> fTables;   // position n − 1 for table n
     std::vector<qov::VRefPtr<CDBZqRelation>> fRelations;
-    std::map<qov::sLONG, qov::sLONG8> fNextIDs, fNextSequences;
+    std::set<qov::sLONG> fTakenSequences;   // tables whose sequence this base took numbers from
     struct LockEntry {
         VDBZqBaseContextImpl* fHolder = nullptr;
         qov::sLONG fCount = 0;

@@ -769,8 +769,7 @@ VError VDBZqBaseImpl::RecoverByTags(const VValueBag& inChoices, CDBZqRecoverInfo
         return vThrowError(VE_DBZQ_RECOVER_INFO_INVALID, VString(fDataPath.c_str()));
     VError err = RecoverInto(*fData, fStructure, inChoices, *inRecoverInfo, inFeedback);
     // Numbers and sequences handed out from now on must come after the recovered records.
-    fNextIDs.clear();
-    fNextSequences.clear();
+    fData->RefreshNumbers();
     ++fDataGeneration;
     return err;
 }

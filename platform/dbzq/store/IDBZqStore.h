@@ -50,6 +50,16 @@ namespace dbzq {
 ** (type 16) holds the key. They are ordinary rows; files without subtables are unchanged.
 ** The collation "zq" is the base's ICU collation ignoring case and accents; "zqd" keeps them.
 ** Names of SQL tables and columns are generated from numbers: no user text reaches SQL text.
+**
+** WRITERS
+**
+** One process at a time writes a file: record locks, record numbers and sequence numbers are kept
+** by the process that writes. While a store of a process has the file open for writing, the
+** process holds an open-file-description write lock on the byte 1 GiB + 512 of the file (past the
+** bytes SQLite locks); another process asking to write is refused (VE_DBZQ_FILE_BUSY), readers
+** are not. Within the process, every store open on the file shares one descriptor of it (the
+** process never opens or closes another, which would drop SQLite's locks) and one counter per
+** table for record numbers and for sequence numbers.
 */
 
 class IDBZqStore {
@@ -59,7 +69,8 @@ public:
     virtual ~IDBZqStore() = default;
 
     // Opens (or creates) the file. Opening checks the magic and version and never writes to a
-    // file that fails the check.
+    // file that fails the check. For writing, refused with VE_DBZQ_FILE_BUSY while another
+    // process writes the file.
     virtual qov::VError Open(const qov::VFile& inFile, FileKind inKind, bool inCreate, bool inReadWrite) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
@@ -140,6 +151,15 @@ public:
                                       std::vector<sLONG8>& outIDs) = 0;
     virtual qov::VError GetSequence(sLONG inTable, sLONG8& outNext) = 0;
     virtual qov::VError SetSequence(sLONG inTable, sLONG8 inNext) = 0;
+    // The record numbers and sequence numbers handed out for the file's tables, one counter per
+    // table shared by every store of the process open on the file, read from the file at first
+    // use (the highest record number + 1, the stored next sequence number).
+    virtual sLONG8 AllocateRecordNumber(sLONG inTable) = 0;
+    virtual sLONG8 PeekSequenceNumber(sLONG inTable) = 0;
+    virtual sLONG8 TakeSequenceNumber(sLONG inTable) = 0;
+    // Rows came in with numbers of their own (a journal integrated, records recovered): each
+    // counter is checked against the file again at its next use, and never goes back.
+    virtual void RefreshNumbers() = 0;
 
     // Whether the store can run the query tree itself, then its run (record numbers in order).
     virtual bool CanRunQuery(const TableDef& inTable, const QueryNode& inTree) = 0;

@@ -1,9 +1,15 @@
 // The SQLite store: one database per structure or data file, WAL, generated SQL names, cached statements.
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -138,18 +144,17 @@ void SQLiteStoreSumFinal(sqlite3_context* ctx)
 // Reads the first 100 bytes of a file that claims to be SQLite and tells whether it can be one of
 // ours: the SQLite header, and a size that holds every page the header counts (a truncated copy
 // fails). A file with a write-ahead log beside it may legitimately be shorter; the log is checked
-// by SQLite itself.
-VError SQLiteStoreCheckHeader(const std::string& inPath)
+// by SQLite itself. The file is read through the process's own descriptor of it (no other is
+// opened, see SQLiteStoreSharedFile).
+VError SQLiteStoreCheckHeader(const std::string& inPath, int inFD)
 {
-    FILE* f = std::fopen(inPath.c_str(), "rb");
-    if (f == nullptr)
-        return VE_DBZQ_CANNOT_OPEN_FILE;
     unsigned char header[100];
-    size_t got = std::fread(header, 1, sizeof(header), f);
-    std::fseek(f, 0, SEEK_END);
-    long size = std::ftell(f);
-    std::fclose(f);
-    if (got != sizeof(header) || std::memcmp(header, "SQLite format 3", 16) != 0)
+    struct stat info {};
+    ssize_t got = ::pread(inFD, header, sizeof(header), 0);
+    if (::fstat(inFD, &info) != 0)
+        return VE_DBZQ_CANNOT_OPEN_FILE;
+    long size = long(info.st_size);
+    if (got != ssize_t(sizeof(header)) || std::memcmp(header, "SQLite format 3", 16) != 0)
         return VE_DBZQ_NOT_AN_ENGINE_FILE;
     uLONG pageSize = (uLONG(header[16]) << 8) | header[17];
     if (pageSize == 1)
@@ -159,19 +164,160 @@ VError SQLiteStoreCheckHeader(const std::string& inPath)
     uLONG validFor = (uLONG(header[92]) << 24) | (uLONG(header[93]) << 16) | (uLONG(header[94]) << 8) | header[95];
     if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0)
         return VE_DBZQ_NOT_AN_ENGINE_FILE;
-    FILE* wal = std::fopen((inPath + "-wal").c_str(), "rb");
-    bool hasWal = false;
-    if (wal) {
-        std::fseek(wal, 0, SEEK_END);
-        hasWal = std::ftell(wal) > 0;
-        std::fclose(wal);
-    }
+    struct stat walInfo {};
+    bool hasWal = ::stat((inPath + "-wal").c_str(), &walInfo) == 0 && walInfo.st_size > 0;
     if (!hasWal && validFor == changeCounter && pageCount > 0 && size_t(size) < size_t(pageCount) * pageSize)
         return VE_DBZQ_NOT_AN_ENGINE_FILE;
     if (size % long(pageSize) != 0 && !hasWal)
         return VE_DBZQ_NOT_AN_ENGINE_FILE;
     return VE_OK;
 }
+
+}  // namespace
+
+// An engine file this process has open, shared by every store of the process open on it (by
+// device and inode). The file is opened once, on a descriptor kept until the last of those stores
+// closes: POSIX record locks belong to the process and the file, so that closing any other
+// descriptor of the file would drop the locks SQLite holds on it for every connection of the
+// process. Whoever writes holds, for the process, a lock that keeps other processes from writing:
+// record locks, ids and sequence numbers live in the process, and a second writing process would
+// hand out the same ones. The lock belongs to the descriptor (an open-file-description lock): no
+// other descriptor's close can drop it.
+struct SQLiteStoreSharedFile {
+    dev_t fDevice = 0;
+    ino_t fInode = 0;
+    int fFD = -1;                 // writable when a writer ever asked for it
+    std::vector<int> fOldFDs;     // read-only descriptors replaced by a writable one, closed at the end
+    bool fWritable = false;
+    int fUsers = 0;
+    int fWriters = 0;
+    // The next record number and the next sequence number of each table, while writers use the
+    // file; a number not checked against the file since it was last refreshed is checked again.
+    struct Counter {
+        sLONG8 fNext = 0;
+        bool fChecked = false;
+    };
+    std::mutex fNumbersMutex;
+    std::map<sLONG, Counter> fNextIDs, fNextSequences;
+};
+
+namespace {
+
+// The byte whose lock marks the writer: past the bytes SQLite locks (from 1 GiB, 512 of them).
+constexpr off_t kSQLiteStoreWriterByte = off_t(0x40000000) + 512;
+
+class SQLiteStoreOpenFiles {
+public:
+    static SQLiteStoreOpenFiles& Get()
+    {
+        static SQLiteStoreOpenFiles* sFiles = new SQLiteStoreOpenFiles;   // lives as long as the process
+        return *sFiles;
+    }
+
+    // The shared file for a store that opens the path, for writing or not, its header checked
+    // first when asked; null with the error (VE_DBZQ_FILE_BUSY when another process writes the
+    // file).
+    std::shared_ptr<SQLiteStoreSharedFile> Acquire(const std::string& inPath, bool inWrite, bool inCheckHeader,
+                                                   VError& outErr)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        outErr = VE_OK;
+        struct stat info {};
+        if (::stat(inPath.c_str(), &info) != 0) {
+            outErr = VE_DBZQ_CANNOT_OPEN_FILE;
+            return nullptr;
+        }
+        auto key = std::make_pair(info.st_dev, info.st_ino);
+        std::shared_ptr<SQLiteStoreSharedFile> file;
+        if (auto it = fFiles.find(key); it != fFiles.end())
+            file = it->second;
+        bool added = !file;
+        if (added) {
+            file = std::make_shared<SQLiteStoreSharedFile>();
+            file->fDevice = info.st_dev;
+            file->fInode = info.st_ino;
+        }
+        if (file->fFD < 0 || (inWrite && !file->fWritable)) {
+            int fd = ::open(inPath.c_str(), O_RDWR | O_CLOEXEC);
+            bool writable = fd >= 0;
+            if (fd < 0 && !inWrite && file->fFD < 0)
+                fd = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat opened {};
+            if (fd >= 0 && (::fstat(fd, &opened) != 0 || opened.st_dev != info.st_dev || opened.st_ino != info.st_ino)) {
+                ::close(fd);   // another file took the name meanwhile: none of ours
+                fd = -1;
+            }
+            if (fd < 0) {
+                outErr = VE_DBZQ_CANNOT_OPEN_FILE;
+                return nullptr;
+            }
+            if (file->fFD >= 0)
+                file->fOldFDs.push_back(file->fFD);
+            file->fFD = fd;
+            file->fWritable = writable;
+        }
+        if (inCheckHeader)
+            outErr = SQLiteStoreCheckHeader(inPath, file->fFD);
+        if (outErr == VE_OK && inWrite && file->fWriters == 0) {
+            struct flock writer {};
+            writer.l_type = F_WRLCK;
+            writer.l_whence = SEEK_SET;
+            writer.l_start = kSQLiteStoreWriterByte;
+            writer.l_len = 1;
+            if (::fcntl(file->fFD, F_OFD_SETLK, &writer) == 0) {
+                // Another process may have written the file since the numbers were read.
+                std::lock_guard<std::mutex> numbers(file->fNumbersMutex);
+                file->fNextIDs.clear();
+                file->fNextSequences.clear();
+            } else {
+                outErr = errno == EAGAIN || errno == EACCES ? VE_DBZQ_FILE_BUSY : VE_DBZQ_CANNOT_OPEN_FILE;
+            }
+        }
+        if (outErr != VE_OK) {
+            if (added)
+                _CloseAll(*file);
+            return nullptr;
+        }
+        ++file->fUsers;
+        if (inWrite)
+            ++file->fWriters;
+        if (added)
+            fFiles.emplace(key, file);
+        return file;
+    }
+
+    void Release(const std::shared_ptr<SQLiteStoreSharedFile>& inFile, bool inWrite)
+    {
+        std::lock_guard<std::mutex> lock(fMutex);
+        if (inWrite && --inFile->fWriters == 0) {
+            struct flock writer {};
+            writer.l_type = F_UNLCK;
+            writer.l_whence = SEEK_SET;
+            writer.l_start = kSQLiteStoreWriterByte;
+            writer.l_len = 1;
+            ::fcntl(inFile->fFD, F_OFD_SETLK, &writer);
+        }
+        if (--inFile->fUsers > 0)
+            return;
+        // No connection of the process is open on the file any more: nothing of SQLite's is held.
+        _CloseAll(*inFile);
+        fFiles.erase(std::make_pair(inFile->fDevice, inFile->fInode));
+    }
+
+private:
+    static void _CloseAll(SQLiteStoreSharedFile& ioFile)
+    {
+        for (int fd : ioFile.fOldFDs)
+            ::close(fd);
+        ioFile.fOldFDs.clear();
+        if (ioFile.fFD >= 0)
+            ::close(ioFile.fFD);
+        ioFile.fFD = -1;
+    }
+
+    std::mutex fMutex;
+    std::map<std::pair<dev_t, ino_t>, std::shared_ptr<SQLiteStoreSharedFile>> fFiles;
+};
 
 // UTF-16 to UTF-8 into a buffer kept from row to row: binding UTF-16 to a UTF-8 database makes
 // SQLite allocate a converted copy of every text, which a bulk load pays a million times. A lone
@@ -314,6 +460,10 @@ public:
                          std::vector<sLONG8>& outIDs) override;
     VError GetSequence(sLONG inTable, sLONG8& outNext) override;
     VError SetSequence(sLONG inTable, sLONG8 inNext) override;
+    sLONG8 AllocateRecordNumber(sLONG inTable) override;
+    sLONG8 PeekSequenceNumber(sLONG inTable) override;
+    sLONG8 TakeSequenceNumber(sLONG inTable) override;
+    void RefreshNumbers() override;
     bool CanRunQuery(const TableDef& inTable, const QueryNode& inTree) override;
     VError RunQuery(const TableDef& inTable, const QueryNode& inTree, std::vector<sLONG8>& outIDs) override;
 
@@ -346,7 +496,17 @@ private:
     bool _NodeToSQL(const TableDef& inTable, const QueryNode& inNode, std::string& ioSQL,
                     std::vector<const VValueSingle*>& ioParams);
 
+    // Takes the process's share of the file (see SQLiteStoreSharedFile), its header checked first
+    // when asked.
+    VError _ShareFile(const std::string& inPath, bool inWrite, bool inCheckHeader);
+    // A table's counter, checked against the file when it was not since the last refresh; called
+    // under the shared file's fNumbersMutex.
+    SQLiteStoreSharedFile::Counter& _Counter(std::map<sLONG, SQLiteStoreSharedFile::Counter>& ioCounters,
+                                             sLONG inTable, bool inSequence);
+
     const VDBZqComparator* fComparator;
+    std::shared_ptr<SQLiteStoreSharedFile> fShared;
+    bool fSharedForWriting = false;
     sqlite3* fDB = nullptr;
     bool fReadWrite = false;
     std::unordered_map<std::string, sqlite3_stmt*> fStatements;
@@ -532,8 +692,10 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
     } else {
         if (!inFile.Exists())
             return vThrowError(VE_DBZQ_CANNOT_OPEN_FILE, inFile.GetPath().GetPath());
-        if (VError err = SQLiteStoreCheckHeader(path); err != VE_OK)
+        if (VError err = _ShareFile(path, inReadWrite, true); err != VE_OK) {
+            Close();
             return vThrowError(err, inFile.GetPath().GetPath());
+        }
     }
     int flags = SQLITE_OPEN_NOMUTEX | (inReadWrite || inCreate ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY);
     if (inCreate)
@@ -543,6 +705,14 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
         VError err = _Fail(rc, path.c_str());
         Close();
         return err;
+    }
+    if (inCreate) {
+        // SQLite made the file: it is shared (and its writer marked) from now on.
+        if (VError err = _ShareFile(path, true, false); err != VE_OK) {
+            Close();
+            inFile.Delete();
+            return vThrowError(err, inFile.GetPath().GetPath());
+        }
     }
     fReadWrite = inReadWrite || inCreate;
     sqlite3_extended_result_codes(fDB, 1);
@@ -627,6 +797,71 @@ void VDBZqSQLiteStore::Close()
         sqlite3_close_v2(fDB);
         fDB = nullptr;
     }
+    // After the connection: the last store of the process to close the file closes its descriptor.
+    if (fShared) {
+        SQLiteStoreOpenFiles::Get().Release(fShared, fSharedForWriting);
+        fShared.reset();
+    }
+}
+
+VError VDBZqSQLiteStore::_ShareFile(const std::string& inPath, bool inWrite, bool inCheckHeader)
+{
+    VError err = VE_OK;
+    fShared = SQLiteStoreOpenFiles::Get().Acquire(inPath, inWrite, inCheckHeader, err);
+    fSharedForWriting = inWrite;
+    return err;
+}
+
+SQLiteStoreSharedFile::Counter& VDBZqSQLiteStore::_Counter(std::map<sLONG, SQLiteStoreSharedFile::Counter>& ioCounters,
+                                                          sLONG inTable, bool inSequence)
+{
+    SQLiteStoreSharedFile::Counter& counter = ioCounters[inTable];
+    if (!counter.fChecked) {
+        sLONG8 next = 1;
+        if (inSequence) {
+            GetSequence(inTable, next);
+        } else {
+            StSQLiteStatement stmt(*this, "SELECT max(rowid) FROM " + SQLiteStoreTableName(inTable));
+            next = stmt.FirstInteger(0) + 1;
+        }
+        counter.fNext = std::max(counter.fNext, next);
+        counter.fChecked = true;
+    }
+    return counter;
+}
+
+sLONG8 VDBZqSQLiteStore::AllocateRecordNumber(sLONG inTable)
+{
+    if (!fShared)
+        return 1;
+    std::lock_guard<std::mutex> lock(fShared->fNumbersMutex);
+    return _Counter(fShared->fNextIDs, inTable, false).fNext++;
+}
+
+sLONG8 VDBZqSQLiteStore::PeekSequenceNumber(sLONG inTable)
+{
+    if (!fShared)
+        return 1;
+    std::lock_guard<std::mutex> lock(fShared->fNumbersMutex);
+    return _Counter(fShared->fNextSequences, inTable, true).fNext;
+}
+
+sLONG8 VDBZqSQLiteStore::TakeSequenceNumber(sLONG inTable)
+{
+    if (!fShared)
+        return 1;
+    std::lock_guard<std::mutex> lock(fShared->fNumbersMutex);
+    return _Counter(fShared->fNextSequences, inTable, true).fNext++;
+}
+
+void VDBZqSQLiteStore::RefreshNumbers()
+{
+    if (!fShared)
+        return;
+    std::lock_guard<std::mutex> lock(fShared->fNumbersMutex);
+    for (auto* counters : {&fShared->fNextIDs, &fShared->fNextSequences})
+        for (auto& [table, counter] : *counters)
+            counter.fChecked = false;
 }
 
 VError VDBZqSQLiteStore::GetMeta(const char* inKey, std::vector<uBYTE>& outValue, bool& outFound)

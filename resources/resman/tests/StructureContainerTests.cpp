@@ -150,6 +150,85 @@ TEST_F(StructureContainerTest, AKilledWriterLeavesTheLargestStampAndNoDeletions)
     c->Close(true);
 }
 
+TEST_F(StructureContainerTest, WhileOneProcessWritesAnotherMayReadButNotWrite)
+{
+    // The child is started before the parent opens the file, and waits for its turn.
+    int go[2], answer[2];
+    ASSERT_EQ(0, pipe(go));
+    ASSERT_EQ(0, pipe(answer));
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        char byte = 0;
+        if (read(go[0], &byte, 1) != 1)
+            _exit(1);
+        CPseudoResManager manager;
+        FileRef file(fPath);
+        char result = 0;
+        if (CPseudoResDBZq* writer = manager.OpenDBZq(file.f, nullptr, false)) {
+            result |= 1;
+            writer->Close(true);
+        }
+        if (CPseudoResDBZq* reader = manager.OpenDBZq(file.f, nullptr, true)) {
+            if (!reader->FindID('TEXT', 1))
+                result |= 2;
+            reader->Close(false);
+        } else {
+            result |= 4;
+        }
+        _exit(write(answer[1], &result, 1) == 1 ? 0 : 1);
+    }
+    CPseudoResDBZq* c = Open();
+    ASSERT_TRUE(c);
+    ASSERT_EQ(kResOK, c->AddResData("x", 1, 'TEXT', 1, nullptr, nullptr, true));
+    char byte = 1, result = -1;
+    ASSERT_EQ(1, write(go[1], &byte, 1));
+    ASSERT_EQ(1, read(answer[0], &result, 1));
+    waitpid(child, nullptr, 0);
+    for (int fd : {go[0], go[1], answer[0], answer[1]})
+        close(fd);
+    EXPECT_EQ(0, result & 1) << "a second writer was let in";
+    EXPECT_EQ(0, result & 2) << "the reader does not see the committed resource";
+    EXPECT_EQ(0, result & 4) << "the reader was refused";
+    ASSERT_EQ(kResOK, c->AddResData("y", 1, 'TEXT', 2, nullptr, nullptr, true));
+    c->Close(true);
+}
+
+TEST_F(StructureContainerTest, TwoContainersOfOneProcessOnOneFileBothWrite)
+{
+    // One through the database's base, one that opens the file itself, as the tools do.
+    CDBZqManager* engine = CDBZqManager::RetainManager(nullptr);
+    FileRef file(fPath);
+    VError err = VE_OK;
+    CDBZqBase* base = engine->OpenBase(*file.f, 0, true, &err);
+    ASSERT_TRUE(base);
+    CPseudoResManager otherManager;
+    CPseudoResDBZq* viaBase = fManager.OpenDBZq(file.f, base, false);
+    CPseudoResDBZq* own = otherManager.OpenDBZq(file.f, nullptr, false);
+    ASSERT_TRUE(viaBase && own);
+    for (sLONG id = 1; id <= 5; ++id) {
+        EXPECT_EQ(kResOK, viaBase->AddResData("base", 4, 'TEXT', id, nullptr, nullptr, true)) << id;
+        EXPECT_EQ(kResOK, own->AddResData("own", 3, 'TEXT', 100 + id, nullptr, nullptr, true)) << id;
+    }
+    own->Close(true);
+    viaBase->Close(true);
+    base->Close();
+    base->Release();
+    engine->Release();
+
+    CPseudoResDBZq* c = Open();
+    ASSERT_TRUE(c);
+    EXPECT_EQ(10, c->CountRes('TEXT'));
+    for (sLONG id = 1; id <= 5; ++id) {
+        EXPECT_EQ("base", HandleBytes(c->GetRes('TEXT', id, nullptr))) << id;
+        EXPECT_EQ("own", HandleBytes(c->GetRes('TEXT', 100 + id, nullptr))) << id;
+    }
+    std::vector<std::pair<OsType, sLONG>> duplicates;
+    c->CheckDuplicateResources({}, duplicates);
+    EXPECT_TRUE(duplicates.empty());
+    c->Close(true);
+}
+
 TEST_F(StructureContainerTest, MarkersKeepTheLastTwentyOpenings)
 {
     std::vector<sLONG8> afterTwenty;
