@@ -404,7 +404,9 @@ void VZqApplication::_StartControllerTask()
 {
     // The progress windows follow the timer process: made with it, cleaned up when it ends.
     VZqProgressManager::Init();
-    VZqProgressManager::SetAdministratorCheck([this] { return !IsDatabaseOpen() || IsCurrentUserAdmin(); });
+    // The stop button kept for administrators goes by the user of the process that runs the
+    // operation (the timer process that shows the window is nobody's).
+    VZqProgressManager::SetAdministratorCheck([this](int32_t inProcess) { return IsUserOfProcessAdmin(inProcess); });
     if (!VZqControllerTask::StartTask())
         VProcessLogger::Get()->Log('ZqST', EML_Error, VString("The timer process cannot start"));
     else if (fOpenDatabase.load() != nullptr)

@@ -96,6 +96,8 @@ public:
     bool IsCurrentUserDesigner() const;
     bool IsCurrentUserAdmin() const;
     int32_t GetCurrentUserDefaultOwner() const;
+    // The same question for the token of a process (none for an unknown process).
+    bool IsUserOfProcessAdmin(int32_t inProcess) const;
     // Of the given token, else the current process's.
     bool IsCurrentUserInGroup(int32_t inGroup, IZqLoginToken* inToken = nullptr) const;
     // Group 0 takes everybody; a token that is no login token is nobody.

@@ -260,6 +260,15 @@ bool VZqApplication::IsCurrentUserInGroup(int32_t inGroup, IZqLoginToken* inToke
     return user.IsInGroup(inGroup);
 }
 
+bool VZqApplication::IsUserOfProcessAdmin(int32_t inProcess) const
+{
+    VRefPtr<VZqTask> process(VZqTaskManager::Get()->GetTask(inProcess), VRefPtr<VZqTask>::AdoptTag{});
+    VRefPtr<IRefCountable> token(process ? process->RetainLoginToken() : nullptr, VRefPtr<IRefCountable>::AdoptTag{});
+    const bool open = IsDatabaseOpen();
+    return ZqCurrentUser{dynamic_cast<IZqLoginToken*>(token.Get()), open, open ? GetSecurityManager() : nullptr}
+        .IsAdministrator();
+}
+
 bool VZqApplication::IsUserOfTokenInGroup(IRefCountable* inToken, int32_t inGroup) const
 {
     if (inGroup == 0)

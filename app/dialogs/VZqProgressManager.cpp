@@ -15,9 +15,9 @@ VZqProgressManager* VZqProgressManager::sProgressManager = nullptr;
 
 namespace {
 
-std::function<bool()>& AdministratorCheck()
+std::function<bool(int32_t)>& AdministratorCheck()
 {
-    static std::function<bool()> check;
+    static std::function<bool(int32_t)> check;
     return check;
 }
 
@@ -92,7 +92,7 @@ void VZqProgressManager::Disable()
     }
 }
 
-void VZqProgressManager::SetAdministratorCheck(std::function<bool()> inCheck)
+void VZqProgressManager::SetAdministratorCheck(std::function<bool(int32_t)> inCheck)
 {
     AdministratorCheck() = std::move(inCheck);
 }
@@ -369,7 +369,7 @@ VZqProgressIndicatorDelegate::VZqProgressIndicatorDelegate(VZqProgressIndicator*
       fIndicator(inIndicator),
       fSessionStamp(inStamp),
       fOutsideCall((inIndicator->GetOptions() & VZqProgressIndicator::kOutsideCallEachTick) != 0),
-      fAdministrator(!AdministratorCheck() || AdministratorCheck()())
+      fAdministrator(!AdministratorCheck() || AdministratorCheck()(inIndicator->GetBeginProcess()))
 {
 }
 

@@ -40,9 +40,9 @@ public:
     static void ConnectSignals(VZqDatabase* inDatabase);
     static void DisconnectSignals(VZqDatabase* inDatabase);
 
-    // Whether the current user is an administrator (asked when a window is made); without an
-    // answerer everybody is.
-    static void SetAdministratorCheck(std::function<bool()> inCheck);
+    // Whether the user of the process that began the session is an administrator (asked when a
+    // window is made); without an answerer everybody is.
+    static void SetAdministratorCheck(std::function<bool(int32_t inProcess)> inCheck);
 
     // --- Registrations (any task)
     static void RegisterProgressIndicator(VZqProgressIndicator* inIndicator);

@@ -189,10 +189,16 @@ TEST_F(ProgressTest, StopButton)
     VZqProgressManager::Idle(2);
 
     // Only administrators may stop it: others never see the button.
-    VZqProgressManager::SetAdministratorCheck([] { return false; });
+    int32_t asked = -99;
+    VZqProgressManager::SetAdministratorCheck([&asked](int32_t inProcess) {
+        asked = inProcess;
+        return false;
+    });
     auto guarded = Make(VZqProgressIndicator::kStopForAdministrators);
     guarded->BeginSession(10);
     VZqProgressManager::Idle(3);
+    // The user asked about is the one of the process that began the session.
+    EXPECT_EQ(asked, guarded->GetBeginProcess());
     dialog = OnlyDialog();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->GetLong(VString("cadran_W_ShowButton")), 0);
