@@ -11,6 +11,7 @@
 #include "app/processes/processid.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
 #include "trees/VTreeMenu.h"
 
 using qov::VMenu;
@@ -78,6 +79,12 @@ void SetItemOrMenuEnabled(VMenu* inMenu, int32_t inItem, bool inEnabled)
 
 VMenuBarState::VMenuBarState(bool inDisable) : fDisable(inDisable)
 {
+    const int32_t process = processid();
+    if (process >= 0) {
+        const VTaskTreeMenuBars& bars = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(process);
+        fExtraBarNumber = bars.fExtra.GetResID();
+        fExtraBarReference = bars.fExtra.GetTreeMenuRef();
+    }
     if (inDisable)
         _DisableMenus();
 }
@@ -86,6 +93,8 @@ VMenuBarState::~VMenuBarState()
 {
     if (fDisable)
         _RestoreMenus();
+    // The extra bar connected when the state was made comes back.
+    installextramenu(fExtraBarNumber, fExtraBarReference, false, false);
 }
 
 void VMenuBarState::_DisableMenus()
@@ -201,6 +210,87 @@ void VMenuBarState::_RestoreMenus()
     EnableQuitMenu(fQuitEnabled, fProcess);
     EnablePreferencesMenu(fPreferencesEnabled, fProcess);
     fDisabled.clear();
+}
+
+bool dansconnectbar = false;
+
+namespace {
+
+// Waits, letting the other tasks run, while another process connects or disconnects its extra bar.
+void WaitForMenuBarConnection()
+{
+    while (dansconnectbar)
+        qov::VTaskMgr::YieldNow();
+}
+
+}  // namespace
+
+void installextramenu(int32_t inNumber, const qov::VString& inReference, bool inOption, bool inForce, int32_t inProcess)
+{
+    const int32_t process = inProcess >= 0 ? inProcess : processid();
+    if (process < 0)
+        return;
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VTaskTreeMenuBars& bars = manager->GetProcessMenuBars(process);
+    if (bars.fExtra.GetResID() == inNumber && !inForce)
+        return;
+    delextramenu(bars.fExtra.GetResID(), process);
+    if (inNumber > 0 && !(inusermode && process == 1)) {
+        WaitForMenuBarConnection();
+        dansconnectbar = true;
+        bars.fExtra.SetResID(inNumber);
+        bars.fExtra.SetTreeMenuRef(inReference);
+        bars.fExtraShown = bars.fExtra;
+        VTreeMenu* tree = manager->GetVTreeMenu(inReference);
+        VZqMenuBar* bar = GetProcessMenuBar(process);
+        if (inNumber != bars.fCustom.GetResID() && tree != nullptr && bar != nullptr) {
+            qov::VRefPtr<VMenu> root(manager->BuildNativeMenuBar(tree), qov::VRefPtr<VMenu>::AdoptTag{});
+            for (int32_t position = 1; position <= root->CountItems(); ++position)
+                bar->aInsertMenu(root->GetItemSubMenu(position), 0);
+            if (bar->IsCurrent())
+                bar->Install();   // the menu bar is drawn again
+        }
+        dansconnectbar = false;
+    }
+    (void)inOption;
+    if (!IsQuitMenuEnabled())
+        EnableQuitMenu(GetMenuAction(qov::VString("quit"), false) != 0, process);
+    if (!IsPreferencesMenuEnabled())
+        EnablePreferencesMenu(GetMenuAction(qov::VString("databaseSettings"), false) != 0, process);
+    VZqMenuBar::InvalMenuBar();
+}
+
+void delextramenu(int32_t inNumber, int32_t inProcess)
+{
+    const int32_t process = inProcess >= 0 ? inProcess : processid();
+    if (process < 0)
+        return;
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VTaskTreeMenuBars& bars = manager->GetProcessMenuBars(process);
+    WaitForMenuBarConnection();
+    dansconnectbar = true;
+    if (inNumber > 0 && bars.fExtra.GetResID() == inNumber) {
+        VTreeMenu* tree = manager->GetVTreeMenu(bars.fExtraShown.GetTreeMenuRef());
+        VZqMenuBar* bar = GetProcessMenuBar(process);
+        for (int32_t position = 1; tree != nullptr && bar != nullptr && position <= tree->GetMenuItemCount(); ++position) {
+            qov::VRefPtr<VTreeMenuItem> top(tree->GetMenuItemAt(position), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+            qov::VRefPtr<VTreeMenu> sub(top->GetSubMenu(), qov::VRefPtr<VTreeMenu>::AdoptTag{});
+            if (sub && sub->GetZqID() != 0)
+                bar->aDeleteMenu(sub->GetZqID());
+        }
+    }
+    dansconnectbar = false;
+    bars.fExtra = VTaskTreeMenuBar();
+    bars.fExtraShown = VTaskTreeMenuBar();
+}
+
+void DeleteCurtuMenus(int32_t inProcess)
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VTaskTreeMenuBars& bars = manager->GetProcessMenuBars(inProcess);
+    if (bars.fExtra.GetResID() != 0)
+        delextramenu(bars.fExtra.GetResID(), inProcess);
+    bars.fCustom.SetResID(0);
 }
 
 void PushMenuBarState(bool inDisable)

@@ -47,6 +47,16 @@ void PushMenuBarState(bool inDisable);
 void PopMenuBarState();
 // Whether some process's stack holds a disabling state.
 bool SomeDisabledMenuBarStatePushed();
+// Set while an extra menu bar is connected or disconnected: one process at a time.
+extern bool dansconnectbar;
+// Connects the extra menu bar of that resource number, shown by the menu tree of the reference,
+// to the process (the current one for -1): nothing when it is connected already, unless forced.
+void installextramenu(int32_t inNumber, const qov::VString& inReference, bool inOption, bool inForce,
+                      int32_t inProcess = -1);
+// Disconnects the extra menu bar of that number; the process's extra bar record is cleared.
+void delextramenu(int32_t inNumber, int32_t inProcess = -1);
+// Drops the menu bars of a process that closes.
+void DeleteCurtuMenus(int32_t inProcess);
 // Drops the states of a process that ends (without restoring).
 void ForgetMenuBarStates(int32_t inProcess);
 

@@ -268,3 +268,49 @@ TEST_F(MenuTable, ACustomBarKeepsItsEditingActionsAndRestoresWhatItDisabled)
     EXPECT_EQ(GetMenuAction(VString("quit"), false), MakeMenuCommand(file->GetNumber(), 1));
     EXPECT_EQ(GetMenuAction(VString("databaseSettings"), false), 0);
 }
+
+TEST_F(MenuTable, ExtraBarsConnectOnceAndAStateBringsBackTheOneConnectedWhenItWasMade)
+{
+    using qov::VRefPtr;
+    auto extra = [](const char* inRef, const char* inTitle) {
+        VRefPtr<VTreeMenu> sub(new VTreeMenu(VString(inTitle)), VRefPtr<VTreeMenu>::AdoptTag{});
+        VRefPtr<VTreeMenuItem> entry(new VTreeMenuItem(VString("Run"), VString("none")), VRefPtr<VTreeMenuItem>::AdoptTag{});
+        sub->AddMenuItem(entry.Get());
+        VRefPtr<VTreeMenuItem> top(new VTreeMenuItem(VString(inTitle)), VRefPtr<VTreeMenuItem>::AdoptTag{});
+        top->SetSubMenu(sub.Get());
+        VRefPtr<VTreeMenu> tree(new VTreeMenu(), VRefPtr<VTreeMenu>::AdoptTag{});
+        tree->AddMenuItem(top.Get());
+        VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString(inRef), tree.Get());
+        return sub;
+    };
+    VRefPtr<VTreeMenu> tools = extra("Extra1", "Tools");
+    VRefPtr<VTreeMenu> reports = extra("Extra2", "Reports");
+    VZqMenuBar* bar = meli[1];
+    const VTaskTreeMenuBars& records = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(processid());
+
+    installextramenu(5, VString("Extra1"), false, false);
+    ASSERT_NE(tools->GetZqID(), 0);
+    EXPECT_NE(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
+    EXPECT_EQ(records.fExtra.GetResID(), 5);
+    EXPECT_FALSE(dansconnectbar);
+    // Already connected: nothing happens unless forced.
+    bar->aDeleteMenu(tools->GetZqID());
+    installextramenu(5, VString("Extra1"), false, false);
+    EXPECT_EQ(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
+    installextramenu(5, VString("Extra1"), false, true);
+    EXPECT_NE(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
+
+    // A state made now brings Extra1 back, though Extra2 was connected in between.
+    PushMenuBarState(false);
+    installextramenu(6, VString("Extra2"), false, false);
+    EXPECT_EQ(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
+    EXPECT_NE(bar->aGetMenuHandle(reports->GetZqID()), nullptr);
+    PopMenuBarState();
+    EXPECT_NE(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
+    EXPECT_EQ(bar->aGetMenuHandle(reports->GetZqID()), nullptr);
+    EXPECT_EQ(records.fExtra.GetResID(), 5);
+
+    DeleteCurtuMenus(processid());
+    EXPECT_EQ(records.fExtra.GetResID(), 0);
+    EXPECT_EQ(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
+}
