@@ -288,11 +288,13 @@ void VZqTaskManager::_TaskZqProc(VTask* task)
         if (runtime != nullptr)
             runtime->ProcessReturned(process);
     }
-    if (ProcessEndHandler handler = manager->fProcessEndHandler.load())
-        handler(process);
+    // The end, in order: resource listeners and notifications, then what the process holds above
+    // the tasks (its contexts go after the engine base they used is noted), then the end handler.
     VZqTask::CallCloseHandler(process);
     process->DropResourceNotifications();
     process->Close();
+    if (ProcessEndHandler handler = manager->fProcessEndHandler.load())
+        handler(process);
     manager->TaskWillDie(process);
     VZqTask::SetCurrent(nullptr);
     process->Release();
