@@ -33,6 +33,7 @@
 #include "app/startup/ZqStartupSearch.h"
 #include "app/startup/ZqProcessRuntime.h"
 #include "app/processes/VZqEvent.h"
+#include "resources/resman/VResListeners.h"
 #include "platform/fenestra/VEvents.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
@@ -508,4 +509,9 @@ bool VZqApplication::HandleApplicationShortcut(VZqEvent* event)
         return true;
     }
     return false;
+}
+
+void VZqApplication::Idle()
+{
+    CheckResMessages();
 }

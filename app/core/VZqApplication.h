@@ -156,6 +156,8 @@ public:
     // reopens the explorer ('REXP', item 1); Command-Shift-Control-C kills the task of the process
     // that holds the priority events.
     bool HandleApplicationShortcut(VZqEvent* event) override;
+    // The idle work of a process that waited for events in vain: its pending resource notifications.
+    void Idle() override;
 
     // The interrupt signal: quits without a question.
     static void Signal_Interrupt(int inSignal);

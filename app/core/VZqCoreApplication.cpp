@@ -188,13 +188,13 @@ bool VZqCoreApplication::_Init_Language()
 namespace {
 
 // What the processes ask of the application: its shortcuts, the commands no form consumed and the
-// groups of a login token go to the application object. Its idle work has no handler yet.
+// groups of a login token and the idle work go to the application object.
 class VZqApplicationProcessesHost : public IZqProcessesHost {
 public:
     explicit VZqApplicationProcessesHost(VZqCoreApplication* application) : fApplication(application) {}
     bool HandleApplicationShortcut(VZqEvent* event) override { return fApplication->HandleApplicationShortcut(event); }
     bool ProcessZqCommand(VZqCommand* command) override { return fApplication->ProcessZqCommand(command); }
-    void Idle() override {}
+    void Idle() override { fApplication->Idle(); }
     bool IsUserOfTokenInGroup(qov::IRefCountable* token, int32_t group) override
     {
         return fApplication->IsUserOfTokenInGroup(token, group);

@@ -39,6 +39,8 @@ public:
     virtual bool ProcessZqCommand(VZqCommand* inCommand) { return false; }
     // Whether the user of a login token belongs to a group (above 0); the core knows no users.
     virtual bool IsUserOfTokenInGroup(qov::IRefCountable* inToken, int32_t inGroup) const { return false; }
+    // The idle work of a process that waited for events and got none; the core has none.
+    virtual void Idle() {}
 
     // Flushes the engine, then sets the quit flags; the main loop notices them.
     virtual void QuitAsynchronously();

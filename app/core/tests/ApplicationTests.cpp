@@ -23,6 +23,8 @@
 #include "app/tasks/IZqLoginToken.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/processes/ZqProcessesJSON.h"
+#include "app/processes/ZqResourceNotifications.h"
+#include "resources/resman/VResListeners.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -1051,4 +1053,27 @@ TEST_F(ApplicationTest, RestartsInInterpretedOrCompiledModeKeepTheDatabase)
     EXPECT_EQ(withDatabase.fRestarts[0], a);
     EXPECT_EQ(withDatabase.fModes, (std::vector<sLONG>{2, 1}));
     withDatabase.DoQuit();
+}
+
+namespace {
+
+std::vector<sLONG> sNotifiedIDs;
+
+void NoteResourceChange(OsType, sLONG inID, sWORD)
+{
+    sNotifiedIDs.push_back(inID);
+}
+
+}  // namespace
+
+TEST_F(ApplicationTest, AProcessIdlingGetsItsResourceNotifications)
+{
+    SetArguments({});
+    TestApplication application;
+    InstallZqResourceNotifications();
+    sNotifiedIDs.clear();
+    ASSERT_TRUE(GetResProcessHost()->PostResourceNotification(0, &NoteResourceChange, 'TEXT', 7, 1));
+    EXPECT_TRUE(sNotifiedIDs.empty());   // queued for the process's idle point
+    application.Idle();
+    EXPECT_EQ(sNotifiedIDs, std::vector<sLONG>{7});
 }
