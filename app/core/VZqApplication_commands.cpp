@@ -15,6 +15,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
 #include "app/tasks/IZqLoginToken.h"
+#include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
@@ -166,6 +167,15 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
 bool VZqApplication::_ProcessCoreCommand(VZqCommand* inCommand)
 {
     switch (inCommand->GetCode()) {
+        case 'WAIF':
+            myCascadeWindows();
+            return true;
+        case 'WBAF':
+            myCollapseAllWindows(false);
+            return true;
+        case 'WMIA':
+            myCollapseAllWindows(true);
+            return true;
         case 'QUIT':
             if (inCommand->GetItem() == -1)
                 QuitAsynchronously();

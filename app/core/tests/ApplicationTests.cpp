@@ -38,6 +38,8 @@
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
 #include "platform/fenestra/VEvents.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -908,7 +910,8 @@ TEST_F(ApplicationTest, TheApplicationEndsTheActionChainAndAnswersItsCommands)
     struct Case {
         OsType code;
         bool handled;
-    } cases[] = {{'WELC', true}, {'COMP', false}, {'sALL', false}, {'STRC', false}, {'QURY', false}, {'ZZZZ', false}};
+    } cases[] = {{'WELC', true}, {'COMP', false}, {'sALL', false}, {'STRC', false}, {'QURY', false}, {'ZZZZ', false},
+                 {'WAIF', true}};
     for (const Case& c : cases) {
         VRefPtr<VZqCommand> command(new VZqCommand(c.code, 0, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
         EXPECT_EQ(application.ProcessZqCommand(command.Get()), c.handled) << std::string(reinterpret_cast<const char*>(&c.code), 4);
@@ -924,6 +927,17 @@ TEST_F(ApplicationTest, TheApplicationEndsTheActionChainAndAnswersItsCommands)
     EXPECT_TRUE(application.IsUserOfTokenInGroup(member.Get(), 0));
     EXPECT_FALSE(application.IsUserOfTokenInGroup(stranger.Get(), 5));
     EXPECT_TRUE(application.IsUserOfTokenInGroup(nullptr, 5));   // no database: no login needed
+    // The window commands of the core: all windows collapsed, then all brought back.
+    VWindowMgr::Reset();
+    VWindow* window = VWindowMgr::CreateWindow(WC_Document, WindowAttribute(WA_CollapseBox), VRect(10, 10, 200, 100));
+    ASSERT_NE(window, nullptr);
+    window->Show();
+    for (OsType code : {OsType('WMIA'), OsType('WBAF')}) {
+        VRefPtr<VZqCommand> command(new VZqCommand(code, 0, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+        EXPECT_TRUE(application.ProcessZqCommand(command.Get()));
+        EXPECT_EQ(window->IsCollapsed(), code == 'WMIA');
+    }
+    VWindowMgr::Reset();
     VFilePath path;
     EXPECT_EQ(application.GetDatabasePath(path), MAKE_VERROR(FourCC("qov "), 650));
     EXPECT_EQ(application.GetDBResourcePath(path), MAKE_VERROR(FourCC("qov "), 650));
