@@ -13,6 +13,7 @@
 #include "app/files/ZqFileKinds.h"
 #include "app/files/ZqFolders.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -185,15 +186,27 @@ VValueBag* CreateBagFromFromXMLDefinitionFile(const VFile& inFile)
     return bag.Forget();
 }
 
-VValueBag* CreateBagFromXML(const VString& inXML, const VString& inRootElementName)
+VValueBag* CreateBagFromXML(const VString& inXML, const VString& inRootElementName, uLONG inOptions,
+                            bool inShowErrors)
 {
     StXMLParserUser user;
     VXMLParser parser;
     uLONG options = XML_Default;
     PrepareParser(parser, options);
     VRefPtr<VValueBag> bag(new VValueBag, false);
-    if (!user.fStarted || LoadBagFromXML(inXML, inRootElementName, *bag, options, &parser) != VE_OK)
+    bool read = false;
+    {
+        StErrorContextInstaller errors(false);
+        // Outside entities stay refused whatever the caller asks.
+        read = user.fStarted &&
+               LoadBagFromXML(inXML, inRootElementName, *bag, (inOptions & ~XML_AllowLocalEntities) | options,
+                              &parser) == VE_OK;
+    }
+    if (!read) {
+        if (inShowErrors)
+            VAlert::Show(VString(), parser.GetLastErrorMessage(), {VString("OK")}, 1);
         return nullptr;
+    }
     return bag.Forget();
 }
 
@@ -222,6 +235,17 @@ bool SaveBagToXMLFile(const VValueBag& inBag, const VString& inRootElementName, 
     VString text;
     MakeBagXMLText(inBag, inRootElementName, inDTDName, text);
     return WriteWholeFile(*inFile, text.ToUTF8());
+}
+
+bool SaveBagToXMLFile(const VValueBag& inBag, const VString& inRootElementName, const VString& inDTDName,
+                      const VString& inDefaultFileName)
+{
+    VString proposed(inDefaultFileName);
+    proposed.AppendCString(".xml");
+    VRefPtr<VFile> file(VFileDialog::PutFile(VString("public.xml"), proposed), false);
+    if (!file)
+        return false;
+    return SaveBagToXSLTransformedFile(inBag, inRootElementName, inDTDName, nullptr, file.Get());
 }
 
 bool SaveBagToXSLTransformedFile(const VValueBag& inBag, const VString& inRootElementName, const VString& inDTDName,

@@ -69,15 +69,21 @@ void GetDefaultReadOnlyDataFilePath(const qov::VFile& inStructureFile, qov::VStr
 // or, after an alert that says so, when it cannot be read or names an entity outside the DTD
 // folder.
 qov::VValueBag* CreateBagFromFromXMLDefinitionFile(const qov::VFile& inFile);
-// XML text as a new bag under the root element; null on error. DTDs under the DTD base are read
-// from the DTD folder, every other external entity is refused.
-qov::VValueBag* CreateBagFromXML(const qov::VString& inXML, const qov::VString& inRootElementName);
+// XML text as a new bag under the root element; null on error, told in an alert when asked. DTDs
+// under the DTD base are read from the DTD folder, every other external entity is refused. The
+// options are the parser's (VXMLParser.h).
+qov::VValueBag* CreateBagFromXML(const qov::VString& inXML, const qov::VString& inRootElementName,
+                                 qov::uLONG inOptions = 0, bool inShowErrors = false);
 // The document text above.
 void MakeBagXMLText(const qov::VValueBag& inBag, const qov::VString& inRootElementName, const qov::VString& inDTDName,
                     qov::VString& outText);
 // Writes the document as the whole content of the file; false when it could not be written.
 bool SaveBagToXMLFile(const qov::VValueBag& inBag, const qov::VString& inRootElementName, const qov::VString& inDTDName,
                       const qov::VFile* inFile);
+// The same in a file the user chooses ("public.xml", the default name with ".xml" proposed);
+// false when the user cancels or the file cannot be written.
+bool SaveBagToXMLFile(const qov::VValueBag& inBag, const qov::VString& inRootElementName, const qov::VString& inDTDName,
+                      const qov::VString& inDefaultFileName);
 // With a style sheet: the bag's document transformed by it; without: the document itself. False
 // without a destination, when the transformation fails or when the destination cannot be opened
 // or written (a destination that could not be written keeps what it had).

@@ -2,25 +2,18 @@
 #include "platform/fenestra/VAlert.h"
 
 #include <cstdio>
-#include <deque>
-#include <mutex>
 
+#include "platform/fenestra/VHeadlessAnswers.h"
 #include "platform/fundo/logging/VProcessLogger.h"
 
 namespace qov {
 
 namespace {
 
-struct AlertState {
-    std::mutex mutex;
-    std::deque<sLONG> answers;
-    std::vector<VString> shown;
-};
-
-AlertState& State()
+VHeadlessAnswers<sLONG>& AlertAnswers()
 {
-    static AlertState state;
-    return state;
+    static VHeadlessAnswers<sLONG> answers;
+    return answers;
 }
 
 }  // namespace
@@ -32,15 +25,7 @@ sLONG VAlert::Show(const VString& inTitle, const VString& inMessage, const std::
     if (!inTitle.IsEmpty() && !inMessage.IsEmpty())
         text += ": ";
     text += inMessage;
-    sLONG answer = inDefaultButton;
-    {
-        std::lock_guard<std::mutex> lock(State().mutex);
-        State().shown.push_back(text);
-        if (!State().answers.empty()) {
-            answer = State().answers.front();
-            State().answers.pop_front();
-        }
-    }
+    sLONG answer = AlertAnswers().Show(text).value_or(inDefaultButton);
     if (answer < 1 || size_t(answer) > inButtons.size())
         answer = inDefaultButton;
     VString chosen = (answer >= 1 && size_t(answer) <= inButtons.size()) ? inButtons[size_t(answer - 1)] : VString();
@@ -53,20 +38,17 @@ sLONG VAlert::Show(const VString& inTitle, const VString& inMessage, const std::
 
 void VAlert::PushAnswer(sLONG inButton)
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().answers.push_back(inButton);
+    AlertAnswers().Push(inButton);
 }
 
 void VAlert::ClearAnswers()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    State().answers.clear();
+    AlertAnswers().Clear();
 }
 
 std::vector<VString> VAlert::GetShownAlerts()
 {
-    std::lock_guard<std::mutex> lock(State().mutex);
-    return State().shown;
+    return AlertAnswers().GetShown();
 }
 
 }  // namespace qov

@@ -12,6 +12,7 @@
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFolders.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VFileDialog.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -210,7 +211,14 @@ TEST_F(ZqDatabasePathsTest, BagXMLFileMatchesTheGoldenFile)
     EXPECT_EQ(withoutDTD.find("<!DOCTYPE"), std::string::npos);
     EXPECT_EQ(withoutDTD, golden.substr(0, golden.find('\n') + 1) + golden.substr(golden.find("<root")));
 
-    EXPECT_FALSE(SaveBagToXMLFile(*bag, VString("root"), VString(), nullptr));
+    EXPECT_FALSE(SaveBagToXMLFile(*bag, VString("root"), VString(), static_cast<const VFile*>(nullptr)));
+
+    // In a file the user chooses; cancelling writes nothing.
+    VFileDialog::PushAnswer(VString((fRoot / "chosen.xml").string()));
+    ASSERT_TRUE(SaveBagToXMLFile(*bag, VString("root"), VString("my.dtd"), VString("Export")));
+    EXPECT_EQ(ReadAll(fRoot / "chosen.xml"), golden);
+    EXPECT_EQ(VFileDialog::GetShownDialogs().back().ToUTF8(), "public.xml: Export.xml");
+    EXPECT_FALSE(SaveBagToXMLFile(*bag, VString("root"), VString(), VString("Export")));
     // What was written reads back as the same bag.
     VRefPtr<VValueBag> back(CreateBagFromXML(VString(withoutDTD), VString("root")), false);
     ASSERT_TRUE(back);
