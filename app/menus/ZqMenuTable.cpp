@@ -11,6 +11,7 @@
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "resources/internal/ZqInternalResources.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using qov::OsType;
 using qov::VMenu;
@@ -196,6 +197,17 @@ void Attach(VMenu* inMenu, int32_t inItem, VMenu* inSubMenu)
         inMenu->SetItemSubMenu(inItem, inSubMenu);
 }
 
+// A text of the application's localization: an item of a string list, or a keyed text; the
+// default when there is none.
+VString Localized(int32_t inList, int32_t inItem, const char* inKey, const char* inDefault)
+{
+    VString text;
+    VZqLocalizationManager* localizer = VZqLocalizationManager::GetApplicationManager();
+    const bool found = localizer != nullptr && (inKey != nullptr ? localizer->LocalizeStringWithKey(VString(inKey), text)
+                                                                : localizer->LocalizeStrSharpCode(inList, inItem, text));
+    return found && !text.IsEmpty() ? text : VString(inDefault);
+}
+
 VZqMenuBar* NewBar(std::initializer_list<int32_t> inTitles, std::initializer_list<int32_t> inHierarchical)
 {
     VZqMenuBar* bar = new VZqMenuBar(eMenuBarNew);
@@ -240,7 +252,7 @@ void BuildZqMenuBars()
 
     // The application menu: the About item, then a disabled separator.
     me[0] = NewMenu(1, VString());
-    VString about("About {Application}");
+    VString about = Localized(13, 1, nullptr, "About {Application}");
     VString name("Zq");
     std::u16string aboutText(about.View());
     if (size_t at = aboutText.find(u"{Application}"); at != std::u16string::npos)
@@ -250,9 +262,9 @@ void BuildZqMenuBars()
 
     // The settings menu built in code.
     VMenu* settings = NewMenu(164, VString());
-    settings->AppendItem(VString("Structure Settings..."));
-    settings->AppendItem(VString("User Settings..."));
-    settings->AppendItem(VString("User Data Settings..."));
+    settings->AppendItem(Localized(0, 0, "MenuStructureSettings", "Structure Settings..."));
+    settings->AppendItem(Localized(0, 0, "MenuUserSettings", "User Settings..."));
+    settings->AppendItem(Localized(0, 0, "MenuUserDataFileSettings", "User Data Settings..."));
     {
         std::lock_guard<std::recursive_mutex> lock(Shared().fLock);
         Shared().fMenus[164] = settings;
