@@ -211,7 +211,9 @@ public:
     void SetBoolSetting(const qov::VString& name, bool value);
     bool IsRemote() const override { return false; }
     bool WithUnicodeLanguage() const override { return true; }
-    bool TimesInMilliseconds() const override { return false; }
+    bool TimesInMilliseconds() const override { return fTimesInMilliseconds; }
+    // Times in JSON as milliseconds (on) or as text (off).
+    void SetTimeAsMillisecondsInJSON(bool inOn) { fTimesInMilliseconds = inOn; }
     qov::VLocalizationManager* GetLocalizer() const override { return fLocalizer; }
     void SetLocalizer(qov::VLocalizationManager* localizer);
 
@@ -332,6 +334,7 @@ private:
     std::vector<Component> fComponents;
     mutable std::mutex fPatchesLock;
     std::map<std::u16string, ZqProjectMethodPatch> fPatches;
+    std::atomic<bool> fTimesInMilliseconds{false};
     std::once_flag fUserLockManagerOnce;
     VZqUserLockManager* fUserLockManager = nullptr;   // owned
     mutable std::mutex fContextsLock;

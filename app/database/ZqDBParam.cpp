@@ -10,6 +10,7 @@
 #include <set>
 #include <utility>
 
+#include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqStructureFiles.h"
@@ -238,6 +239,17 @@ sLONG CacheSize()
     return -sLONG(size / (1024 * 1024));
 }
 
+// Selectors 66 and 95: live values of the engine manager, read (and set) through a function.
+sLONG EngineValue(const std::function<sLONG(CDBZqManager&)>& inUse)
+{
+    CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
+    if (manager == nullptr)
+        return 0;
+    const sLONG result = inUse(*manager);
+    manager->Release();
+    return result;
+}
+
 // Selector 16: the live address as an IPv4 number (host order), 0 for every address.
 sLONG AddressToNumber(const VString& inAddress)
 {
@@ -452,6 +464,20 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
                 web.SetHTTPCompressionMinThreshold(std::max<sLONG>(inValue, 0));
             return old;
         }
+        case 66:
+            return EngineValue([&](CDBZqManager& engine) {
+                const sLONG old = sLONG(std::min<VSize>(engine.GetMinimumFreeCacheSize(), 2147483647));
+                if (inSet && inValue >= 0)
+                    engine.SetMinimumFreeCacheSize(VSize(inValue));
+                return old;
+            });
+        case 95:
+            return EngineValue([&](CDBZqManager& engine) {
+                const sLONG old = engine.GetFlushDelay() / 1000;
+                if (inSet && inValue >= 1)
+                    engine.SetFlushDelay(inValue * 1000);
+                return old;
+            });
         case 82:
             return BoolKeySelector(inDatabase, SettingsDatabaseMisc::quicktime_support, inSet, inValue, outInvalid);
         case 87:
@@ -463,6 +489,25 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
                     web.SetLogMaxNumberToKeep(inValue);
                 SetZqDefaultLogFilesToKeep(inValue >= 0 && inValue <= 2147483646 ? inValue : 0);
             }
+            return old;
+        }
+        case 89: {
+            auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase);
+            const sLONG old = database != nullptr && database->GetMethods() != nullptr &&
+                                      database->GetMethods()->WithUnicodeTokens()
+                                  ? 1
+                                  : 0;
+            if (inSet && database != nullptr && !database->IsRemote() &&
+                inDatabase == VZqDatabase::GetApplicationDatabase() &&
+                !WriteKey(inDatabase, SettingsDatabaseMisc::store_unicode_tokens, inValue != 0))
+                SetInvalid(outInvalid);
+            return old;
+        }
+        case 109: {
+            const sLONG old = inDatabase != nullptr && inDatabase->TimesInMilliseconds() ? 1 : 0;
+            if (inSet)
+                if (auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase))
+                    database->SetTimeAsMillisecondsInJSON(inValue == 1);
             return old;
         }
         case 20000:
@@ -548,6 +593,12 @@ sLONG GetSetDBParam(sWORD inTable, sLONG inSelector, bool inSet, sLONG inValue, 
                               SettingsWebOnRemote::Log::format, outInvalid);
         case 41:
             return inDatabase->WithUnicodeLanguage() ? 1 : 0;
+        case 89: {
+            auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase);
+            return database != nullptr && database->GetMethods() != nullptr && database->GetMethods()->WithUnicodeTokens()
+                       ? 1
+                       : 0;
+        }
         case 12:
             if (inSet && VZqScheduler::sInstance != nullptr) {
                 sWORD first = 0, second = 0, third = 0;
@@ -559,7 +610,7 @@ sLONG GetSetDBParam(sWORD inTable, sLONG inSelector, bool inSet, sLONG inValue, 
             break;
     }
     // The client's own selectors, and those of services a client does not have.
-    if (IsOneOf(inSelector, {45, 52, 89}) ||
+    if (IsOneOf(inSelector, {45, 52}) ||
         InRanges(inSelector, {{34, 34}, {37, 37}, {46, 47}, {49, 51}, {53, 60}, {62, 64}, {66, 69}, {74, 74},
                               {79, 81}, {83, 83}, {85, 86}, {90, 90}, {92, 92}, {94, 94}, {101, 103}, {105, 105},
                               {107, 107}, {109, 110}}))

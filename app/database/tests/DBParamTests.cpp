@@ -204,6 +204,23 @@ TEST_F(DBParamTest, CacheSizeAndLogCounts)
     engine->SetCacheSize(before, false, nullptr);
     engine->Release();
 
+    // The engine's minimum to free and flush interval.
+    const sLONG freeBefore = Get(66);
+    EXPECT_EQ(Set(66, 4096), freeBefore);
+    EXPECT_EQ(Get(66), 4096);
+    Set(66, freeBefore);
+    const sLONG flushBefore = Get(95);
+    EXPECT_EQ(Set(95, 30), flushBefore);
+    EXPECT_EQ(Set(95, 0), 30);   // below 1 second: ignored
+    EXPECT_EQ(Get(95), 30);
+    Set(95, flushBefore > 0 ? flushBefore : 1);
+
+    // Times in JSON as milliseconds, per database.
+    EXPECT_EQ(Set(109, 1), 0);
+    EXPECT_TRUE(fDatabase->TimesInMilliseconds());
+    EXPECT_EQ(Set(109, 2), 1);   // only 1 turns it on
+    EXPECT_FALSE(fDatabase->TimesInMilliseconds());
+
     VWebSettings& web = VWebServer::Get().GetSettings();
     Set(90, 5);
     EXPECT_EQ(GetZqDefaultLogFilesToKeep(), 5);
