@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/windows/VWindowStack.h"
 #include "app/windows/VZqWindowPlacement.h"
@@ -59,6 +60,7 @@ public:
     void WillSleep(VZqTask* inProcess, int32_t inDuration) override;
     void AbortLanguage(VZqTask* inProcess) override;
     int32_t OnSleepOrWakeUpSQL(VZqTask* inProcess, bool inSleeping) override;
+    bool RunEventLoopPass(VZqTask* inProcess) override;
 
     VWindowStack* GetWindowStack(int32_t inNumber);
 
@@ -193,6 +195,17 @@ int32_t ZqProcessRuntime::OnSleepOrWakeUpSQL(VZqTask*, bool)
 {
     // The language contexts of this program open no SQL session.
     return 0;
+}
+
+bool ZqProcessRuntime::RunEventLoopPass(VZqTask* inProcess)
+{
+    VZqScheduler* scheduler = VZqScheduler::sInstance;
+    if (scheduler == nullptr || scheduler->GetProcess(inProcess->GetNumber()) == nullptr)
+        return false;
+    constexpr int32_t kIdleTicks = 60;
+    VZqEventScope scope;
+    scope.RunEventLoop(nullptr, kIdleTicks);
+    return true;
 }
 
 VWindowStack* ZqProcessRuntime::GetWindowStack(int32_t inNumber)

@@ -54,6 +54,10 @@ public:
     // The process falls asleep or wakes: its SQL session, when it has one, is told; its answer,
     // else 0.
     virtual int32_t OnSleepOrWakeUpSQL(VZqTask* process, bool sleeping) = 0;
+    // A cooperative process waiting for work runs one pass of its event loop (its windows' events,
+    // about a second at most when idle; a posted message wakes it). False when there is no event
+    // loop to run: the caller then waits itself.
+    virtual bool RunEventLoopPass(VZqTask* process) { return false; }
 };
 
 // The startup parameter of a method process: the method its worker calls.

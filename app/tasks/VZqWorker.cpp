@@ -168,6 +168,10 @@ int16_t VZqWorker::Run(VZqTask* process)
             }
             if (HasPendingMessage())
                 continue;
+            // A cooperative process takes its windows' events while it waits.
+            IZqProcessRuntime* runtime = VZqTask::GetRuntime();
+            if (!task->IsPreemptive() && runtime != nullptr && runtime->RunEventLoopPass(process))
+                continue;
             task->SetUserState(kWaitingForMessages);
             if (!HasPendingMessage() && !IsKilled())
                 task->WaitAndExecuteMessages(1000);

@@ -471,3 +471,67 @@ TEST_F(FirstProcessTest, ProcessesGetWhatTheirOptionsAsk)
     VZqDatabase_application::SetApplicationDatabase(nullptr);
     database->Release();
 }
+
+namespace {
+
+std::mutex sWorkerLock;
+std::vector<std::pair<std::string, sLONG>> sWorkerRuns;
+
+int16_t NoteWorkerMessage(VZqWorkerMessage& inMessage)
+{
+    std::lock_guard<std::mutex> lock(sWorkerLock);
+    sWorkerRuns.emplace_back(inMessage.GetMethodName().ToUTF8(), processid());
+    return 0;
+}
+
+size_t WorkerRuns()
+{
+    std::lock_guard<std::mutex> lock(sWorkerLock);
+    return sWorkerRuns.size();
+}
+
+}  // namespace
+
+// A persistent worker's cooperative process waits in its event loop between messages, and a
+// message posted meanwhile wakes it.
+TEST_F(FirstProcessTest, APersistentWorkerWaitsInItsEventLoop)
+{
+    InstallZqProcessRuntime();
+    VZqTaskManager::Get()->SetCooperativeStarter([](int32_t inNumber, VTask* inTask) {
+        VZqScheduler::sInstance->CreateProcess(inNumber, inTask, 1, -1);
+    });
+    VZqWorkerMessage::SetExecutor(&NoteWorkerMessage);
+    sWorkerRuns.clear();
+    VRefPtr<VZqWorker> worker(VZqTaskManager::Get()->RetainWorkerOrCreatePersistent(VString("looping"), VString("m")),
+                              VRefPtr<VZqWorker>::AdoptTag{});
+    auto post = [&](const char* inMethod) {
+        VRefPtr<VZqWorkerMessage> message(VZqWorkerMessage::CreateProjectMethodMessage(VString(inMethod), nullptr, false),
+                                          VRefPtr<VZqWorkerMessage>::AdoptTag{});
+        worker->PostMessage(message.Get());
+        worker->CreateTaskIfNecessary();
+    };
+    post("first");
+    ASSERT_TRUE(WaitUntil([] { return WorkerRuns() == 1; }));
+    // Now idle in its event loop: a second message is taken long before the loop's second is up.
+    ASSERT_TRUE(WaitUntil([&] {
+        VZqTask* running = worker->GetRunningTask();
+        return running != nullptr && running->GetTask()->GetUserState() == 3;
+    }));
+    const auto posted = std::chrono::steady_clock::now();
+    post("second");
+    ASSERT_TRUE(WaitUntil([] { return WorkerRuns() == 2; }));
+    EXPECT_LT(std::chrono::steady_clock::now() - posted, std::chrono::milliseconds(500));
+    {
+        std::lock_guard<std::mutex> lock(sWorkerLock);
+        EXPECT_EQ(sWorkerRuns[0].second, sWorkerRuns[1].second);
+    }
+    VZqTask* running = worker->GetRunningTask();
+    ASSERT_NE(running, nullptr);
+    VRefPtr<VTask> task(running->GetTask());
+    VZqTaskManager::Get()->KillPublicWorker(worker.Get());
+    EXPECT_TRUE(WaitUntil([&] { return task->IsDead(); }));
+    VZqWorkerMessage::SetExecutor(nullptr);
+    VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
+    VZqTaskManager::Get()->SetMainTaskPass(nullptr);
+    VZqTask::SetRuntime(nullptr);
+}
