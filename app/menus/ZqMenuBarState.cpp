@@ -376,6 +376,31 @@ int32_t GetActionInBar(const qov::VString& inAction, bool inEnabledOnly, const V
     return result;
 }
 
+VTreeMenuItem* GetSelectedMenuItemFromUserBar(int32_t inCommand, bool inCreate, bool* outFromExtra)
+{
+    if (outFromExtra != nullptr)
+        *outFromExtra = false;
+    const int32_t process = processid();
+    if (process < 0)
+        return nullptr;
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VTaskTreeMenuBars& bars = manager->GetProcessMenuBars(process);
+    VTreeMenu* custom = manager->GetVTreeMenu(bars.fCustom.GetTreeMenuRef());
+    VTreeMenu* extra = manager->GetVTreeMenu(bars.fExtra.GetTreeMenuRef());
+    VTreeMenu* customShown = manager->GetVTreeMenu(bars.fCustomShown.GetTreeMenuRef());
+    VTreeMenu* extraShown = manager->GetVTreeMenu(bars.fExtraShown.GetTreeMenuRef());
+    const int32_t number = inCommand >> 16;
+    VTreeMenu* menu = nullptr;
+    if (custom != nullptr && customShown != nullptr)
+        menu = customShown->GetTreeMenuByNativeMenu(number);
+    if (menu == nullptr && extra != nullptr && extraShown != nullptr) {
+        menu = extraShown->GetTreeMenuByNativeMenu(number);
+        if (menu != nullptr && outFromExtra != nullptr)
+            *outFromExtra = true;
+    }
+    return menu != nullptr ? menu->GetMenuItemAt(inCommand & 0xFFFF, !inCreate) : nullptr;
+}
+
 void ShowCustomMenuBar(int32_t inProcess, int32_t inResID, const qov::VString& inTreeMenuRef)
 {
     VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();

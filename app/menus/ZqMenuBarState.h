@@ -12,6 +12,7 @@
 #include "platform/fundo/strings/VString.h"
 
 class VTaskTreeMenuBar;
+class VTreeMenuItem;
 class VZqMenuBar;
 
 class VMenuBarState : public qov::VObject {
@@ -67,6 +68,9 @@ int32_t GetMenuAction(const qov::VString& inAction, bool inEnabledOnly);
 // that holds one), 0 when none or, with inEnabledOnly, when that item is disabled.
 int32_t GetActionInBar(const qov::VString& inAction, bool inEnabledOnly, const VTaskTreeMenuBar* inBar);
 int32_t GetMenuQuit(bool inEnabledOnly);
+// The custom menu item behind a chosen menu command (a reference the caller releases), looked up
+// in the process's custom bar, else its extra bar (outFromExtra then set); null when none.
+VTreeMenuItem* GetSelectedMenuItemFromUserBar(int32_t inCommand, bool inCreate, bool* outFromExtra);
 // Gives the process the custom menu bar of that resource number shown by the menu tree registered
 // under the reference: its records, and its native menus as the process's bar.
 void ShowCustomMenuBar(int32_t inProcess, int32_t inResID, const qov::VString& inTreeMenuRef);

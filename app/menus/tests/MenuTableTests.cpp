@@ -267,6 +267,11 @@ TEST_F(MenuTable, ACustomBarKeepsItsEditingActionsAndRestoresWhatItDisabled)
     VMenu* file = bar->GetNthMenu(1);
     EXPECT_EQ(GetMenuAction(VString("quit"), false), MakeMenuCommand(file->GetNumber(), 1));
     EXPECT_EQ(GetMenuAction(VString("databaseSettings"), false), 0);
+    bool fromExtra = true;
+    VRefPtr<VTreeMenuItem> chosen(GetSelectedMenuItemFromUserBar(MakeMenuCommand(records->GetNumber(), 3), false, &fromExtra),
+                                  VRefPtr<VTreeMenuItem>::AdoptTag{});
+    EXPECT_EQ(chosen.Get(), erase.Get());
+    EXPECT_FALSE(fromExtra);
 }
 
 TEST_F(MenuTable, ExtraBarsConnectOnceAndAStateBringsBackTheOneConnectedWhenItWasMade)
@@ -309,6 +314,15 @@ TEST_F(MenuTable, ExtraBarsConnectOnceAndAStateBringsBackTheOneConnectedWhenItWa
     EXPECT_NE(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
     EXPECT_EQ(bar->aGetMenuHandle(reports->GetZqID()), nullptr);
     EXPECT_EQ(records.fExtra.GetResID(), 5);
+
+    // A chosen command of the extra bar finds its custom item.
+    bool fromExtra = false;
+    VRefPtr<VTreeMenuItem> chosen(GetSelectedMenuItemFromUserBar(MakeMenuCommand(tools->GetZqID(), 1), false, &fromExtra),
+                                  VRefPtr<VTreeMenuItem>::AdoptTag{});
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->GetMenuItemTitle().ToUTF8(), "Run");
+    EXPECT_TRUE(fromExtra);
+    EXPECT_EQ(GetSelectedMenuItemFromUserBar(MakeMenuCommand(tools->GetZqID(), 9), false, &fromExtra), nullptr);
 
     DeleteCurtuMenus(processid());
     EXPECT_EQ(records.fExtra.GetResID(), 0);
