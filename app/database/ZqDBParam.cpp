@@ -27,6 +27,7 @@
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/intl/VTextConverters.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "web/VWebSettings.h"
 
@@ -462,6 +463,12 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
             const sLONG old = web.GetHTTPCompressionMinThreshold();
             if (inSet)
                 web.SetHTTPCompressionMinThreshold(std::max<sLONG>(inValue, 0));
+            return old;
+        }
+        case 53: {
+            const sLONG old = sLONG(std::min<VSize>(VTaskMgr::GetDefaultStackSize(), 2147483647));
+            if (inSet && inValue >= 0)
+                VTaskMgr::SetDefaultStackSize(VSize(inValue));
             return old;
         }
         case 66:

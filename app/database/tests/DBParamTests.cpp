@@ -24,6 +24,7 @@
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
 #include "web/VWebSettings.h"
 
 using namespace qov;
@@ -315,10 +316,13 @@ TEST_F(RemoteDBParamTest, ForwardedSelectorsAreRequest71)
     engine->SetCacheSize(before, false, nullptr);
     engine->Release();
 
-    // A selector the client runs itself sends nothing.
+    // Selectors the client runs itself send nothing: its own compression level and stack size.
     GetSetDBParam(1, 50, true, 6, &invalid, nullptr, &fClient, nullptr);
-    EXPECT_EQ(recorder.fNumbers.size(), 1u);
     EXPECT_EQ(VWebServer::Get().GetSettings().GetHTTPCompressionLevel(), 6);
+    const sLONG stack = GetSetDBParam(1, 53, true, 1024 * 1024, &invalid, nullptr, &fClient, nullptr);
+    EXPECT_EQ(VTaskMgr::GetDefaultStackSize(), VSize(1024 * 1024));
+    EXPECT_EQ(recorder.fNumbers.size(), 1u);
+    VTaskMgr::SetDefaultStackSize(VSize(stack));
 
     // An administrator sets a server parameter.
     EXPECT_EQ(GetSetDBParam(1, 35, true, 20001, &invalid, nullptr, &fClient, nullptr), 19813);

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 #include "platform/fundo/errors/VErrorBase.h"
@@ -42,6 +43,8 @@ constexpr auto kTaskMgrThreadFlagPoll = std::chrono::milliseconds(1);
 constexpr auto kTaskMgrCPUSampleInterval = std::chrono::milliseconds(1);
 
 constexpr VSize kTaskMgrDefaultStack = 512 * 1024;
+// The default a program may change (the language's database parameter); the built-in one above.
+std::atomic<VSize> sDefaultStack{kTaskMgrDefaultStack};
 constexpr VSize kTaskMgrMinimumStack = 64 * 1024;
 
 void VTaskMgrErrorTaskInfo(sLONG& outID, VString* outName)
@@ -621,7 +624,12 @@ VTaskDataKey VTaskMgr::CreateDataKey(void (*inDestructor)(void*))
 
 VSize VTaskMgr::GetDefaultStackSize()
 {
-    return kTaskMgrDefaultStack;
+    return sDefaultStack;
+}
+
+void VTaskMgr::SetDefaultStackSize(VSize inSize)
+{
+    sDefaultStack = inSize == 0 ? kTaskMgrDefaultStack : std::max(inSize, kTaskMgrMinimumStack);
 }
 
 VSize VTaskMgr::GetMinimumStackSize()
@@ -631,7 +639,7 @@ VSize VTaskMgr::GetMinimumStackSize()
 
 VSize VTaskMgr::NormalizeStackSize(VSize inRequested)
 {
-    VSize size = inRequested == 0 ? kTaskMgrDefaultStack : std::max(inRequested, kTaskMgrMinimumStack);
+    VSize size = inRequested == 0 ? VSize(sDefaultStack) : std::max(inRequested, kTaskMgrMinimumStack);
     const VSize page = VSize(::sysconf(_SC_PAGESIZE));
     return (size + page - 1) / page * page;
 }

@@ -41,9 +41,11 @@ public:
     // handed to it, so task data can own what it points to.
     static VTaskDataKey CreateDataKey(void (*inDestructor)(void*) = nullptr);
 
-    // Stack sizes: 0 gives the default (512 KB); others are raised to the minimum (64 KB) and rounded
-    // up to whole pages. Cooperative stacks get a guard page below them on top of that.
+    // Stack sizes: 0 gives the default (512 KB unless set); others are raised to the minimum (64 KB)
+    // and rounded up to whole pages. Cooperative stacks get a guard page below them on top of that.
     static VSize GetDefaultStackSize();
+    // The default of the tasks created from now on (0: the built-in one; at least the minimum).
+    static void SetDefaultStackSize(VSize inSize);
     static VSize GetMinimumStackSize();
     static VSize NormalizeStackSize(VSize inRequested);
 
