@@ -32,6 +32,21 @@ set(ZQ_PCH_HEADERS
   <algorithm> <atomic> <cstdint> <cstring> <functional> <map> <memory> <mutex> <string>
   <string_view> <unordered_map> <utility> <vector>)
 
+# One precompiled header for all libraries and one for all test programs, each built once by a
+# small carrier target and reused: a header compiled per target costs 70 to 100 MB of disk and a
+# few seconds of compiling, a hundred times over.
+# The test programs' carrier is a program itself, so that its header is compiled for
+# position-independent executables like theirs.
+set(ZQ_PCH_SOURCE ${CMAKE_BINARY_DIR}/zq_pch_carrier.cpp)
+if(NOT EXISTS ${ZQ_PCH_SOURCE})
+  file(WRITE ${ZQ_PCH_SOURCE} "// Carries the shared precompiled headers.\nint main() { return 0; }\n")
+endif()
+add_library(zq_pch_library STATIC ${ZQ_PCH_SOURCE})
+target_precompile_headers(zq_pch_library PRIVATE ${ZQ_PCH_HEADERS})
+add_executable(zq_pch_tests ${ZQ_PCH_SOURCE})
+target_link_libraries(zq_pch_tests PRIVATE GTest::gmock GTest::gtest)
+target_precompile_headers(zq_pch_tests PRIVATE ${ZQ_PCH_HEADERS} <gtest/gtest.h>)
+
 # zq_library(<target> [DIR <dir>] [PUBLIC <libs>...] [PRIVATE <libs>...])
 # Sources are every .cpp below DIR (default: the current folder) except tests/ and bench/.
 function(zq_library target)
@@ -47,7 +62,7 @@ function(zq_library target)
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${ZQ_ROOT})
   target_link_libraries(${target} PUBLIC ${ARG_PUBLIC} PRIVATE ${ARG_PRIVATE})
-  target_precompile_headers(${target} PRIVATE ${ZQ_PCH_HEADERS})
+  target_precompile_headers(${target} REUSE_FROM zq_pch_library)
   if(ZQ_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 6)
   endif()
@@ -72,7 +87,7 @@ function(zq_tests program)
   if(NOT ARG_WHOLE)
     target_link_libraries(${program} PRIVATE GTest::gtest_main)
   endif()
-  target_precompile_headers(${program} PRIVATE ${ZQ_PCH_HEADERS} <gtest/gtest.h>)
+  target_precompile_headers(${program} REUSE_FROM zq_pch_tests)
   set(props "")
   if(ARG_DATA)
     file(RELATIVE_PATH rel ${CMAKE_CURRENT_BINARY_DIR} ${ARG_DATA})
