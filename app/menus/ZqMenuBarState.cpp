@@ -12,6 +12,7 @@
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
+#include "forms/actions/VZqActionManager.h"
 #include "trees/VTreeMenu.h"
 
 using qov::VMenu;
@@ -374,6 +375,42 @@ int32_t GetActionInBar(const qov::VString& inAction, bool inEnabledOnly, const V
         }
     }
     return result;
+}
+
+void SetMenuItemActionEnableWithArray(VTreeMenu* inTree, const ZqActionStateLookup& inStates)
+{
+    for (int32_t position = 1; inTree != nullptr && position <= inTree->GetMenuItemCount(); ++position) {
+        qov::VRefPtr<VTreeMenuItem> item(inTree->GetMenuItemAt(position), qov::VRefPtr<VTreeMenuItem>::AdoptTag{});
+        qov::VRefPtr<VTreeMenu> sub(item->GetSubMenu(), qov::VRefPtr<VTreeMenu>::AdoptTag{});
+        if (sub) {
+            SetMenuItemActionEnableWithArray(sub.Get(), inStates);
+            continue;
+        }
+        const qov::VString& action = item->GetMenuItemStandardActionName();
+        bool enabled = false;
+        if (action.EqualToString(qov::VString("none"), true) || !inStates(action, enabled))
+            continue;   // an action the states do not hold keeps its item as it is
+        if (!VZqActionManager::IsActionDeactivable(action))
+            item->SetMenuItemEnable(enabled);
+    }
+}
+
+void SetMenuZqActionEnableWithArray(const ZqActionStateLookup& inStates)
+{
+    const int32_t process = processid();
+    if (process < 0 || (process == structprocess && structprocess >= 0) || (inusermode && process == 1))
+        return;
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VTaskTreeMenuBars& bars = manager->GetProcessMenuBars(process);
+    VZqMenuBar* bar = GetProcessMenuBar(process);
+    for (const VTaskTreeMenuBar* shown : {&bars.fCustomShown, &bars.fExtraShown}) {
+        VTreeMenu* tree = manager->GetVTreeMenu(shown->GetTreeMenuRef());
+        if (tree == nullptr)
+            continue;
+        SetMenuItemActionEnableWithArray(tree, inStates);
+        if (bar != nullptr)
+            manager->SynchronizeMenuBar(tree, bar->GetRootMenu());
+    }
 }
 
 VTreeMenuItem* GetSelectedMenuItemFromUserBar(int32_t inCommand, bool inCreate, bool* outFromExtra)

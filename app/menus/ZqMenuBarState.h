@@ -12,6 +12,7 @@
 #include "platform/fundo/strings/VString.h"
 
 class VTaskTreeMenuBar;
+class VTreeMenu;
 class VTreeMenuItem;
 class VZqMenuBar;
 
@@ -68,6 +69,14 @@ int32_t GetMenuAction(const qov::VString& inAction, bool inEnabledOnly);
 // that holds one), 0 when none or, with inEnabledOnly, when that item is disabled.
 int32_t GetActionInBar(const qov::VString& inAction, bool inEnabledOnly, const VTaskTreeMenuBar* inBar);
 int32_t GetMenuQuit(bool inEnabledOnly);
+// The state of a standard action: whether the states hold it, and then whether it is enabled.
+using ZqActionStateLookup = std::function<bool(const qov::VString& inAction, bool& outEnabled)>;
+// Items of the tree bound to an action the states hold take its enabled state (an action a state
+// may not disable excepted); other items keep theirs.
+void SetMenuItemActionEnableWithArray(VTreeMenu* inTree, const ZqActionStateLookup& inStates);
+// The same on the trees of the current process's custom and extra bars, shown at once; nothing for
+// the design process and the application mode's first process.
+void SetMenuZqActionEnableWithArray(const ZqActionStateLookup& inStates);
 // The custom menu item behind a chosen menu command (a reference the caller releases), looked up
 // in the process's custom bar, else its extra bar (outFromExtra then set); null when none.
 VTreeMenuItem* GetSelectedMenuItemFromUserBar(int32_t inCommand, bool inCreate, bool* outFromExtra);

@@ -267,6 +267,14 @@ TEST_F(MenuTable, ACustomBarKeepsItsEditingActionsAndRestoresWhatItDisabled)
     VMenu* file = bar->GetNthMenu(1);
     EXPECT_EQ(GetMenuAction(VString("quit"), false), MakeMenuCommand(file->GetNumber(), 1));
     EXPECT_EQ(GetMenuAction(VString("databaseSettings"), false), 0);
+    // Action states: the items of the actions they hold follow them, the others keep their state.
+    SetMenuZqActionEnableWithArray([](const VString& inAction, bool& outEnabled) {
+        outEnabled = false;
+        return inAction.ToUTF8() == "deleteRecord";
+    });
+    EXPECT_FALSE(erase->GetMenuItemEnable());
+    EXPECT_FALSE(records->IsItemEnabled(3));
+    EXPECT_TRUE(paste->GetMenuItemEnable());
     bool fromExtra = true;
     VRefPtr<VTreeMenuItem> chosen(GetSelectedMenuItemFromUserBar(MakeMenuCommand(records->GetNumber(), 3), false, &fromExtra),
                                   VRefPtr<VTreeMenuItem>::AdoptTag{});
