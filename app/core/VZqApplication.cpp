@@ -255,13 +255,18 @@ bool VZqApplication::ReadSystemStartupParameters()
     for (VString* path : {&options.fStructure, &options.fData}) {
         if (path->IsEmpty())
             continue;
+        // A database package is a folder; everything else a file.
         VRefPtr<VFile> file = CommandLineFile(*path);
-        if (!file || !file->Exists()) {
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(path->ToUTF8(), error).lexically_normal();
+        const bool package = path == &options.fStructure && !error && std::filesystem::is_directory(absolute, error) &&
+                             !FindStructureFileInPackageFolder(VString(absolute.string())).IsEmpty();
+        if (!package && (!file || !file->Exists())) {
             Report("file not found: " + path->ToUTF8());
             SetExitStatus(1);
             return false;
         }
-        *path = file->GetPath().GetPath(FPS_POSIX);
+        *path = package ? VString(absolute.string()) : file->GetPath().GetPath(FPS_POSIX);
     }
     fNextStartupOptions = options;
     return true;

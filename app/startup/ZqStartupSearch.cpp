@@ -1,15 +1,76 @@
 // The start-up search from the command line.
 #include "app/startup/ZqStartupSearch.h"
 
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+#include "app/files/ZqFileKinds.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/files/VURL.h"
+#include "platform/markon/xml/VValueBagXML.h"
+
+namespace {
+
+bool HasExtension(const std::filesystem::path& inPath, const qov::VString& inExtension)
+{
+    const std::string extension = inPath.extension().string();
+    return !extension.empty() &&
+           qov::VString(extension.substr(1).c_str(), qov::VTC_UTF_8).EqualToString(inExtension, false);
+}
+
+}  // namespace
+
+qov::VString FindStructureFileInPackageFolder(const qov::VString& inFolder)
+{
+    std::filesystem::path folder(inFolder.ToUTF8());
+    if (folder.filename().empty())
+        folder = folder.parent_path();
+    std::error_code error;
+    if (!HasExtension(folder, kZqPackageExtension) || !std::filesystem::is_directory(folder, error))
+        return qov::VString();
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+        if (entry.is_regular_file(error))
+            files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const qov::VString* extension : {&kZqStructureFileExtension, &kZqCompiledStructureFileExtension}) {
+        const std::filesystem::path base = folder / ("base." + extension->ToUTF8());
+        if (std::filesystem::is_regular_file(base, error))
+            return qov::VString(base.string().c_str(), qov::VTC_UTF_8);
+        for (const auto& file : files)
+            if (HasExtension(file, *extension))
+                return qov::VString(file.string().c_str(), qov::VTC_UTF_8);
+    }
+    return qov::VString();
+}
 
 bool GetSystemStartupDatabase(const qov::VString& inStructure, const qov::VString& inData,
                               VDatabaseStartupParameters& outParameters)
 {
     if (inStructure.IsEmpty())
         return false;
-    outParameters.SetStructurePath(inStructure);
+    const std::filesystem::path path(inStructure.ToUTF8());
+    if (HasExtension(path, kZqLinkFileExtension)) {
+        // A shortcut names everything itself.
+        qov::VRefPtr<qov::VFile> file(new qov::VFile(inStructure, qov::FPS_POSIX), qov::VRefPtr<qov::VFile>::AdoptTag{});
+        qov::VRefPtr<qov::VValueBag> bag(new qov::VValueBag, qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+        qov::StErrorContextInstaller quiet(false, true);
+        if (!file->Exists() || qov::LoadBagFromXMLFile(*file, qov::VString("database_shortcut"), *bag) != qov::VE_OK)
+            return false;
+        outParameters.LoadFromBag(*bag);
+        return outParameters.IsRemote() || !outParameters.GetStructurePath().IsEmpty();
+    }
+    qov::VString structure = inStructure;
+    if (HasExtension(path, kZqPackageExtension)) {
+        structure = FindStructureFileInPackageFolder(inStructure);
+        if (structure.IsEmpty())
+            return false;
+    }
+    outParameters.SetStructurePath(structure);
     outParameters.SetDataPath(inData);
     outParameters.SetDataFileOpeningMode(VDatabaseStartupParameters::kDataOpenExisting);
     return true;

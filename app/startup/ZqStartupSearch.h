@@ -3,10 +3,15 @@
 
 #include "app/database/VDatabaseStartupParameters.h"
 
-// The structure and data paths the program was given fill the parameters; true when a structure
-// was given.
+// The structure and data paths the program was given fill the parameters; true when they name a
+// structure or a server. The structure path may also name a database shortcut file (".ZqLink",
+// whose parameters are taken as they are) or a database package folder (".zqbase", whose structure
+// file is taken).
 bool GetSystemStartupDatabase(const qov::VString& inStructure, const qov::VString& inData,
                               VDatabaseStartupParameters& outParameters);
+// The structure file of a package folder "NAME.zqbase": "base.ZqB", else its first ".ZqB" file,
+// else "base.ZqC", else its first ".ZqC" file; empty when there is none.
+qov::VString FindStructureFileInPackageFolder(const qov::VString& inFolder);
 
 // The parameters an open-URL names: a "file" URL its structure file, a URL of the program's own
 // "zq" scheme ("zq://user:password@host/...") a server by its host name, with the login user. False

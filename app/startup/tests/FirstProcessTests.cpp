@@ -535,3 +535,38 @@ TEST_F(FirstProcessTest, APersistentWorkerWaitsInItsEventLoop)
     VZqTaskManager::Get()->SetMainTaskPass(nullptr);
     VZqTask::SetRuntime(nullptr);
 }
+
+// The structure path of the command line may name a shortcut file, taken as it is, or a package
+// folder, whose structure file is found inside.
+TEST_F(FirstProcessTest, TheCommandLineMayNameAShortcutOrAPackage)
+{
+    auto search = [](const fs::path& inPath, VRefPtr<VDatabaseStartupParameters>& outParameters) {
+        outParameters = VRefPtr<VDatabaseStartupParameters>(new VDatabaseStartupParameters,
+                                                             VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        return GetSystemStartupDatabase(VString(inPath.string()), VString(), *outParameters);
+    };
+    VRefPtr<VDatabaseStartupParameters> parameters;
+    std::ofstream(fFolder / "local.ZqLink") << "<database_shortcut structure_file=\"file://" << (fFolder / "Contacts.zqs").string()
+                                            << "\" data_file=\"file://" << (fFolder / "Contacts.zqd").string() << "\"/>";
+    ASSERT_TRUE(search(fFolder / "local.ZqLink", parameters));
+    EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), (fFolder / "Contacts.zqs").string());
+    EXPECT_EQ(parameters->GetDataPath().ToUTF8(), (fFolder / "Contacts.zqd").string());
+    std::ofstream(fFolder / "remote.ZqLink") << "<database_shortcut is_remote=\"true\" server_database_name=\"db\"/>";
+    ASSERT_TRUE(search(fFolder / "remote.ZqLink", parameters));
+    EXPECT_TRUE(parameters->IsRemote());
+    std::ofstream(fFolder / "broken.ZqLink") << "<database_shortcut";
+    EXPECT_FALSE(search(fFolder / "broken.ZqLink", parameters));
+
+    const fs::path package = fFolder / "Shop.zqbase";
+    fs::create_directories(package);
+    EXPECT_FALSE(search(package, parameters));   // no structure inside
+    std::ofstream(package / "b.ZqC") << "x";
+    ASSERT_TRUE(search(package, parameters));
+    EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), (package / "b.ZqC").string());
+    std::ofstream(package / "z.ZqB") << "x";
+    ASSERT_TRUE(search(package, parameters));
+    EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), (package / "z.ZqB").string());
+    std::ofstream(package / "base.ZqB") << "x";
+    ASSERT_TRUE(search(package, parameters));
+    EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), (package / "base.ZqB").string());
+}
