@@ -39,6 +39,10 @@ VZqRequest::VZqRequest(int16_t number) : fNumber(number) {}
 VZqRequest* VZqRequest::Create(int16_t number)
 {
     auto* request = new VZqRequest(number);
+    const IZqServerConnection* connection = GetProcessConnection();
+    const bool swap = connection != nullptr && connection->PeerHasOtherByteOrder();
+    request->fOutput.SetNeedSwap(swap);
+    request->fInput.SetNeedSwap(swap);
     request->fOutput.OpenWriting();
     return request;
 }

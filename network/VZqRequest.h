@@ -18,6 +18,9 @@ public:
     // Sends a request's body and waits for the reply's body: the server's error, VE_OK when it
     // answered.
     virtual qov::VError Send(int16_t number, const void* body, qov::VSize size, qov::VPtrStream& reply) = 0;
+    // Whether the server's numbers are in the other byte order: requests and replies are then
+    // swapped.
+    virtual bool PeerHasOtherByteOrder() const { return false; }
 };
 
 class VZqRequest : public qov::VObject, public qov::IRefCountable {

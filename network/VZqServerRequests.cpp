@@ -8,6 +8,7 @@
 qov::VError VZqServerDispatcher::Dispatch(const VZqServerSession& inSession, int16_t inNumber, const void* inBody,
                                           qov::VSize inSize, qov::VPtrStream& outReply)
 {
+    outReply.SetNeedSwap(inSession.fOtherByteOrder);
     outReply.OpenWriting();
     qov::VError err = qov::VE_OK;
     if (!inSession.fAuthenticated || !inSession.fDatabaseID.EqualToStringRaw(fDatabaseID)) {
@@ -24,6 +25,7 @@ qov::VError VZqServerDispatcher::Dispatch(const VZqServerSession& inSession, int
             err = kErrUnknownRequest;
         } else {
             qov::VConstPtrStream body(inBody, inSize);
+            body.SetNeedSwap(inSession.fOtherByteOrder);
             body.OpenReading();
             err = handler->HandleRequest(inSession, inNumber, body, outReply);
             body.CloseReading();

@@ -26,6 +26,7 @@ struct VZqServerSession {
     qov::VString fLoginName;    // the client machine's login name
     qov::VString fHostName;     // the client machine
     bool fAdministrator = false;
+    bool fOtherByteOrder = false;   // the client's numbers are in the other byte order
 };
 
 class IZqServerRequestHandler {
@@ -68,6 +69,7 @@ public:
     {
         return fServer.Dispatch(fSession, inNumber, inBody, inSize, outReply);
     }
+    bool PeerHasOtherByteOrder() const override { return fSession.fOtherByteOrder; }
     VZqServerSession& GetSession() { return fSession; }
 
 private:

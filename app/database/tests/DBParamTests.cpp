@@ -76,6 +76,7 @@ public:
 class RecordingConnection : public IZqServerConnection {
 public:
     explicit RecordingConnection(IZqServerConnection& inServer) : fServer(inServer) {}
+    bool PeerHasOtherByteOrder() const override { return fServer.PeerHasOtherByteOrder(); }
     VError Send(int16_t inNumber, const void* inBody, VSize inSize, VPtrStream& outReply) override
     {
         fNumbers.push_back(inNumber);
@@ -313,6 +314,18 @@ TEST_F(RemoteDBParamTest, ForwardedSelectorsAreRequest71)
     // u8 set, s16 table, s32 selector, s32 value, in this machine's order.
     const char expected[] = {0, 3, 0, 9, 0, 0, 0, 77, 0, 0, 0};
     EXPECT_EQ(recorder.fLastBody, std::string(expected, sizeof(expected)));
+    {
+        // A peer of the other byte order gets swapped numbers, and its answer reads the same.
+        VZqServerSession swapped = Session(true);
+        swapped.fOtherByteOrder = true;
+        VZqLoopbackConnection other(fDispatcher, swapped);
+        RecordingConnection otherRecorder(other);
+        VZqRequest::SetProcessConnection(&otherRecorder);
+        EXPECT_EQ(GetSetDBParam(3, 9, false, 77, &invalid, nullptr, &fClient, nullptr), -3072);
+        const char swappedBody[] = {0, 0, 3, 0, 0, 0, 9, 0, 0, 0, 77};
+        EXPECT_EQ(otherRecorder.fLastBody, std::string(swappedBody, sizeof(swappedBody)));
+        VZqRequest::SetProcessConnection(&recorder);
+    }
     engine->SetCacheSize(before, false, nullptr);
     engine->Release();
 

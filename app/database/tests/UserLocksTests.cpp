@@ -237,6 +237,18 @@ TEST_F(RemoteLocksTest, HeldLocksNameTheHoldersSession)
     fDispatcher.CloseSession(bob.GetSession());
     EXPECT_FALSE(fLocal->IsLocked({"compiler", 0}));
     VZqUserLockManager::Release(bobsCompiler);
+
+    // A client of the other byte order: its numbers are swapped both ways.
+    VZqServerSession swapped = Session("carol");
+    swapped.fOtherByteOrder = true;
+    VZqLoopbackConnection carol(fDispatcher, swapped);
+    VZqRequest::SetProcessConnection(&carol);
+    VZqUserLock* carolsMenu = fProxy->AcquireMenu(nullptr, 0, nullptr);
+    ASSERT_NE(carolsMenu, nullptr);
+    EXPECT_TRUE(fLocal->IsLocked({"menu", 0}));
+    EXPECT_EQ(fProxy->AcquireMenu(nullptr, 0, nullptr), nullptr);
+    VZqUserLockManager::Release(carolsMenu);
+    EXPECT_FALSE(fLocal->IsLocked({"menu", 0}));
 }
 
 TEST_F(RemoteLocksTest, OnlyAuthenticatedSessionsOfTheDatabaseAreAnswered)
