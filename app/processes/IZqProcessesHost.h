@@ -22,7 +22,8 @@ public:
     virtual bool ProcessZqCommand(VZqCommand* command) = 0;
     // The application's idle work, when a process waited for events and none came.
     virtual void Idle() = 0;
-    // Whether the user a login token stands for belongs to a group (group above 0).
+    // Whether the user a login token stands for belongs to a group (group above 0); a null token is
+    // a process nobody logged into.
     virtual bool IsUserOfTokenInGroup(qov::IRefCountable* token, int32_t group) = 0;
 };
 

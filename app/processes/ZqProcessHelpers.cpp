@@ -59,21 +59,17 @@ bool IsCurrentUserInGroup(int32_t group, qov::IRefCountable* token)
 {
     if (group == 0)
         return true;
+    // Only the process's own login counts: a process that has none is nobody, and whether nobody
+    // may pass (no database, no security, free access) is the application's answer.
     qov::VRefPtr<qov::IRefCountable> held;
     if (token == nullptr) {
         held.Adopt(GetCurrentZqTask()->RetainLoginToken());
-        if (held.Get() == nullptr) {
-            qov::VRefPtr<VZqTask> first;
-            first.Adopt(GetZqTask(1));
-            if (first.Get() != nullptr)
-                held.Adopt(first->RetainLoginToken());
-        }
         token = held.Get();
     }
-    if (token == nullptr)
-        return true;
     IZqProcessesHost* host = GetZqProcessesHost();
-    return host != nullptr && host->IsUserOfTokenInGroup(token, group);
+    if (host == nullptr)
+        return token == nullptr;
+    return host->IsUserOfTokenInGroup(token, group);
 }
 
 bool ok2pass(int32_t group, qov::IRefCountable* token)

@@ -35,7 +35,10 @@ public:
         return true;
     }
     void Idle() override { log.push_back("application idles"); }
-    bool IsUserOfTokenInGroup(qov::IRefCountable* token, int32_t group) override { return token == member && group == 4; }
+    bool IsUserOfTokenInGroup(qov::IRefCountable* token, int32_t group) override
+    {
+        return token == nullptr ? nobodyPasses : token == member && group == 4;
+    }
 
     static std::string Code(qov::OsType code)
     {
@@ -44,6 +47,7 @@ public:
     std::vector<std::string> log;
     qov::KeyCode shortcutKey = 0;
     qov::IRefCountable* member = nullptr;
+    bool nobodyPasses = true;
 };
 
 // A form that consumes the events of one class and writes down what reached it.
@@ -191,8 +195,12 @@ TEST_F(EventLoop, TheAccessCheckLooksForALoginToken)
     VZqCommand token('TOKN', 0, 0, qov::VString());
     VZqCommand stranger('STRG', 0, 0, qov::VString());
     host.member = &token;
-    // Nobody logged in: no restriction; group 0 is everybody's.
+    // Nobody logged in: the application says whether that restricts; group 0 is everybody's.
     EXPECT_TRUE(ok2pass(4, nullptr));
+    host.nobodyPasses = false;
+    EXPECT_FALSE(ok2pass(4, nullptr));
+    EXPECT_TRUE(ok2pass(0, nullptr));
+    host.nobodyPasses = true;
     EXPECT_TRUE(ok2pass(0, &stranger));
     EXPECT_TRUE(ok2pass(4, &token));
     EXPECT_FALSE(ok2pass(5, &token));
