@@ -22,6 +22,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/tasks/IZqLoginToken.h"
 #include "app/tasks/VZqCommand.h"
+#include "app/menus/VOnEventCallBackController.h"
 #include "app/processes/ZqProcessesJSON.h"
 #include "app/processes/ZqResourceNotifications.h"
 #include "resources/resman/VResListeners.h"
@@ -1090,4 +1091,69 @@ TEST_F(ApplicationTest, AProcessIdlingGetsItsResourceNotifications)
     EXPECT_TRUE(sNotifiedIDs.empty());   // queued for the process's idle point
     application.Idle();
     EXPECT_EQ(sNotifiedIDs, std::vector<sLONG>{7});
+}
+
+namespace {
+
+// Once its database is open, ON EVENT CALL's process starts under its name and options and becomes
+// the priority event process; killing it gives the priority back; the database's close drops the
+// controller.
+class EventCallApplication : public TestApplication {
+public:
+    std::atomic<int32_t> fProcess{0};
+    std::atomic<int32_t> fPriorityWhileRunning{-2};
+    std::atomic<uint32_t> fOptions{0};
+    std::atomic<int32_t> fPriorityAfterKill{-2};
+    std::atomic<bool> fStarted{false};
+
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        VZqApplication::DatabaseOpened(inDatabase);
+        if (inDatabase == nullptr)
+            return;
+        PostToMainLoop([this] {
+            VOnEventCallBackController* controller = GetOnEventCallBackController();
+            fStarted = controller != nullptr && controller->Start(nullptr, VString("$Events"), VString("NoSuchMethod"));
+            if (fStarted) {
+                PassUntil([controller] { return controller->GetProcessNumber() > 0 && controller->IsActive(); });
+                fProcess = controller->GetProcessNumber();
+                fPriorityWhileRunning = getpriorityevent();
+                if (VRefPtr<VZqTask> process{GetZqTask(fProcess), VRefPtr<VZqTask>::AdoptTag{}})
+                    fOptions = process->GetOptions();
+                controller->KillTask();
+                PassUntil([controller] { return controller->GetProcessNumber() == 0; });
+                fPriorityAfterKill = getpriorityevent();
+            }
+            QuitAsynchronously();
+        });
+    }
+
+private:
+    static bool PassUntil(const std::function<bool()>& inDone)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!inDone() && std::chrono::steady_clock::now() < end) {
+            scanprocess(false, true);
+            VTask::Sleep(1);
+        }
+        return inDone();
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, TheOnEventCallProcessTakesThePriorityEventsWhileItRuns)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    EventCallApplication application;
+    ASSERT_TRUE(application.Init(701));
+    application.DoRun();
+    EXPECT_TRUE(application.fStarted.load());
+    ASSERT_GT(application.fProcess.load(), 0);
+    EXPECT_EQ(application.fPriorityWhileRunning.load(), application.fProcess.load());
+    EXPECT_EQ(application.fOptions.load(), 0x4Eu);
+    EXPECT_EQ(application.fPriorityAfterKill.load(), -1);
+    application.DoQuit();
+    EXPECT_EQ(GetOnEventCallBackController(), nullptr);
 }
