@@ -236,14 +236,20 @@ bool VZqApplication::_Start()
     return ReadSystemStartupParameters();
 }
 
-// The database to open: the one kept outside the package, else the command line's.
+// The database to open: the one kept outside the package, else the one a built application carries,
+// else the command line's.
 bool VZqApplication::ReadSystemStartupParameters()
 {
     VZqStartupOptions options = fStartupOptions;
+    VRefPtr<VDatabaseStartupParameters> carried(new VDatabaseStartupParameters,
+                                                VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
     if (!fOutsidePackage.fStructure.IsEmpty()) {
         options.fStructure = fOutsidePackage.fStructure.GetPath(FPS_POSIX);
         if (!fOutsidePackage.fData.IsEmpty())
             options.fData = fOutsidePackage.fData.GetPath(FPS_POSIX);
+    } else if (GetEngineDataBase(GetExecutableFilePath().GetPath(FPS_POSIX), options.fData, *carried)) {
+        options.fStructure = carried->GetStructurePath();
+        options.fData = carried->GetDataPath();
     } else if (options.fStructure.IsEmpty()) {
         // Nothing to open: a hard-linked client asks for a server in its first process.
         if (fBuildSettings.fHardLinkedClient)

@@ -48,6 +48,27 @@ qov::VString FindStructureFileInPackageFolder(const qov::VString& inFolder)
     return qov::VString();
 }
 
+bool GetEngineDataBase(const qov::VString& inExecutable, const qov::VString& inData,
+                       VDatabaseStartupParameters& outParameters)
+{
+    const std::filesystem::path executable(inExecutable.ToUTF8());
+    if (!executable.has_filename())
+        return false;
+    const std::filesystem::path structure = executable.parent_path().parent_path() / "Database" /
+                                            (executable.filename().string() + "." + kZqCompiledStructureFileExtension.ToUTF8());
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(structure, error))
+        return false;
+    outParameters.SetStructurePath(qov::VString(structure.string().c_str(), qov::VTC_UTF_8));
+    outParameters.SetDataFileOpeningMode(VDatabaseStartupParameters::kDataOpenExisting);
+    std::filesystem::path data(inData.ToUTF8());
+    if (inData.IsEmpty() || !std::filesystem::is_regular_file(data, error))
+        data = std::filesystem::path(structure).replace_extension(kZqDataFileExtension.ToUTF8());
+    outParameters.SetDataPath(std::filesystem::is_regular_file(data, error) ? qov::VString(data.string().c_str(), qov::VTC_UTF_8)
+                                                                            : qov::VString());
+    return true;
+}
+
 bool GetSystemStartupDatabase(const qov::VString& inStructure, const qov::VString& inData,
                               VDatabaseStartupParameters& outParameters)
 {

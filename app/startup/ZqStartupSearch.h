@@ -9,6 +9,12 @@
 // file is taken).
 bool GetSystemStartupDatabase(const qov::VString& inStructure, const qov::VString& inData,
                               VDatabaseStartupParameters& outParameters);
+// The database a built application carries: "<executable name>.ZqC" in the folder "Database"
+// beside the executable's folder. Its data file is the one given (when it exists), else the
+// structure's default data file (the structure's name with ".ZqD") when that exists. False when the
+// application carries no structure.
+bool GetEngineDataBase(const qov::VString& inExecutable, const qov::VString& inData,
+                       VDatabaseStartupParameters& outParameters);
 // The structure file of a package folder "NAME.zqbase": "base.ZqB", else its first ".ZqB" file,
 // else "base.ZqC", else its first ".ZqC" file; empty when there is none.
 qov::VString FindStructureFileInPackageFolder(const qov::VString& inFolder);

@@ -570,3 +570,27 @@ TEST_F(FirstProcessTest, TheCommandLineMayNameAShortcutOrAPackage)
     ASSERT_TRUE(search(package, parameters));
     EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), (package / "base.ZqB").string());
 }
+
+// A built application carries its structure in "Database" beside its executable's folder, named
+// after the executable; its data file is the one given, else the structure's default one.
+TEST_F(FirstProcessTest, ABuiltApplicationOpensTheDatabaseItCarries)
+{
+    const fs::path executable = fFolder / "bin" / "Shop";
+    VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
+                                                   VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    EXPECT_FALSE(GetEngineDataBase(VString(executable.string()), VString(), *parameters));
+    fs::create_directories(fFolder / "Database");
+    std::ofstream(fFolder / "Database" / "Shop.ZqC") << "x";
+    ASSERT_TRUE(GetEngineDataBase(VString(executable.string()), VString(), *parameters));
+    EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), (fFolder / "Database" / "Shop.ZqC").string());
+    EXPECT_TRUE(parameters->GetDataPath().IsEmpty());   // no default data file yet
+    std::ofstream(fFolder / "Database" / "Shop.ZqD") << "x";
+    const std::string given = (fFolder / "Contacts.zqd").string();
+    for (const auto& [data, expected] : std::vector<std::pair<std::string, std::string>>{
+                 {"", (fFolder / "Database" / "Shop.ZqD").string()},
+                 {(fFolder / "missing.ZqD").string(), (fFolder / "Database" / "Shop.ZqD").string()},
+                 {given, given}}) {
+        ASSERT_TRUE(GetEngineDataBase(VString(executable.string()), VString(data), *parameters)) << data;
+        EXPECT_EQ(parameters->GetDataPath().ToUTF8(), expected) << data;
+    }
+}
