@@ -2,6 +2,8 @@
 #include "app/database/VZqDatabase_application.h"
 
 #include "app/database/VZqUserLocks.h"
+#include "app/database/ZqDBParam.h"
+#include "platform/fundo/tasks/VTask.h"
 
 #include <algorithm>
 #include <cstring>
@@ -447,6 +449,8 @@ int16_t VZqDatabase_application::ExecuteDatabaseMethod(VDBLanguageContext* conte
 
 void VZqDatabase_application::ProcessWillEnd(VZqTask* task)
 {
+    if (task != nullptr && task->GetTask() != nullptr)
+        ForgetProcessDBParams(task->GetTask()->GetID());
     if (auto* database = static_cast<VZqDatabase_application*>(GetApplicationDatabase()))
         database->DeInit_LanguageContexts(task);
 }

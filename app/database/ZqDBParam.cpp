@@ -302,6 +302,12 @@ bool InRanges(sLONG inSelector, std::initializer_list<std::pair<sLONG, sLONG>> i
 
 }  // namespace
 
+void ForgetProcessDBParams(VTaskID inTask)
+{
+    std::lock_guard<std::mutex> lock(sProcessLock);
+    sProcessOptions.erase(inTask);
+}
+
 void SetZqDBParamSettingsAccess(ZqDBParamSettingsAccess inAccess)
 {
     std::lock_guard<std::mutex> lock(sAccessLock);

@@ -17,6 +17,7 @@
 
 #include "network/VZqServerRequests.h"
 #include "platform/fundo/base/Types.h"
+#include "platform/fundo/tasks/VTaskTypes.h"
 
 namespace qov {
 class VPreferences;
@@ -55,6 +56,8 @@ qov::sLONG GetSetDBParam(qov::sWORD inTable, qov::sLONG inSelector, bool inSet, 
 qov::sLONG GetSetDBParam_local(qov::sWORD inTable, qov::sLONG inSelector, bool inSet, qov::sLONG inValue,
                                bool* outInvalid, qov::VString* ioText, VZqDatabase* inDatabase,
                                VDBLanguageContext* inContext);
+// The options a process kept for itself (selectors 13, 14, 46, 47, 49) go with it.
+void ForgetProcessDBParams(qov::VTaskID inTask);
 // Request 71 on the process's connection; 0 when it fails.
 qov::sLONG SendGetSetDBParamRequest(qov::sWORD inTable, qov::sLONG inSelector, bool inSet, qov::sLONG inValue);
 

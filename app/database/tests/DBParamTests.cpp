@@ -24,6 +24,7 @@
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
 #include "web/VWebSettings.h"
 
@@ -265,6 +266,9 @@ TEST_F(DBParamTest, TableOptionsOfTheProcess)
         EXPECT_EQ(GetSetDBParam(1, 46, false, 0, nullptr, nullptr, database, nullptr), 0);
     });
     other.join();
+    // A process that ends takes its options along.
+    ForgetProcessDBParams(VTask::GetCurrentID());
+    EXPECT_EQ(GetSetDBParam(1, 46, false, 0, &invalid, nullptr, database, nullptr), 0);
     database->Release();
     fs::remove_all(folder);
 }
