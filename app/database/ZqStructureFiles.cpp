@@ -196,6 +196,12 @@ VError GetStructPathToData(CDBZqBase* inBase, VString& outPath)
     return VE_OK;
 }
 
+VError GetStructPathToData(VString& outPath)
+{
+    VZqDatabase* database = VZqDatabase::GetApplicationDatabase();
+    return GetStructPathToData(database != nullptr ? database->GetDBZqBase() : nullptr, outPath);
+}
+
 VError GetStructPathToData(const VFile& inStructureFile, VString& outPath, sLONG* outDatabaseType,
                            ECompilerLastOpeningMode* outMode, sLONG8* outValue)
 {

@@ -62,6 +62,8 @@ CPseudoResManager* GetApplicationStructureResources();
 void SetStructPathToData(CDBZqBase* inBase, const qov::VString& inPath);
 // The path of an open base: no error without a base, ('qov ', 401) when it has none stored.
 qov::VError GetStructPathToData(CDBZqBase* inBase, qov::VString& outPath);
+// The same for the application database's structure.
+qov::VError GetStructPathToData(qov::VString& outPath);
 // The same for a structure file that is not open; the database type is 3 when nothing is known,
 // else what its extra properties say (or 1 for a compiled structure file without them, 0
 // otherwise). ('qov ', 1) without an engine.

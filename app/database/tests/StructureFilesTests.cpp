@@ -258,6 +258,13 @@ TEST_F(OpenStructureTest, BackupPathRecords)
     DataPref_GetLastBackupPath(path);
     EXPECT_TRUE(path.IsEmpty());
 
+    // The data file the application's structure remembers.
+    VString dataPath;
+    EXPECT_EQ(GetStructPathToData(dataPath), MAKE_VERROR(FourCC("qov "), 401));
+    SetStructPathToData(fDatabase->GetDBZqBase(), VString("Disk:s.zqd"));
+    EXPECT_EQ(GetStructPathToData(dataPath), VE_OK);
+    EXPECT_EQ(dataPath.ToUTF8(), "Disk:s.zqd");
+
     // Nothing is written once the connection to the server has failed.
     VZqRequest::SetConnectionFailedFatally(true);
     DataPref_SetBackupXMLPrefPath(VString("Other"));

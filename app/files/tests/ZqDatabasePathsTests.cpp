@@ -127,6 +127,20 @@ TEST_F(ZqDatabasePathsTest, StoredPathsResolveBesideTheStructure)
               (fRoot / "db" / "Default Data" / "Default.ZqD").string());
 }
 
+TEST_F(ZqDatabasePathsTest, TheDefaultSettingsFileIsMadeOnce)
+{
+    VRefPtr<VFile> first(RetainDefaultDBSettingsFile(), false);
+    VRefPtr<VFile> second(RetainDefaultDBSettingsFile(), false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.Get(), second.Get());
+    VString name;
+    first->GetName(name);
+    EXPECT_EQ(name.ToUTF8(), "default.ZqSettings");
+    VRefPtr<VFolder> resources(RetainZqFolder(kZqFolder_ApplicationResources, false, nullptr), false);
+    ASSERT_TRUE(resources);
+    EXPECT_EQ(Posix(first.Get()), resources->GetPath().GetPosixUTF8() + "default.ZqSettings");
+}
+
 TEST_F(ZqDatabasePathsTest, LogNamesByKind)
 {
     std::tm time{};
