@@ -127,8 +127,7 @@ VDBZqPageReader::~VDBZqPageReader() { Close(); }
 
 void VDBZqPageReader::Close()
 {
-    if (fFD >= 0)
-        ::close(fFD);
+    fFile.Close();   // never closed here: the process may have the file open
     if (fLogFD >= 0)
         ::close(fLogFD);
     fFD = fLogFD = -1;
@@ -153,7 +152,7 @@ bool VDBZqPageReader::_ReadAt(int inFD, int64_t inFileSize, int64_t inOffset, vo
 VError VDBZqPageReader::Open(const std::string& inPath)
 {
     Close();
-    fFD = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    fFD = fFile.Open(inPath);
     struct stat st {};
     if (fFD < 0 || ::fstat(fFD, &st) != 0 || !S_ISREG(st.st_mode)) {
         Close();

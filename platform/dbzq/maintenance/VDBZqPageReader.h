@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/dbzq/store/IDBZqStore.h"
 #include "platform/fundo/base/VError.h"
 
 namespace dbzq {
@@ -119,7 +120,8 @@ private:
     uint32_t _GuessPageSize();
     uint32_t _ScorePageSize(uint32_t inPageSize);
 
-    int fFD = -1;
+    VDBZqSharedFileReader fFile;
+    int fFD = -1;   // fFile's
     int fLogFD = -1;
     int64_t fLogSize = 0;
     uint32_t fLogPageSize = 0;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/dbzq/engine/VDBZqQueryTree.h"
@@ -167,5 +169,26 @@ public:
 };
 
 IDBZqStore* NewSQLiteStore(const VDBZqComparator* inComparator);
+
+struct SQLiteStoreSharedFile;
+
+// A descriptor to read an engine file with, for readers beside the stores (the maintenance tools):
+// the process's shared descriptor of the file (see WRITERS above), held for the reader's life, so
+// that the reader never closes a descriptor of a file a store of the process has open.
+class VDBZqSharedFileReader {
+public:
+    VDBZqSharedFileReader() = default;
+    ~VDBZqSharedFileReader() { Close(); }
+    VDBZqSharedFileReader(const VDBZqSharedFileReader&) = delete;
+    VDBZqSharedFileReader& operator=(const VDBZqSharedFileReader&) = delete;
+
+    // The descriptor (read with pread: others share its position), or -1 when the file cannot be
+    // opened.
+    int Open(const std::string& inPath);
+    void Close();
+
+private:
+    std::shared_ptr<SQLiteStoreSharedFile> fFile;
+};
 
 }  // namespace dbzq

@@ -525,6 +525,21 @@ private:
 
 IDBZqStore* NewSQLiteStore(const VDBZqComparator* inComparator) { return new VDBZqSQLiteStore(inComparator); }
 
+int VDBZqSharedFileReader::Open(const std::string& inPath)
+{
+    Close();
+    VError err = VE_OK;
+    fFile = SQLiteStoreOpenFiles::Get().Acquire(inPath, false, false, err);
+    return fFile ? fFile->fFD : -1;
+}
+
+void VDBZqSharedFileReader::Close()
+{
+    if (fFile)
+        SQLiteStoreOpenFiles::Get().Release(fFile, false);
+    fFile.reset();
+}
+
 // One statement for the length of a scope: the store's cached statement for its text, or one of
 // its own (finalised at the end) for a walk whose callback may use the cached ones. The caller
 // binds and steps; whatever path leaves the scope, the statement is reset and its parameters

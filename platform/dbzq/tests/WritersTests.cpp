@@ -246,29 +246,45 @@ TEST_F(WritersTest, BasesOfOneProcessOverOneFileNeverHandOutTheSameNumbers)
     EXPECT_EQ(*sequences.rbegin() + 1, Table("Person")->GetNextSequenceNumber(fBC.get()));
 }
 
-TEST_F(WritersTest, OpeningAFileAgainKeepsTheLocksTheProcessHoldsOnIt)
+TEST_F(WritersTest, ReadingAnOpenFileAgainKeepsTheLocksTheProcessHoldsOnIt)
 {
-    WritersChild child({
-        [&] { return WritersSQLiteLocked(fStructure) ? 0 : 30; },
-        [&] { return WritersTryOpen(fStructure, nullptr, true, false, true); },
-    });
-    ASSERT_TRUE(child.Started());
-
-    VError err = VE_OK;
-    fBase.reset(fManager->OpenBase(FileRef(fStructure), 0, true, &err));
-    ASSERT_TRUE(fBase);
-    // The same file opened again by this process, read-only and for writing, then closed.
-    for (bool forWriting : {false, true}) {
-        Ref<CDBZqBase> again(fManager->OpenBase(FileRef(fStructure), 0, forWriting, &err));
-        ASSERT_TRUE(again);
-        Ref<CDBZqBase> structure(again->RetainStructDatabase("test"));
-        ASSERT_TRUE(structure);
-        structure.reset();
-        again->Close();
+    struct Case {
+        const char* fWhat;
+        const std::string& fFile;
+        std::function<void()> fRead;
+    } cases[] = {
+        {"the structure file opened again, read-only and for writing", fStructure,
+         [&] {
+             for (bool forWriting : {false, true}) {
+                 VError err = VE_OK;
+                 Ref<CDBZqBase> again(fManager->OpenBase(FileRef(fStructure), 0, forWriting, &err));
+                 ASSERT_TRUE(again);
+                 Ref<CDBZqBase> structure(again->RetainStructDatabase("test"));
+                 ASSERT_TRUE(structure);
+                 structure.reset();
+                 again->Close();
+             }
+         }},
+        {"the data file scanned for recovery", fData,
+         [&] {
+             Ref<VValueBag> result(new VValueBag);
+             CDBZqRecoverInfo* info = nullptr;
+             ASSERT_EQ(VE_OK, fBase->ScanToRecoverAllRecords(FileRef(fData), *result.get(), info, nullptr));
+             fBase->DisposeRecoverInfo(info);
+         }},
+    };
+    for (const Case& c : cases) {
+        WritersChild child({
+            [&] { return WritersSQLiteLocked(c.fFile) ? 0 : 30; },
+            [&] { return WritersTryOpen(fStructure, &fData, true, true, true); },
+        });
+        ASSERT_TRUE(child.Started());
+        OpenBoth();
+        c.fRead();
+        EXPECT_EQ(0, child.RunNextStep()) << c.fWhat << ": the process's locks on the file were dropped";
+        EXPECT_EQ(0, child.RunNextStep()) << c.fWhat << ": another process could open the files for writing";
+        CloseAll();
     }
-    EXPECT_EQ(0, child.RunNextStep()) << "the process's locks on the file were dropped";
-    EXPECT_EQ(0, child.RunNextStep()) << "another process could open the file for writing";
-    CloseAll();
 }
 
 }  // namespace dbzqtest
