@@ -269,22 +269,33 @@ VString NumberToAddress(sLONG inNumber)
     return VString(text);
 }
 
-// Selector 20000: the deployment setting of the structure, under the database settings lock.
+// Selector 20000: the deployment setting of the structure settings themselves (not of the user's
+// level), read and written under the database settings lock; only for a database that is its own
+// host.
 sLONG DeploymentSelector(VZqDatabase* inDatabase, bool inSet, sLONG inValue, bool* outInvalid)
 {
-    if (inDatabase == nullptr || !inDatabase->IsHostDatabase()) {
+    auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase);
+    VPreferences* settings =
+        database != nullptr && database->GetHostDatabase() == nullptr ? database->GetStructureSettings() : nullptr;
+    if (settings == nullptr) {
         SetInvalid(outInvalid);
         return 0;
     }
-    VZqUserLock* lock = VZqUserLockManager::GetDefault()->AcquireDatabaseSettings(0, nullptr, nullptr);
+    VZqUserLock* lock = database->GetUserLockManager()->AcquireDatabaseSettings(0, nullptr, nullptr);
     if (lock == nullptr) {
         SetInvalid(outInvalid);
         return 0;
     }
-    const sLONG result = BoolKeySelector(inDatabase, SettingsDeployment::generate_applications_for_read_only_deployment,
-                                         inSet, inValue, outInvalid);
+    settings->UpdateIfNecessary();
+    const auto& key = SettingsDeployment::generate_applications_for_read_only_deployment;
+    const sLONG old = settings->GetValue(key) ? 1 : 0;
+    if (inSet) {
+        settings->SetValue(key, inValue != 0);
+        if (settings->Flush(false) != VE_OK)
+            SetInvalid(outInvalid);
+    }
     VZqUserLockManager::Release(lock);
-    return result;
+    return old;
 }
 
 bool IsOneOf(sLONG inSelector, std::initializer_list<sLONG> inSelectors)

@@ -402,3 +402,53 @@ TEST_F(DBParamTest, SchedulerSettingsByKind)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DBParamTest, SettingsKeysAndLiveWebValues)
+{
+    VWebSettings& web = VWebServer::Get().GetSettings();
+    struct Case {
+        sLONG selector;
+        sLONG value;
+        sLONG expectedOld;    // what the set answers
+        sLONG expectedRead;   // what a read answers afterwards
+    } cases[] = {
+        {6, 40000, 0, 32767},     // web pool minimum, bounded
+        {7, -5, 10, 0},           // web pool maximum, bounded
+        {19, 70000, 0, 32767},    // remote server's pool minimum, bounded
+        {22, 8081, 80, 8081},     // remote server's port key
+        {30, 3, 0, 3},            // remote server's log format key
+        {35, 19814, 19813, 19814},
+        {40, 8443, 443, 8443},
+        {13, 5, 1, 5},            // connection time-out key
+    };
+    for (const Case& c : cases) {
+        bool invalid = true;
+        EXPECT_EQ(Set(c.selector, c.value, &invalid), c.expectedOld) << c.selector;
+        EXPECT_FALSE(invalid) << c.selector;
+        EXPECT_EQ(Get(c.selector), c.expectedRead) << c.selector;
+    }
+    EXPECT_EQ(WEB_POOL_MIN.load(), 32767);
+    EXPECT_EQ(WEB_POOL_MAX.load(), 0);
+
+    // A negative time-out is the calling process's own and stores nothing.
+    EXPECT_EQ(Set(14, -30), 0);
+    EXPECT_EQ(Get(14), 5);
+
+    // Live values: the address as an IPv4 number, the log format and the HTTPS port.
+    EXPECT_EQ(Set(16, 0x7F000001), 0);
+    EXPECT_EQ(web.GetListeningIPAddress().ToUTF8(), "127.0.0.1");
+    EXPECT_EQ(fSettings->GetValue(SettingsWeb::ip_address), 0x7F000001);
+    EXPECT_EQ(Set(29, 2), 0);
+    EXPECT_EQ(web.GetLogFormat(), 2);
+    EXPECT_EQ(Set(39, 4443), 443);
+    EXPECT_EQ(web.GetHTTPSPortNumber(), 4443);
+    EXPECT_EQ(Set(18, 5), 100);   // the maximum of web processes is stored bounded, not made live
+    EXPECT_EQ(fSettings->GetValue(SettingsWeb::Processes::max_concurrent), 10);
+    web.SetListeningIPAddress(VString());
+    web.SetLogFormat(0);
+    web.SetHTTPSPortNumber(443);
+}
+
+}  // namespace

@@ -11,7 +11,9 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqDBParam.h"
+#include "app/database/VZqUserLocks.h"
 #include "app/database/ZqParameters.h"
+#include "app/prefs/keys/SettingsDeploymentKeys.h"
 #include "app/database/ZqStructureFiles.h"
 #include "network/VZqRequest.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -20,6 +22,7 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VUUID.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "resources/resman/CPseudoResContainer.h"
 #include "resources/resman/CPseudoResDBZq.h"
 #include "resources/resman/CPseudoResManager.h"
@@ -271,6 +274,25 @@ TEST_F(OpenStructureTest, BackupPathRecords)
     VZqRequest::SetConnectionFailedFatally(false);
     DataPref_GetBackupXMLPrefPath(path);
     EXPECT_EQ(path.ToUTF8(), std::string(254, 'p'));
+}
+
+TEST_F(OpenStructureTest, ReadOnlyDeploymentIsAStructureSetting)
+{
+    ASSERT_TRUE(fDatabase->_Init_Settings());
+    bool invalid = true;
+    EXPECT_EQ(GetSetDBParam(1, 20000, true, 1, &invalid, nullptr, fDatabase, nullptr), 0);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(GetSetDBParam(1, 20000, false, 0, &invalid, nullptr, fDatabase, nullptr), 1);
+    EXPECT_TRUE(fDatabase->GetStructureSettings()->GetValue(
+        SettingsDeployment::generate_applications_for_read_only_deployment));
+
+    // With the settings held by someone else: refused.
+    VZqUserLock* other = fDatabase->GetUserLockManager()->AcquireDatabaseSettings(0, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(GetSetDBParam(1, 20000, true, 0, &invalid, nullptr, fDatabase, nullptr), 0);
+    EXPECT_TRUE(invalid);
+    VZqUserLockManager::Release(other);
+    EXPECT_EQ(GetSetDBParam(1, 20000, false, 0, &invalid, nullptr, fDatabase, nullptr), 1);
 }
 
 TEST_F(OpenStructureTest, MaximumIncomingDataSizeIsStoredInRmax)
