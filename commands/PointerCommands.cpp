@@ -197,11 +197,16 @@ void do_ResolvePointer(runtimezqLink& link)
 ZQ_COMMAND(do_ResolvePointer, kSafe);
 
 // Self, This and the Self object name read the object whose method runs and the form being
-// entered. Neither object methods nor data-entry forms run in this program yet, so there is no
-// such object: selectors 0 to 3 find nothing and answer nil, as they do outside a form.
+// entered. Self (no selector, or selector 0) answers the top of the process's Self stack: the
+// pointer pushed for the method that runs (a table's for the methods run for a table), nil when
+// none was. The selectors of form objects (1 to 3) find nothing while data-entry forms do not run
+// in this program, and answer nil, as they do outside a form.
 void do_self(runtimezqLink& link)
 {
-    returnPointer(link, nullptr);
+    int32_t selector = 0;
+    GetLongOptParam(link, 1, selector);
+    VDBLanguageContext* context = link.GetContext();
+    returnPointer(link, selector == 0 && context != nullptr ? context->GetSelfPointer() : nullptr);
 }
 ZQ_COMMAND(do_self, kMainOnly);
 

@@ -22,6 +22,7 @@ LAYERS = [
     ("app/tasks", "zq_app_tasks"),
     ("compiler", "zq_compiler"),
     ("network", "zq_network"),
+    ("plugins", "zq_plugins"),
     ("app/tasks", "zq_app_tasks"),
     ("dbbinding/interface", "zq_dbbinding_interface"),
     ("language/text", "zq_language_text"),

@@ -10,6 +10,7 @@
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fenestra/VTestInterface.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "app/dialogs/ZqErrorDialog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -224,6 +225,18 @@ bool VZqApplication::_Start()
         VRefPtr<VFolder> contents(resources ? resources->RetainParentFolder() : nullptr, VRefPtr<VFolder>::AdoptTag{});
         if (support && contents)
             PrepareDatabaseOutsidePackage(*plist, fBuildSettings, *support, *contents, fOutsidePackage);
+    }
+    // Runtime errors are reported through the program's dialog, and logged where the Info.plist
+    // key "ErrorLogFileName" says (relative to the program's folder).
+    InstallZqErrorDialog();
+    if (plist) {
+        VZqInfoPlist keys;
+        VString logName;
+        if (keys.Load(*plist) && keys.GetText("ErrorLogFileName", logName)) {
+            VRefPtr<VFolder> programFolder(VProcess::Get()->RetainFolder('EXEC'), VRefPtr<VFolder>::AdoptTag{});
+            if (programFolder)
+                SetErrorLogFileName(logName, programFolder->GetPath().GetPath(FPS_POSIX));
+        }
     }
     {
         StErrorContextInstaller errors(false);

@@ -306,6 +306,14 @@ bool VZqDatabase_application::_Init_LanguageRuntime()
     return fRoot != nullptr;
 }
 
+bool VZqDatabase_application::HasProjectMethod(const qov::VString& name)
+{
+    VMethodInfo_resource* info = RetainRunnableMethodInfo(name);
+    const bool found = info != nullptr;
+    qov::ReleaseRefCountable(&info);
+    return found || (fRoot != nullptr && fRoot->FindProjectMethod(name) != nullptr);
+}
+
 VMethodInfo_resource* VZqDatabase_application::RetainRunnableMethodInfo(const qov::VString& name)
 {
     return fMethods != nullptr ? fMethods->RetainRunnableMethodInfo(name) : nullptr;
@@ -325,6 +333,7 @@ VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task
     VDBLanguageContext* context = fRoot->CreateContext(base, nullptr, qov::VIntlMgr::GetCurrent());
     if (context != nullptr) {
         context->SetDatabase(this);
+        context->SetZqTask(task);
         context->CreateComponentsLanguageContexts();
     }
     qov::ReleaseRefCountable(&base);
@@ -379,6 +388,8 @@ void VZqDatabase_application::DeInit_LanguageContexts(VZqTask* task)
     }
     if (context == nullptr)
         return;
+    // The semaphores a process holds go with it.
+    context->AbortSemaphoresForAllDatabases();
     if (VDBLanguageContext::GetCurrent() == context)
         VDBLanguageContext::SetCurrent(nullptr);
     context->Release();
@@ -467,6 +478,9 @@ int16_t VZqDatabase_application::ExecuteWorkerMessage(VZqWorkerMessage& message)
             return kErrMethodNotFound;
         context = database->GetProcessLanguageContext();
     }
+    // Each message is a run of its own: an abort (the error dialog's, say) ended the previous one
+    // only, unless it was final.
+    context->CancelAbort();
     if (message.GetDatabaseMethodNumber() != 0)
         return database->ExecuteDatabaseMethod(context, message.GetDatabaseMethodNumber(), -1, nullptr);
     // The method gets the values after $0 as its parameters, and $0 as its result.

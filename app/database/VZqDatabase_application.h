@@ -66,8 +66,6 @@ enum EFlushReason { kFlushReason_Default = 0, kFlushReason_1 = 1, kFlushReason_2
 // The engine's code of a flush reason: 206, 201, 203, 205.
 qov::sLONG GetEngineFlushReason(EFlushReason reason);
 
-// A native function that stands for a project method of that name.
-using ZqProjectMethodPatch = void (*)(runtimezqLink* link);
 
 // Table proxies by number, 1 to the count. Readers take no lock: entries live in blocks that never
 // move once made, and a new count is published after the entries it covers, so a structure
@@ -233,9 +231,11 @@ public:
     // calling task; false when none could be made. A process that has one keeps it.
     bool Init_LanguageContexts(VZqTask* task);
     // The language context of the current process in this database, null when it has none.
-    VDBLanguageContext* GetProcessLanguageContext() const;
+    VDBLanguageContext* GetProcessLanguageContext() const override;
     // The language context of a process in this database (a new reference), null when it has none.
     VDBLanguageContext* RetainTaskLanguageContext(const VZqTask* task) const;
+    // Whether the structure's method list has a method of that name the process may run.
+    bool HasProjectMethod(const qov::VString& name) override;
     // Lets go of a process's language context (called by the process before it ends).
     void DeInit_LanguageContexts(VZqTask* task);
 
@@ -268,10 +268,10 @@ public:
                                          champvar* params);
     // Runs database method 1 to 16 when the database defines it; the context's error is reset
     // first, and anything else runs nothing and answers 0.
-    int16_t ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t index, int32_t count, champvar* params);
+    int16_t ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t index, int32_t count, champvar* params) override;
     // A native function answers calls of the name; a null one removes the name.
     void RegisterProjectMethodPatch(const qov::VString& name, ZqProjectMethodPatch patch);
-    ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& name) const;
+    ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& name) const override;
     // Flushes the engine base's data (nothing without one).
     void FlushData(bool waitUntilDone, bool structureToo, EFlushReason reason);
 

@@ -1,7 +1,7 @@
 // The semaphores of a database: owners, clearing and the release of an ended process's.
 #include <gtest/gtest.h>
 
-#include "commands/VZqSemaphoreList.h"
+#include "dbbinding/interface/VZqSemaphoreList.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {

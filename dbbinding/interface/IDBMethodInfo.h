@@ -14,6 +14,8 @@ public:
     virtual int32_t GetMethodID() const = 0;
     virtual void GetMethodName(qov::VString& outName) const = 0;
     virtual bool IsMethodTrashed() const = 0;
+    // Whether the method runs on the server when its database is a client of one.
+    virtual bool IsExecutedOnServer() const { return false; }
 
 protected:
     ~IDBMethodInfo() = default;

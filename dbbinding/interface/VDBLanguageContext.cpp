@@ -1,9 +1,12 @@
 // The language context: what every kind of context shares.
 #include "dbbinding/interface/VDBLanguageContext.h"
 
+#include "app/tasks/VZqTask.h"
 #include "compiler/VDebugLogger.h"
+#include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
+#include "dbbinding/interface/VZqSemaphoreList.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/intl/VCollator.h"
@@ -32,8 +35,10 @@ qov::VTaskDataKey ContextCurrentKey()
 VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parent, bool preemptive)
     : fRoot(qov::RetainRefCountable(root)), fParent(parent), fPreemptive(preemptive)
 {
-    if (fRoot != nullptr)
+    if (fRoot != nullptr) {
+        fAssertions = fRoot->GetAssertEnabled();
         fRoot->RegisterLanguageContext(this, &fContextID);
+    }
 }
 
 VDBLanguageContext::~VDBLanguageContext()
@@ -47,10 +52,13 @@ VDBLanguageContext::~VDBLanguageContext()
         error->Release();
     for (qov::VJSONObject* object : fThisStack)
         qov::ReleaseRefCountable(&object);
+    for (SelfEntry& entry : fSelfStack)
+        qov::ReleaseRefCountable(&entry.holder);
     for (VDebugLoggerInfo* info : fDebugLoggerStates)
         qov::ReleaseRefCountable(&info);
     qov::ReleaseRefCountable(&fCopiedErrors);
     qov::ReleaseRefCountable(&fWindowStack);
+    qov::ReleaseRefCountable(&fHTTPResponse);
     qov::ReleaseRefCountable(&fCollator);
     qov::ReleaseRefCountable(&fIntlMgr);
     qov::ReleaseRefCountable(&fRoot);
@@ -165,6 +173,7 @@ void VDBLanguageContext::_Reinit()
     if (GetParentOwner() != this)
         return;
     qov::ReleaseRefCountable(&fCopiedErrors);
+    qov::ReleaseRefCountable(&fHTTPResponse);
     fError = 0;
     for (qov::VErrorBase* error : fPendingErrors)
         error->Release();
@@ -272,6 +281,110 @@ bool VDBLanguageContext::UnflattenVariableName(const uint8_t* buffer, uint32_t l
     return true;
 }
 
+namespace {
+
+// A compiled designator: at least 5 bytes, the first at most 7 (no ordinary name starts so).
+inline bool IsCompiledDesignator(const uint8_t* name) { return name[0] >= 5 && name[1] <= 7; }
+
+// Releases the context the routing held for the time of one operation.
+class StHeldContext {
+public:
+    StHeldContext() = default;
+    ~StHeldContext() { qov::ReleaseRefCountable(&fHeld); }
+    StHeldContext(const StHeldContext&) = delete;
+    StHeldContext& operator=(const StHeldContext&) = delete;
+    VDBLanguageContext** operator&() { return &fHeld; }
+
+private:
+    VDBLanguageContext* fHeld = nullptr;
+};
+
+}  // namespace
+
+VDBLanguageContext* VDBLanguageContext::GetVariableContext(uint8_t kind, const uint8_t* name, uint32_t id,
+                                                           VDBLanguageContext** outHeld)
+{
+    *outHeld = nullptr;
+    if (!IsCompiledDesignator(name)) {
+        if (kind == 0)
+            return fOwner != nullptr ? fOwner->GetContext_interpreted() : this;
+        // The ids of this process's own pair of contexts (a mode context and the one it wraps).
+        if (id == fContextID || (fOwner != nullptr && id == fOwner->fContextID))
+            return this;
+        // Inter-process variables are the root's: any context of this root reaches the same ones.
+        if (kind == 2 && !fPreemptive &&
+            ((id & 0x3FF) == (fContextID & 0x3FF) || (fOwner != nullptr && (id & 0x3FF) == (fOwner->fContextID & 0x3FF))))
+            return this;
+        if (id != 0) {
+            if (fRoot == nullptr)
+                return nullptr;
+            *outHeld = fRoot->RetainLanguageContextByID(this, id, kind == 2);
+            return *outHeld;
+        }
+        return fOwner != nullptr ? fOwner : this;
+    }
+    if (id == fContextID)
+        return kind == 2 && fPreemptive ? nullptr : this;
+    if (id != 0) {
+        VDBLanguageContext* found = fRoot != nullptr ? fRoot->RetainLanguageContextByID(this, id, kind == 2) : nullptr;
+        // The locals of another process are never reached.
+        if (found != nullptr && kind == 0 && found->GetParentOwner() != GetParentOwner())
+            qov::ReleaseRefCountable(&found);
+        *outHeld = found;
+        return found;
+    }
+    return fOwner != nullptr ? fOwner->GetContext_compiled() : this;
+}
+
+bool VDBLanguageContext::GetVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar& value, bool* typed,
+                                     bool* dimmed, uint32_t* valueStamp)
+{
+    StHeldContext held;
+    VDBLanguageContext* context = GetVariableContext(kind, name, id, &held);
+    if (context == nullptr) {
+        SetNoValue(value);
+        if (typed != nullptr)
+            *typed = true;
+        return false;
+    }
+    return context->GetContextVariable(kind, name, id, value, typed, dimmed, valueStamp);
+}
+
+int16_t VDBLanguageContext::SetVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar* value,
+                                        uint32_t options)
+{
+    StHeldContext held;
+    VDBLanguageContext* context = GetVariableContext(kind, name, id, &held);
+    return context != nullptr ? context->SetContextVariable(kind, name, id, value, options) : int16_t(-1);
+}
+
+int16_t VDBLanguageContext::ReplaceVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar* value)
+{
+    StHeldContext held;
+    VDBLanguageContext* context = GetVariableContext(kind, name, id, &held);
+    return context != nullptr ? context->ReplaceContextVariable(kind, name, id, value) : int16_t(-1);
+}
+
+champvar* VDBLanguageContext::GetVariableValue(uint8_t kind, const uint8_t* name, uint32_t id)
+{
+    StHeldContext held;
+    VDBLanguageContext* context = GetVariableContext(kind, name, id, &held);
+    return context != nullptr ? context->GetContextVariableValue(kind, name, id) : nullptr;
+}
+
+VZqAttributedValue* VDBLanguageContext::GetVariableRecord(uint8_t kind, const uint8_t* name, uint32_t id,
+                                                          VZqVariables** outTable)
+{
+    StHeldContext held;
+    VDBLanguageContext* context = GetVariableContext(kind, name, id, &held);
+    if (context == nullptr) {
+        if (outTable != nullptr)
+            *outTable = nullptr;
+        return nullptr;
+    }
+    return context->GetContextVariableRecord(kind, name, id, outTable);
+}
+
 bool VDBLanguageContext::LogCommand(int32_t command)
 {
     VDebugLogger* logger = fRoot != nullptr ? fRoot->GetDebugLogger() : nullptr;
@@ -304,6 +417,32 @@ VDebugLoggerInfo* VDBLanguageContext::PopDebugLoggerState()
     VDebugLoggerInfo* info = states.back();
     states.pop_back();
     return info;
+}
+
+void VDBLanguageContext::_PushSelf(VZqPointer* pointer, qov::IRefCountable* holder, VFormObject* object)
+{
+    GetParentOwner()->fSelfStack.push_back(SelfEntry{pointer, qov::RetainRefCountable(holder), object});
+}
+
+void VDBLanguageContext::PopSelfPointer()
+{
+    auto& stack = GetParentOwner()->fSelfStack;
+    if (stack.empty())
+        return;
+    qov::ReleaseRefCountable(&stack.back().holder);
+    stack.pop_back();
+}
+
+VZqPointer* VDBLanguageContext::GetSelfPointer()
+{
+    const auto& stack = GetParentOwner()->fSelfStack;
+    return stack.empty() ? nullptr : stack.back().pointer;
+}
+
+VFormObject* VDBLanguageContext::GetSelfObject()
+{
+    const auto& stack = GetParentOwner()->fSelfStack;
+    return stack.empty() ? nullptr : stack.back().object;
 }
 
 void VDBLanguageContext::PushThisObject(qov::VJSONObject* object)
@@ -371,6 +510,16 @@ void VDBLanguageContext::GetTemporaryVariableName(uint32_t id, qov::VString& out
     outName += qov::VString(number);
 }
 
+void VDBLanguageContext::SetHTTPResponse(IZqHTTPResponse* response)
+{
+    qov::CopyRefCountable(&GetParentOwner()->fHTTPResponse, response);
+}
+
+IZqHTTPResponse* VDBLanguageContext::RetainHTTPResponse()
+{
+    return qov::RetainRefCountable(GetParentOwner()->fHTTPResponse);
+}
+
 bool VDBLanguageContext::GetWebSessionID(qov::VString& outID)
 {
     outID = GetParentOwner()->fWebSessionID;
@@ -383,6 +532,19 @@ int64_t VDBLanguageContext::GetFreeStack()
 }
 
 void VDBLanguageContext::SetFreeStackSource(FreeStackSource source) { sFreeStackSource = source; }
+
+void VDBLanguageContext::AbortSemaphoresForAllDatabases()
+{
+    VDBLanguageContext* top = GetParentOwner();
+    if (top->fTask == nullptr)
+        return;
+    const int32_t process = top->fTask->GetNumber();
+    top->_ForEachProcessContext([process](VDBLanguageContext* context) {
+        VDBLanguageRoot* root = context->GetRoot();
+        if (VZqSemaphoreList* list = root != nullptr ? root->GetSemaphoreList() : nullptr)
+            list->AbortSemaphoresByOwner(process);
+    });
+}
 
 void VDBLanguageContext::CheckTaskThingsToDo()
 {

@@ -20,6 +20,10 @@ using champvar = champvar_template<256>;
 class calcblock;
 class cctLink;
 class VDebugLoggerInfo;
+class VFormObject;
+class IZqHTTPResponse;
+class VZqTask;
+class VZqPointer;
 class VZqVariables;
 struct VZqAttributedValue;
 struct runtimezqLink;
@@ -90,6 +94,12 @@ public:
     // Turns the task's error stack into the pending error; shows it when no on-error method takes
     // it. With callOnError, a shown error aborts the run. Returns the resulting code.
     virtual int16_t CheckErrorStack(bool callOnError) = 0;
+    // The process of the context (not retained), kept by the top context; none until set.
+    void SetZqTask(VZqTask* task) { GetParentOwner()->fTask = task; }
+    VZqTask* GetZqTask() { return GetParentOwner()->fTask; }
+    // Releases every semaphore the process holds, in the semaphore list of each of its contexts'
+    // databases (a process that ends). Nothing while the process is not known.
+    void AbortSemaphoresForAllDatabases();
     // Lets the process run its pending work; a cooperative process yields here.
     void CheckTaskThingsToDo();
     // Keeps a copy of the task's errors on the top context for the error commands (none when the
@@ -155,6 +165,28 @@ public:
     VDebugLoggerInfo* PopDebugLoggerState();
 
     // --- Per-process stacks and settings, kept by the top context.
+    // The Self stack: the pointer to the object whose method runs (held; none allowed) and that
+    // form object (not held; none allowed). A method run pushes before and pops after. Read on an
+    // empty stack, both are none.
+    template <class Pointer>
+    void PushSelfPointer(Pointer* pointer, VFormObject* object = nullptr)
+    {
+        _PushSelf(pointer, pointer, object);
+    }
+    // A pointer to the table (for the methods run for a table: triggers, list formulas).
+    template <class Pointer = VZqPointer>
+    void PushSelfTablePointer(int16_t table)
+    {
+        Pointer* pointer = Pointer::CreateTablePointer(table);
+        _PushSelf(pointer, pointer, nullptr);
+        qov::ReleaseRefCountable(&pointer);
+    }
+    // An entry of none and none.
+    void PushSelfPointer() { _PushSelf(nullptr, nullptr, nullptr); }
+    void PopSelfPointer();
+    VZqPointer* GetSelfPointer();
+    VFormObject* GetSelfObject();
+    size_t GetSelfStackDepth() { return GetParentOwner()->fSelfStack.size(); }
     // The This stack: the object a method runs for (each entry held, none allowed).
     void PushThisObject(qov::VJSONObject* object);
     // Replaces the top entry; nothing on an empty stack.
@@ -169,9 +201,26 @@ public:
     // process (hexadecimal).
     static void GetTemporaryVariableNamePrefix(uint32_t id, qov::VString& outName);
     void GetTemporaryVariableName(uint32_t id, qov::VString& outName);
+    // The HTTP response of a web process answering a request (held by the top context; none for
+    // other processes), and whether the request is a SOAP one. Retain gives a reference.
+    void SetHTTPResponse(IZqHTTPResponse* response);
+    IZqHTTPResponse* RetainHTTPResponse();
+    void SetSOAPContext(bool soap) { GetParentOwner()->fSOAP = soap; }
+    bool HasSOAPContext() { return GetParentOwner()->fSOAP; }
     // The web session of a web process: its id (true when there is one) and expiry.
     bool GetWebSessionID(qov::VString& outID);
     void SetWebSessionID(const qov::VString& id) { GetParentOwner()->fWebSessionID = id; }
+
+    // The name of the method running in the process (true), and its current line; empty, 0 and
+    // false when none runs. withOwner: decorated with what owns it (a project method's name is its
+    // label both ways).
+    virtual bool GetCurrentMethodName(qov::VString& outName, bool /*withOwner*/, int32_t* outLine)
+    {
+        outName.Clear();
+        if (outLine != nullptr)
+            *outLine = 0;
+        return false;
+    }
 
     bool GetAssertionsEnabled() { return GetParentOwner()->fAssertions; }
     void SetAssertionsEnabled(bool enabled) { GetParentOwner()->fAssertions = enabled; }
@@ -191,22 +240,39 @@ public:
     calcblock* GetCurrentBlock() { return GetParentOwner()->fBlock; }
     calcblock* SwapCalcBlock(calcblock* block);
 
-    // --- Variables. Scope 0 local (the frame of stamp, the current one for 0), 1 process,
-    // 2 inter-process. Names are token strings.
+    // --- Variables. Kind 0 local, 1 process, 2 inter-process; names are token strings. The id
+    // says where the variable lives: for a local variable the call frame (its stamp, 0 for the
+    // current one), for the others the context that holds it (0 or this context's own id: this
+    // process). Every operation goes to the context GetVariableContext chooses; without one, reads
+    // give kind 5 (no value), writes -1 and values none.
+    //
+    // The variable table of a scope in this context (stamp: the frame of a local table).
     virtual VZqVariables* GetVariables(uint8_t scope, uint32_t stamp = 0) = 0;
     // A shallow copy (kind 5 when missing); whether the variable exists.
-    virtual bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value,
-                             bool* typed = nullptr, bool* dimmed = nullptr, uint32_t* valueStamp = nullptr) = 0;
-    // 0, -1 (no table for the scope) or the table's result.
-    virtual int16_t SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
-                                uint32_t options) = 0;
-    virtual int16_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value) = 0;
+    bool GetVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar& value, bool* typed = nullptr,
+                     bool* dimmed = nullptr, uint32_t* valueStamp = nullptr);
+    // 0, -1 (no context or no table for the kind) or the table's result.
+    int16_t SetVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar* value, uint32_t options);
+    int16_t ReplaceVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar* value);
     // The stored value of a variable, none when missing.
-    virtual champvar* GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp) = 0;
+    champvar* GetVariableValue(uint8_t kind, const uint8_t* name, uint32_t id);
     // The record of a variable (none when missing) and the table that holds it, for callers that
     // read and then assign the same variable.
-    virtual VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
-                                                  VZqVariables** outTable = nullptr) = 0;
+    VZqAttributedValue* GetVariableRecord(uint8_t kind, const uint8_t* name, uint32_t id,
+                                          VZqVariables** outTable = nullptr);
+    // The context that holds a variable. A name of at least 5 bytes whose first byte is at most 7
+    // is a compiled designator; any other is an ordinary name.
+    //   ordinary, local:      the owner's interpreted context (this one without owner), whatever id;
+    //   ordinary, otherwise:  this one for its own id; the context of a non-zero id (by root for an
+    //                         inter-process variable); the owner (or this one) for 0;
+    //   designator:           this one for its own id (none for an inter-process variable in a
+    //                         preemptive context); for a non-zero id the context of that id (by
+    //                         root for inter-process, and for a local one only a context of this
+    //                         process); for 0 the owner's compiled context (this one without owner).
+    // A context found by id is held for the caller through outHeld (released by the caller); the
+    // others are not. None when no context may be had.
+    VDBLanguageContext* GetVariableContext(uint8_t kind, const uint8_t* name, uint32_t id,
+                                           VDBLanguageContext** outHeld);
     // Every variable name of the process is compared through this collator: the one of the top
     // context, or the current task's when the process has none of its own.
     const qov::VCollator* GetNamesCollator() const;
@@ -273,6 +339,19 @@ public:
     void SetWindowStackObject(qov::IRefCountable* stack) { qov::CopyRefCountable(&GetParentOwner()->fWindowStack, stack); }
 
 protected:
+    // --- The kind's variable operations, on the context GetVariableContext chose (id as above:
+    // the frame stamp for a local variable).
+    virtual bool GetContextVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar& value, bool* typed,
+                                    bool* dimmed, uint32_t* valueStamp) = 0;
+    virtual int16_t SetContextVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar* value,
+                                       uint32_t options) = 0;
+    virtual int16_t ReplaceContextVariable(uint8_t kind, const uint8_t* name, uint32_t id, champvar* value) = 0;
+    virtual champvar* GetContextVariableValue(uint8_t kind, const uint8_t* name, uint32_t id) = 0;
+    virtual VZqAttributedValue* GetContextVariableRecord(uint8_t kind, const uint8_t* name, uint32_t id,
+                                                         VZqVariables** outTable) = 0;
+    // Makes the value kind 5 (no value).
+    virtual void SetNoValue(champvar& value) const = 0;
+
     // Sets the process's Error variable to a new pending code.
     virtual void SetErrorVariable(int16_t code) = 0;
     // The pending code of the top context, set without touching the Error variable.
@@ -283,6 +362,13 @@ protected:
     virtual int16_t GetLegacyErrorNumber(const qov::VErrorContext* errors) const = 0;
 
 private:
+    // holder is the pointer as the reference it is counted by.
+    void _PushSelf(VZqPointer* pointer, qov::IRefCountable* holder, VFormObject* object);
+    struct SelfEntry {
+        VZqPointer* pointer;
+        qov::IRefCountable* holder;  // held
+        VFormObject* object;
+    };
     // Calls action on every context of the process (this top context's list).
     template <typename F>
     void _ForEachProcessContext(F&& action);
@@ -318,10 +404,14 @@ private:
     std::vector<qov::VErrorBase*> fPendingErrors;       // held
     std::vector<VDBLanguageContext*> fComponentContexts;  // held from index 1
     std::deque<qov::VJSONObject*> fThisStack;           // held
+    std::deque<SelfEntry> fSelfStack;
     std::vector<VDebugLoggerInfo*> fDebugLoggerStates;  // held
     std::deque<std::pair<int32_t, bool>> fLastSelectedMenus;
     uint32_t fTemporaryVariableCounter = 0;
     qov::VString fWebSessionID;
+    VZqTask* fTask = nullptr;
+    IZqHTTPResponse* fHTTPResponse = nullptr;  // held
+    bool fSOAP = false;
 };
 
 // Whether the language runs in Unicode mode in this context: the flag of its root, which the

@@ -3,6 +3,7 @@
 
 #include "compiler/VDebugLogger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqSemaphoreList.h"
 #include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 
@@ -20,7 +21,34 @@ VDBLanguageRoot::VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseco
 {
 }
 
-VDBLanguageRoot::~VDBLanguageRoot() { qov::ReleaseRefCountable(&fDebugLogger); }
+VDBLanguageRoot::~VDBLanguageRoot()
+{
+    qov::ReleaseRefCountable(&fDebugLogger);
+    qov::ReleaseRefCountable(&fSemaphores);
+}
+
+void VDBLanguageRoot::_CreateSemaphoreList()
+{
+    if (fSemaphores == nullptr)
+        fSemaphores = new VZqSemaphoreList;
+}
+
+void VDBLanguageRoot::SetAssertEnabledAllContexts(bool enabled)
+{
+    VDBLanguageRoot* shared = GetParentOwner();
+    qov::StLocker lock(shared->fRegistryLock);
+    for (const auto& [id, context] : shared->fContextsByID)
+        context->SetAssertionsEnabled(enabled);
+    shared->fAssertions = enabled;
+}
+
+VZqSemaphoreList* VDBLanguageRoot::GetSemaphoreList()
+{
+    for (VDBLanguageRoot* root = this; root != nullptr; root = root->fOwner)
+        if (root->fSemaphores != nullptr)
+            return root->fSemaphores;
+    return nullptr;
+}
 
 void VDBLanguageRoot::SetDebugLogger(VDebugLogger* logger)
 {

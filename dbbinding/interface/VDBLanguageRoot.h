@@ -13,6 +13,7 @@
 #include "platform/fundo/sync/VCriticalSection.h"
 
 class VDebugLogger;
+class VZqSemaphoreList;
 class VZqVariables;
 class IDBMethodResolver;
 class VDBLanguageContext;
@@ -85,6 +86,16 @@ public:
     void SetDebugLogger(VDebugLogger* logger);
     VDebugLogger* GetDebugLogger() { return GetParentOwner()->fDebugLogger; }
 
+    // Switches assertions for every context of the database family, and for the contexts made
+    // after (their starting value).
+    void SetAssertEnabledAllContexts(bool enabled);
+    bool GetAssertEnabled() { return GetParentOwner()->fAssertions; }
+
+    // The semaphores of the database family: the first list found on this root, its owner, the
+    // owner's owner and so on (not retained for the caller); only mode roots make one. None while
+    // no root of the chain has one.
+    VZqSemaphoreList* GetSemaphoreList();
+
     // The inter-process variables of the database.
     virtual VZqVariables* GetInterprocessVariables() = 0;
 
@@ -99,6 +110,10 @@ public:
     // The kind's context (a new reference), none when it cannot make one. A wrapping root makes
     // the contexts it wraps through this, without CreateContext's settings.
     virtual VDBLanguageContext* DoCreateContext(VDBBaseContext* base, VDBLanguageContext* parent) = 0;
+
+protected:
+    // Gives the root a semaphore list of its own (the mode roots, when they are made).
+    void _CreateSemaphoreList();
 
 private:
     // Whether a found context may be handed to the asker.
@@ -116,4 +131,6 @@ private:
     int32_t fFormulaCacheSize = 0;
     IDBMethodResolver* fResolver = nullptr;
     VDebugLogger* fDebugLogger = nullptr;
+    VZqSemaphoreList* fSemaphores = nullptr;  // held
+    bool fAssertions = true;
 };

@@ -23,6 +23,12 @@ class VDBZqTableProxy;
 class VDBBaseContext;
 class VDBLanguageContext;
 class VZqTokens;
+template <int N>
+struct champvar_template;
+struct runtimezqLink;
+
+// A native function that stands for a project method of that name.
+using ZqProjectMethodPatch = void (*)(runtimezqLink* link);
 
 class VZqDatabase : public qov::VObject, public qov::IRefCountable {
 public:
@@ -63,6 +69,23 @@ public:
                                                                VDBLanguageContext* /*parent*/)
     {
         return nullptr;
+    }
+
+    // Component index (from 1; not retained), none outside 1 to CountComponents().
+    virtual VZqDatabase* GetComponent(int32_t /*index*/) const { return nullptr; }
+
+    // --- Runs. The native function registered for a project method name, none when there is none.
+    virtual ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& /*name*/) const { return nullptr; }
+    // Whether the database has a project method of that name a process may run.
+    virtual bool HasProjectMethod(const qov::VString& /*name*/) { return false; }
+    // The language context of the current process in this database, none when it has none.
+    virtual VDBLanguageContext* GetProcessLanguageContext() const { return nullptr; }
+    // Runs database method number (1 to 16) in the context with the parameters ($0 first, count
+    // -1 for none): 0 or the run's error; 0 without running when the database defines none.
+    virtual int16_t ExecuteDatabaseMethod(VDBLanguageContext* /*context*/, int16_t /*number*/, int32_t /*count*/,
+                                          champvar_template<256>* /*params*/)
+    {
+        return 0;
     }
 
     // --- The code of the database, as code descriptors name it. Tables are numbers (0: none). A

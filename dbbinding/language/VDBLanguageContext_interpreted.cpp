@@ -19,6 +19,8 @@
 #include "language/syntax/VZqFormulaTokenizer.h"
 #include "language/syntax/VZqTokens.h"
 #include "language/values/LanguageValue.h"
+#include "language/values/VLanguageParameterList.h"
+#include "network/VZqRequest.h"
 #include "language/values/ValueAssign.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/intl/VIntlMgr.h"
@@ -211,45 +213,55 @@ VZqVariables* VDBLanguageContext_interpreted::GetVariables(uint8_t scope, uint32
     }
 }
 
-bool VDBLanguageContext_interpreted::GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed,
-                                     bool* dimmed, uint32_t* valueStamp)
+void VDBLanguageContext_interpreted::SetNoValue(champvar& value) const
 {
-    VZqVariables* table = GetVariables(scope, stamp);
+    value.typ = kCV_Undefined;
+    value.flags = 0;
+}
+
+// The id is a frame stamp for a local variable; the other scopes have one table in the context.
+bool VDBLanguageContext_interpreted::GetContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                                        champvar& value, bool* typed, bool* dimmed,
+                                                        uint32_t* valueStamp)
+{
+    VZqVariables* table = GetVariables(scope, scope == 0 ? stamp : 0);
     if (table == nullptr) {
-        value.typ = kCV_Undefined;
-        value.flags = 0;
+        SetNoValue(value);
+        if (typed != nullptr)
+            *typed = true;
         return false;
     }
     return table->GetValue(GetNamesCollator(), name, &value, typed, dimmed, valueStamp);
 }
 
-int16_t VDBLanguageContext_interpreted::SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
-                                        uint32_t options)
+int16_t VDBLanguageContext_interpreted::SetContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                                           champvar* value, uint32_t options)
 {
-    VZqVariables* table = GetVariables(scope, stamp);
+    VZqVariables* table = GetVariables(scope, scope == 0 ? stamp : 0);
     if (table == nullptr)
         return -1;
     return table->SetValue(GetNamesCollator(), name, value, options);
 }
 
-int16_t VDBLanguageContext_interpreted::ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value)
+int16_t VDBLanguageContext_interpreted::ReplaceContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                                               champvar* value)
 {
-    VZqVariables* table = GetVariables(scope, stamp);
+    VZqVariables* table = GetVariables(scope, scope == 0 ? stamp : 0);
     if (table == nullptr)
         return -1;
     return table->ReplaceValue(GetNamesCollator(), name, value);
 }
 
-champvar* VDBLanguageContext_interpreted::GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp)
+champvar* VDBLanguageContext_interpreted::GetContextVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp)
 {
-    VZqAttributedValue* record = GetVariableRecord(scope, name, stamp);
+    VZqAttributedValue* record = GetContextVariableRecord(scope, name, stamp, nullptr);
     return record != nullptr ? &record->value : nullptr;
 }
 
-VZqAttributedValue* VDBLanguageContext_interpreted::GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
-                                                          VZqVariables** outTable)
+VZqAttributedValue* VDBLanguageContext_interpreted::GetContextVariableRecord(uint8_t scope, const uint8_t* name,
+                                                                            uint32_t stamp, VZqVariables** outTable)
 {
-    VZqVariables* table = GetVariables(scope, stamp);
+    VZqVariables* table = GetVariables(scope, scope == 0 ? stamp : 0);
     if (outTable != nullptr)
         *outTable = table;
     if (table == nullptr)
@@ -257,6 +269,20 @@ VZqAttributedValue* VDBLanguageContext_interpreted::GetVariableRecord(uint8_t sc
     // The exact spelling first: the names collator is only needed when it misses.
     VZqAttributedValue* record = table->FindIndexed(name);
     return record != nullptr ? record : table->GetVariableAttributedValue(GetNamesCollator(), name);
+}
+
+bool VDBLanguageContext_interpreted::GetCurrentMethodName(qov::VString& outName, bool /*withOwner*/,
+                                                          int32_t* outLine)
+{
+    outName.Clear();
+    if (outLine != nullptr)
+        *outLine = 0;
+    if (fFrames.empty())
+        return false;
+    outName = fFrames.back().method;
+    if (outLine != nullptr && fFrames.back().link != nullptr)
+        *outLine = fFrames.back().link->fLineNumber;
+    return true;
 }
 
 void VDBLanguageContext_interpreted::PushFrame(cctLink* link)
@@ -372,6 +398,17 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const IDBMethodInfo
         method->GetMethodName(name);
     VZqDatabase* database = GetDatabase();
     int16_t error = 0;
+    // A method that runs on the server, for a database that is a client of one, goes there: its
+    // tokens are not loaded here.
+    if (method != nullptr && !method->IsMethodTrashed() && database != nullptr && method->IsExecutedOnServer() &&
+        database->IsRemote()) {
+        const int16_t code = ExecuteProjectMethodOnServer(method->GetMethodID(), count, params);
+        if (code != 0) {
+            ThrowErrorZq(GetCurrentBlock(), code, name);
+            SetError(code);
+        }
+        return code;
+    }
     VZqTokens* tokens = (method == nullptr || method->IsMethodTrashed() || database == nullptr)
                             ? nullptr
                             : database->LoadTokens(method->GetMethodID(), &error);
@@ -380,6 +417,7 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const IDBMethodInfo
         SetError(kErrMethodNotFound);
         return kErrMethodNotFound;
     }
+
     std::vector<Handle> lines;
     lines.reserve(size_t(tokens->GetCount()));
     for (int32_t n = 1; n <= tokens->GetCount(); ++n)
@@ -387,6 +425,54 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const IDBMethodInfo
     const int16_t result = _Run(&lines, 0, 0, count, params, &name);
     tokens->Release();
     return result;
+}
+
+namespace {
+
+// The request that runs a project method on the server.
+constexpr int16_t kRequestExecuteMethodOnServer = 66;
+
+}  // namespace
+
+int16_t VDBLanguageContext_interpreted::ExecuteProjectMethodOnServer(int32_t methodID, int32_t count,
+                                                                     champvar* params)
+{
+    if (count < 0 || params == nullptr)
+        count = 0;
+    // The list holds copies: the caller's array stays the caller's. $0 keeps its kind, so that the
+    // reply's result is converted to it.
+    VLanguageParameterList list(count + 1);
+    for (int32_t i = 0; i <= count && params != nullptr; ++i) {
+        champvar copy;
+        copy.typ = kCV_Undefined;
+        copy.flags = 0;
+        if (copycv(params[i], copy))
+            list.SetValue(i, copy);
+    }
+    VDBLanguageContext* owner = GetOwnerContext() != nullptr ? GetOwnerContext() : this;
+    StZqRequest request(kRequestExecuteMethodOnServer);
+    qov::VStream* out = request->GetOutputStream();
+    qov::VString databaseID;
+    if (GetDatabase() != nullptr)
+        GetDatabase()->GetID(databaseID);
+    out->PutValue(databaseID, true);
+    out->PutLong(methodID);
+    list.WriteParamsToStream(*out, owner);
+    request->Send();
+    const int16_t error = request->GetErrorZq();
+    if (error != 0)
+        return error;
+    qov::VStream* in = request->GetInputStream();
+    if (list.ReadResultFromStream(*in) == qov::VE_OK)
+        list.ReadPointerValuesFromStream(*in, owner);
+    if (params != nullptr && list.GetCount() > 0) {
+        champvar& result = list.GetValues()[0];
+        DisposeCV(params[0]);
+        copy2cv(result, params[0]);
+        result.typ = kCV_Undefined;
+        result.flags = 0;
+    }
+    return 0;
 }
 
 int16_t VDBLanguageContext_interpreted::ExecuteCommand(runtimezqLink& link)

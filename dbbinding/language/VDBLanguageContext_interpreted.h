@@ -24,17 +24,9 @@ public:
     void _Reinit() override;
     void ExecuteOnErrorCallback(int16_t code) override;
     void InitSystemVariables() override;
+    bool GetCurrentMethodName(qov::VString& outName, bool withOwner, int32_t* outLine) override;
 
     VZqVariables* GetVariables(uint8_t scope, uint32_t stamp = 0) override;
-    bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed = nullptr,
-                     bool* dimmed = nullptr, uint32_t* valueStamp = nullptr) override;
-    int16_t SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
-                        uint32_t options) override;
-    int16_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value) override;
-    champvar* GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp) override;
-    VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
-                                          VZqVariables** outTable = nullptr) override;
-
     uint32_t GetCurrentStackStamp() const override { return fFrames.empty() ? 0 : fFrames.back().stamp; }
     void PushFrame(cctLink* link) override;
     void PopFrame() override;
@@ -52,6 +44,11 @@ public:
                     champvar* params) override;
     int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) override;
     int16_t ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count, champvar* params) override;
+    // Runs a project method of the database on the server (request 66): the database's id text,
+    // the method id and the parameters ($1 to $count, pointers resolved) go out; when the server
+    // answers without error, $0 and the variables the pointer parameters name take the reply's
+    // values. The request's error as a language number: 0, or -1 without a server connection.
+    int16_t ExecuteProjectMethodOnServer(int32_t methodID, int32_t count, champvar* params);
     int16_t ExecuteCommand(runtimezqLink& link) override;
     int16_t ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode, champvar* result,
                            int32_t count = -1, champvar* params = nullptr) override;
@@ -63,6 +60,15 @@ public:
     void FreeChampvar(champvar* cell) override;
 
 protected:
+    bool GetContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed,
+                            bool* dimmed, uint32_t* valueStamp) override;
+    int16_t SetContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
+                               uint32_t options) override;
+    int16_t ReplaceContextVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value) override;
+    champvar* GetContextVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp) override;
+    VZqAttributedValue* GetContextVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
+                                                 VZqVariables** outTable) override;
+    void SetNoValue(champvar& value) const override;
     void SetErrorVariable(int16_t code) override;
     void PopAllRecords() override;
     int16_t GetLegacyErrorNumber(const qov::VErrorContext* errors) const override;

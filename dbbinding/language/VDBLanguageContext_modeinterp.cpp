@@ -42,6 +42,11 @@ void VDBLanguageContext_modeinterp::ExecuteOnErrorCallback(int16_t code) { fInte
 
 void VDBLanguageContext_modeinterp::InitSystemVariables() { fInterpreted->InitSystemVariables(); }
 
+bool VDBLanguageContext_modeinterp::GetCurrentMethodName(qov::VString& outName, bool withOwner, int32_t* outLine)
+{
+    return fInterpreted->GetCurrentMethodName(outName, withOwner, outLine);
+}
+
 void VDBLanguageContext_modeinterp::_Reinit()
 {
     fInterpreted->_Reinit();
@@ -57,34 +62,37 @@ VZqVariables* VDBLanguageContext_modeinterp::GetVariables(uint8_t scope, uint32_
     return fInterpreted->GetVariables(scope, stamp);
 }
 
-bool VDBLanguageContext_modeinterp::GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value,
-                                                bool* typed, bool* dimmed, uint32_t* valueStamp)
+bool VDBLanguageContext_modeinterp::GetContextVariable(uint8_t scope, const uint8_t* name, uint32_t id,
+                                                       champvar& value, bool* typed, bool* dimmed,
+                                                       uint32_t* valueStamp)
 {
-    return fInterpreted->GetVariable(scope, name, stamp, value, typed, dimmed, valueStamp);
+    return fInterpreted->GetContextVariable(scope, name, id, value, typed, dimmed, valueStamp);
 }
 
-int16_t VDBLanguageContext_modeinterp::SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp,
-                                                   champvar* value, uint32_t options)
+int16_t VDBLanguageContext_modeinterp::SetContextVariable(uint8_t scope, const uint8_t* name, uint32_t id,
+                                                          champvar* value, uint32_t options)
 {
-    return fInterpreted->SetVariable(scope, name, stamp, value, options);
+    return fInterpreted->SetContextVariable(scope, name, id, value, options);
 }
 
-int16_t VDBLanguageContext_modeinterp::ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp,
-                                                       champvar* value)
+int16_t VDBLanguageContext_modeinterp::ReplaceContextVariable(uint8_t scope, const uint8_t* name, uint32_t id,
+                                                              champvar* value)
 {
-    return fInterpreted->ReplaceVariable(scope, name, stamp, value);
+    return fInterpreted->ReplaceContextVariable(scope, name, id, value);
 }
 
-champvar* VDBLanguageContext_modeinterp::GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp)
+champvar* VDBLanguageContext_modeinterp::GetContextVariableValue(uint8_t scope, const uint8_t* name, uint32_t id)
 {
-    return fInterpreted->GetVariableValue(scope, name, stamp);
+    return fInterpreted->GetContextVariableValue(scope, name, id);
 }
 
-VZqAttributedValue* VDBLanguageContext_modeinterp::GetVariableRecord(uint8_t scope, const uint8_t* name,
-                                                                     uint32_t stamp, VZqVariables** outTable)
+VZqAttributedValue* VDBLanguageContext_modeinterp::GetContextVariableRecord(uint8_t scope, const uint8_t* name,
+                                                                            uint32_t id, VZqVariables** outTable)
 {
-    return fInterpreted->GetVariableRecord(scope, name, stamp, outTable);
+    return fInterpreted->GetContextVariableRecord(scope, name, id, outTable);
 }
+
+void VDBLanguageContext_modeinterp::SetNoValue(champvar& value) const { fInterpreted->SetNoValue(value); }
 
 uint32_t VDBLanguageContext_modeinterp::GetCurrentStackStamp() const { return fInterpreted->GetCurrentStackStamp(); }
 

@@ -20,20 +20,12 @@ public:
     int16_t CheckErrorStack(bool callOnError) override;
     void ExecuteOnErrorCallback(int16_t code) override;
     void InitSystemVariables() override;
+    bool GetCurrentMethodName(qov::VString& outName, bool withOwner, int32_t* outLine) override;
     void _Reinit() override;
     void AbortContext() override;
     void CancelAbortContext() override;
 
     VZqVariables* GetVariables(uint8_t scope, uint32_t stamp = 0) override;
-    bool GetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar& value, bool* typed = nullptr,
-                     bool* dimmed = nullptr, uint32_t* valueStamp = nullptr) override;
-    int16_t SetVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value,
-                        uint32_t options) override;
-    int16_t ReplaceVariable(uint8_t scope, const uint8_t* name, uint32_t stamp, champvar* value) override;
-    champvar* GetVariableValue(uint8_t scope, const uint8_t* name, uint32_t stamp) override;
-    VZqAttributedValue* GetVariableRecord(uint8_t scope, const uint8_t* name, uint32_t stamp,
-                                          VZqVariables** outTable = nullptr) override;
-
     uint32_t GetCurrentStackStamp() const override;
     void PushFrame(cctLink* link) override;
     void PopFrame() override;
@@ -61,6 +53,15 @@ public:
     void FreeChampvar(champvar* cell) override;
 
 protected:
+    bool GetContextVariable(uint8_t scope, const uint8_t* name, uint32_t id, champvar& value, bool* typed,
+                            bool* dimmed, uint32_t* valueStamp) override;
+    int16_t SetContextVariable(uint8_t scope, const uint8_t* name, uint32_t id, champvar* value,
+                               uint32_t options) override;
+    int16_t ReplaceContextVariable(uint8_t scope, const uint8_t* name, uint32_t id, champvar* value) override;
+    champvar* GetContextVariableValue(uint8_t scope, const uint8_t* name, uint32_t id) override;
+    VZqAttributedValue* GetContextVariableRecord(uint8_t scope, const uint8_t* name, uint32_t id,
+                                                 VZqVariables** outTable) override;
+    void SetNoValue(champvar& value) const override;
     void SetErrorVariable(int16_t code) override;
     void PopAllRecords() override;
     int16_t GetLegacyErrorNumber(const qov::VErrorContext* errors) const override;

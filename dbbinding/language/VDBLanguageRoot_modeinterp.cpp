@@ -17,6 +17,7 @@ VDBLanguageRoot_modeinterp::VDBLanguageRoot_modeinterp(VDBLanguageRoot* interpre
 {
     SetParentRoot(interpreted->GetParentRoot());
     fInterpreted->SetOwnerRoot(this);
+    _CreateSemaphoreList();
 }
 
 VDBLanguageRoot_modeinterp::~VDBLanguageRoot_modeinterp()

@@ -7,6 +7,7 @@
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/Interpreter.h"
+#include "language/interpreter/MethodCalls.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/VZqMemberFunction.h"
@@ -621,36 +622,9 @@ void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& r
 {
     qov::VString name;
     EvalTokenName(token, name);
-    std::vector<champvar> params(1);
-    EvalSetUndefined(params[0]);
-    champoper next;
-    link->peekchamp(next);
-    if (next.kind == pareng) {
-        link->nextchamp();
-        do {
-            StCV argument;
-            calcul_subexpress(*argument, link, false);
-            if (EvalError(link))
-                break;
-            if (argument->typ == kCV_Null) {
-                syntax(kErrNullArgument, link);
-                break;
-            }
-            argument->flags = 0;
-            params.push_back(argument.Release());
-        } while (link->fStoppedOnSemicolon);
-    }
-    EvalSetUndefined(result);
-    if (!EvalError(link)) {
-        VDBLanguageContext* context = link->GetContext();
-        const int16_t code = context->ExecuteProjectMethod(name, int32_t(params.size()) - 1, params.data());
-        if (code != 0)
-            context->SetError(code);
-        copy2cv(params[0], result);
-        EvalSetUndefined(params[0]);
-    }
-    for (champvar& value : params)
-        DisposeCV(value);
+    const int16_t code = CallProjectMethod(name, result, link);
+    if (code != 0)
+        link->GetContext()->SetError(code);
 }
 
 // The stack is full: the expression is not evaluated, and the statement must not go on with an
@@ -1001,8 +975,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 haveOperand = false;
                 break;
             case externzq:
-                syntax(kErrPluginCommandMissing, link);
-                haveOperand = false;
+                do_extfonc(link, token, &operand);
                 break;
             default:
                 haveOperand = false;
@@ -1778,7 +1751,7 @@ int16_t calculLink::Execute(champvar* value)
                 break;
             }
             case externzq:
-                syntax(kErrPluginCommandMissing, this);
+                do_extfonc(this, first, nullptr);
                 break;
             case plusrien: case comment: case tokenUse: case tokenEndUse:
                 break;

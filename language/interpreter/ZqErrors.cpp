@@ -329,14 +329,3 @@ int16_t CurrentTaskErrorToErrorZq(qov::VError code)
     return -1;
 }
 
-void DisplayErrorDialog(VDBLanguageContext* context)
-{
-    qov::VErrorContext* errors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
-    for (const auto& error : errors->GetErrors()) {
-        qov::VString text;
-        error->DumpToString(text);
-        qov::VProcessLogger::Get()->Log(kZqRuntimeComponent, qov::EML_Error, text, error->GetError());
-        std::fprintf(stderr, "%s\n", text.ToUTF8().c_str());
-    }
-    errors->Flush();
-}

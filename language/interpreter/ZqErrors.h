@@ -108,6 +108,5 @@ int16_t GetErrorZqFromErrorContext(const qov::VErrorContext* context);
 int16_t GenericVFileErrorToMacErr(qov::VError code);
 int16_t CurrentTaskErrorToErrorZq(qov::VError code);
 
-// Shows the errors of the current task and empties the stack. Until the runtime error dialog is
-// built, they go to the log and to stderr; the caller aborts the method.
-void DisplayErrorDialog(class VDBLanguageContext* context);
+// Reports the errors of the current task and empties the stack (ErrorDialog.h).
+bool DisplayErrorDialog(class VDBLanguageContext* context);

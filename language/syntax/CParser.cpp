@@ -1,6 +1,8 @@
 // The method text parser and the scanners of the language's literals.
 #include "language/syntax/CParser.h"
 
+#include "plugins/VZqPluginList.h"
+
 #include <cstring>
 
 #include "language/syntax/CLex.h"
@@ -758,6 +760,12 @@ bool CParser::_GuessIdentifier(const qov::VString& vname, champoper& token)
             }
             token.kind = fonction;
             token.SetWord(2, command);
+            return true;
+        }
+        // A command of a plug-in, by its name.
+        if (FindPluginCommandByName(vname) > 0) {
+            token.kind = externzq;
+            VStringToTokenString(vname, &token.At(2), 256);
             return true;
         }
         uint8_t keyword = 0;

@@ -97,8 +97,9 @@ VZqPointer* VZqPointer::CreateVariablePointer(uint8_t scope, const uint8_t* name
         return nullptr;
     if (scope > 2)
         return nullptr;
-    // A local variable is bound to the frame it lives in; other scopes need no frame.
-    const uint32_t frame = (context != nullptr && scope == 0) ? context->GetCurrentStackStamp() : 0;
+    // A local variable is bound to the frame it lives in, a process or inter-process variable to
+    // the context of the process that made the pointer (its id).
+    const uint32_t frame = context == nullptr ? 0 : scope == 0 ? context->GetCurrentStackStamp() : context->GetContextID();
     return CreateVariablePointerWithStackFrame(scope, name, first, second, frame);
 }
 

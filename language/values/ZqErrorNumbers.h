@@ -24,6 +24,7 @@
     E(32, kErrDateExpected, 0)                  /* a value that is no date */                             \
     E(33, kErrCommandNotImplemented, 2)         /* a command with no implementation */                    \
     E(37, kErrUnexpectedToken, 5)               /* a token out of place in an expression */               \
+    E(40, kErrPluginNoResult, 0)                /* a plug-in command with no result used as a value */    \
     E(45, kErrVariableExpected, 11)             /* a value where a variable is needed */                  \
     E(48, kErrUnreadable, 13)                   /* an unknown token, or data read past its end */         \
     E(49, kErrAssignmentInExpression, 12)       /* an assignment evaluated as an expression */            \
@@ -35,6 +36,7 @@
     E(56, kErrPointerTargetExpected, 0)         /* "->" after something no pointer can reach */           \
     E(58, kErrTooManyArguments, 0)              /* more arguments than the prototype has */               \
     E(59, kErrArgumentsMismatch, 0)             /* arguments that match no prototype entry */             \
+    E(60, kErrParameterNotPassed, 0)            /* a parameter reference past those passed */             \
     E(64, kErrPictureExpected, 0)               /* a value that is no picture */                          \
     E(70, kErrOperatorOnPictures, 0)            /* an operator pictures do not take */                    \
     E(72, kErrPointerArrayExpected, 0)          /* an array that is no pointer array */                   \
@@ -61,6 +63,7 @@
     E(-9750, kErrSQLNotAvailable, 0)            /* the SQL engine is not part of the program */           \
     E(-9996, kErrStackFull, 0)                  /* too little stack left to run a method */               \
     E(-10508, kErrMethodNotFound, 0)            /* no project method of that name */                      \
+    E(-10518, kErrAssertionFailed, 0)           /* an assertion that does not hold */                     \
     E(-10512, kErrCharsetUnknown, 0)            /* a character set the converters do not know */          \
     E(-10532, kErrOnErrorMethodFailed, 0)       /* the on-error method itself failed */                   \
     E(-10530, kErrNotThreadSafe, 0)             /* a command a preemptive process may not call */         \

@@ -52,6 +52,7 @@
 #include "platform/markon/xml/VXMLParser.h"
 #include "resources/localization/VZqLanguageTexts.h"
 #include "resources/localization/VZqLocalizationManager.h"
+#include "tools/zqlang/TestPlugin.h"
 
 #ifndef ZQ_DEFAULT_RESOURCES_DIR
 #define ZQ_DEFAULT_RESOURCES_DIR "resources"
@@ -720,6 +721,7 @@ const char* const kHarnessUsage =
     "  detok [DB] LINE         a line to tokens and back to text\n"
     "  run [--vars] [DB] FILE  runs a method file; --vars prints its final local variables\n"
     "  tokens, detok and run take --object-syntax first: member access and subscripts\n"
+    "  then --test-plugin: the commands of the harness's test plug-in (TestPlugin.h)\n"
     "  makedb DESCRIPTION.xml FOLDER\n"
     "                          creates a structure file (NAME.zqs) from a structure description\n"
     "                          (root \"base\") and an empty data file (NAME.zqd) in FOLDER; the\n"
@@ -1006,6 +1008,9 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
     bool codes = false, vars = false, value = false, objectSyntax = false, inBuffer = false, swap = false;
     if (command == "tokens" || command == "detok" || command == "run")
         objectSyntax = flag("--object-syntax");
+    // The test plug-in's commands name plug-in commands in the text: registered before tokenising.
+    if ((command == "tokens" || command == "detok" || command == "run") && flag("--test-plugin"))
+        RegisterZqTestPlugin();
     if (command == "tokens")
         codes = flag("--codes");
     else if (command == "run")

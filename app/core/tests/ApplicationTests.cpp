@@ -1,6 +1,10 @@
 // The application object: start-up failures and their exit status, the quit order, open-URL events.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
+#include "language/interpreter/ErrorDialog.h"
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -516,6 +520,37 @@ TEST_F(ApplicationTest, UnknownDataLookupModeEndsTheStartWithItsReason)
     EXPECT_FALSE(started);
     EXPECT_EQ(application.GetExitStatus(), 1);
     EXPECT_NE(error.find("Invalid datafile path storage/lookup mode"), std::string::npos) << error;
+}
+
+// The Info.plist key "ErrorLogFileName": the runtime errors' log, a bare name taken in the folder
+// that holds the program; the start also installs the program's runtime error dialog.
+TEST_F(ApplicationTest, TheErrorLogIsNamedByTheInfoPlistBesideTheProgram)
+{
+    SetArguments({});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    VRefPtr<VFolder> resources(application.RetainFolder('RSRC'), VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VFolder> program(application.RetainFolder('EXEC'), VRefPtr<VFolder>::AdoptTag{});
+    ASSERT_TRUE(resources);
+    ASSERT_TRUE(program);
+    fs::path plist = fs::path(resources->GetPath().GetPath(FPS_POSIX).ToUTF8()).parent_path().parent_path() / "Info.plist";
+    fs::create_directories(plist.parent_path());
+    std::ofstream(plist) << "<?xml version=\"1.0\"?><plist><dict><key>ErrorLogFileName</key>"
+                            "<string>zq-errors.log</string></dict></plist>";
+    SetErrorDialogRunner(nullptr);
+    application.Start();
+    fs::remove(plist);
+    const fs::path folder = fs::canonical(fs::path(program->GetPath().GetPath(FPS_POSIX).ToUTF8()));
+    EXPECT_EQ((folder / "zq-errors.log").string(), GetErrorLogPath());
+    EXPECT_NE(nullptr, GetErrorDialogRunner());
+    LogErrorMessage(VString("an error"), VString(), VString("m"), 3);
+    std::ifstream in(folder / "zq-errors.log");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(std::string::npos, text.str().find("error: an error\nlocation: m, line 3\n\n")) << text.str();
+    fs::remove(folder / "zq-errors.log");
+    SetErrorLogFileName(VString(), VString());
+    SetErrorDialogRunner(nullptr);
 }
 
 TEST_F(ApplicationTest, ComponentBundlesAreRegisteredExceptTheCompiler)

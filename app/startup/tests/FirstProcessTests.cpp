@@ -326,6 +326,11 @@ TEST_F(FirstProcessTest, TheOpenDatabaseRunsMethodsAndPatchesAndFlushes)
     EXPECT_EQ(VZqDatabase_application::ExecuteWorkerMessage(*message), 0);
     EXPECT_TRUE(methods.WasAsked("handler", processid()));
     VErrorTaskContext::GetCurrent().FlushLastContext();
+    // Each message is a run of its own: an abort of the previous run is over, a final one is not.
+    context->Abort(false);
+    EXPECT_EQ(VZqDatabase_application::ExecuteWorkerMessage(*message), 0);
+    EXPECT_FALSE(context->IsAborting());
+    VErrorTaskContext::GetCurrent().FlushLastContext();
 
     database->DeInit_LanguageContexts(GetCurrentZqTask());
     VZqDatabase_application::SetApplicationDatabase(nullptr);

@@ -1,5 +1,5 @@
 // The semaphores of a database.
-#include "commands/VZqSemaphoreList.h"
+#include "dbbinding/interface/VZqSemaphoreList.h"
 
 #include "platform/fundo/strings/VString.h"
 

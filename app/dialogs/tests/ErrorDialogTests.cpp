@@ -1,0 +1,279 @@
+// The runtime error report: the error log, the dialog answered headless, errors ignored for the
+// run, reports without a language context, the web error page.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <atomic>
+#include <string>
+#include <thread>
+
+#include "app/dialogs/VZqDialog.h"
+#include "app/dialogs/tests/DialogFormsFixture.h"
+#include "app/dialogs/ZqErrorDialog.h"
+#include "dbbinding/interface/IZqHTTPResponse.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/VLegacyLanguage.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/syntax/VZqTokens.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/fenestra/VWindowMgr.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/json/VJSONObject.h"
+#include "platform/fundo/json/VJSONValue.h"
+#include "platform/fundo/tasks/VTask.h"
+
+namespace {
+
+// The program's dialog, counted; a fixed answer instead of the dialog when one is given.
+class CountingRunner : public IZqErrorDialogRunner {
+public:
+    int32_t RunErrorDialog(VErrorDialogDelegate& delegate) override
+    {
+        ++fShown;
+        fForm = delegate.GetFormName().ToUTF8();
+        fAbortEnabled = delegate.IsButtonEnabled(qov::VString("bAbort"));
+        fTraceEnabled = delegate.IsButtonEnabled(qov::VString("bTrace"));
+        if (fAnswer != 0)
+            return fAnswer;
+        return fDialog.RunErrorDialog(delegate);
+    }
+    VZqErrorDialogRunner fDialog;
+    int fShown = 0;
+    int32_t fAnswer = 0;
+    std::string fForm;
+    bool fAbortEnabled = true;
+    bool fTraceEnabled = true;
+};
+
+bool sOptionDown = false;
+bool OptionKey() { return sOptionDown; }
+
+class ErrorReportTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sLanguage = new VLegacyLanguage;
+        ASSERT_TRUE(sLanguage->Init(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"));
+        VLegacyLanguage::Set(sLanguage);
+    }
+    static void TearDownTestSuite()
+    {
+        VLegacyLanguage::Set(nullptr);
+        delete sLanguage;
+    }
+    void SetUp() override
+    {
+        qov::VWindowMgr::Reset();
+        VZqDialog::ClearHeadlessAnswers();
+        VErrorDialogDelegate::ForgetIgnoredErrors();
+        SetErrorDialogRunner(&fRunner);
+        SetOptionKeySource(&OptionKey);
+        sOptionDown = false;
+        fFolder = std::filesystem::temp_directory_path() / ("zq-errorlog-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(fFolder);
+        std::filesystem::create_directories(fFolder);
+        fRoot = new VDBLanguageRoot_interpreted(true);
+        fContext = new VDBLanguageContext_interpreted(fRoot);
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    }
+    void TearDown() override
+    {
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        fContext->Release();
+        fRoot->Release();
+        SetErrorDialogRunner(nullptr);
+        SetOptionKeySource(nullptr);
+        SetErrorLogFileName(qov::VString(), qov::VString());
+        VZqDialog::ClearHeadlessAnswers();
+        qov::VWindowMgr::Reset();
+        std::filesystem::remove_all(fFolder);
+    }
+    // Runs a method whose first line raises an error no on-error method takes.
+    int16_t RunFailing(const char* name = "failing", const char* text = "$n:=1+\"one\"")
+    {
+        int16_t error = 0;
+        VZqTokens* tokens = VZqTokens::CreateTokens(static_cast<VDBZqTableProxy*>(nullptr), qov::VString(text), &error);
+        std::vector<Handle> lines;
+        for (int32_t n = 1; tokens != nullptr && n <= tokens->GetCount(); ++n) {
+            Handle copy = nullptr;
+            handletohandle(tokens->GetLine(n), copy);
+            lines.push_back(copy);
+        }
+        qov::ReleaseRefCountable(&tokens);
+        fRoot->AddProjectMethod(qov::VString(name), lines);
+        const int16_t code = fContext->ExecuteProjectMethod(qov::VString(name), -1, nullptr);
+        fContext->SetError(0);
+        return code;
+    }
+    std::string ReadFile(const std::filesystem::path& path)
+    {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static inline VLegacyLanguage* sLanguage = nullptr;
+    DialogForms fForms;
+    CountingRunner fRunner;
+    std::filesystem::path fFolder;
+    VDBLanguageRoot* fRoot = nullptr;
+    VDBLanguageContext* fContext = nullptr;
+};
+
+TEST_F(ErrorReportTest, EachReportAppendsABlockToTheLogBesideTheProgram)
+{
+    SetErrorLogFileName(qov::VString("errors.log"), qov::VString(fFolder.string().c_str()));
+    EXPECT_EQ((fFolder / "errors.log").string(), GetErrorLogPath());
+    VZqDialog::QueueHeadlessAnswer(qov::VString("bContinue"));
+    RunFailing();
+    EXPECT_EQ(1, fRunner.fShown);
+    EXPECT_EQ("ErrorRuntime", fRunner.fForm);
+    EXPECT_FALSE(fContext->IsAborting());  // continued
+    // The default button aborts.
+    RunFailing();
+    EXPECT_EQ(2, fRunner.fShown);
+    EXPECT_TRUE(fContext->IsAborting());
+    fContext->CancelAbort();
+
+    const std::string log = ReadFile(fFolder / "errors.log");
+    size_t blocks = 0;
+    for (size_t at = log.find("date: "); at != std::string::npos; at = log.find("date: ", at + 1))
+        ++blocks;
+    EXPECT_EQ(2u, blocks);
+    EXPECT_NE(std::string::npos, log.find("\nerror: ")) << log;
+    EXPECT_NE(std::string::npos, log.find("\nlocation: failing, line 1\n\n")) << log;
+    // "%A, %B %d, %Y %I:%M:%S %p": a weekday, a comma, and AM or PM before the line's end.
+    const std::string first = log.substr(0, log.find('\n'));
+    EXPECT_NE(std::string::npos, first.find(", "));
+    EXPECT_TRUE(first.size() > 3 && (first.substr(first.size() - 2) == "AM" || first.substr(first.size() - 2) == "PM"))
+            << first;
+}
+
+TEST_F(ErrorReportTest, ContinueWithOptionIgnoresTheSameErrorForTheRunButStillLogsIt)
+{
+    SetErrorLogFileName(qov::VString("errors.log"), qov::VString(fFolder.string().c_str()));
+    sOptionDown = true;
+    VZqDialog::QueueHeadlessAnswer(qov::VString("bContinue"));
+    RunFailing();
+    EXPECT_EQ(1, fRunner.fShown);
+    sOptionDown = false;
+    RunFailing();  // same method, line and text: continued without a dialog
+    EXPECT_EQ(1, fRunner.fShown);
+    EXPECT_FALSE(fContext->IsAborting());
+    RunFailing("other");  // elsewhere: the dialog again (default: abort)
+    EXPECT_EQ(2, fRunner.fShown);
+    EXPECT_TRUE(fContext->IsAborting());
+    fContext->CancelAbort();
+    const std::string log = ReadFile(fFolder / "errors.log");
+    EXPECT_NE(std::string::npos, log.find("location: failing, line 1\n\ndate: ")) << log;
+}
+
+TEST_F(ErrorReportTest, ALogThatCannotBeOpenedSaysSoOnceAndStaysOff)
+{
+    std::filesystem::create_directories(fFolder / "taken");
+    SetErrorLogFileName(qov::VString("taken"), qov::VString(fFolder.string().c_str()));
+    fRunner.fAnswer = kErrorActionContinue;
+    testing::internal::CaptureStderr();
+    RunFailing();
+    RunFailing();
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string expected = "Zq can't open error log file at " + (fFolder / "taken").string() + "\n";
+    EXPECT_NE(std::string::npos, err.find(expected)) << err;
+    EXPECT_EQ(err.find(expected), err.rfind(expected));
+    // A folder that is not there: no log at all.
+    SetErrorLogFileName(qov::VString("missing/errors.log"), qov::VString(fFolder.string().c_str()));
+    EXPECT_EQ("", GetErrorLogPath());
+}
+
+TEST_F(ErrorReportTest, AReportWithoutAContextDisablesTraceEditAndAbort)
+{
+    fRunner.fAnswer = kErrorActionContinue;
+    ThrowErrorZq(static_cast<calcblock*>(nullptr), kErrMethodNotFound);
+    // ThrowErrorZq without a block reports at once.
+    EXPECT_EQ(1, fRunner.fShown);
+    EXPECT_FALSE(fRunner.fAbortEnabled);
+    EXPECT_FALSE(fRunner.fTraceEnabled);
+    EXPECT_TRUE(qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty());
+    EXPECT_TRUE(DisplayErrorDialog(nullptr));  // nothing left to report
+}
+
+TEST_F(ErrorReportTest, DebugWithoutADebuggerAborts)
+{
+    fRunner.fAnswer = kErrorActionDebug;
+    RunFailing();
+    EXPECT_TRUE(fContext->IsAborting());
+    fContext->CancelAbort();
+}
+
+TEST_F(ErrorReportTest, AnErrorInAFormulaShowsTheFormulaDialog)
+{
+    VErrorDialogDelegate::ForgetIgnoredErrors();
+    fRunner.fAnswer = kErrorActionContinue;
+    qov::VErrorBase* error = new VErrorZq_formula(MakeZqError(kErrUnreadable), qov::VString("a+*b"), 2, 3);
+    ThrowErrorAndRelease(nullptr, error, false);
+    EXPECT_EQ("s_mess", fRunner.fForm);
+}
+
+// A web process answering an HTTP request sends the error page and aborts.
+class PageResponse : public IZqHTTPResponse {
+public:
+    void SendErrorFromXml(const std::string& xml) override { fPage = xml; }
+    std::string fPage;
+};
+
+TEST_F(ErrorReportTest, AWebProcessSendsTheXMLErrorPageAndAborts)
+{
+    PageResponse* response = new PageResponse;
+    fContext->SetHTTPResponse(response);
+    RunFailing();
+    EXPECT_EQ(0, fRunner.fShown);
+    EXPECT_TRUE(fContext->IsAborting());
+    for (const char* part : {"<error>", "<method>failing</method>", "<line>1</line>", "<contents>", "<description>[",
+                             "<error_stack>", "<frame component=\"ZqRT\""})
+        EXPECT_NE(std::string::npos, response->fPage.find(part)) << part << "\n" << response->fPage;
+    fContext->CancelAbort();
+    // A SOAP request takes the dialog's road.
+    fContext->SetSOAPContext(true);
+    fRunner.fAnswer = kErrorActionContinue;
+    RunFailing();
+    EXPECT_EQ(1, fRunner.fShown);
+    fContext->SetHTTPResponse(nullptr);
+    response->Release();
+}
+
+}  // namespace
+
+namespace {
+
+// A preemptive process shows no dialog of its own: it posts it to the main task and waits for the
+// user's choice there.
+TEST_F(ErrorReportTest, APreemptiveProcessWaitsForTheDialogOfTheMainTask)
+{
+    qov::VTask* main = qov::VTask::GetCurrent();
+    if (main == nullptr || main != qov::VTask::GetMain())
+        GTEST_SKIP() << "the test does not run on the main task";
+    fRunner.fAnswer = kErrorActionContinue;
+    VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(fRoot, nullptr, true);
+    std::atomic<int32_t> action{-1};
+    std::atomic<bool> sameTask{true};
+    std::thread worker([&] {
+        sameTask = qov::VTask::GetCurrent() == qov::VTask::GetMain();
+        qov::VRefPtr<qov::VJSONObject> report(new qov::VJSONObject, false);
+        report->SetProperty(qov::VString("errorIdentifier"), qov::VJSONValue(qov::VString("worker;1;failure")));
+        qov::VRefPtr<qov::VErrorContext> errors(new qov::VErrorContext, false);
+        action = VErrorDialogDelegate::Show(preemptive, report.Get(), errors.Get());
+    });
+    for (int i = 0; i < 500 && action == -1; ++i)
+        main->ExecuteMessagesWithTimeout(10);
+    worker.join();
+    EXPECT_FALSE(sameTask);
+    EXPECT_EQ(kErrorActionContinue, action.load());
+    EXPECT_EQ(1, fRunner.fShown);
+    preemptive->Release();
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The harness's test plug-in.
+#include "tools/zqlang/TestPlugin.h"
+
+#include <cstring>
+#include <string>
+
+#include "language/values/LanguageValue.h"
+#include "platform/carbon/Extended80.h"
+#include "plugins/VZqPluginList.h"
+
+namespace {
+
+void SetUnistring(ZqPluginUnistring& out, const std::u16string& text)
+{
+    delete[] out.text;
+    out.length = int32_t(text.size());
+    out.text = new char16_t[text.size() + 1];
+    std::memcpy(out.text, text.data(), sizeof(char16_t) * text.size());
+    out.text[text.size()] = 0;
+}
+
+void Describe(ZqPluginCall& call)
+{
+    std::u16string text;
+    for (int32_t i = 0; i < call.count; ++i) {
+        const auto* value = static_cast<const champvar*>(call.params[i]);
+        if (i > 0)
+            text += u' ';
+        for (char c : std::to_string(int(value->typ)))
+            text += char16_t(c);
+    }
+    SetUnistring(call.result->unistring, text);
+}
+
+void Increment(ZqPluginCall& call) { ++*static_cast<int32_t*>(call.params[0]); }
+
+void Twice(ZqPluginCall& call) { call.result->real = 2 * *static_cast<double*>(call.params[0]); }
+
+void Shout(ZqPluginCall& call)
+{
+    auto* text = static_cast<ZqPluginUnistring*>(call.params[0]);
+    std::u16string upper;
+    for (int32_t i = 0; i < text->length; ++i) {
+        char16_t c = text->text[i];
+        upper += (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    }
+    upper += u'!';
+    SetUnistring(*text, upper);
+}
+
+void LegacySum(ZqPluginCall& call)
+{
+    const double x = x80tod(static_cast<const qov::extended80*>(call.params[1]));
+    const double sum = x + *static_cast<int16_t*>(call.params[0]);
+    qov::extended80 result;
+    dtox80(&sum, &result);
+    std::memcpy(call.result->extended, &result, sizeof result);
+}
+
+void NextDay(ZqPluginCall& call)
+{
+    call.result->date = *static_cast<ZqPluginDate*>(call.params[0]);
+    ++call.result->date.day;
+}
+
+void Tag(ZqPluginCall& call)
+{
+    const auto* text = static_cast<const uint8_t*>(call.params[0]);
+    uint8_t* out = call.result->string;
+    const uint8_t length = std::min<uint8_t>(text[0], 253);
+    out[0] = uint8_t(length + 2);
+    out[1] = '<';
+    std::memcpy(out + 2, text + 1, length);
+    out[length + 2] = '>';
+}
+
+}  // namespace
+
+void RegisterZqTestPlugin()
+{
+    VZqPluginList& list = VZqPluginList::Get();
+    if (list.FindPlugin(15000) != 0)
+        return;
+    const int16_t plugin = list.AddPlugin(15000, qov::VString("Zq Test Plugin"), qov::VString("1.0"), true);
+    list.AddCommand(plugin, qov::VString("TP Describe"), {10, 10, 10}, 4, &Describe);
+    list.AddCommand(plugin, qov::VString("TP Increment"), {2}, 0, &Increment);
+    list.AddCommand(plugin, qov::VString("TP Twice"), {14}, 14, &Twice);
+    list.AddCommand(plugin, qov::VString("TP Shout"), {4}, 0, &Shout);
+    list.AddCommand(plugin, qov::VString("TP Legacy Sum"), {1, 3}, 3, &LegacySum);
+    list.AddCommand(plugin, qov::VString("TP Next Day"), {6}, 6, &NextDay);
+    const int16_t legacy = list.AddPlugin(15001, qov::VString("Zq Legacy Test Plugin"), qov::VString(), false);
+    list.AddCommand(legacy, qov::VString("TP Tag"), {4}, 4, &Tag);
+}
