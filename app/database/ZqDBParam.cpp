@@ -527,6 +527,9 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
                 SetInvalid(outInvalid);
             return old;
         }
+        case 100:
+            // Read only: whether the database's methods use the dot syntax.
+            return ReadKey(inDatabase, SettingsDatabaseMisc::accept_dot_syntax) ? 1 : 0;
         case 109: {
             const sLONG old = inDatabase != nullptr && inDatabase->TimesInMilliseconds() ? 1 : 0;
             if (inSet)

@@ -11,6 +11,7 @@
 #include "app/database/ZqDBParam.h"
 #include "app/database/ZqStructureFiles.h"
 #include "app/prefs/keys/SettingsCPUKeys.h"
+#include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
@@ -177,6 +178,10 @@ TEST_F(DBParamTest, RefusedSelectorsAndValuesThatCannotBeStored)
         EXPECT_FALSE(invalid) << selector;
     }
     EXPECT_EQ(Get(33), 1);
+    EXPECT_EQ(Get(100), 1);   // the dot syntax, on by default
+    fSettings->SetValue(SettingsDatabaseMisc::accept_dot_syntax, false);
+    EXPECT_EQ(Set(100, 1), 0);   // read only
+    EXPECT_EQ(Get(100), 0);
 
     // Another user holds the settings lock: the set cannot be stored and says so.
     VZqUserLock* other = VZqUserLockManager::GetDefault()->AcquireDatabaseSettings(0, nullptr, nullptr);
