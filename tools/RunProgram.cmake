@@ -1,4 +1,6 @@
-# Runs one method program through zqlang and compares its standard output with <program>.out.
+# Runs one method program through zqlang and compares its standard output with <program>.out; then
+# runs it again without the execution form (ZQ_EXECUTION_FORM=off: every line read from its tokens,
+# every variable found by name) and compares that run's output and exit status with the first's.
 # A <program>.args file holds options for "zqlang run" (for example --object-syntax).
 # Inputs: ZQLANG, RESOURCES, PROGRAM, WORK.
 get_filename_component(name ${PROGRAM} NAME_WE)
@@ -36,6 +38,17 @@ if(EXISTS ${error_file})
   endif()
 elseif(NOT status EQUAL 0)
   message("${name}: exit status ${status}:\n${errors}")
+  set(failed TRUE)
+endif()
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ZQ_EXECUTION_FORM=off
+                        ${ZQLANG} --resources ${RESOURCES} run ${run_options} ${PROGRAM}
+  OUTPUT_VARIABLE plain ERROR_VARIABLE plain_errors RESULT_VARIABLE plain_status)
+if(NOT plain STREQUAL actual OR NOT plain_status STREQUAL status)
+  set(plain_file ${WORK}/${name}.plain)
+  file(WRITE ${plain_file} "${plain}")
+  execute_process(COMMAND diff -u ${actual_file} ${plain_file} OUTPUT_VARIABLE difference)
+  message("${name}: without the execution form the run differs (status ${plain_status} against ${status}):\n"
+          "${difference}${plain_errors}")
   set(failed TRUE)
 endif()
 if(failed)

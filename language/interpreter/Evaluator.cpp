@@ -161,6 +161,33 @@ void EvalRefFromToken(const champoper& token, EvalVariableRef& ref)
     ref.second = -1;
 }
 
+// The record of the variable a token names, with its table: through the line's kept slots when
+// the evaluator runs the current line of a method (at: the position just after the token), else
+// by name (a reference that no token of the line names, such as a pointer's, has no position).
+// None when the variable does not exist (yet): a miss is not kept.
+VZqAttributedValue* EvalFindRecord(calculLink* link, int16_t at, const EvalVariableRef& ref, VZqVariables** table)
+{
+    ZqLineShape* shape = link->fShape;
+    VDBLanguageContext* context = link->GetContext();
+    if (shape == nullptr || at < 0 || ref.frame != 0 || ref.scope > 1)
+        return context->GetVariableRecord(ref.scope, ref.name, ref.frame, table);
+    for (int i = 0; i < shape->slotCount; ++i) {
+        const ZqLineShape::Slot& slot = shape->slots[i];
+        if (slot.at == at) {
+            if (table != nullptr)
+                *table = slot.table;
+            return slot.record;
+        }
+    }
+    VZqVariables* found = nullptr;
+    VZqAttributedValue* record = context->GetVariableRecord(ref.scope, ref.name, 0, &found);
+    if (table != nullptr)
+        *table = found;
+    if (record != nullptr && shape->slotCount < ZqLineShape::kSlotCount && found->FindIndexed(ref.name) == record)
+        shape->slots[shape->slotCount++] = ZqLineShape::Slot{at, record, found};
+    return record;
+}
+
 void EvalSetReal(champvar& value, double number)
 {
     value.typ = kCV_Real;
@@ -200,11 +227,11 @@ int16_t EvalReadElement(const champvar& stored, int32_t first, int32_t second, c
 
 // The value a variable reference designates: a copy independent of the variable. An array read
 // whole gives its selected element number.
-void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result)
+void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result, int16_t at = -1)
 {
     EvalSetUndefined(result);
-    VDBLanguageContext* context = link->GetContext();
-    const champvar* stored = context->GetVariableValue(ref.scope, ref.name, ref.frame);
+    const VZqAttributedValue* record = EvalFindRecord(link, at, ref, nullptr);
+    const champvar* stored = record != nullptr ? &record->value : nullptr;
     if (stored == nullptr)
         return;
     if (ref.first < 0) {
@@ -239,6 +266,7 @@ bool EvalPostfixFollows(calculLink* link)
 // Reads a variable (with its element indexes) into the value.
 void EvalReadVariable(calculLink* link, const champoper& token, champvar& result)
 {
+    const int16_t at = link->fPosition;
     EvalVariableRef ref;
     EvalRefFromToken(token, ref);
     int32_t indexes[2] = {-1, -1};
@@ -248,7 +276,7 @@ void EvalReadVariable(calculLink* link, const champoper& token, champvar& result
         return;
     ref.first = indexes[0];
     ref.second = indexes[1];
-    EvalReadRef(link, ref, result);
+    EvalReadRef(link, ref, result, at);
 }
 
 // The number of a parameter token: $n, or ${expression}. False (error raised) when the index is
@@ -1190,7 +1218,7 @@ void EvalMemberStatement(calculLink* link)
 // general path does, gathered apart, then appended to the variable in place, so a loop of appends
 // stays linear. Should anything on the way change the variable, or the chain stop being a plain
 // concatenation, the whole value is built and stored as the general path would.
-void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex);
+void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex, int16_t at = -1);
 
 void EvalAppendTextInPlace(calculLink* link, const champoper& target, int16_t afterPlus)
 {
@@ -1249,7 +1277,7 @@ void EvalAppendTextInPlace(calculLink* link, const champoper& target, int16_t af
 // "$v := $v + x": the variable is found once. A Unicode text is appended to in place, whatever
 // follows the "+"; a number with a single operand x (a variable or a constant) is combined and
 // stored as the general path would, without reading the target twice.
-bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
+bool EvalTryUpdateInPlace(calculLink* link, const champoper& target, int16_t targetAt)
 {
     int16_t at = link->fPosition;
     const champoper* same = EvalTokenAt(link, at);
@@ -1260,10 +1288,10 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target)
         return false;
     const int16_t operandAt = at;
     VDBLanguageContext* context = link->GetContext();
-    const uint8_t* name = target.Bytes() + 2;
-    const uint8_t scope = EvalScopeOf(target.kind);
+    EvalVariableRef ref;
+    EvalRefFromToken(target, ref);
     VZqVariables* table = nullptr;
-    VZqAttributedValue* record = context->GetVariableRecord(scope, name, 0, &table);
+    VZqAttributedValue* record = EvalFindRecord(link, targetAt, ref, &table);
     if (record == nullptr)
         return false;
     const uint8_t kind = record->value.typ;
@@ -1349,11 +1377,18 @@ bool EvalSetChar(calculLink* link, champvar& text, int32_t index, const champvar
 
 // Stores the value into the variable or element the reference designates, with the rules of the
 // variable's kind; the value is consumed.
-void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex)
+void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex, int16_t at)
 {
     VDBLanguageContext* context = link->GetContext();
     VZqVariables* table = nullptr;
-    VZqAttributedValue* record = context->GetVariableRecord(ref.scope, ref.name, ref.frame, &table);
+    VZqAttributedValue* record = EvalFindRecord(link, at, ref, &table);
+    // A changed element or selection counts as a change of the variable found above.
+    const auto touch = [&] {
+        if (link->fShape != nullptr && record != nullptr)
+            ++record->stamp;
+        else
+            context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+    };
     champvar* stored = record != nullptr ? &record->value : nullptr;
     if (ref.first >= 0) {
         if (stored == nullptr || (!IsArrayKind(stored->typ) && stored->typ != kCV_Blob)) {
@@ -1394,7 +1429,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
             syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrWrongKind, link);
             return;
         }
-        context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+        touch();
         return;
     }
     if (value.typ == kCV_Null &&
@@ -1412,7 +1447,7 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
             syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrWrongKind, link);
             return;
         }
-        context->ReplaceVariable(ref.scope, ref.name, ref.frame, nullptr);
+        touch();
         return;
     }
     if (charIndex > 0) {
@@ -1486,6 +1521,7 @@ void EvalStoreField(calculLink* link, int16_t table, int16_t field, champvar& va
 
 void EvalAssignVariable(calculLink* link, const champoper& target)
 {
+    const int16_t at = link->fPosition;
     EvalVariableRef ref;
     EvalRefFromToken(target, ref);
     int32_t indexes[2] = {-1, -1};
@@ -1504,7 +1540,7 @@ void EvalAssignVariable(calculLink* link, const champoper& target)
         if (link->PeekKind() == assigne) {
             const int16_t beforeAssign = link->fPosition;
             link->nextchamp();
-            if (EvalTryUpdateInPlace(link, target))
+            if (EvalTryUpdateInPlace(link, target, at))
                 return;
             link->fPosition = beforeAssign;
         }
@@ -1512,7 +1548,7 @@ void EvalAssignVariable(calculLink* link, const champoper& target)
     champvar value;
     if (!EvalReadAssignedValue(link, value))
         return;
-    EvalStoreRef(link, ref, value, charIndex);
+    EvalStoreRef(link, ref, value, charIndex, at);
 }
 
 void EvalAssignField(calculLink* link, const champoper& target)
@@ -1696,6 +1732,13 @@ int16_t calculLink::Execute(champvar* value)
     const calcrec previous = fBlock->GetCurrentFormula();
     fBlock->SetCurrentFormula(fFormula);
     fPosition = 0;
+    // A method line's statement form and variables are found once per run and kept with the line.
+    ZqLineShape* shape = nullptr;
+    if (fLink != nullptr && ZqExecutionFormEnabled() && fLink->fLineNumber >= 1 &&
+        fLink->fLineNumber <= fLink->fLineCount && size_t(fLink->fLineNumber) <= fLink->fShapes.size() &&
+        (*fLink->fLines)[size_t(fLink->fLineNumber - 1)] == fFormula)
+        shape = &fLink->fShapes[size_t(fLink->fLineNumber - 1)];
+    fShape = shape;
     if (value != nullptr) {
         champvar result;
         calcul_subexpress(result, this, false);
@@ -1703,12 +1746,6 @@ int16_t calculLink::Execute(champvar* value)
         fBlock->SetCurrentFormula(previous);
         return context->GetError();
     }
-    // A method line's statement form is found once per run and kept with the line.
-    ZqLineShape* shape = nullptr;
-    if (fLink != nullptr && fLink->fLineNumber >= 1 && fLink->fLineNumber <= fLink->fLineCount &&
-        size_t(fLink->fLineNumber) <= fLink->fShapes.size() &&
-        (*fLink->fLines)[size_t(fLink->fLineNumber - 1)] == fFormula)
-        shape = &fLink->fShapes[size_t(fLink->fLineNumber - 1)];
     uint8_t form = shape != nullptr ? shape->statement : uint8_t(ZqLineShape::kStatementUnknown);
     if (form == ZqLineShape::kStatementUnknown) {
         form = EvalStatementForm(this);

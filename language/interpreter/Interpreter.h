@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "language/syntax/Formula.h"
@@ -71,6 +73,17 @@ struct ZqLineShape {
     VZqAttributedValue* target = nullptr;
     VZqVariables* targetTable = nullptr;
     VZqAttributedValue* operand = nullptr;
+    // The process and local variables the line reads or assigns by name, found on first use: each
+    // by the position just after its token. Only records the table indexes are kept, so they stay
+    // valid for the run.
+    struct Slot {
+        int16_t at = -1;
+        VZqAttributedValue* record = nullptr;
+        VZqVariables* table = nullptr;
+    };
+    static constexpr int kSlotCount = 6;
+    Slot slots[kSlotCount];
+    uint8_t slotCount = 0;
 };
 
 // One open construct of the statement loop.
@@ -100,6 +113,19 @@ struct ZqLoopFrame {
     qov::VJSONObject* usedObject = nullptr;
     qov::VJSONArray* usedCollection = nullptr;
 };
+
+// Whether runs keep what they learn of their lines from pass to pass (the lines' shapes and
+// statement forms, the records of the variables they name, a counted loop's counter): the
+// execution form. With ZQ_EXECUTION_FORM=off in the environment every line is read from its tokens
+// and every variable found by name each time, which gives the same results, only slower.
+inline bool ZqExecutionFormEnabled()
+{
+    static const bool enabled = [] {
+        const char* setting = std::getenv("ZQ_EXECUTION_FORM");
+        return setting == nullptr || std::strcmp(setting, "off") != 0;
+    }();
+    return enabled;
+}
 
 // The call link of one interpreted method run.
 class cctLink {
@@ -182,6 +208,8 @@ public:
     // Set while the target of a pointer assignment is read: its last "->" is left to the statement.
     uint8_t fPointerTarget = 0;
     cctLink* fLink = nullptr;
+    // What the run keeps of this formula when it is the running method's current line, or none.
+    ZqLineShape* fShape = nullptr;
 };
 
 int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead = nullptr);

@@ -239,7 +239,7 @@ bool LoopStepInteger(Integer& counter, double step)
 void LoopEndFor(cctLink& link, int32_t& next)
 {
     ZqLoopFrame& frame = link.fFrames.back();
-    if (frame.record == nullptr)
+    if (frame.record == nullptr || !ZqExecutionFormEnabled())
         frame.record = link.fContext->GetVariableRecord(frame.scope, frame.name, 0, &frame.table);
     VZqVariables* table = frame.table;
     VZqAttributedValue* record = frame.record;
@@ -510,6 +510,8 @@ void LoopLearnShape(cctLink& link, ZqLineShape& shape)
 // line is not such an update or its values are not plain numbers: the evaluator runs it then.
 bool LoopFastUpdate(cctLink& link)
 {
+    if (!ZqExecutionFormEnabled())
+        return false;
     ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
     if (shape.shape == ZqLineShape::kUnknown)
         LoopLearnShape(link, shape);
@@ -857,7 +859,7 @@ int16_t cct_interpreted(cctLink& link)
             link.fPosition = 0;
             // The line's first token decides what the loop does; only its kind is read here.
             ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
-            if (!shape.firstKnown) {
+            if (!shape.firstKnown || !ZqExecutionFormEnabled()) {
                 const champoper* token = nullptr;
                 int16_t first = 0;
                 get2champ(link.fLine, token, first);
