@@ -1,6 +1,12 @@
 // Startup parameters and the database shortcut file.
 #include "app/database/VDatabaseStartupParameters.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "network/ZqServerAddress.h"
+
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -56,6 +62,50 @@ VString TextOf(const VValueBag& inBag, const char* inKey)
 
 }  // namespace
 
+VDatabaseStartupParameters::VDatabaseStartupParameters(const VDatabaseStartupParameters& inOther)
+    : VObject(inOther),
+      IRefCountable(inOther),
+      fUserName(inOther.fUserName),
+      fPassword(inOther.fPassword),
+      fPasswordDigest(inOther.fPasswordDigest),
+      fExtraBag(inOther.fExtraBag != nullptr ? inOther.fExtraBag->Clone() : nullptr),
+      fStructureOpeningMode(inOther.fStructureOpeningMode),
+      fServerName(inOther.fServerName),
+      fServerPath(inOther.fServerPath),
+      fUseSSL(inOther.fUseSSL),
+      fCacheFolderName(inOther.fCacheFolderName),
+      fServerAddressRecord(inOther.fServerAddressRecord),
+      fOpenLoginDialog(inOther.fOpenLoginDialog),
+      fClearCacheFolder(inOther.fClearCacheFolder),
+      fStructurePath(inOther.fStructurePath),
+      fCreateStructureFile(inOther.fCreateStructureFile),
+      fDataPath(inOther.fDataPath),
+      fCreateDataFile(inOther.fCreateDataFile),
+      fSkipOnStartup(inOther.fSkipOnStartup),
+      fStructureConversionMode(inOther.fStructureConversionMode),
+      fDataConversionMode(inOther.fDataConversionMode),
+      fStructureStamp(inOther.fStructureStamp),
+      fDataOpeningMode(inOther.fDataOpeningMode),
+      fOpenTools(inOther.fOpenTools),
+      fAllowNewerData(inOther.fAllowNewerData),
+      fOpenPrimaryKeyAssistant(inOther.fOpenPrimaryKeyAssistant),
+      fReopenDesignWindows(inOther.fReopenDesignWindows),
+      fRestoreRequested(inOther.fRestoreRequested),
+      fDefinitionImportPath(inOther.fDefinitionImportPath),
+      fResourcesImportPath(inOther.fResourcesImportPath),
+      fLegacyDataSegments(inOther.fLegacyDataSegments),
+      fExplorerGroupsPath(inOther.fExplorerGroupsPath),
+      fUseJournalFile(inOther.fUseJournalFile)
+{
+    DuplicateFindAddrPtr(&fServerAddressRecord);
+}
+
+VDatabaseStartupParameters::~VDatabaseStartupParameters()
+{
+    freefindAddrPtr(fServerAddressRecord, false);
+    ReleaseRefCountable(&fExtraBag);
+}
+
 VDatabaseStartupParameters* VDatabaseStartupParameters::CreateFromFile(const VFile& inFile)
 {
     if (!inFile.Exists())
@@ -81,6 +131,9 @@ void VDatabaseStartupParameters::LoadFromBag(const VValueBag& inBag)
     fPasswordDigest.Clear();
     fServerName.Clear();
     fServerPath.Clear();
+    freefindAddrPtr(fServerAddressRecord, false);
+    fServerAddressRecord = nullptr;
+    ReleaseRefCountable(&fExtraBag);
     fStructurePath.Clear();
     fDataPath.Clear();
     fDefinitionImportPath.Clear();
@@ -184,6 +237,62 @@ void VDatabaseStartupParameters::SaveToBag(VValueBag& ioBag) const
         ioBag.SetBool("use_journal_file", false);
 }
 
+VError VDatabaseStartupParameters::SaveToFile(const VFile& inFile) const
+{
+    VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    SaveToBag(*bag);
+    if (!fUserName.IsEmpty() && !fPasswordDigest.IsEmpty()) {
+        // The file is replaced by one that keeps the mode of the file it replaces: make that mode
+        // owner-only before any byte of the digest is written.
+        const std::string path = inFile.GetPath().GetPath(FPS_POSIX).ToUTF8();
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            ::fchmod(fd, S_IRUSR | S_IWUSR);
+            ::close(fd);
+        }
+    }
+    return SaveBagToXMLFile(*bag, kShortcutRoot, inFile);
+}
+
+void VDatabaseStartupParameters::SetServerToConnect(const VString& inServerName, const VString& inServerPath, char* inAddress)
+{
+    if (inAddress != fServerAddressRecord) {
+        freefindAddrPtr(fServerAddressRecord, false);
+        fServerAddressRecord = inAddress;
+    }
+    fServerName = inServerName;
+    fServerPath = inServerPath;
+}
+
+bool VDatabaseStartupParameters::SetLoginUser(const VValueBag* inBag)
+{
+    if (inBag == nullptr)
+        return false;
+    const VString user = TextOf(*inBag, "user_name");
+    const VString digest = TextOf(*inBag, "md5_password");
+    if (user.IsEmpty() && digest.IsEmpty())
+        return false;
+    SetLoginUser(user, TextOf(*inBag, "password"), digest);
+    return true;
+}
+
+VValueBag* VDatabaseStartupParameters::GetExtraBag()
+{
+    if (fExtraBag == nullptr)
+        fExtraBag = new VValueBag;
+    return fExtraBag;
+}
+
+void VDatabaseStartupParameters::SetLegacyDataSegmentsToImport(const std::vector<VRefPtr<VFile>>& inSegments)
+{
+    fLegacyDataSegments = inSegments;
+}
+
+void VDatabaseStartupParameters::GetLegacyDataSegmentsToImport(std::vector<VRefPtr<VFile>>& outSegments) const
+{
+    outSegments = fLegacyDataSegments;
+}
+
 void VDatabaseStartupParameters::SetLoginUser(const VString& inUser, const VString& inPassword, const VString& inDigest)
 {
     fUserName = inUser;
@@ -204,8 +313,9 @@ VDatabaseStartupParameters* VDatabaseStartupParameters::CloneForRestart() const
         return nullptr;
     auto* copy = new VDatabaseStartupParameters;
     if (IsRemote()) {
-        copy->fServerName = fServerName;
-        copy->fServerPath = fServerPath;
+        char* address = fServerAddressRecord;
+        DuplicateFindAddrPtr(&address);
+        copy->SetServerToConnect(fServerName, fServerPath, address);
         copy->fCacheFolderName = fCacheFolderName;
     } else {
         copy->fStructurePath = fStructurePath;

@@ -24,11 +24,13 @@
 **   use_journal_file           bool; missing means "not given", written only as false
 */
 
+#include <vector>
+
 #include "platform/fundo/base/VObject.h"
+#include "platform/fundo/files/VFile.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace qov {
-class VFile;
 class VFolder;
 class VValueBag;
 }  // namespace qov
@@ -40,6 +42,9 @@ public:
     enum { kJournalNo = 0, kJournalYes = 1, kJournalNotGiven = 2 };
 
     VDatabaseStartupParameters() = default;
+    // Copies every field: the extra bag is cloned, the server address record duplicated.
+    VDatabaseStartupParameters(const VDatabaseStartupParameters& inOther);
+    VDatabaseStartupParameters& operator=(const VDatabaseStartupParameters&) = delete;
 
     // The parameters of a shortcut file (a new reference): null when the file does not exist,
     // the defaults when it does not parse.
@@ -49,6 +54,9 @@ public:
     void LoadFromBag(const qov::VValueBag& inBag);
     // Writes the shortcut keys (never the password).
     void SaveToBag(qov::VValueBag& ioBag) const;
+    // Writes the shortcut file. A file that carries the login digest can log its user in: it is
+    // readable and writable by its owner only.
+    qov::VError SaveToFile(const qov::VFile& inFile) const;
 
     // Full paths; empty when not given.
     const qov::VString& GetStructurePath() const { return fStructurePath; }
@@ -79,8 +87,54 @@ public:
     bool IsRemote() const { return !fServerName.IsEmpty(); }
     const qov::VString& GetCacheFolderName() const { return fCacheFolderName; }
     void SetCacheFolderName(const qov::VString& inName) { fCacheFolderName = inName; }
+    // Takes ownership of the server's address record (see network/ZqServerAddress.h) and names the
+    // server.
+    void SetServerToConnect(const qov::VString& inServerName, const qov::VString& inServerPath, char* inAddress);
+    void GetServerName(qov::VString& outName) const { outName = fServerName; }
+    const char* GetServerAddressRecord() const { return fServerAddressRecord; }
+    // Set from the server's information when the client connects; never stored.
+    bool GetUseSSL() const { return fUseSSL; }
+    void SetUseSSL(bool inUse) { fUseSSL = inUse; }
+    bool GetOpenLoginDialog() const { return fOpenLoginDialog; }
+    void SetOpenLoginDialog(bool inOpen) { fOpenLoginDialog = inOpen; }
+    bool GetClearCacheFolder() const { return fClearCacheFolder; }
+    void SetClearCacheFolder(bool inClear) { fClearCacheFolder = inClear; }
+
+    bool GetOpenTools() const { return fOpenTools; }
+    void SetOpenTools(bool inOpen) { fOpenTools = inOpen; }
+    // 0 asks the user, 2 converts without asking, anything else refuses.
+    qov::sLONG GetStructureConversionMode() const { return fStructureConversionMode; }
+    void SetStructureConversionMode(qov::sLONG inMode) { fStructureConversionMode = inMode; }
+    qov::sLONG GetDataConversionMode() const { return fDataConversionMode; }
+    void SetDataConversionMode(qov::sLONG inMode) { fDataConversionMode = inMode; }
+    bool GetAllowNewerData() const { return fAllowNewerData; }
+    void SetAllowNewerData(bool inAllow) { fAllowNewerData = inAllow; }
+    bool GetOpenPrimaryKeyAssistant() const { return fOpenPrimaryKeyAssistant; }
+    void SetOpenPrimaryKeyAssistant(bool inOpen) { fOpenPrimaryKeyAssistant = inOpen; }
+    bool GetReopenDesignWindows() const { return fReopenDesignWindows; }
+    void SetReopenDesignWindows(bool inReopen) { fReopenDesignWindows = inReopen; }
+    bool GetRestoreRequested() const { return fRestoreRequested; }
+    void SetRestoreRequested(bool inRequested) { fRestoreRequested = inRequested; }
+    // kJournalNo, kJournalYes or kJournalNotGiven.
+    qov::sLONG GetUseJournalFile() const { return fUseJournalFile; }
+    void SetUseJournalFile(qov::sLONG inUse) { fUseJournalFile = inUse; }
+    const qov::VString& GetDefinitionImportPath() const { return fDefinitionImportPath; }
+    void SetDefinitionImportPath(const qov::VString& inPath) { fDefinitionImportPath = inPath; }
+    const qov::VString& GetResourcesImportPath() const { return fResourcesImportPath; }
+    void SetResourcesImportPath(const qov::VString& inPath) { fResourcesImportPath = inPath; }
+    const qov::VString& GetExplorerGroupsPath() const { return fExplorerGroupsPath; }
+    void SetExplorerGroupsPath(const qov::VString& inPath) { fExplorerGroupsPath = inPath; }
+    // The segments of a legacy data file to import into the new data file.
+    void SetLegacyDataSegmentsToImport(const std::vector<qov::VRefPtr<qov::VFile>>& inSegments);
+    void GetLegacyDataSegmentsToImport(std::vector<qov::VRefPtr<qov::VFile>>& outSegments) const;
+    // Instructions for the next opening that have no field of their own; created empty on first
+    // call, owned by the parameters, never stored in the shortcut.
+    qov::VValueBag* GetExtraBag();
 
     void SetLoginUser(const qov::VString& inUser, const qov::VString& inPassword, const qov::VString& inDigest);
+    // The login user of a bag ("user_name", "password", "md5_password"): taken when its user name,
+    // or failing that its digest, is not empty.
+    bool SetLoginUser(const qov::VValueBag* inBag);
     void GetLoginUser(qov::VString& outUser, qov::VString& outPassword, qov::VString& outDigest) const;
 
     // A copy for a restart (a new reference), null when the parameters name neither a server nor
@@ -88,16 +142,19 @@ public:
     VDatabaseStartupParameters* CloneForRestart() const;
 
 protected:
-    ~VDatabaseStartupParameters() override = default;
+    ~VDatabaseStartupParameters() override;
 
 private:
     qov::VString fUserName;
     qov::VString fPassword;
     qov::VString fPasswordDigest;
+    qov::VValueBag* fExtraBag = nullptr;
     qov::sLONG fStructureOpeningMode = kStructureNotGiven;
     qov::VString fServerName;
     qov::VString fServerPath;
+    bool fUseSSL = false;
     qov::VString fCacheFolderName;
+    char* fServerAddressRecord = nullptr;
     bool fOpenLoginDialog = false;
     bool fClearCacheFolder = false;
     qov::VString fStructurePath;
@@ -113,8 +170,10 @@ private:
     bool fAllowNewerData = false;
     bool fOpenPrimaryKeyAssistant = false;
     bool fReopenDesignWindows = true;
+    bool fRestoreRequested = false;
     qov::VString fDefinitionImportPath;
     qov::VString fResourcesImportPath;
+    std::vector<qov::VRefPtr<qov::VFile>> fLegacyDataSegments;
     qov::VString fExplorerGroupsPath;
     qov::sLONG fUseJournalFile = kJournalNotGiven;
 };
