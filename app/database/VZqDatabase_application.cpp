@@ -1,5 +1,7 @@
 // The open database: files, table list, structure synchronisation and the processes' contexts.
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/VDatabaseStartupParameters.h"
+#include "app/database/ZqStructureFiles.h"
 
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqDBParam.h"
@@ -104,8 +106,10 @@ VZqDatabase_application* VZqDatabase_application::_OpenFiles(const qov::VFile& s
     if (dataFile != nullptr)
         database->fDataFile = new qov::VFile(dataFile->GetPath());
     database->_Open(manager, base);
+    // A database kept in a package is named after its package, any other after its structure file.
     qov::VString name;
-    structureFile.GetNameWithoutExtension(name);
+    if (!GetPackageDatabaseName(structureFile, name))
+        structureFile.GetNameWithoutExtension(name);
     database->fName = name;
     database->fMethods =
             VZqDatabaseMethods::Open(structureFile, base, dataFile == nullptr, name, database->WithUnicodeLanguage());
@@ -174,6 +178,8 @@ VZqUserLockManager* VZqDatabase_application::GetUserLockManager()
 
 VZqDatabase_application::~VZqDatabase_application()
 {
+    fSharedConnection.CloseAndDelete();
+    qov::ReleaseRefCountable(&fStartupParameters);
     // Locks still held by editors keep the manager until they go.
     qov::ReleaseRefCountable(&fUserLockManager);
     // Contexts of processes that did not let go of theirs go before the root and the base.
@@ -216,6 +222,11 @@ VZqDatabase_application::~VZqDatabase_application()
         fLocalizer->Release();
     if (fManager != nullptr)
         fManager->Release();
+}
+
+void VZqDatabase_application::SetStartupParameters(VDatabaseStartupParameters* parameters)
+{
+    qov::CopyRefCountable(&fStartupParameters, parameters);
 }
 
 void VZqDatabase_application::SetLocalizer(qov::VLocalizationManager* localizer)

@@ -32,6 +32,7 @@
 #include "dbbinding/structure/Forward.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/values/VZqPointer.h"
+#include "network/VZqSharedConnection.h"
 #include "platform/carbon/Forward.h"
 #include "platform/dbzq/Forward.h"
 #include "platform/fundo/base/VError.h"
@@ -56,6 +57,7 @@ class VZqUserLockManager;
 class VZqTokens;
 class VZqTask;
 class VZqWorkerMessage;
+class VDatabaseStartupParameters;
 struct runtimezqLink;
 template <int N>
 struct champvar_template;
@@ -215,6 +217,20 @@ public:
     qov::VLocalizationManager* GetLocalizer() const override { return fLocalizer; }
     void SetLocalizer(qov::VLocalizationManager* localizer);
 
+    // --- What the database was opened with (retained; null when it was opened from its files alone).
+    VDatabaseStartupParameters* GetStartupParameters() const { return fStartupParameters; }
+    void SetStartupParameters(VDatabaseStartupParameters* parameters);
+
+    // --- A remote database's connection shared by its processes: Retain takes the connection's lock
+    // (the connection may be null) until the paired Release; closing waits for the holder.
+    IZqServerConnection* RetainSharedConnection() { return fSharedConnection.Retain(); }
+    void ReleaseSharedConnection(IZqServerConnection* connection) { fSharedConnection.Release(connection); }
+    void SetSharedConnection(std::unique_ptr<IZqServerConnection> connection) { fSharedConnection.Set(std::move(connection)); }
+    void CloseAndDeleteSharedConnection() { fSharedConnection.CloseAndDelete(); }
+    // Seconds between two registrations of this client with the server: at least 60.
+    void SetRegisterPolling(int32_t seconds) { fRegisterPolling = seconds > 60 ? seconds : 60; }
+    int32_t GetRegisterPolling() const { return fRegisterPolling; }
+
     // --- Design locks: the database's manager (made with the first call, kept until it closes).
     VZqUserLockManager* GetUserLockManager();
 
@@ -339,4 +355,7 @@ private:
     VZqUserLockManager* fUserLockManager = nullptr;   // owned
     mutable std::mutex fContextsLock;
     std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
+    VDatabaseStartupParameters* fStartupParameters = nullptr;   // retained
+    VZqSharedConnection fSharedConnection;
+    int32_t fRegisterPolling = 120;
 };

@@ -22,6 +22,7 @@
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/errors/VToolboxErrors.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/intl/VTextConverters.h"
 #include "platform/fundo/values/VUUID.h"
@@ -404,4 +405,20 @@ bool CreateDatabaseStructureFromDefinition(const VFile& inStructureFile, const V
     base->Close();
     base->Release();
     return result;
+}
+
+bool GetPackageDatabaseName(const qov::VFile& inStructureFile, qov::VString& outName)
+{
+    outName.Clear();
+    qov::VRefPtr<qov::VFolder> parent(inStructureFile.RetainParentFolder(), qov::VRefPtr<qov::VFolder>::AdoptTag{});
+    if (!parent)
+        return false;
+    qov::VString folderName;
+    parent->GetName(folderName);
+    const std::string text = folderName.ToUTF8();
+    const std::string suffix = "." + kZqPackageExtension.ToUTF8();
+    if (text.size() <= suffix.size() || text.compare(text.size() - suffix.size(), suffix.size(), suffix) != 0)
+        return false;
+    outName = qov::VString(text.substr(0, text.size() - suffix.size()));
+    return true;
 }

@@ -42,6 +42,11 @@ class CPseudoResManager;
 class CDBZqBase;
 enum ECompilerLastOpeningMode : qov::sLONG;
 
+// The name of a database kept in a package folder: "Invoices" for ".../Invoices.zqbase/x.zqs".
+// False (and an empty name) when the folder holding the structure is no package, also when its name
+// is the package suffix alone.
+bool GetPackageDatabaseName(const qov::VFile& inStructureFile, qov::VString& outName);
+
 // --- Preference resources of a structure's designated container. Get answers false (and leaves
 // the output alone) when the resource is missing or smaller than asked.
 bool GetPrefData(CPseudoResManager* inManager, qov::OsType inType, qov::sLONG inID, void* outData, qov::sLONG inSize);
