@@ -5,6 +5,7 @@
 
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/ZqDatabaseMethodList.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/VZqUserLocks.h"
 #include "app/files/ZqFileKinds.h"
@@ -35,7 +36,6 @@ using namespace qov;
 
 namespace {
 
-constexpr OsType kDatabaseMethodsType = FourCC("DBPR");
 constexpr OsType kStoredFormType = FourCC("FOZq");
 constexpr int16_t kDatabaseMethodSlots = 16;
 constexpr sWORD kResourceNotFound = -5;
@@ -316,21 +316,9 @@ bool VZqDatabase_application::_LoadDatabaseMethodList()
         fDatabaseMethods.clear();
         return true;
     }
-    VBlobWithPtr blob;
-    bool foreignOrder = false;
-    const sWORD error = container->GetResBlob(kDatabaseMethodsType, 0, true, blob, &foreignOrder);
-    if (error == kResourceNotFound) {
-        fDatabaseMethods.clear();
-        return true;
-    }
-    if (error != 0)
+    std::vector<int32_t> ids;
+    if (!ReadDatabaseMethodList(*container, ids))
         return false;
-    std::vector<int32_t> ids(blob.GetSize() / 4);
-    if (!ids.empty())
-        std::memcpy(ids.data(), blob.GetDataPtr(), ids.size() * 4);
-    if (foreignOrder)
-        for (int32_t& id : ids)
-            id = int32_t(__builtin_bswap32(uint32_t(id)));
     fDatabaseMethods = std::move(ids);
     return true;
 }

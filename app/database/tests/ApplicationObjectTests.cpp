@@ -9,10 +9,8 @@
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqStructureFiles.h"
-#include "platform/fundo/bags/VValueBag.h"
+#include "app/database/tests/OneTableDatabase.h"
 #include "platform/fundo/files/VFile.h"
-#include "platform/markon/xml/VValueBagXML.h"
-#include "platform/markon/xml/VXMLParser.h"
 
 namespace fs = std::filesystem;
 using namespace qov;
@@ -30,23 +28,9 @@ protected:
     }
     void TearDown() override { fs::remove_all(fFolder); }
 
-    // A structure with one table and its data file at that place (relative to the test's folder).
     VZqDatabase_application* OpenAt(const std::string& inStructure)
     {
-        VXMLParser::Init();
-        VRefPtr<VValueBag> description(new VValueBag, false);
-        EXPECT_EQ(LoadBagFromXML(VString("<base name=\"B\"><table name=\"T\" id=\"1\"><field name=\"F\" id=\"1\" "
-                                         "type=\"10\" limiting_length=\"20\"/></table></base>"),
-                                 VString("base"), *description),
-                  VE_OK);
-        VXMLParser::DeInit();
-        const fs::path structurePath = fFolder / inStructure;
-        fs::create_directories(structurePath.parent_path());
-        VRefPtr<VFile> structure(new VFile(VString(structurePath.string()), FPS_POSIX), false);
-        VRefPtr<VFile> data(new VFile(VString((structurePath.parent_path() / "data.zqd").string()), FPS_POSIX), false);
-        EXPECT_EQ(VZqDatabase_application::CreateFiles(*description, *structure, *data), VE_OK);
-        VError err = VE_OK;
-        return VZqDatabase_application::Open(*structure, data.Get(), &err);
+        return CreateAndOpenOneTableDatabase(fFolder / inStructure);
     }
 
     fs::path fFolder;

@@ -10,6 +10,7 @@
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqDBParam.h"
 #include "app/database/ZqStructureFiles.h"
+#include "app/database/tests/OneTableDatabase.h"
 #include "app/prefs/keys/SettingsCPUKeys.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/processes/VZqScheduler.h"
@@ -242,19 +243,7 @@ TEST_F(DBParamTest, TableOptionsOfTheProcess)
 {
     const fs::path folder = fs::temp_directory_path() / ("zq_dbparam_" + std::to_string(::getpid()));
     fs::remove_all(folder);
-    fs::create_directories(folder);
-    ASSERT_TRUE(VXMLParser::Init());
-    VRefPtr<VValueBag> description(new VValueBag, false);
-    ASSERT_EQ(LoadBagFromXML(VString("<base name=\"B\"><table name=\"T\" id=\"1\"><field name=\"F\" id=\"1\" "
-                                     "type=\"10\" limiting_length=\"20\"/></table></base>"),
-                             VString("base"), *description),
-              VE_OK);
-    VXMLParser::DeInit();
-    VRefPtr<VFile> structure(new VFile(VString((folder / "B.zqs").string()), FPS_POSIX), false);
-    VRefPtr<VFile> data(new VFile(VString((folder / "B.zqd").string()), FPS_POSIX), false);
-    ASSERT_EQ(VZqDatabase_application::CreateFiles(*description, *structure, *data), VE_OK);
-    VError err = VE_OK;
-    VZqDatabase_application* database = VZqDatabase_application::Open(*structure, data.Get(), &err);
+    VZqDatabase_application* database = CreateAndOpenOneTableDatabase(folder / "B.zqs");
     ASSERT_NE(database, nullptr);
 
     bool invalid = false;

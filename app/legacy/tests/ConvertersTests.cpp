@@ -1,6 +1,7 @@
 // Values, arrays, errors and pictures between the two toolboxes.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 #include "app/legacy/VZqPictureContainer.h"
