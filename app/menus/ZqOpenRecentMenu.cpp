@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "app/menus/VZqFavoritesManager.h"
+#include "app/database/VZqFavoritesManager.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "platform/fenestra/VMenu.h"
 #include "resources/localization/VZqLocalizationManager.h"
@@ -43,9 +43,8 @@ void UpdateOpenRecentMenu(VMenu* inMenu, VZqFavoritesManager& ioFavorites)
     if (inMenu == nullptr)
         return;
     ioFavorites.ReloadFavorites();
-    std::vector<VString> locals, remotes;
-    ioFavorites.GetLocalFavoriteNames(locals);
-    ioFavorites.GetRemoteFavoriteNames(remotes);
+    const std::vector<VString> locals = ioFavorites.GetLocalNames();
+    const std::vector<VString> remotes = ioFavorites.GetRemoteNames();
 
     // Only the separator and the clear item stay (the clear item alone, disabled, when there is
     // nothing to list).
@@ -90,17 +89,14 @@ bool GetPathFromOpenRecentMenuWithIndex(VMenu* inMenu, VZqFavoritesManager& ioFa
 {
     outPath.Clear();
     if (inMenu != nullptr && inMenu->CountItems() >= 3 && inItem >= 1 && inItem <= inMenu->CountItems() - 2) {
-        std::vector<VString> locals, remotes;
-        ioFavorites.GetLocalFavoriteNames(locals);
-        ioFavorites.GetRemoteFavoriteNames(remotes);
-        const int32_t localCount = int32_t(locals.size());
-        const int32_t remoteCount = int32_t(remotes.size());
+        const int32_t localCount = int32_t(ioFavorites.GetLocalNames().size());
+        const int32_t remoteCount = int32_t(ioFavorites.GetRemoteNames().size());
         const int32_t first = sFirstOpenRecentLocalDatabaseItem;
         if (localCount > 0 && inItem >= 3 * first - 1 && inItem < localCount + 3 * first - 1)
-            return ioFavorites.GetNthLocalFavoritePath(inItem - 1, outPath);
+            return ioFavorites.GetNthLocalPath(inItem - 1, outPath);
         const int32_t remote = sFirstOpenRecentRemoteDatabaseItem;
         if (remoteCount > 0 && inItem >= remote && inItem < remote + remoteCount)
-            return ioFavorites.GetNthRemoteFavoritePath(inItem - remote + 1, outPath);
+            return ioFavorites.GetNthRemotePath(inItem - remote + 1, outPath);
     }
     UpdateOpenRecentMenu(inMenu, ioFavorites);
     return false;

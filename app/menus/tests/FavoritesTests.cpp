@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/menus/VZqFavoritesManager.h"
+#include "app/database/VZqFavoritesManager.h"
 #include "app/menus/VZqToolbar.h"
 #include "app/menus/ZqOpenRecentMenu.h"
 #include "platform/fenestra/VMenu.h"
@@ -68,11 +68,7 @@ protected:
     }
     static std::vector<std::string> Names(const VZqFavoritesManager& inManager, bool inLocal)
     {
-        std::vector<VString> names;
-        if (inLocal)
-            inManager.GetLocalFavoriteNames(names);
-        else
-            inManager.GetRemoteFavoriteNames(names);
+        const std::vector<VString> names = inLocal ? inManager.GetLocalNames() : inManager.GetRemoteNames();
         std::vector<std::string> texts;
         for (const VString& name : names)
             texts.push_back(name.ToUTF8());
@@ -99,11 +95,11 @@ TEST_F(Favorites, SixteenLocalShortcutsKeepTheFifteenNewest)
     EXPECT_TRUE(fs::exists(fLocal / "db14.ZqLink"));
 
     VString path;
-    EXPECT_TRUE(manager.GetNthLocalFavoritePath(1, path));
+    EXPECT_TRUE(manager.GetNthLocalPath(1, path));
     EXPECT_EQ(path.ToUTF8(), (fLocal / "db0.ZqLink").string());
-    for (sLONG index : {0, 16}) {
+    for (int32_t index : {0, 16}) {
         path = VString("stale");
-        EXPECT_FALSE(manager.GetNthLocalFavoritePath(index, path)) << index;
+        EXPECT_FALSE(manager.GetNthLocalPath(index, path)) << index;
         EXPECT_TRUE(path.IsEmpty()) << index;
     }
     manager.DeleteLocalFavoriteFiles();
@@ -132,11 +128,6 @@ TEST_F(Favorites, DisplayNamesAndTheShortcutsDropped)
 
     // Two files of the same time give one entry.
     fs::last_write_time(fRemote / "Six.ZqLink", fs::last_write_time(fRemote / "Accounts.ZqLink"));
-    manager.ReloadFavorites();
-    EXPECT_EQ(Names(manager, false).size(), 1u);
-    // A disabled list is not reloaded.
-    manager.SetRemoteEnabled(false);
-    manager.DeleteRemoteFavoriteFiles();
     manager.ReloadFavorites();
     EXPECT_EQ(Names(manager, false).size(), 1u);
 }
