@@ -106,9 +106,13 @@ void EvalTokenName(const champoper& token, qov::VString& name)
     TokenStringToVString(token.Bytes() + 2, name);
 }
 
+bool EvalReadPlainIndex(calculLink* link, int32_t& index);
+
 // A numeric index of an element or a character: false (error 7 raised) when not a number.
 bool EvalReadIndex(calculLink* link, int32_t& index)
 {
+    if (link->fShape != nullptr && EvalReadPlainIndex(link, index))
+        return true;
     champvar value;
     calcul_subexpress(value, link, false);
     if (EvalError(link)) {
@@ -186,6 +190,39 @@ VZqAttributedValue* EvalFindRecord(calculLink* link, int16_t at, const EvalVaria
     if (record != nullptr && shape->slotCount < ZqLineShape::kSlotCount && found->FindIndexed(ref.name) == record)
         shape->slots[shape->slotCount++] = ZqLineShape::Slot{at, record, found};
     return record;
+}
+
+// An index that is a lone variable holding a real or a long integer, on a line whose variables are
+// kept: read from the variable's record, with the evaluator left where the general path leaves it
+// (on the closing token). False, with nothing read, for any other index.
+bool EvalReadPlainIndex(calculLink* link, int32_t& index)
+{
+    int16_t at = link->fPosition;
+    const champoper* variable = EvalTokenAt(link, at);
+    if (!EvalIsVariableToken(variable->kind))
+        return false;
+    const int16_t afterVariable = at;
+    const uint8_t closing = EvalTokenAt(link, at)->kind;
+    if (closing != rightbracket && closing != rightstring)
+        return false;
+    EvalVariableRef ref;
+    EvalRefFromToken(*variable, ref);
+    const VZqAttributedValue* record = EvalFindRecord(link, afterVariable, ref, nullptr);
+    if (record == nullptr)
+        return false;
+    double number;
+    if (record->value.typ == kCV_Real)
+        number = record->value.real;
+    else if (record->value.typ == kCV_LongInt)
+        number = record->value.longint;
+    else
+        return false;
+    link->fStoppedOnSemicolon = 0;
+    link->fStoppedOnParen = 0;
+    link->fPosition = afterVariable;
+    link->nextchamp();
+    index = int32_t(number);
+    return true;
 }
 
 void EvalSetReal(champvar& value, double number)
