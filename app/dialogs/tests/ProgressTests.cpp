@@ -3,14 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "app/dialogs/VZqProgressManager.h"
 #include "dbbinding/interface/tests/DatabaseStandIn.h"
 #include "network/VZqRequest.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "resources/localization/VZqLocalizationManager.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 
 using namespace qov;
@@ -241,6 +245,31 @@ TEST(ProgressTitles, ActionsWithoutATitleGiveNone)
         VZqProgressIndicator::GetTitleFromAction(action, title);
         EXPECT_TRUE(title.IsEmpty()) << action;
     }
+}
+
+// With the program's own texts, every action that has a title gets a real one, and a standard
+// progress carries it.
+TEST(ProgressTitles, ActionsWithATitleGetTheProgramsText)
+{
+    VRefPtr<VFolder> resources(new VFolder(VString(ZQ_RESOURCES_DIR "/"), FPS_POSIX), VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VZqLocalizationManager> texts(VZqLocalizationManager::Create(nullptr, 1033, resources.Get()),
+                                          VRefPtr<VZqLocalizationManager>::AdoptTag{});
+    ASSERT_NE(texts.Get(), nullptr);
+    VZqLocalizationManager::SetApplicationManager(texts.Get());
+    const std::pair<actionzq, const char*> cases[] = {{7, "Searching…"}, {12, "Sorting…"}, {27, "Deleting records…"}};
+    for (const auto& [action, expected] : cases) {
+        VString title;
+        VZqProgressIndicator::GetTitleFromAction(action, title);
+        EXPECT_EQ(title.ToUTF8(), expected) << action;
+    }
+    for (actionzq action : {6, 8, 10, 15, 18, 19, 20, 21, 22, 23, 24, 25, 28}) {
+        VRefPtr<VZqProgressIndicator> indicator(VZqProgressIndicator::CreateStdProgress(action, 0),
+                                                VRefPtr<VZqProgressIndicator>::AdoptTag{});
+        const std::string title = indicator->GetTitle().ToUTF8();
+        EXPECT_FALSE(title.empty()) << action;
+        EXPECT_EQ(title.find("STR#"), std::string::npos) << action << ": " << title;
+    }
+    VZqLocalizationManager::SetApplicationManager(nullptr);
 }
 
 TEST(ProgressDescription, RoundTripsThroughItsBag)

@@ -285,6 +285,17 @@ TEST(ProgramTexts, EveryListAndKeyTheProgramReadsExists)
         {519, {1, 16, 17}},
         {36, {2, 5, 9}},
         {56, {5, 6, 7}},
+        {25, {5, 6, 20, 21}},
+        {39, {7}},
+        {58, {1}},
+        {101, {9}},
+        {138, {5, 7}},
+        {144, {1}},
+        {171, {1}},
+        {175, {2}},
+        {178, {1, 2}},
+        {901, {2}},
+        {2000, {5}},
     };
     for (const auto& [list, items] : lists) {
         for (long item : items) {
