@@ -189,6 +189,7 @@ VZqDatabase_application::~VZqDatabase_application()
         context->Release();
     }
     fProcessContexts.clear();
+    ForgetDatabaseDBParams(this);
     if (GetApplicationDatabase() == this)
         SetApplicationDatabase(nullptr);
     if (fRoot != nullptr) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <set>
@@ -38,10 +39,12 @@ namespace {
 std::mutex sAccessLock;
 ZqDBParamSettingsAccess sAccess;
 
-// Options a process keeps for itself: per table (selectors 46 and 47) or for the whole process.
+// Options a process keeps for itself: per table of a database (selectors 46 and 47) or for the
+// whole process. The table options go when their database closes.
+using TableKey = std::pair<const VZqDatabase*, sWORD>;
 struct ProcessOptions {
-    std::map<sWORD, sLONG> fQueryByFormula;   // 46
-    std::map<sWORD, sLONG> fOrderByFormula;   // 47
+    std::map<TableKey, sLONG> fQueryByFormula;   // 46
+    std::map<TableKey, sLONG> fOrderByFormula;   // 47
     sLONG fFormulaJoins = 0;                  // 49
     sLONG fConnectionTimeout = -1;            // 13 and 14 with a negative value; -1: none
 };
@@ -209,18 +212,20 @@ sLONG CharSetSelector(VZqDatabase* inDatabase, bool inSet, sLONG inValue, VStrin
 
 // Selectors 46, 47: an option of the process for one table, 0 to 2; -1 without a table.
 sLONG TableOption(VZqDatabase* inDatabase, sWORD inTable, bool inSet, sLONG inValue, bool* outInvalid,
-                  std::map<sWORD, sLONG> ProcessOptions::*inMap)
+                  std::map<TableKey, sLONG> ProcessOptions::*inMap)
 {
     if (inDatabase == nullptr || inDatabase->GetCritHandle(inTable) == nullptr)
         return -1;
+    const TableKey key(inDatabase, inTable);
     return WithProcessOptions([&](ProcessOptions& options) {
-        std::map<sWORD, sLONG>& values = options.*inMap;
-        const sLONG old = values.count(inTable) != 0 ? values[inTable] : 0;
+        std::map<TableKey, sLONG>& values = options.*inMap;
+        const auto found = values.find(key);
+        const sLONG old = found != values.end() ? found->second : 0;
         if (inSet) {
             if (inValue < 0 || inValue > 2)
                 SetInvalid(outInvalid);
             else
-                values[inTable] = inValue;
+                values[key] = inValue;
         }
         return old;
     });
@@ -317,6 +322,15 @@ void ForgetProcessDBParams(VTaskID inTask)
 {
     std::lock_guard<std::mutex> lock(sProcessLock);
     sProcessOptions.erase(inTask);
+}
+
+void ForgetDatabaseDBParams(const VZqDatabase* inDatabase)
+{
+    std::lock_guard<std::mutex> lock(sProcessLock);
+    for (auto& [task, options] : sProcessOptions)
+        for (std::map<TableKey, sLONG>* values : {&options.fQueryByFormula, &options.fOrderByFormula})
+            for (auto it = values->begin(); it != values->end();)
+                it = it->first.first == inDatabase ? values->erase(it) : std::next(it);
 }
 
 void SetZqDBParamSettingsAccess(ZqDBParamSettingsAccess inAccess)

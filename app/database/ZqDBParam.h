@@ -58,6 +58,8 @@ qov::sLONG GetSetDBParam_local(qov::sWORD inTable, qov::sLONG inSelector, bool i
                                VDBLanguageContext* inContext);
 // The options a process kept for itself (selectors 13, 14, 46, 47, 49) go with it.
 void ForgetProcessDBParams(qov::VTaskID inTask);
+// The table options the processes kept for a database go when it closes.
+void ForgetDatabaseDBParams(const VZqDatabase* inDatabase);
 // Request 71 on the process's connection; 0 when it fails.
 qov::sLONG SendGetSetDBParamRequest(qov::sWORD inTable, qov::sLONG inSelector, bool inSet, qov::sLONG inValue);
 

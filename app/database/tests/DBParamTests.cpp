@@ -263,6 +263,13 @@ TEST_F(DBParamTest, TableOptionsOfTheProcess)
     // A process that ends takes its options along.
     ForgetProcessDBParams(VTask::GetCurrentID());
     EXPECT_EQ(GetSetDBParam(1, 46, false, 0, &invalid, nullptr, database, nullptr), 0);
+    // A database that closes takes the options kept for its tables along: the next one opened
+    // starts without them.
+    EXPECT_EQ(GetSetDBParam(1, 47, true, 1, &invalid, nullptr, database, nullptr), 0);
+    database->Release();
+    database = VZqDatabase_application::Open(*structure, data.Get(), &err);
+    ASSERT_NE(database, nullptr);
+    EXPECT_EQ(GetSetDBParam(1, 47, false, 0, &invalid, nullptr, database, nullptr), 0);
     database->Release();
     fs::remove_all(folder);
 }
