@@ -4,6 +4,7 @@
 
 #include "app/dialogs/ZqInternalDialogs.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
+#include "app/processes/VZqEvent.h"
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/VZqWindowPlacement.h"
@@ -404,6 +405,7 @@ void AddDialZqPalette(DialZqRec* inRecord, DialZqPaletteProc inProc)
 {
     if (inRecord == nullptr)
         return;
+    SetZqPaletteEventFilter(&EventDialZqPalette);
     if (!FindDialZqPalette(inRecord)) {
         inRecord->fPreviousPalette = nullptr;
         inRecord->fNextPalette = sRootPalette;
@@ -446,6 +448,14 @@ DialZqRec* FindDialZqPalette(const VWindow* inWindow)
 bool DialZqCallZqEventProc(DialZqRec* inRecord, const void* inEvent)
 {
     return inRecord != nullptr && inRecord->fPaletteProc && inRecord->fPaletteProc(inRecord, inEvent);
+}
+
+bool EventDialZqPalette(VZqEvent* inEvent)
+{
+    if (inEvent == nullptr)
+        return false;
+    VWindow* window = GetWindowTargetForEvent(inEvent);
+    return window != nullptr && DialZqCallZqEventProc(FindDialZqPalette(window), inEvent);
 }
 
 void IdleDialZqPalettes()

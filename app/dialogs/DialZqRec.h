@@ -21,6 +21,7 @@ class VPreferences;
 class VWindow;
 }
 class DialZqRec;
+class VZqEvent;
 
 // The procedure of a modal run or event step: (record, event or null, name of the object touched,
 // form event code, dirty); its result is the procedure's own.
@@ -126,6 +127,9 @@ void DelDialZqPalette(DialZqRec* inRecord);
 bool FindDialZqPalette(const DialZqRec* inRecord);
 DialZqRec* FindDialZqPalette(const qov::VWindow* inWindow);
 bool DialZqCallZqEventProc(DialZqRec* inRecord, const void* inEvent);
+// Offers an event to the palette whose window the event goes to: whether its procedure consumed
+// it (false when the window is no palette's). The process event loops call it once a palette exists.
+bool EventDialZqPalette(VZqEvent* inEvent);
 void IdleDialZqPalettes();
 
 // --- Closing

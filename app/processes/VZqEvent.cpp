@@ -23,6 +23,8 @@ using qov::VWindow;
 
 namespace {
 
+ZqPaletteEventFilter sPaletteEventFilter = nullptr;
+
 processinfo* EventProcessRecord(int32_t process)
 {
     return VZqScheduler::sInstance != nullptr ? VZqScheduler::sInstance->GetProcess(process) : nullptr;
@@ -363,8 +365,15 @@ VZqEvent* VZqEventScope::WaitNextZqEvent(int32_t idleTicks)
     return fEvent;
 }
 
+void SetZqPaletteEventFilter(ZqPaletteEventFilter filter)
+{
+    sPaletteEventFilter = filter;
+}
+
 bool VZqEventScope::_ProcessEvent(VZqEvent* event, IZqEventForm* form, bool commandsToApplication)
 {
+    if (event != nullptr && sPaletteEventFilter != nullptr && sPaletteEventFilter(event))
+        return true;
     // The form to drive: the deepest input form whose own input form has none.
     IZqEventForm* driven = form;
     while (driven != nullptr && driven->GetInputForm() != nullptr && driven->GetInputForm()->GetInputForm() != nullptr)

@@ -200,6 +200,11 @@ VZqEvent* GetCurrentZqEvent();
 void SetCurrentZqEvent(VZqEvent* event);
 VZqEvent* GetProcessCurrentZqEvent(int32_t process);
 
+// The internal dialog palettes see an event before the form it would go to; the filter (installed
+// by the dialogs, null for none) answers whether a palette consumed it.
+using ZqPaletteEventFilter = bool (*)(VZqEvent* event);
+void SetZqPaletteEventFilter(ZqPaletteEventFilter filter);
+
 // --- Targets
 qov::VWindow* GetWindowTargetForEvent(VZqEvent* event, int16_t* outPart = nullptr);
 int32_t GetProcessTargetForEvent(VZqEvent* event);

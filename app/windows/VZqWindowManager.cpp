@@ -496,6 +496,12 @@ VZqWindowState* GetZqWindowState(VWindow* window)
     return sManager != nullptr ? sManager->FindState(window) : nullptr;
 }
 
+bool GetWStateAddr(VWindow* window, VZqWindowState*& outState, bool create)
+{
+    outState = sManager != nullptr ? sManager->FindState(window, create) : nullptr;
+    return outState != nullptr;
+}
+
 void addstatewindow(VWindow* window, int32_t process, WindowLevel level, VWindow* parent, bool)
 {
     int32_t error;

@@ -143,6 +143,9 @@ private:
 
 // --- Free forms over the application's manager
 VZqWindowState* GetZqWindowState(qov::VWindow* window);
+// The state of a system window in outState (null when none); with create, a window not registered
+// yet is registered for the current process first. Whether a state was found.
+bool GetWStateAddr(qov::VWindow* window, VZqWindowState*& outState, bool create);
 void addstatewindow(qov::VWindow* window, int32_t process, WindowLevel level, qov::VWindow* parent, bool flag = false);
 void delstatewindow(qov::VWindow* window);
 void CheckWindowStates();

@@ -30,7 +30,11 @@ public:
     int32_t GetWindowNumber(VWindow* window) override { return M()->GetZqWindowID(window); }
     int32_t GetProcessOfWindow(VWindow* window) override { return M()->GetProcessZqID(window); }
     int32_t GetProcessOfNumber(int32_t number) override { return M()->GetProcessZqID(number); }
-    bool HasWindowState(VWindow* window) override { return M()->FindState(window) != nullptr; }
+    bool HasWindowState(VWindow* window) override
+    {
+        VZqWindowState* state = nullptr;
+        return GetWStateAddr(window, state, false);
+    }
     int32_t GetFirstDirtyWindowEligibleForUpdate(int32_t process) override
     {
         VZqWindowState* state = M()->GetFirstDirtyWindowStateEligibleForUpdate(process);

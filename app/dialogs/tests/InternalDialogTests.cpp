@@ -10,6 +10,7 @@
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
+#include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/windows/VZqWindowManager.h"
@@ -214,6 +215,36 @@ TEST_F(InternalDialogs, PalettesIdleInTheirProcessAndARemovedOneIsSkipped)
     EXPECT_FALSE(DialZqCallZqEventProc(second, nullptr) && false);
     CloseDialZq(first, false);
     CloseDialZq(second, false);
+}
+
+TEST_F(InternalDialogs, APaletteTakesTheEventsOfItsOwnWindowOnly)
+{
+    DialZqRec* palette = Open("RunAlert", 2, 1984);
+    DialZqRec* other = Open("NoIconQuickAlert", 2, 1984);
+    ASSERT_TRUE(palette != nullptr && other != nullptr);
+    std::vector<const void*> seen;
+    bool consume = true;
+    AddDialZqPalette(palette, [&](DialZqRec*, const void* inEvent) { seen.push_back(inEvent); return consume; });
+    auto updateOf = [](DialZqRec* inRecord) {
+        EventZqRecord record{};
+        record.what = kZqUpdate;
+        record.message = uint32_t(inRecord->GetWindow()->GetID());
+        return qov::VRefPtr<VZqEvent>(new VZqEvent(record), qov::VRefPtr<VZqEvent>::AdoptTag{});
+    };
+    auto mine = updateOf(palette), theirs = updateOf(other);
+    EXPECT_TRUE(EventDialZqPalette(mine.Get()));
+    EXPECT_FALSE(EventDialZqPalette(theirs.Get()));   // not a palette's window: the form gets it
+    consume = false;
+    EXPECT_FALSE(EventDialZqPalette(mine.Get()));      // offered, not consumed
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0], mine.Get());
+    DelDialZqPalette(palette);
+    consume = true;
+    EXPECT_FALSE(EventDialZqPalette(mine.Get()));      // no longer a palette
+    EXPECT_FALSE(EventDialZqPalette(nullptr));
+    EXPECT_EQ(seen.size(), 2u);
+    CloseDialZq(palette, false);
+    CloseDialZq(other, false);
 }
 
 TEST_F(InternalDialogs, VariablesArraysAndNestedRedisplays)

@@ -187,6 +187,18 @@ TEST_F(Windows, PlacementAndTheScreenRule)
 TEST_F(Windows, RegistryFormsOfKindsHiddenFlagsAndInvalidRegions)
 {
     VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, VRect(10, 40, 200, 100));
+    // Looking a system window's state up registers it only when asked to.
+    VZqWindowState* state = manager->GetStateByID(65536);
+    EXPECT_FALSE(GetWStateAddr(window, state, false));
+    EXPECT_EQ(state, nullptr);
+    EXPECT_FALSE(GetWStateAddr(nullptr, state, true));
+    ASSERT_TRUE(GetWStateAddr(window, state, true));
+    EXPECT_EQ(state->GetWindow(), window);
+    EXPECT_EQ(state->GetProcess(), 0);
+    VZqWindowState* again = nullptr;
+    EXPECT_TRUE(GetWStateAddr(window, again, false));
+    EXPECT_EQ(again, state);
+    delstatewindow(window);
     // Marking an unregistered window hidden registers it for the current process.
     EXPECT_FALSE(WindowMustStayHidden(window));
     SetWindowHidden(window, true);
