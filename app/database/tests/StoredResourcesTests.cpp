@@ -29,14 +29,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(CreateStructure("zq_stored_"));
-        fManager.AddResFile(fContainer);
-        fManager.SetDBResFalse(fContainer);
-        fContainer->AddResHandle(VMethodList_resource::CreateNewMethodListResourceHandle(), kMethodListType, 1, nullptr,
-                                 true);
-        fOwner.fResources = &fManager;
-        fList.reset(VMethodList_resource::LoadProjectMethodList(&fOwner, 1));
+        fList.reset(LoadEmptyProjectMethodList(*this, fOwner, 1));
         ASSERT_NE(fList, nullptr);
-        fOwner.fList = fList.get();
     }
     void TearDown() override
     {

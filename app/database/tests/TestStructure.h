@@ -12,6 +12,8 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/strings/VString.h"
 #include "resources/methods/IMethodListDatabase.h"
+#include "resources/methods/MethodListFormat.h"
+#include "resources/methods/VMethodList_resource.h"
 #include "resources/resman/CPseudoResDBZq.h"
 #include "resources/resman/CPseudoResManager.h"
 
@@ -87,3 +89,18 @@ struct TestMethodListOwner : IMethodListDatabase {
     bool IsStructureProcess() override { return false; }
     void UpdateProcInList(qov::sLONG, bool, bool, bool) override {}
 };
+
+// Makes the structure's container the designated one of its manager, gives it an empty project
+// method list of that id and loads the list for the owner (a new list, null when it does not load).
+inline VMethodList_resource* LoadEmptyProjectMethodList(TestStructure& ioStructure, TestMethodListOwner& ioOwner,
+                                                        qov::sLONG inResID)
+{
+    ioStructure.fManager.AddResFile(ioStructure.fContainer);
+    ioStructure.fManager.SetDBResFalse(ioStructure.fContainer);
+    ioStructure.fContainer->AddResHandle(VMethodList_resource::CreateNewMethodListResourceHandle(), kMethodListType,
+                                         inResID, nullptr, true);
+    ioOwner.fResources = &ioStructure.fManager;
+    VMethodList_resource* list = VMethodList_resource::LoadProjectMethodList(&ioOwner, inResID);
+    ioOwner.fList = list;
+    return list;
+}
