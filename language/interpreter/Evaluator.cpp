@@ -890,6 +890,35 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
 
 namespace {
 
+// "+", "-", "*" and "/" of two numbers of which one at least is a real and neither a 64-bit
+// integer: the operator table computes them as reals, and so does this, into the accumulated value.
+// False, with nothing done, for any other case (comparisons use the context's precision).
+inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_t op, bool negate,
+                               const EvalTextTail* tail)
+{
+    if (negate || (tail != nullptr && tail->active))
+        return false;
+    const uint8_t left = result.typ;
+    const uint8_t right = operand.typ;
+    if ((left != kCV_Real && left != kCV_LongInt) || (right != kCV_Real && right != kCV_LongInt) ||
+        (left == kCV_LongInt && right == kCV_LongInt))
+        return false;
+    const double l = left == kCV_Real ? result.real : double(result.longint);
+    const double r = right == kCV_Real ? operand.real : double(operand.longint);
+    double value;
+    switch (op) {
+        case kOperPlus: value = l + r; break;
+        case kOperMinus: value = l - r; break;
+        case kOperMultiply: value = l * r; break;
+        case kOperDivide: value = l / r; break;
+        default: return false;
+    }
+    result.typ = kCV_Real;
+    result.flags = 0;
+    result.real = value;
+    return true;
+}
+
 int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
                            EvalTextTail* tail)
 {
@@ -1075,6 +1104,11 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 syntax(kErrMemory, link);
                 break;
             }
+        }
+        if (ZqExecutionFormEnabled() && EvalCombineNumbers(result, operand, pending, negate, tail)) {
+            pending = kOperMultiply;
+            expectOperand = false;
+            continue;
         }
         champvar combined;
         EvalSetUndefined(combined);

@@ -116,8 +116,9 @@ struct ZqLoopFrame {
 
 // Whether runs keep what they learn of their lines from pass to pass (the lines' shapes and
 // statement forms, the records of the variables they name, a counted loop's counter): the
-// execution form. With ZQ_EXECUTION_FORM=off in the environment every line is read from its tokens
-// and every variable found by name each time, which gives the same results, only slower.
+// execution form, with the evaluator's shortcuts for arithmetic on numbers. With ZQ_EXECUTION_FORM=off
+// in the environment every line is read from its tokens, every variable found by name each time and
+// every operator taken from the operator table, which gives the same results, only slower.
 inline bool ZqExecutionFormEnabled()
 {
     static const bool enabled = [] {
