@@ -267,7 +267,7 @@ TEST_F(DBParamTest, TableOptionsOfTheProcess)
     // starts without them.
     EXPECT_EQ(GetSetDBParam(1, 47, true, 1, &invalid, nullptr, database, nullptr), 0);
     database->Release();
-    database = VZqDatabase_application::Open(*structure, data.Get(), &err);
+    database = CreateAndOpenOneTableDatabase(folder / "later" / "B.zqs");
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(GetSetDBParam(1, 47, false, 0, &invalid, nullptr, database, nullptr), 0);
     database->Release();
