@@ -175,8 +175,9 @@ VZqAttributedValue* EvalFindRecord(calculLink* link, int16_t at, const EvalVaria
     VDBLanguageContext* context = link->GetContext();
     if (shape == nullptr || at < 0 || ref.frame != 0 || ref.scope > 1)
         return context->GetVariableRecord(ref.scope, ref.name, ref.frame, table);
+    std::vector<std::array<ZqLineShape::Slot, ZqLineShape::kSlotCount>>& blocks = link->fLink->fSlotBlocks;
     for (int i = 0; i < shape->slotCount; ++i) {
-        const ZqLineShape::Slot& slot = shape->slots[i];
+        const ZqLineShape::Slot& slot = blocks[size_t(shape->slotBlock)][size_t(i)];
         if (slot.at == at) {
             if (table != nullptr)
                 *table = slot.table;
@@ -187,8 +188,13 @@ VZqAttributedValue* EvalFindRecord(calculLink* link, int16_t at, const EvalVaria
     VZqAttributedValue* record = context->GetVariableRecord(ref.scope, ref.name, 0, &found);
     if (table != nullptr)
         *table = found;
-    if (record != nullptr && shape->slotCount < ZqLineShape::kSlotCount && found->FindIndexed(ref.name) == record)
-        shape->slots[shape->slotCount++] = ZqLineShape::Slot{at, record, found};
+    if (record != nullptr && shape->slotCount < ZqLineShape::kSlotCount && found->FindIndexed(ref.name) == record) {
+        if (shape->slotBlock < 0) {
+            shape->slotBlock = int32_t(blocks.size());
+            blocks.emplace_back();
+        }
+        blocks[size_t(shape->slotBlock)][shape->slotCount++] = ZqLineShape::Slot{at, record, found};
+    }
     return record;
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -75,14 +76,15 @@ struct ZqLineShape {
     VZqAttributedValue* operand = nullptr;
     // The process and local variables the line reads or assigns by name, found on first use: each
     // by the position just after its token. Only records the table indexes are kept, so they stay
-    // valid for the run.
+    // valid for the run. They are held by the call link, from the line's first kept variable on
+    // (slotBlock), so that lines without variables cost a run nothing.
     struct Slot {
         int16_t at = -1;
         VZqAttributedValue* record = nullptr;
         VZqVariables* table = nullptr;
     };
     static constexpr int kSlotCount = 6;
-    Slot slots[kSlotCount];
+    int32_t slotBlock = -1;
     uint8_t slotCount = 0;
 };
 
@@ -149,6 +151,7 @@ public:
     calcblock* fBlock;
     std::vector<ZqLoopFrame> fFrames;
     std::vector<ZqLineShape> fShapes;  // by line, made as lines run
+    std::vector<std::array<ZqLineShape::Slot, ZqLineShape::kSlotCount>> fSlotBlocks;  // the lines' kept variables
     VZqFormulaBuilder* fSQL = nullptr;
     bool fFirstSQLLine = false;
 };
