@@ -125,6 +125,7 @@ bool VZqDatabase_application::_Init_Settings()
     fEffectiveSettings = fStructureSettings;
     if (fStructureSettings == nullptr)
         return false;
+    fUnicodeModeAtOpening = fStructureSettings->GetValue(SettingsDatabaseMisc::unicode_mode);
     if (fStructureSettings->GetValue(SettingsDatabaseMisc::allow_user_settings)) {
         VRefPtr<VFolder> folder = AdoptFolder(RetainZqFolder(kZqFolder_StructurePreferences, true, this));
         if (folder) {

@@ -178,6 +178,9 @@ VZqUserLockManager* VZqDatabase_application::GetUserLockManager()
 
 VZqDatabase_application::~VZqDatabase_application()
 {
+    for (auto& [settings, listener] : fSettingsListeners)
+        settings->RemoveChangeListener(listener);
+    fSettingsListeners.clear();
     fSharedConnection.CloseAndDelete();
     qov::ReleaseRefCountable(&fStartupParameters);
     // Locks still held by editors keep the manager until they go.

@@ -22,6 +22,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -147,6 +148,22 @@ public:
     qov::VPreferences* GetUserSettings(const VZqUserLock* lock) const;
     qov::VPreferences* GetUserDataFileSettings(const VZqUserLock* lock) const;
     qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
+    // --- Settings changes. The handler pushes the effective settings, under their lock (which the
+    // steps may take again), in a fixed order: the services above the database (hooks, in the order
+    // they were added), the engine's flush delay, the flags the database keeps, compiled code
+    // outdated by a new unicode mode, the server's allow/deny table. Nothing without settings.
+    using SettingsChangedHook = std::function<void(VZqDatabase_application& database, qov::VPreferences& settings)>;
+    // The hook's id, for RemoveSettingsChangedHook.
+    static int32_t AddSettingsChangedHook(SettingsChangedHook hook);
+    static void RemoveSettingsChangedHook(int32_t id);
+    void _Signaled_SettingsHaveChanged();
+    // Runs the handler at every change signal of the three settings levels, until the database closes.
+    void _ListenToSettingsChanges();
+    bool AutoRegisterClients() const { return fAutoRegisterClients; }
+    bool PreventDropNotFromZq() const { return fPreventDrop; }
+    bool PeriodAndCommasInNumerics() const { return fPeriodAndCommas; }
+    bool AreFieldsEnterableInDialogs() const { return fFieldsEnterableInDialogs; }
+    bool UseGroupsForRadioButtons() const { return fUseGroupsForRadioButtons; }
     // The database's localization: its resources folder's texts in the application's language,
     // with the application's common texts.
     bool _Init_Localization_Manager();
@@ -358,4 +375,11 @@ private:
     VDatabaseStartupParameters* fStartupParameters = nullptr;   // retained
     VZqSharedConnection fSharedConnection;
     int32_t fRegisterPolling = 120;
+    bool fUnicodeModeAtOpening = true;
+    bool fAutoRegisterClients = true;
+    bool fPreventDrop = false;
+    bool fPeriodAndCommas = false;
+    bool fFieldsEnterableInDialogs = true;
+    bool fUseGroupsForRadioButtons = true;
+    std::vector<std::pair<qov::VPreferences*, qov::sLONG>> fSettingsListeners;   // not retained
 };
