@@ -299,6 +299,8 @@ public:
     // range), -2 (value refused) or -1 (no current record to write).
     virtual int16_t SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value, int32_t charIndex,
                                             bool unicode) = 0;
+    // Whether the table has a table context in the process's base context (made on first use).
+    virtual bool HasTableContext(int16_t /*table*/) { return false; }
 
     // --- Runs
     // The stack left to the current task, as the runs check it before they start. Tools and tests

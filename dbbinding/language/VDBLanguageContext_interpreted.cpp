@@ -325,6 +325,11 @@ void VDBLanguageContext_interpreted::GetFieldOfCurrentRecord(int16_t table, int1
         tableContext->GetCurrentRecord()->GetFieldValue(field, convert, &outValue);
 }
 
+bool VDBLanguageContext_interpreted::HasTableContext(int16_t table)
+{
+    return CurrentRecordTableContext(GetBaseContext(), table) != nullptr;
+}
+
 int16_t VDBLanguageContext_interpreted::SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value,
                                                                 int32_t charIndex, bool /*unicode*/)
 {

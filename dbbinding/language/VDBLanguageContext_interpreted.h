@@ -39,6 +39,7 @@ public:
     void GetFieldOfCurrentRecord(int16_t table, int16_t field, champvar& outValue, bool convert) override;
     int16_t SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value, int32_t charIndex,
                                     bool unicode) override;
+    bool HasTableContext(int16_t table) override;
 
     int16_t Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
                     champvar* params) override;

@@ -114,6 +114,11 @@ void VDBLanguageContext_modeinterp::GetFieldOfCurrentRecord(int16_t table, int16
     fInterpreted->GetFieldOfCurrentRecord(table, field, outValue, convert);
 }
 
+bool VDBLanguageContext_modeinterp::HasTableContext(int16_t table)
+{
+    return fInterpreted->HasTableContext(table);
+}
+
 int16_t VDBLanguageContext_modeinterp::SetFieldOfCurrentRecord(int16_t table, int16_t field, const champvar& value,
                                                                int32_t charIndex, bool unicode)
 {

@@ -405,8 +405,9 @@ int16_t VDataSource_const_value::SetValue(champvar&, uint32_t)
 
 // --- Variables
 
-VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, const champoper& token, uint32_t options)
-    : VDataSource(options), fContext(context)
+VDataSource_variable::VDataSource_variable(VDBLanguageContext* context, const champoper& token, uint32_t options,
+                                           uint32_t stackStamp)
+    : VDataSource(options), fContext(context), fStack(stackStamp)
 {
     fScope = token.kind == localvar ? 0 : (token.kind == globglobvar ? 2 : 1);
     const uint8_t* name = token.Bytes() + 2;
@@ -419,7 +420,7 @@ int16_t VDataSource_variable::GetValue(champvar& value)
     if (fContext == nullptr)
         return -1;
     champvar stored;
-    fContext->GetVariable(fScope, fName, 0, stored);
+    fContext->GetVariable(fScope, fName, _Id(), stored);
     if (!copycv(stored, value))
         return -3;
     value.flags = 0;
@@ -430,13 +431,27 @@ int16_t VDataSource_variable::SetValue(champvar& value, uint32_t options)
 {
     if (fContext == nullptr)
         return -1;
-    return fContext->SetVariable(fScope, fName, 0, &value, options);
+    return fContext->SetVariable(fScope, fName, _Id(), &value, options);
 }
 
 uint8_t VDataSource_variable::GetValueKind()
 {
-    const champvar* stored = fContext != nullptr ? fContext->GetVariableValue(fScope, fName, 0) : nullptr;
+    const champvar* stored = fContext != nullptr ? fContext->GetVariableValue(fScope, fName, _Id()) : nullptr;
     return stored != nullptr ? stored->typ : uint8_t(kCV_Undefined);
+}
+
+uint32_t VDataSource_variable::GetStamp()
+{
+    uint32_t stamp = 0;
+    champvar stored;
+    if (fContext != nullptr)
+        fContext->GetVariable(fScope, fName, _Id(), stored, nullptr, nullptr, &stamp);
+    return stamp;
+}
+
+champvar* VDataSource_variable::GetCell()
+{
+    return fContext != nullptr ? fContext->GetVariableValue(fScope, fName, _Id()) : nullptr;
 }
 
 // --- Parameters

@@ -37,6 +37,13 @@ public:
     // converts it to the held kind).
     virtual int16_t SetValue(champvar& value, uint32_t options) = 0;
     virtual uint8_t GetValueKind();
+    // A number that changes whenever the value changes (a variable's own stamp; for the other
+    // kinds, each write through the source or TouchStamp raises it).
+    virtual uint32_t GetStamp() { return fStamp; }
+    void TouchStamp() { ++fStamp; }
+    // The live value cell, for writes into one of its elements; none when the source has no cell
+    // of its own (a field, an expression).
+    virtual champvar* GetCell() { return nullptr; }
 
     int16_t GetLong(int32_t& value);
     int16_t SetLong(int32_t value);
@@ -77,6 +84,7 @@ protected:
     int16_t _SetOwned(champvar& value);
 
     uint32_t fOptions;
+    uint32_t fStamp = 1;
 };
 
 // One value cell; only with mayChangeKind (or a cell of kind 5 or 12) does the cell take the kind
@@ -106,16 +114,23 @@ private:
     const champvar* fCell;
 };
 
-// A variable named by a run-time token (local, process or interprocess) in a language context.
+// A variable named by a variable token (local, process or interprocess) in a language context; a
+// local one lives in the call frame of the stack stamp (0: the current frame).
 class VDataSource_variable : public VDataSource {
 public:
-    VDataSource_variable(VDBLanguageContext* context, const champoper& token, uint32_t options);
+    VDataSource_variable(VDBLanguageContext* context, const champoper& token, uint32_t options,
+                         uint32_t stackStamp = 0);
     int16_t GetValue(champvar& value) override;
     int16_t SetValue(champvar& value, uint32_t options) override;
     uint8_t GetValueKind() override;
+    uint32_t GetStamp() override;
+    champvar* GetCell() override;
 
 private:
+    uint32_t _Id() const { return fScope == 0 ? fStack : 0; }
+
     VDBLanguageContext* fContext;
+    uint32_t fStack;
     uint8_t fScope;
     uint8_t fName[256];
 };
@@ -128,6 +143,7 @@ public:
     int16_t GetValue(champvar& value) override;
     int16_t SetValue(champvar& value, uint32_t options) override;
     uint8_t GetValueKind() override;
+    champvar* GetCell() override { return _Cell(); }
 
 private:
     champvar* _Cell() const;

@@ -1,0 +1,101 @@
+// Data sources made from tokenised formulas: a formula that names a variable, a field, a parameter,
+// an array element, a dereferenced pointer or an object member gives a source over that thing, so
+// that it can be assigned; any other formula gives a source that evaluates it.
+#pragma once
+
+#include <cstdint>
+
+#include "language/interpreter/VDataSource.h"
+#include "language/syntax/Formula.h"
+#include "platform/fundo/strings/VString.h"
+
+class VDBLanguageContext;
+class VZqPointer;
+
+// Option bit for sources made by the reduction and from pointers.
+constexpr uint32_t kDataSourceOptionReduced = 4;
+
+// Evaluates a formula (owned) in a language context; cannot be assigned (-6).
+class VDataSource_expression : public VDataSource {
+public:
+    VDataSource_expression(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options,
+                           uint32_t stackStamp);
+    int16_t GetValue(champvar& value) override;
+    int16_t SetValue(champvar& value, uint32_t options) override;
+    calcrec GetFormula() const { return fFormula; }
+    uint32_t GetStackStamp() const { return fStack; }
+    bool GetFlag() const { return fFlag; }
+
+protected:
+    ~VDataSource_expression() override;
+
+private:
+    VDBLanguageContext* fContext;
+    calcrec fFormula;
+    bool fFlag;
+    uint32_t fStack;
+};
+
+// The sources over another source take over the base (and index) source given.
+
+// Element of the array (or, as a subscript, of the collection) another source holds: a fixed index,
+// -2 for the array's current element, or the value of an index source.
+class VDataSource_element : public VDataSource {
+public:
+    VDataSource_element(VDataSource* base, int32_t index, VDataSource* indexSource, bool subscript, uint32_t options);
+    int16_t GetValue(champvar& value) override;
+    int16_t SetValue(champvar& value, uint32_t options) override;
+    VDataSource* GetBase() const { return fBase.Get(); }
+    VDataSource* GetIndexSource() const { return fIndexSource.Get(); }
+    int32_t GetIndex() const { return fIndex; }
+    bool IsSubscript() const { return fSubscript; }
+
+private:
+    int16_t _Index(const champvar& array, int32_t& n);
+
+    qov::VRefPtr<VDataSource> fBase;
+    qov::VRefPtr<VDataSource> fIndexSource;
+    int32_t fIndex;
+    bool fSubscript;
+};
+
+// What the pointer another source holds designates (a variable, an element of one, or a field).
+class VDataSource_pointer : public VDataSource {
+public:
+    VDataSource_pointer(VDBLanguageContext* context, VDataSource* base, uint32_t options);
+    int16_t GetValue(champvar& value) override;
+    int16_t SetValue(champvar& value, uint32_t options) override;
+    uint32_t GetStamp() override;
+    VDataSource* GetBase() const { return fBase.Get(); }
+
+private:
+    // A new source over what the pointer designates; none for a null or unresolved pointer.
+    VDataSource* _Target();
+
+    VDBLanguageContext* fContext;
+    qov::VRefPtr<VDataSource> fBase;
+};
+
+// A property of the object another source holds.
+class VDataSource_member : public VDataSource {
+public:
+    VDataSource_member(VDataSource* base, const qov::VString& name, uint32_t options);
+    int16_t GetValue(champvar& value) override;
+    int16_t SetValue(champvar& value, uint32_t options) override;
+    VDataSource* GetBase() const { return fBase.Get(); }
+    const qov::VString& GetName() const { return fName; }
+
+private:
+    qov::VRefPtr<VDataSource> fBase;
+    qov::VString fName;
+};
+
+// The reductions; none for no formula. flag goes to every expression source made. In context,
+// local variables and parameters are bound to the call frame of stackStamp.
+VDataSource* CreateDataSourceFromCalc(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options);
+VDataSource* CreateDataSourceFromCalcInContext(VDBLanguageContext* context, calcrec formula, bool flag,
+                                               uint32_t stackStamp, uint32_t options);
+// For a pointer to a variable or to a field; none for any other pointer.
+VDataSource* CreateDataSourceFromPointer(VDBLanguageContext* context, VZqPointer* pointer);
+// From the text of argument 1 of a command, bound to the calling method's frame.
+VDataSource* CreateDataSourceFromParam(runtimezqLink& link);
