@@ -22,7 +22,7 @@ void do_DataSourceSetValue(runtimezqLink& link)
         DisposeCV(value);
     ReportDataSourceError(link.fBlock, status, value.typ, 0);
 }
-ZQ_COMMAND(do_DataSourceSetValue, kSafe);
+ZQ_COMMAND(do_DataSourceSetValue, kMainOnly);
 
 void do_DataSourceGetValue(runtimezqLink& link)
 {
@@ -38,7 +38,7 @@ void do_DataSourceGetValue(runtimezqLink& link)
     ReturnValue(link, value);
     DisposeCV(value);
 }
-ZQ_COMMAND(do_DataSourceGetValue, kSafe);
+ZQ_COMMAND(do_DataSourceGetValue, kMainOnly);
 
 void do_DataSourceGetStamp(runtimezqLink& link)
 {
@@ -46,6 +46,6 @@ void do_DataSourceGetStamp(runtimezqLink& link)
     if (source)
         returnLong(link, int32_t(source->GetStamp()));
 }
-ZQ_COMMAND(do_DataSourceGetStamp, kSafe);
+ZQ_COMMAND(do_DataSourceGetStamp, kMainOnly);
 
 }  // namespace
