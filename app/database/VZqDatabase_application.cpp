@@ -5,6 +5,7 @@
 
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqDBParam.h"
+#include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/tasks/VTask.h"
 
 #include <algorithm>

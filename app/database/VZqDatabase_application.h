@@ -39,6 +39,7 @@
 #include "platform/fundo/base/VError.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/values/VUUID.h"
 
 namespace qov {
 class VFile;
@@ -244,6 +245,19 @@ public:
     void ReleaseSharedConnection(IZqServerConnection* connection) { fSharedConnection.Release(connection); }
     void SetSharedConnection(std::unique_ptr<IZqServerConnection> connection) { fSharedConnection.Set(std::move(connection)); }
     void CloseAndDeleteSharedConnection() { fSharedConnection.CloseAndDelete(); }
+    // The name the server publishes the database under: the publication name of the settings, else
+    // the database's name without its extension (false then).
+    bool GetPublishingName(qov::VString& outName) const;
+    // Whether the structure and the data file lie in the same folder; without both, whether the
+    // database is remote.
+    bool StructureAndDataFilesHaveSameLocation() const;
+    // Request 91: the server restarts with the bag (with "last_user_uuid", the server user, when
+    // asked); without a bag error 3 of 'qov '. Request 94: the server's shutdown is cancelled.
+    qov::VError SendRestartServerRequest(qov::VValueBag* bag, bool withLastUser);
+    qov::VError SendCancelShutdownServerRequest(bool flag);
+    // The server's "server_user_uuid" for a remote database; null otherwise.
+    const qov::VUUID& GetServerUserUUID() const { return fServerUserUUID; }
+    void SetServerUserUUID(const qov::VUUID& uuid) { fServerUserUUID = uuid; }
     // Seconds between two registrations of this client with the server: at least 60.
     void SetRegisterPolling(int32_t seconds) { fRegisterPolling = seconds > 60 ? seconds : 60; }
     int32_t GetRegisterPolling() const { return fRegisterPolling; }
@@ -375,6 +389,7 @@ private:
     VDatabaseStartupParameters* fStartupParameters = nullptr;   // retained
     VZqSharedConnection fSharedConnection;
     int32_t fRegisterPolling = 120;
+    qov::VUUID fServerUserUUID;
     bool fUnicodeModeAtOpening = true;
     bool fAutoRegisterClients = true;
     bool fPreventDrop = false;

@@ -5,11 +5,15 @@
 #include <atomic>
 #include <filesystem>
 #include <thread>
+#include <vector>
 
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqStructureFiles.h"
 #include "app/database/tests/OneTableDatabase.h"
+#include "app/prefs/keys/SettingsServerKeys.h"
+#include "network/VZqRequest.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "platform/fundo/files/VFile.h"
 
 namespace fs = std::filesystem;
@@ -111,4 +115,76 @@ TEST_F(ApplicationObject, AnObjectThatOpenedNothingIsTornDown)
     EXPECT_EQ(database->GetStructureFile(), nullptr);
     EXPECT_EQ(database->GetStartupParameters(), nullptr);
     database->Release();   // no structure, no settings, no parameters, no connection: nothing to let go of
+}
+
+namespace {
+
+// The server side of a test: the last request's number and body.
+class RecordingServer : public IZqServerConnection {
+public:
+    VError Send(int16_t inNumber, const void* inBody, VSize inSize, VPtrStream&) override
+    {
+        fNumber = inNumber;
+        fBody.assign(static_cast<const char*>(inBody), static_cast<const char*>(inBody) + inSize);
+        return VE_OK;
+    }
+    int16_t fNumber = 0;
+    std::vector<char> fBody;
+};
+
+}  // namespace
+
+TEST_F(ApplicationObject, PublishingNameAndTheFilesPlace)
+{
+    VZqDatabase_application* database = OpenAt("Sales.zqbase/Other.zqs");
+    ASSERT_NE(database, nullptr);
+    VString name;
+    EXPECT_FALSE(database->GetPublishingName(name));
+    EXPECT_EQ(name.ToUTF8(), "Sales");
+    database->GetSettings()->SetValue(SettingsServer::publication_name, VString("Published"));
+    EXPECT_TRUE(database->GetPublishingName(name));
+    EXPECT_EQ(name.ToUTF8(), "Published");
+    EXPECT_TRUE(database->StructureAndDataFilesHaveSameLocation());
+    database->Release();
+
+    VZqDatabase_application* bare = VZqDatabase_application::CreateWithoutStructure();
+    EXPECT_FALSE(bare->StructureAndDataFilesHaveSameLocation());   // no files, and local
+    bare->Release();
+}
+
+TEST_F(ApplicationObject, RestartAndCancelShutdownRequests)
+{
+    VZqDatabase_application* database = OpenAt("Base.zqbase/Base.zqs");
+    ASSERT_NE(database, nullptr);
+    RecordingServer server;
+    VZqRequest::SetProcessConnection(&server);
+    EXPECT_EQ(database->SendRestartServerRequest(nullptr, true), MAKE_VERROR(FourCC("qov "), 3));
+    EXPECT_EQ(server.fNumber, 0);   // nothing sent
+
+    const VUUID user(true);
+    database->SetServerUserUUID(user);
+    VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    bag->SetLong("delay", 5);
+    EXPECT_EQ(database->SendRestartServerRequest(bag.Get(), true), VE_OK);
+    EXPECT_EQ(server.fNumber, 91);
+    VPtrStream body(server.fBody.data(), VSize(server.fBody.size()));
+    body.OpenReading();
+    VRefPtr<VValueBag> sent(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    ASSERT_EQ(sent->ReadFromStream(&body), VE_OK);
+    body.CloseReading();
+    VUUID last;
+    ASSERT_TRUE(sent->GetVUUID("last_user_uuid", last));
+    VString lastText, userText;
+    last.GetString(lastText);
+    user.GetString(userText);
+    EXPECT_EQ(lastText.ToUTF8(), userText.ToUTF8());
+    sLONG delay = 0;
+    EXPECT_TRUE(sent->GetLong("delay", delay));
+    EXPECT_EQ(delay, 5);
+
+    EXPECT_EQ(database->SendCancelShutdownServerRequest(true), VE_OK);
+    EXPECT_EQ(server.fNumber, 94);
+    EXPECT_EQ(server.fBody, std::vector<char>{1});
+    VZqRequest::SetProcessConnection(nullptr);
+    database->Release();
 }
