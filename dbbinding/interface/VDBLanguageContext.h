@@ -125,6 +125,10 @@ public:
         return GetParentOwner()->fOnErrorDepth += running ? 1 : -1;
     }
     bool IsExecutingOnErrorCallback() { return GetParentOwner()->fOnErrorDepth > 0; }
+    // Scopes that evaluate with errors kept quiet (StLanguageContextErrorDisabler): while one is
+    // open the process shows no error. Answers the new count.
+    int32_t ChangeQuietErrorScopes(int32_t delta) { return GetParentOwner()->fQuietErrorScopes += delta; }
+    bool AreErrorsQuiet() { return GetParentOwner()->fQuietErrorScopes > 0; }
     // Runs the on-error method with the pending code.
     virtual void ExecuteOnErrorCallback(int16_t code) = 0;
 
@@ -396,6 +400,7 @@ private:
     bool fFinalAbort = false;
     bool fOnErrorEnabled = false;
     int32_t fOnErrorDepth = 0;
+    int32_t fQuietErrorScopes = 0;
     bool fAssertions = true;
     qov::VString fOnErrorMethod;
     calcblock* fBlock = nullptr;

@@ -364,6 +364,8 @@ std::string MakeXMLErrorDescription(const qov::VString& method, int32_t line, bo
 
 bool DisplayErrorDialog(VDBLanguageContext* context)
 {
+    if (context != nullptr && context->AreErrorsQuiet())
+        return true;
     qov::VErrorContext* taskErrors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
     if (taskErrors == nullptr || taskErrors->IsEmpty() || taskErrors->GetLastError() == qov::VE_OK)
         return true;

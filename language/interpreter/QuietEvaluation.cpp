@@ -1,0 +1,44 @@
+// Evaluating a formula with its errors kept quiet.
+#include "language/interpreter/QuietEvaluation.h"
+
+#include <cstring>
+
+#include "dbbinding/interface/VDBLanguageContext.h"
+
+StLanguageContextErrorDisabler::StLanguageContextErrorDisabler(VDBLanguageContext* context)
+    : fErrors(true, true), fContext(context)
+{
+    if (fContext == nullptr)
+        return;
+    fContext->Retain();
+    fSavedError = fContext->GetError();
+    fContext->ChangeQuietErrorScopes(1);
+    fSavedEnabled = fContext->IsOnErrorCallbackEnabled();
+    fSavedMethod = fContext->GetOnErrorCallback();
+    // Enabled with no method: an error is taken for the method, which does nothing.
+    fContext->SetOnErrorCallbackEnabled(true);
+    fContext->SetOnErrorCallback(qov::VString());
+    fContext->SetError(0);
+}
+
+StLanguageContextErrorDisabler::~StLanguageContextErrorDisabler()
+{
+    if (fContext == nullptr)
+        return;
+    fContext->SetError(0);
+    fContext->SetOnErrorCallback(fSavedMethod);
+    fContext->SetOnErrorCallbackEnabled(fSavedEnabled);
+    fContext->SetError(fSavedError);
+    fContext->ChangeQuietErrorScopes(-1);
+    fContext->Release();
+}
+
+int16_t wEvalExpression(VDBLanguageContext* context, calcrec formula, champvar& result)
+{
+    std::memset(&result, 0, sizeof result);
+    result.typ = kCV_Undefined;
+    if (context == nullptr || formula == nullptr)
+        return -1;
+    StLanguageContextErrorDisabler quiet(context);
+    return context->ExecuteFormula(formula, 0, 0, &result);
+}
