@@ -175,3 +175,18 @@ void do_CurrentTransActive(runtimezqLink& link)
     returnBool(link, base != nullptr && base->CurrentTransActive());
 }
 ZQ_COMMAND(do_CurrentTransActive, kSafe);
+
+// Records In Selection and Records In Table {([table])}: 0 without a table.
+void do_RecordsInSelection(runtimezqLink& link)
+{
+    VDBTableContext* context = CallTableContext(link, ParseFirstTableParam(link));
+    returnLong(link, context != nullptr ? context->CountSelectedRecords() : 0);
+}
+ZQ_COMMAND(do_RecordsInSelection, kSafe);
+
+void do_RecordsInTable(runtimezqLink& link)
+{
+    VDBTableContext* context = CallTableContext(link, ParseFirstTableParam(link));
+    returnLong(link, context != nullptr ? context->CountRecords() : 0);
+}
+ZQ_COMMAND(do_RecordsInTable, kSafe);

@@ -22,3 +22,5 @@ void do_TransactionLevel(runtimezqLink& link);
 void do_PauseTransaction(runtimezqLink& link);
 void do_ResumeTransaction(runtimezqLink& link);
 void do_CurrentTransActive(runtimezqLink& link);
+void do_RecordsInSelection(runtimezqLink& link);
+void do_RecordsInTable(runtimezqLink& link);

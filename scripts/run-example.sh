@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts Zq on the example database examples/Contacts. Its structure and data files live in the
-# build folder; zqlang makes them from the structure description and the methods beside it when
-# they are missing. Zq runs "On Startup" and until Ctrl-C, which quits it after "On Exit".
+# build folder (or in ZQ_EXAMPLE_FOLDER); zqlang makes them from the structure description and the
+# methods beside it when they are missing. Its "On Startup" shows an alert and quits; "On Exit"
+# shows another. The window system's transcript, with the alerts and their answers, goes to the
+# standard output unless ZQ_WINDOW_TRANSCRIPT names another file.
 set -euo pipefail
 build=${1:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,7 +15,7 @@ for tool in "$program" "$harness"; do
     exit 1
   fi
 done
-folder="$build/examples/Contacts"
+folder=${ZQ_EXAMPLE_FOLDER:-$build/examples/Contacts}
 structure="$folder/Contacts.zqs"
 data="$folder/Contacts.zqd"
 if [ ! -e "$structure" ] && [ ! -e "$data" ]; then
@@ -24,5 +26,6 @@ elif [ ! -e "$structure" ] || [ ! -e "$data" ]; then
   echo "Zq: only one of '$structure' and '$data' exists; move it away to make the example again." >&2
   exit 1
 fi
-echo "Zq: opening the example database Contacts (Ctrl-C quits)"
+echo "Zq: opening the example database Contacts"
+export ZQ_WINDOW_TRANSCRIPT=${ZQ_WINDOW_TRANSCRIPT:-/dev/stdout}
 exec "$program" "$structure" "$data"

@@ -20,6 +20,7 @@ endfunction()
 zq_run(people-create.zq "")
 zq_run(people-list.zq "Ann 41\nBob 29\n")
 zq_run(people-rollback.zq "42\n")
+zq_run(people-count.zq "2 1\n")
 zq_run(people-list.zq "Ann 41\nBob 29\n")
 # Moves through the selection, the record stack, nested transactions and a deletion.
 zq_run(people-moves.zq "Bob\nAnn\nAnn\n2\nFalse\nAnn\n[]\n")

@@ -1,5 +1,6 @@
 // The application object of the program.
 #include "app/core/VZqApplication.h"
+#include "app/core/ZqCommandsLink.h"
 
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/core/ZqCompilerLibrary.h"
@@ -93,6 +94,7 @@ VZqApplication::~VZqApplication()
     if (VZqControllerTask::GetHost() == this)
         VZqControllerTask::SetHost(nullptr);
     VOpenURLEvents::InstallHandler(nullptr);
+    RemoveZqCommandsLink();
     VProcessSignals::SetInterruptHandler(nullptr);
     VOldFontUtils::Deinit();
     for (CComponent* component : {fWriteComponent, fSVGComponent, fSQLComponent, fLDAPComponent})
@@ -160,6 +162,8 @@ bool VZqApplication::Init(uLONG inOptions)
                                 }});
     VZqTaskManager::Get()->SetProcessEndHandler(&VZqDatabase_application::ProcessWillEnd);
     InstallZqProcessRuntime();
+    // The language's alerts and its quit command reach the application.
+    InstallZqCommandsLink(this);
     VZqControllerTask::SetHost(this);
     fControllerHosted.store(true);
     VProcessSignals::IgnoreBrokenPipe();
@@ -297,6 +301,13 @@ void VZqApplication::RestartAsynchronously(const VZqStartupOptions& inOptions)
     QuitAsynchronously();
 }
 
+void VZqApplication::ForgetRestart()
+{
+    fNextStartupOptions.reset();
+    std::lock_guard<std::mutex> lock(fCycleLock);
+    fNextParameters = VRefPtr<VDatabaseStartupParameters>();
+}
+
 std::optional<VZqStartupOptions> VZqApplication::ForgetNextStartupOptions()
 {
     std::optional<VZqStartupOptions> next;
@@ -352,6 +363,8 @@ void VZqApplication::RunCycle()
         scanprocess(true, true);
     }
     ferme(*this);
+    // The timer process runs in the scheduler: it ends before the scheduler goes.
+    AbortControlerTask();
     VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
     deinitprocesses();
 }
@@ -406,6 +419,7 @@ void VZqApplication::DatabaseWillClose(VZqDatabase_application* inDatabase)
 void VZqApplication::DoQuit()
 {
     VOpenURLEvents::InstallHandler(nullptr);
+    RemoveZqCommandsLink();
     _KillControllerTasks();
     VZqProgressManager::DeInit();
     VZqCompilerLibrary::Forget();

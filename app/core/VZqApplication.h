@@ -75,6 +75,7 @@ public:
     void DatabaseWillClose(VZqDatabase_application* inDatabase) override;
     void QuitAsynchronously() override { VZqCoreApplication::QuitAsynchronously(); }
     bool IsQuitting() const override { return VZqCoreApplication::IsQuitting(); }
+    void ForgetRestart() override;
 
     // --- Commands
     // A command of the toolbox by name, with the number of its context (0 for none); true when

@@ -5,12 +5,17 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 #include "app/database/VZqDatabase_application.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/menus/ZqMenus.h"
 #include "app/processes/VZqEvent.h"
+#include "app/processes/ZqProcessHelpers.h"
+#include "app/processes/processid.h"
+#include "app/tasks/VZqControllerTask.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "app/processes/VZqMenuBar.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/tasks/VZqCommand.h"
@@ -35,11 +40,50 @@ std::atomic<VZqDatabase_application*> sOpenDatabase{nullptr};   // one reference
 
 const VString kStartupMethod("On Startup");
 const VString kExitMethod("On Exit");
-constexpr sLONG kProcessAbortLimitMs = 13000;
-constexpr sLONG kFirstProcessEndLimitMs = 30000;
 constexpr int32_t kFirstProcessType = -1;
 constexpr int32_t kExitProcessType = -16;
+// The base window, the hide and show registration and the debug log.
 constexpr uint32_t kExitProcessOptions = 0x0E;
+// Kinds the abort rounds leave alone besides the timer process: two service processes.
+constexpr int32_t kServiceProcessTypeA = -15;
+constexpr int32_t kServiceProcessTypeB = -31;
+// The close sequence's limits, in ticks of 1/60 s, and the waits of the abort operations.
+constexpr uint32_t kAbortRoundsTicks = 780;
+constexpr uint32_t kFirstProcessAbortTicks = 600;
+constexpr sLONG kAbortTaskWaitMs = 20000;
+constexpr sLONG kControllerKillWaitMs = 30000;
+// What the engine's log tells as the reason of the flush at the end of a close.
+constexpr sLONG kCloseFlushReason = 100;
+// The command that asks a process to close its windows.
+constexpr OsType kCloseAllWindowsCommand = 'cALP';
+
+// Startup status of the open database: 1 while its start-up methods run, 2 once they ran, 3 when
+// they were skipped.
+constexpr int16_t kStartupNone = 0;
+constexpr int16_t kStartupRunning = 1;
+constexpr int16_t kStartupCompleted = 2;
+constexpr int16_t kStartupSkipped = 3;
+std::atomic<int16_t> sStartupStatus{kStartupNone};
+
+std::mutex sClockLock;
+std::function<uint32_t()> sTickClock(&ZqTickCount);
+
+uint32_t Ticks()
+{
+    std::lock_guard<std::mutex> lock(sClockLock);
+    return sTickClock();
+}
+
+uint32_t TicksSince(uint32_t inStart)
+{
+    const uint32_t now = Ticks();
+    return now >= inStart ? now - inStart : inStart - now;
+}
+
+bool IsServiceKind(int32_t inKind)
+{
+    return inKind == kZqTimerProcessType || inKind == kServiceProcessTypeA || inKind == kServiceProcessTypeB;
+}
 
 VRefPtr<VFile> FileOf(const VString& inPath)
 {
@@ -97,7 +141,10 @@ void RunDatabaseMethod(VZqDatabase_application& inDatabase, int16_t inSlot, cons
         code = inDatabase.ExecuteDatabaseMethod(context, inSlot, -1, nullptr);
     else if (root->FindProjectMethod(inName) != nullptr)
         code = context->ExecuteProjectMethod(inName, -1, nullptr);
-    if (code != 0)
+    // A method stopped by a quit or an abort ended as asked: no error to tell.
+    if (context->IsAborting())
+        context->CancelAbort();
+    else if (code != 0)
         VProcessLogger::Get()->Log('ZqST', EML_Error,
                                    inName + VString(" ended with the error ") + VString(std::to_string(code)));
     context->SetError(0);
@@ -107,27 +154,6 @@ bool HasDatabaseMethod(VZqDatabase_application& inDatabase, int16_t inSlot, cons
 {
     return inDatabase.IsDatabaseMethodDefined(inSlot) ||
            (inDatabase.GetLanguageRoot() != nullptr && inDatabase.GetLanguageRoot()->FindProjectMethod(inName) != nullptr);
-}
-
-// A process of its own for one method of the open database, named after the method.
-void MethodProcess(VZqTask* inProcess, IRefCountable*)
-{
-    VZqDatabase_application* database = sOpenDatabase.load();
-    if (database != nullptr && database->Init_LanguageContexts(inProcess)) {
-        RunDatabaseMethod(*database, kExitSlot, kExitMethod);
-        database->DeInit_LanguageContexts(inProcess);
-    }
-}
-
-// The tasks of the application's processes still alive (not the first one unless asked).
-std::vector<VRefPtr<VTask>> ProcessTasks(bool inWithFirst)
-{
-    std::vector<VRefPtr<VTask>> tasks, found;
-    VTaskMgr::GetTasks(tasks);
-    for (auto& task : tasks)
-        if (task->GetKind() == 'zqut' && !task->IsDead() && (inWithFirst || task->GetRefNum() != kZqFirstProcessNumber))
-            found.push_back(task);
-    return found;
 }
 
 // Main-loop passes, so that cooperative processes run, until the condition holds or the time is up.
@@ -143,20 +169,34 @@ bool PassUntil(const std::function<bool()>& inDone, sLONG inMilliseconds)
     return true;
 }
 
-// Runs the method in a new process and waits for it to end.
-void RunInOwnProcess(const VString& inName)
+// The end of the first process: it lets the close sequence run and stays, serving its messages and
+// events, until the sequence allows it to end, so that no other process takes its number meanwhile.
+void EndFirstProcess(VZqTask& inProcess, VZqDatabase_application* inDatabase)
 {
-    VZqDatabase_application* database = sOpenDatabase.load();
-    if (database == nullptr || !HasDatabaseMethod(*database, kExitSlot, inName))
-        return;
-    VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&MethodProcess, 0, inName, kExitProcessType,
-                                                              kExitProcessOptions, nullptr, nullptr),
-                             VRefPtr<VZqTask>::AdoptTag{});
-    if (process)
-        PassUntil([&process] { return process->GetTask()->IsDead(); }, -1);
+    quit.store(true);
+    peutquit.store(true);
+    VTask* task = inProcess.GetTask();
+    while (!okkillpremieretache.load()) {
+        task->ExecuteMessages(true);
+        if (VZqEvent* event = RetainNextZqEvent(15))
+            event->Release();
+        else if (task->IsDying())
+            VTaskMgr::YieldNow();
+    }
+    if (inDatabase != nullptr)
+        inDatabase->DeInit_LanguageContexts(&inProcess);
 }
 
 }  // namespace
+
+std::atomic<bool> quit{false};
+std::atomic<bool> peutquit{true};
+std::atomic<bool> dejacallexitproc{false};
+std::atomic<bool> fermepourquit{false};
+std::atomic<bool> okkillpremieretache{false};
+std::atomic<bool> instartup{false};
+std::atomic<uint32_t> gTimeToKill_t0{0};
+std::atomic<uint32_t> gTimeToAbortExecution_t0{0};
 
 VZqDatabase_application* GetOpenZqDatabase()
 {
@@ -176,6 +216,7 @@ bool StartFirstProcess(IZqFirstProcessHost& inHost)
             inTask->Run();
     });
     sHost.store(&inHost);
+    okkillpremieretache.store(false);
     VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&premieretache, 0, VString("Main process"),
                                                               kFirstProcessType, 0, nullptr, nullptr),
                              VRefPtr<VZqTask>::AdoptTag{});
@@ -207,11 +248,18 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
         return;
     VTask* task = inProcess->GetTask();
     VRefPtr<VZqTask> process(inProcess);
+    VZqDatabase_application* database = nullptr;
+    // A quit asked before the process started: nothing is opened.
+    if (host->IsQuitting()) {
+        host->QuitAsynchronously();
+        EndFirstProcess(*inProcess, database);
+        return;
+    }
     // Messages posted to the first process by its name run in it, between its events.
     inProcess->MakeVolatileWorkerIfNecessary();
+    quit.store(false);
     VRefPtr<VDatabaseStartupParameters> parameters(host->ForgetNextStartupParameters(),
                                                    VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
-    VZqDatabase_application* database = nullptr;
     if (parameters && parameters->IsRemote()) {
         // A server's database is opened by a client connection, which this program does not make.
         host->ReportStartupFailure(VString("cannot open the database \"") + parameters->GetServerName() +
@@ -225,9 +273,12 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
             VZqDatabase_application::SetApplicationDatabase(database);
             sOpenDatabase.store(database);
             host->DatabaseOpened(database);
-            if (database->Init_LanguageContexts(process.Get()))
-                RunDatabaseMethod(*database, kStartupSlot, kStartupMethod);
-            else
+            if (database->Init_LanguageContexts(process.Get())) {
+                if (parameters->GetSkipOnStartup())
+                    sStartupStatus.store(kStartupSkipped);
+                else
+                    CallStartup(database);
+            } else
                 host->ReportStartupFailure(VString("the first process has no language context"));
         }
     }
@@ -242,46 +293,212 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
             host->ProcessZqCommand(command);
         event->Release();
     }
-    // The program quits; the process stays until the close sequence ends it, so that no other
-    // process takes its number meanwhile.
     host->QuitAsynchronously();
-    while (!task->IsDying())
-        if (VZqEvent* event = RetainNextZqEvent(15))
-            event->Release();
-    if (database != nullptr)
-        database->DeInit_LanguageContexts(process.Get());
+    EndFirstProcess(*inProcess, database);
 }
 
-void ferme(IZqFirstProcessHost& inHost)
+int16_t CallStartup(VZqDatabase_application* inDatabase)
+{
+    sStartupStatus.store(kStartupRunning);
+    if (HasDatabaseMethod(*inDatabase, kStartupSlot, kStartupMethod)) {
+        instartup.store(true);
+        RunDatabaseMethod(*inDatabase, kStartupSlot, kStartupMethod);
+        instartup.store(false);
+    }
+    sStartupStatus.store(kStartupCompleted);
+    return 1;
+}
+
+int16_t GetZqStartupStatus()
+{
+    return sStartupStatus.load();
+}
+
+void SetTimeToKill_t0(uint32_t inTicks)
+{
+    gTimeToKill_t0.store(inTicks);
+    gTimeToAbortExecution_t0.store(inTicks);
+}
+
+void SetCloseSequenceTickClock(std::function<uint32_t()> inClock)
+{
+    std::lock_guard<std::mutex> lock(sClockLock);
+    sTickClock = inClock ? std::move(inClock) : std::function<uint32_t()>(&ZqTickCount);
+}
+
+bool aborttask_async(int32_t inNumber)
+{
+    VRefPtr<VZqTask> process(VZqTaskManager::Get()->GetTask(inNumber), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process)
+        return false;
+    process->Abort();
+    return true;
+}
+
+bool aborttask(int32_t inNumber)
+{
+    VRefPtr<VZqTask> process(VZqTaskManager::Get()->GetTask(inNumber), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process || !aborttask_async(inNumber))
+        return false;
+    VTask* task = process->GetTask();
+    return task == nullptr || PassUntil([task] { return task->IsDead(); }, kAbortTaskWaitMs);
+}
+
+void AbortControlerTask()
+{
+    VZqControllerTask::KillTask(kControllerKillWaitMs);
+}
+
+bool CheckQuitMode(IZqFirstProcessHost& inHost, bool inClean)
+{
+    if (inClean)
+        return true;
+    // An unclean quit ends the program: a restart that was pending is dropped.
+    inHost.ForgetRestart();
+    fermepourquit.store(true);
+    return false;
+}
+
+void TaskZqExitMethodProc(VZqTask* inProcess, IRefCountable*)
+{
+    VZqDatabase_application* database = sOpenDatabase.load();
+    if (database != nullptr && database->Init_LanguageContexts(inProcess)) {
+        RunDatabaseMethod(*database, kExitSlot, kExitMethod);
+        database->DeInit_LanguageContexts(inProcess);
+    }
+}
+
+void CallExitProc()
+{
+    if (dejacallexitproc.load())
+        return;
+    VZqDatabase_application* database = sOpenDatabase.load();
+    // Only after the startup got far enough.
+    if (!instartup.load() && (database == nullptr || sStartupStatus.load() != kStartupCompleted))
+        return;
+    dejacallexitproc.store(true);
+    if (database != nullptr && HasDatabaseMethod(*database, kExitSlot, kExitMethod)) {
+        // The method's own waits and dialogs work while it runs.
+        const bool savedQuit = quit.exchange(false);
+        const bool savedMayQuit = peutquit.exchange(false);
+        VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&TaskZqExitMethodProc, 0, VString("$xx"),
+                                                                  kExitProcessType, kExitProcessOptions, nullptr,
+                                                                  nullptr),
+                                 VRefPtr<VZqTask>::AdoptTag{});
+        if (process)
+            PassUntil([&process] { return process->GetTask()->IsDead(); }, -1);
+        quit.store(savedQuit);
+        peutquit.store(savedMayQuit);
+    }
+    dejacallexitproc.store(false);
+}
+
+bool ferme(IZqFirstProcessHost& inHost)
 {
     inHost.QuitAsynchronously();
-    RunInOwnProcess(kExitMethod);
-    if (VZqDatabase_application* database = sOpenDatabase.load())
-        inHost.DatabaseWillClose(database);
-    // The other processes are asked to end, then the first one; no worker starts a new one.
-    VZqTaskManager::Get()->ForgetAllWorkers();
-    std::vector<VRefPtr<VTask>> others = ProcessTasks(false);
-    for (auto& task : others)
-        task->Kill();
-    const bool othersEnded = PassUntil([&others] {
-        return std::all_of(others.begin(), others.end(), [](const VRefPtr<VTask>& task) { return task->IsDead(); });
-    }, kProcessAbortLimitMs);
-    if (!othersEnded)
-        VProcessLogger::Get()->Log('ZqST', EML_Warning, VString("Some processes did not end in time"));
-    for (auto& task : ProcessTasks(true))
-        if (task->GetRefNum() == kZqFirstProcessNumber) {
-            task->Kill();
-            if (!PassUntil([&task] { return task->IsDead(); }, kFirstProcessEndLimitMs))
-                VProcessLogger::Get()->Log('ZqST', EML_Error, VString("The first process did not end"));
+    countDialPendantQuit = 0;
+    VTask* current = VTask::GetCurrent();
+    // Every other process closes its windows.
+    for (auto& process : VZqTaskManager::Get()->GetTasks())
+        if (process->GetTask() != current)
+            PostZqCommand(process->GetNumber(), kCloseAllWindowsCommand, 0, 0);
+    // On Exit, once: a quit asked while it runs waits for it.
+    if (dejacallexitproc.load())
+        PassUntil([] { return !dejacallexitproc.load(); }, -1);
+    else
+        CallExitProc();
+    VZqDatabase_application* database = sOpenDatabase.load();
+    if (database != nullptr)
+        database->FlushData(true, false, kFlushReason_Default);
+
+    // Abort rounds: every process but the timer and the service processes is asked to abort, until
+    // all have ended or 780 ticks have passed; a form that holds up the quit holds the rounds too.
+    quit.store(true);
+    SetTimeToKill_t0(Ticks());
+    bool allEnded = true;
+    for (;;) {
+        allEnded = true;
+        for (auto& process : VZqTaskManager::Get()->GetTasks()) {
+            const int32_t kind = process->GetType();
+            if (process->GetTask() == current || IsServiceKind(kind))
+                continue;
+            bool alive;
+            if (aborttask_async(process->GetNumber()))
+                alive = kind != kFirstProcessType;
+            else
+                alive = process->GetStartState() == VZqTask::kStartPending ||
+                        process->GetStartState() == VZqTask::kStartRunning;
+            if (alive)
+                allEnded = false;
         }
-    // The scheduler lets go of the records of the processes that ended.
-    PassUntil([] { return VZqScheduler::sInstance == nullptr || VZqScheduler::sInstance->GetProcess(kZqFirstProcessNumber) == nullptr; },
-              1000);
-    if (VZqDatabase_application* database = sOpenDatabase.exchange(nullptr)) {
-        inHost.DatabaseOpened(nullptr);
-        if (VZqDatabase::GetApplicationDatabase() == database)
-            VZqDatabase_application::SetApplicationDatabase(nullptr);
-        database->Release();
+        scanprocess(true, true);
+        const uint32_t elapsed = TicksSince(gTimeToKill_t0.load());
+        if (!(countDialPendantQuit > 0 || (!allEnded && elapsed <= kAbortRoundsTicks)))
+            break;
+        VTask::Sleep(1);
     }
+    bool clean = allEnded;
+    if (!clean) {
+        quit.store(false);
+        for (auto& process : VZqTaskManager::Get()->GetTasks()) {
+            const int32_t kind = process->GetType();
+            if (process->GetTask() != current && kind != kFirstProcessType && !IsServiceKind(kind))
+                process->AskToFreeze();
+        }
+    }
+    countDialPendantQuit = 0;
+    okkillpremieretache.store(true);
+
+    // The first process: asked to abort after 600 ticks, frozen after 780.
+    if (VZqTaskManager::Get()->GetGreatestPID() > 0 && processid() != kZqFirstProcessNumber) {
+        SetTimeToKill_t0(Ticks());
+        bool abortAsked = false;
+        for (;;) {
+            VRefPtr<VZqTask> first(VZqTaskManager::Get()->GetTask(kZqFirstProcessNumber), VRefPtr<VZqTask>::AdoptTag{});
+            if (!first)
+                break;
+            if (TicksSince(gTimeToKill_t0.load()) > kAbortRoundsTicks) {
+                first->AskToFreeze();
+                clean = false;
+                break;
+            }
+            if (!abortAsked && TicksSince(gTimeToAbortExecution_t0.load()) > kFirstProcessAbortTicks) {
+                aborttask_async(kZqFirstProcessNumber);
+                abortAsked = true;
+            }
+            scanprocess(false, true);
+            VTask::Sleep(1);
+        }
+    }
+    if (CDBZqManager* manager = CDBZqManager::RetainManager(nullptr)) {
+        manager->FlushAll(true, kCloseFlushReason);
+        manager->Release();
+    }
+    VZqTaskManager::Get()->ForgetAllWorkers();
+    if (database != nullptr)
+        inHost.DatabaseWillClose(database);
+    if (CheckQuitMode(inHost, clean)) {
+        // The scheduler lets go of the records of the processes that ended.
+        PassUntil([] {
+            return VZqScheduler::sInstance == nullptr || VZqScheduler::sInstance->GetProcess(kZqFirstProcessNumber) == nullptr;
+        }, 1000);
+    }
+    // The settings and the engine are written also after an unclean quit, which leaves the database
+    // object in place: nothing saved before it may be lost when the program ends.
+    if (database != nullptr)
+        if (VPreferences* settings = database->GetSettings())
+            settings->Flush(false);
+    if (clean) {
+        if (VZqDatabase_application* open = sOpenDatabase.exchange(nullptr)) {
+            inHost.DatabaseOpened(nullptr);
+            if (VZqDatabase::GetApplicationDatabase() == open)
+                VZqDatabase_application::SetApplicationDatabase(nullptr);
+            open->Release();
+        }
+    }
+    flush_all();
+    sStartupStatus.store(kStartupNone);
+    instartup.store(false);
     sHost.store(nullptr);
+    return clean;
 }

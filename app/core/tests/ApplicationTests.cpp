@@ -912,9 +912,14 @@ TEST_F(ApplicationTest, QuitAskedByAnotherProcessRunsInTheFirstProcess)
     ASSERT_GT(application.fAsker.load(), 1);
     EXPECT_TRUE(application.fForwarded.load());
     std::lock_guard<std::mutex> guard(application.fLock);
-    ASSERT_EQ(application.fRuns.size(), 2u);
-    EXPECT_EQ(application.fRuns[0], std::make_pair(application.fAsker.load(), OsType('QUIT')));
-    EXPECT_EQ(application.fRuns[1], std::make_pair(int32_t(1), OsType('QUIT')));
+    // The close sequence then asks the processes to close their windows ('cALP').
+    std::vector<std::pair<int32_t, OsType>> quits;
+    for (const auto& run : application.fRuns)
+        if (run.second != OsType('cALP'))
+            quits.push_back(run);
+    ASSERT_EQ(quits.size(), 2u);
+    EXPECT_EQ(quits[0], std::make_pair(application.fAsker.load(), OsType('QUIT')));
+    EXPECT_EQ(quits[1], std::make_pair(int32_t(1), OsType('QUIT')));
     application.DoQuit();
 }
 

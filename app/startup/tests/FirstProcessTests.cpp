@@ -31,6 +31,7 @@
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
 
@@ -598,4 +599,99 @@ TEST_F(FirstProcessTest, ABuiltApplicationOpensTheDatabaseItCarries)
         ASSERT_TRUE(GetEngineDataBase(VString(executable.string()), VString(data), *parameters)) << data;
         EXPECT_EQ(parameters->GetDataPath().ToUTF8(), expected) << data;
     }
+}
+
+namespace {
+
+// A process that ignores aborts until released; it notes when it was asked to freeze.
+std::atomic<bool> sStubbornRelease{false};
+std::atomic<bool> sStubbornRuns{false};
+void StubbornProcess(VZqTask*, IRefCountable*)
+{
+    sStubbornRuns.store(true);
+    while (!sStubbornRelease.load())
+        VTaskMgr::YieldNow();
+}
+
+class RestartHost : public TestHost {
+public:
+    std::atomic<int> fRestartsForgotten{0};
+    void ForgetRestart() override { ++fRestartsForgotten; }
+};
+
+}  // namespace
+
+// Skipping On Startup gives status 3, runs no start-up method, and the close then runs no On Exit
+// either; a quit asked before the first process starts opens nothing.
+TEST_F(FirstProcessTest, StartupSkippedOrQuitBeforeStartRunsNoMethod)
+{
+    {
+        TestHost host;
+        host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+        host.fParameters->SetSkipOnStartup(true);
+        host.fMethods.fNames = {"On Startup", "On Exit"};
+        ASSERT_TRUE(StartFirstProcess(host));
+        ASSERT_TRUE(WaitUntil([&] { return GetZqStartupStatus() == 3; }));
+        host.QuitAsynchronously();
+        EXPECT_TRUE(ferme(host));
+        EXPECT_FALSE(host.fMethods.WasAsked("On Startup", 1));
+        EXPECT_FALSE(host.fMethods.WasAsked("On Exit", 2));
+        EXPECT_EQ(GetOpenZqDatabase(), nullptr);
+    }
+    {
+        TestHost host;
+        host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+        host.fQuit.store(true);
+        ASSERT_TRUE(StartFirstProcess(host));
+        EXPECT_TRUE(ferme(host));
+        EXPECT_EQ(host.fOpenings.load(), 0);
+        EXPECT_FALSE(FirstProcessRuns());
+    }
+}
+
+// A process that ignores the aborts holds the rounds for 780 ticks (longer while a form holds the
+// quit up), is then frozen: the close is unclean, drops the restart and leaves the database open,
+// whose engine was written all the same.
+TEST_F(FirstProcessTest, AProcessIgnoringAbortsMakesTheCloseUnclean)
+{
+    RestartHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+    host.fMethods.fNames = {"On Startup"};
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return GetZqStartupStatus() == 2; }));
+    sStubbornRelease.store(false);
+    sStubbornRuns.store(false);
+    VRefPtr<VZqTask> stubborn(VZqTaskManager::Get()->CreateTask(&StubbornProcess, 0, VString("stubborn"), 4, 0, nullptr,
+                                                               nullptr),
+                              VRefPtr<VZqTask>::AdoptTag{});
+    ASSERT_TRUE(stubborn);
+    ASSERT_TRUE(WaitUntil([] { return sStubbornRuns.load(); }));
+
+    // Each look at the clock is 50 ticks later; a form opened as the waits start holds the quit
+    // up until tick 2000.
+    std::atomic<uint32_t> ticks{0};
+    SetCloseSequenceTickClock([&ticks] {
+        const uint32_t now = ticks.fetch_add(50);
+        countDialPendantQuit = now < 2000 ? 1 : 0;
+        return now;
+    });
+    host.QuitAsynchronously();
+    EXPECT_FALSE(ferme(host));
+    SetCloseSequenceTickClock(nullptr);
+    EXPECT_GE(ticks.load(), 2000u);
+    EXPECT_EQ(host.fRestartsForgotten.load(), 1);
+    EXPECT_TRUE(fermepourquit.load());
+    EXPECT_NE(stubborn->GetPendingRequests() & VZqTask::kSleepRequested, 0);
+    VZqDatabase_application* left = GetOpenZqDatabase();
+    ASSERT_NE(left, nullptr);
+
+    // Let it go, as the program's end does.
+    sStubbornRelease.store(true);
+    stubborn->ClearAskToFreeze();
+    VZqTaskManager::Get()->AwakeTask(stubborn->GetNumber());
+    EXPECT_TRUE(WaitUntil([&] { return stubborn->GetTask()->IsDead(); }));
+    // Nothing holds the close up now: it ends clean and lets go of the database.
+    EXPECT_TRUE(ferme(host));
+    EXPECT_EQ(GetOpenZqDatabase(), nullptr);
+    fermepourquit.store(false);
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Zq on a copy of the example database, with a record in it: the interrupt signal ends it with
-# status 0 and without a question, and the data file opens again with what it held, and with the
-# one log record its On Startup method saved and the one its On Exit method saved.
+# Zq on the example's structure, with a record in it and start and exit methods that only log (the
+# example's own quit by themselves): the interrupt signal ends it with status 0 and without a
+# question, and the data file opens again with what it held, and with the one log record its On
+# Startup method saved and the one its On Exit method saved.
 # Usage: interrupt.sh ZQ ZQLANG RESOURCES WORK
 set -uo pipefail
 program=$1 harness=$2 resources=$3 work=$4
@@ -9,8 +10,12 @@ root=$(cd "$(dirname "$0")/../../.." && pwd)
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$work"
-mkdir -p "$work/home"
-"$harness" --resources "$resources" makedb "$root/examples/Contacts/Contacts.xml" "$work" > /dev/null ||
+mkdir -p "$work/home" "$work/source/Methods"
+cp "$root/examples/Contacts/Contacts.xml" "$work/source/"
+for method in "On Startup" "On Exit"; do
+  printf 'Create Record([Log])\n[Log]What:="%s"\nSave Record([Log])\n' "$method" > "$work/source/Methods/$method.zq"
+done
+"$harness" --resources "$resources" makedb "$work/source/Contacts.xml" "$work" > /dev/null ||
   fail "makedb"
 db=(--structure "$work/Contacts.zqs" --data "$work/Contacts.zqd")
 printf 'Create Record([People])\n[People]First_Name:="Ann"\nSave Record([People])\n' > "$work/create.zq"
