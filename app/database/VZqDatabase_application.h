@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "app/files/IZqFolderDatabase.h"
@@ -37,6 +38,7 @@
 #include "platform/carbon/Forward.h"
 #include "platform/dbzq/Forward.h"
 #include "platform/fundo/base/VError.h"
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VUUID.h"
@@ -45,6 +47,7 @@ namespace qov {
 class VFile;
 class VLocalizationManager;
 class VPreferences;
+class VTime;
 }  // namespace qov
 class VZqConstantList;
 class VZqFormDescription;
@@ -255,6 +258,11 @@ public:
     // asked); without a bag error 3 of 'qov '. Request 94: the server's shutdown is cancelled.
     qov::VError SendRestartServerRequest(qov::VValueBag* bag, bool withLastUser);
     qov::VError SendCancelShutdownServerRequest(bool flag);
+    // When the last verification (kind 1) or compaction (kind 2) ran and how it ended, from the
+    // newest log of that kind: status 0 no log, 1 no operation in it, 2 outcome not recorded,
+    // 3 succeeded, 4 failed, 5 the log does not parse; plus 0x01000000 when the user cancelled it.
+    // A log is parsed again only when its modification time changed. Always 0.
+    qov::VError GetMaintenanceLastStatusAndDate(qov::sLONG kind, qov::VTime& outTime, qov::sLONG& outStatus);
     // The server's "server_user_uuid" for a remote database; null otherwise.
     const qov::VUUID& GetServerUserUUID() const { return fServerUserUUID; }
     void SetServerUserUUID(const qov::VUUID& uuid) { fServerUserUUID = uuid; }
@@ -390,6 +398,7 @@ private:
     VZqSharedConnection fSharedConnection;
     int32_t fRegisterPolling = 120;
     qov::VUUID fServerUserUUID;
+    std::map<std::string, qov::VRefPtr<qov::VValueBag>> fMaintenanceStatusCache;   // "Verify", "Compact"
     bool fUnicodeModeAtOpening = true;
     bool fAutoRegisterClients = true;
     bool fPreventDrop = false;
