@@ -239,6 +239,28 @@ void VZqDatabase_application::SetLocalizer(qov::VLocalizationManager* localizer)
     qov::CopyRefCountable(&fLocalizer, localizer);
 }
 
+void VZqDatabase_application::GetTablesStamps(std::vector<int32_t>& outStamps) const
+{
+    outStamps.clear();
+    for (int16_t n = 1; n <= GetLastTableNo(); ++n) {
+        const VDBZqTableProxy* proxy = fTables.Get(n);
+        outStamps.push_back(proxy != nullptr ? proxy->GetStructureStamp() : 0);
+    }
+}
+
+bool VZqDatabase_application::HasAtLeastOneValidTableWithOneField() const
+{
+    for (int16_t n = 1; n <= GetLastTableNo(); ++n) {
+        const VDBZqTableProxy* proxy = fTables.Get(n);
+        if (proxy == nullptr)
+            continue;
+        for (int16_t field = 1; field <= proxy->GetFieldCount(); ++field)
+            if (proxy->FieldExists(field))
+                return true;
+    }
+    return false;
+}
+
 VDBZqTableProxy* VZqDatabase_application::GetCritHandle(int16_t table) const
 {
     if (table < 1 || table > GetLastTableNo())

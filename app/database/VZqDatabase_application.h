@@ -123,6 +123,11 @@ public:
     int16_t GetLastTableNo() const override { return fTables.GetCount(); }
     VDBZqTableProxy* GetCritHandle(int16_t table) const override;
     int16_t GetNextTableNo(int16_t table) const override;
+    // For every table number from 1 to the last, its proxy's structure stamp, 0 for a number
+    // without a table.
+    void GetTablesStamps(std::vector<int32_t>& outStamps) const;
+    // Whether some table has at least one field that exists.
+    bool HasAtLeastOneValidTableWithOneField() const;
     // Follows the engine's structure: new tables get proxies, deleted ones are set aside (kept
     // until the database closes), and every proxy refreshes its fields. Engine fields let go of
     // are released after the lock is left.

@@ -12,6 +12,7 @@
 #include "app/database/ZqStructureFiles.h"
 #include "app/database/tests/OneTableDatabase.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
 #include "network/VZqRequest.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/fundo/files/VFile.h"
@@ -134,7 +135,7 @@ public:
 
 }  // namespace
 
-TEST_F(ApplicationObject, PublishingNameAndTheFilesPlace)
+TEST_F(ApplicationObject, PublishingNameTheFilesPlaceAndTheTables)
 {
     VZqDatabase_application* database = OpenAt("Sales.zqbase/Other.zqs");
     ASSERT_NE(database, nullptr);
@@ -145,10 +146,19 @@ TEST_F(ApplicationObject, PublishingNameAndTheFilesPlace)
     EXPECT_TRUE(database->GetPublishingName(name));
     EXPECT_EQ(name.ToUTF8(), "Published");
     EXPECT_TRUE(database->StructureAndDataFilesHaveSameLocation());
+    EXPECT_TRUE(database->HasAtLeastOneValidTableWithOneField());
+    std::vector<int32_t> stamps;
+    database->GetTablesStamps(stamps);
+    ASSERT_EQ(stamps.size(), 1u);
+    EXPECT_EQ(stamps[0], database->GetCritHandle(1)->GetStructureStamp());
     database->Release();
 
     VZqDatabase_application* bare = VZqDatabase_application::CreateWithoutStructure();
     EXPECT_FALSE(bare->StructureAndDataFilesHaveSameLocation());   // no files, and local
+    EXPECT_FALSE(bare->HasAtLeastOneValidTableWithOneField());
+    std::vector<int32_t> bareStamps{7};
+    bare->GetTablesStamps(bareStamps);
+    EXPECT_TRUE(bareStamps.empty());
     bare->Release();
 }
 
