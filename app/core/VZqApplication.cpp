@@ -1,6 +1,7 @@
 // The application object of the program.
 #include "app/core/VZqApplication.h"
 #include "app/core/ZqCommandsLink.h"
+#include "app/startup/ZqDataFileChoice.h"
 
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/core/ZqCompilerLibrary.h"
@@ -248,6 +249,18 @@ bool VZqApplication::_Start()
             Report(kZqInvalidDataLookupModeText);
             SetExitStatus(1);
             return false;
+        }
+    }
+    // A built application that looks its data file up by its name or path keeps the mapping in the
+    // user's preferences folder.
+    if (fBuildSettings.fDataFileLookupMode == kZqDataLookup_ByAppName ||
+        fBuildSettings.fDataFileLookupMode == kZqDataLookup_ByAppPath) {
+        VRefPtr<VFolder> preferences(RetainZqFolder(kZqFolder_UserPreferences, true, nullptr),
+                                     VRefPtr<VFolder>::AdoptTag{});
+        if (preferences) {
+            VRefPtr<VFile> mapping(new VFile(VFilePath(preferences->GetPath(), VString("lastDataPath.xml"), FPS_POSIX)),
+                                   VRefPtr<VFile>::AdoptTag{});
+            SetDataPathMappingUse(mapping.Get(), fBuildSettings.fDataFileLookupMode);
         }
     }
     return ReadSystemStartupParameters();
