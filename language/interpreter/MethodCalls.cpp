@@ -13,6 +13,7 @@
 #include "language/text/LegacyCodePage.h"
 #include "language/text/TokenStrings.h"
 #include "language/values/CVToVValue.h"
+#include "language/values/LegacyValueForms.h"
 #include "language/values/ValueAssign.h"
 #include "language/values/VZqPointer.h"
 #include "language/values/ZqErrorNumbers.h"
@@ -154,6 +155,44 @@ qov::VString HandleText(Handle handle, int32_t size)
     return text;
 }
 
+// Plug-ins see the numbers of real arrays (also as rows) as 80-bit reals and pointers as legacy
+// records. The value is the call's own copy: the blocks it replaces are freed. Arrays of more
+// numbers than a 16-bit count holds stay as they are.
+void ConvertRealStorage(champvar& value, int16_t (*convertBlock)(Handle&), int16_t (*convertRows)(Handle&))
+{
+    if (value.typ == kCV_RealArray && value.array.count < 32767) {
+        Handle storage = value.array.storage;
+        if (convertBlock(storage) == 0 && storage != value.array.storage) {
+            effhandle(&value.array.storage);
+            value.array.storage = storage;
+        }
+    } else if (value.typ == kCV_Array2D) {
+        Handle rows = value.array.storage;
+        if (rows != nullptr && convertRows(rows) == 0 && rows != value.array.storage) {
+            const int32_t count = GetHandleSize(rows) / int32_t(sizeof(ArrayRowRecord));
+            for (int32_t i = 0; i < count; ++i)
+                effhandle(&reinterpret_cast<ArrayRowRecord*>(*value.array.storage)[i].array.storage);
+            effhandle(&value.array.storage);
+            value.array.storage = rows;
+        }
+    }
+}
+
+void ToPluginArray(champvar& value)
+{
+    ConvertRealStorage(value, ConvertArray8To10, ConvertArray2D8To10);
+    bool converted = false;
+    ConvertVZqPointerToPointeurrec(value, true, converted);
+}
+
+// Back from the plug-in's forms, for the value written back.
+void FromPluginArray(champvar& value)
+{
+    ConvertRealStorage(value, ConvertArray10To8, ConvertArray2D10To8);
+    bool converted = false;
+    ConvertPointeurrecToVZqPointer(value, true, converted);
+}
+
 // The argument's value in the plug-in's form of its declared type.
 void ToPluginForm(PluginParameter& p, bool unicode)
 {
@@ -217,7 +256,8 @@ void ToPluginForm(PluginParameter& p, bool unicode)
         case 17: p.form.object = v.typ == kCV_Object ? v.object : nullptr; break;
         case 18: p.form.object = v.typ == kCV_Collection ? v.collection : nullptr; break;
         case 19: p.form.longint = v.typ == kCV_Time ? v.time : 0; break;
-        default: break;  // 9: no picture bytes travel yet; 10, 15: the value itself
+        case 10: ToPluginArray(p.value); break;
+        default: break;  // 9: no picture bytes travel yet; 15: the value itself
     }
 }
 
@@ -445,6 +485,8 @@ void do_extfonc(calculLink* link, const champoper& token, champvar* result)
     for (PluginParameter& p : params) {
         if (p.source && !p.isValue && p.type != 17 && p.type != 18) {
             champvar back;
+            if (p.type == 10)
+                FromPluginArray(p.value);
             if (p.type == 10 || p.type == 15)
                 copycv(p.value, back = champvar{});
             else if (p.type == 9)

@@ -74,6 +74,19 @@ void Tag(ZqPluginCall& call)
     out[length + 2] = '>';
 }
 
+// Doubles elements 1 to n of a real array, which a plug-in sees as 80-bit reals.
+void DoubleReals(ZqPluginCall& call)
+{
+    auto* array = static_cast<champvar*>(call.params[0]);
+    if (array->typ != kCV_RealArray || array->array.storage == nullptr)
+        return;
+    auto* numbers = reinterpret_cast<qov::extended80*>(*array->array.storage);
+    for (int32_t i = 1; i <= array->array.count; ++i) {
+        const double x = 2 * x80tod(&numbers[i]);
+        dtox80(&x, &numbers[i]);
+    }
+}
+
 }  // namespace
 
 void RegisterZqTestPlugin()
@@ -88,6 +101,7 @@ void RegisterZqTestPlugin()
     list.AddCommand(plugin, qov::VString("TP Shout"), {4}, 0, &Shout);
     list.AddCommand(plugin, qov::VString("TP Legacy Sum"), {1, 3}, 3, &LegacySum);
     list.AddCommand(plugin, qov::VString("TP Next Day"), {6}, 6, &NextDay);
+    list.AddCommand(plugin, qov::VString("TP Double Reals"), {10}, 0, &DoubleReals);
     const int16_t legacy = list.AddPlugin(15001, qov::VString("Zq Legacy Test Plugin"), qov::VString(), false);
     list.AddCommand(legacy, qov::VString("TP Tag"), {4}, 4, &Tag);
 }
