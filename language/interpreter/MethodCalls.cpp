@@ -3,6 +3,8 @@
 
 #include <cstring>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -214,16 +216,18 @@ void ToPluginForm(PluginParameter& p, bool unicode)
                 p.unistringUsed = true;
             } else if (p.type == 4) {
                 VStringToMacPString(text, p.form.string, 256);
-            } else {
+            } else if (p.type == 5) {
                 Handle handle = nullptr;
                 VStringToZqTextHandleUnbounded(text, handle = nouvhandle(0));
-                if (p.type == 5) {
-                    p.form.textHandle.text = handle;
-                    const int32_t size = handle != nullptr ? GetHandleSize(handle) : 0;
-                    p.form.textHandle.size = size >= 32768 ? int16_t(-1) : int16_t(size);
-                } else {
-                    p.form.handle = handle;
-                }
+                p.form.textHandle.text = handle;
+                const int32_t size = handle != nullptr ? GetHandleSize(handle) : 0;
+                p.form.textHandle.size = size >= 32768 ? int16_t(-1) : int16_t(size);
+            } else {
+                // Type 23 travels as UTF-8 bytes (character set 7).
+                const std::string utf8 = text.ToUTF8();
+                p.form.handle = nouvhandle(int32_t(utf8.size()));
+                if (p.form.handle != nullptr && !utf8.empty())
+                    std::memcpy(*p.form.handle, utf8.data(), utf8.size());
             }
             break;
         }
@@ -283,8 +287,8 @@ void FromPluginForm(uint8_t type, const void* form, bool unicode, champvar& out)
             } else if (type == 5) {
                 const auto* handle = static_cast<const ZqPluginTextHandle*>(form);
                 text = HandleText(handle->text, handle->size);
-            } else {
-                text = HandleText(*static_cast<const Handle*>(form), -1);
+            } else if (Handle handle = *static_cast<const Handle*>(form); handle != nullptr && *handle != nullptr) {
+                text.FromUTF8(std::string_view(*handle, size_t(GetHandleSize(handle))));
             }
             VStringToCV(text, out);
             break;

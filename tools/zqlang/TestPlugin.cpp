@@ -6,6 +6,7 @@
 
 #include "language/values/LanguageValue.h"
 #include "platform/carbon/Extended80.h"
+#include "platform/carbon/LegacyHandles.h"
 #include "plugins/VZqPluginList.h"
 
 namespace {
@@ -87,6 +88,18 @@ void DoubleReals(ZqPluginCall& call)
     }
 }
 
+// The text's bytes, then their count and an accented letter, as a new text handle.
+void Accent(ZqPluginCall& call)
+{
+    Handle text = *static_cast<Handle*>(call.params[0]);
+    std::string bytes = text != nullptr ? std::string(*text, size_t(GetHandleSize(text))) : std::string();
+    bytes += " " + std::to_string(bytes.size()) + " \xC3\xA9";
+    Handle result = nouvhandle(int32_t(bytes.size()));
+    if (result != nullptr)
+        std::memcpy(*result, bytes.data(), bytes.size());
+    call.result->handle = result;
+}
+
 }  // namespace
 
 void RegisterZqTestPlugin()
@@ -104,4 +117,5 @@ void RegisterZqTestPlugin()
     list.AddCommand(plugin, qov::VString("TP Double Reals"), {10}, 0, &DoubleReals);
     const int16_t legacy = list.AddPlugin(15001, qov::VString("Zq Legacy Test Plugin"), qov::VString(), false);
     list.AddCommand(legacy, qov::VString("TP Tag"), {4}, 4, &Tag);
+    list.AddCommand(legacy, qov::VString("TP Accent"), {23}, 23, &Accent);
 }
