@@ -14,10 +14,12 @@
 #include "language/values/ArrayStorage.h"
 #include "language/values/ValueAssign.h"
 #include "language/values/ValueJSON.h"
+#include "language/values/ValueStream.h"
 #include "language/values/VZqPointer.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
+#include "platform/fundo/streams/VStream.h"
 
 namespace {
 
@@ -242,6 +244,23 @@ int16_t VDataSource_expression::SetValue(champvar&, uint32_t)
     return kStatusNotAssignable;
 }
 
+uint32_t VDataSource_expression::GetStamp()
+{
+    champvar value;
+    GetValue(value);
+    qov::VPtrStream stream;
+    stream.OpenWriting();
+    WriteChampVarToStream(stream, value, fContext);
+    stream.CloseWriting();
+    DisposeCV(value);
+    std::string bytes(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
+    if (fSeen && bytes != fLastSeen)
+        TouchStamp();
+    fLastSeen = std::move(bytes);
+    fSeen = true;
+    return fStamp;
+}
+
 // --- Elements
 
 VDataSource_element::VDataSource_element(VDataSource* base, int32_t index, VDataSource* indexSource,
@@ -291,6 +310,11 @@ int16_t VDataSource_element::GetValue(champvar& value)
     return status;
 }
 
+uint32_t VDataSource_element::GetStamp()
+{
+    return fBase->GetStamp() + (fIndexSource ? fIndexSource->GetStamp() : 0) + fStamp;
+}
+
 int16_t VDataSource_element::SetValue(champvar& value, uint32_t options)
 {
     champvar* cell = fBase->GetCell();
@@ -314,7 +338,7 @@ int16_t VDataSource_element::SetValue(champvar& value, uint32_t options)
         status = SetArrayCVElem(*cell, n, value);
     }
     if (status == 0) {
-        TouchStamp();
+        fBase->CellChanged();
         if ((options & kSetValueMove) != 0)
             DisposeCV(value);
     }

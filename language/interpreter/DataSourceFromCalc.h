@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "language/interpreter/VDataSource.h"
 #include "language/syntax/Formula.h"
@@ -22,6 +23,8 @@ public:
                            uint32_t stackStamp);
     int16_t GetValue(champvar& value) override;
     int16_t SetValue(champvar& value, uint32_t options) override;
+    // Evaluates the formula: the stamp rises when the value differs from the one last seen.
+    uint32_t GetStamp() override;
     calcrec GetFormula() const { return fFormula; }
     uint32_t GetStackStamp() const { return fStack; }
     bool GetFlag() const { return fFlag; }
@@ -34,6 +37,8 @@ private:
     calcrec fFormula;
     bool fFlag;
     uint32_t fStack;
+    std::string fLastSeen;  // the byte form of the value the stamp was last given for
+    bool fSeen = false;
 };
 
 // The sources over another source take over the base (and index) source given.
@@ -45,6 +50,7 @@ public:
     VDataSource_element(VDataSource* base, int32_t index, VDataSource* indexSource, bool subscript, uint32_t options);
     int16_t GetValue(champvar& value) override;
     int16_t SetValue(champvar& value, uint32_t options) override;
+    uint32_t GetStamp() override;
     VDataSource* GetBase() const { return fBase.Get(); }
     VDataSource* GetIndexSource() const { return fIndexSource.Get(); }
     int32_t GetIndex() const { return fIndex; }
@@ -82,6 +88,7 @@ public:
     VDataSource_member(VDataSource* base, const qov::VString& name, uint32_t options);
     int16_t GetValue(champvar& value) override;
     int16_t SetValue(champvar& value, uint32_t options) override;
+    uint32_t GetStamp() override { return fBase->GetStamp() + fStamp; }
     VDataSource* GetBase() const { return fBase.Get(); }
     const qov::VString& GetName() const { return fName; }
 

@@ -10,6 +10,7 @@
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/RuntimeZqLink.h"
+#include "language/interpreter/VZqVariables.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/Formula.h"
 #include "language/text/LegacyCodePage.h"
@@ -447,6 +448,14 @@ uint32_t VDataSource_variable::GetStamp()
     if (fContext != nullptr)
         fContext->GetVariable(fScope, fName, _Id(), stored, nullptr, nullptr, &stamp);
     return stamp;
+}
+
+void VDataSource_variable::CellChanged()
+{
+    if (fContext == nullptr)
+        return;
+    if (VZqAttributedValue* record = fContext->GetVariableRecord(fScope, fName, _Id()); record != nullptr)
+        ++record->stamp;
 }
 
 champvar* VDataSource_variable::GetCell()

@@ -44,6 +44,8 @@ public:
     // The live value cell, for writes into one of its elements; none when the source has no cell
     // of its own (a field, an expression).
     virtual champvar* GetCell() { return nullptr; }
+    // After a write into the cell GetCell gave: the stamp moves.
+    virtual void CellChanged() { TouchStamp(); }
 
     int16_t GetLong(int32_t& value);
     int16_t SetLong(int32_t value);
@@ -125,6 +127,7 @@ public:
     uint8_t GetValueKind() override;
     uint32_t GetStamp() override;
     champvar* GetCell() override;
+    void CellChanged() override;
 
 private:
     uint32_t _Id() const { return fScope == 0 ? fStack : 0; }

@@ -145,3 +145,29 @@ TEST_F(DataSourceFromCalcTest, FieldsAndParametersNeedTheirContext)
     EXPECT_EQ(Real(*bound), 21);
     fContext->SwapCalcBlock(previous);
 }
+
+TEST_F(DataSourceFromCalcTest, StampsFollowTheValues)
+{
+    Run("v:=1");
+    champvar array;
+    ASSERT_EQ(NewLongArray(array, 2), 0);
+    ASSERT_EQ(Reduce(Formula("arr"))->SetValue(array, kSetValueMove), 0);
+
+    auto sum = Reduce(Formula("v+1"));
+    const uint32_t first = sum->GetStamp();
+    EXPECT_EQ(sum->GetStamp(), first);
+    Run("v:=2");
+    const uint32_t second = sum->GetStamp();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(sum->GetStamp(), second);
+
+    auto element = Reduce(Formula("arr{1}"));
+    auto other = Reduce(Formula("arr{2}"));
+    const uint32_t before = element->GetStamp();
+    EXPECT_EQ(other->SetReal(5), 0);          // the array changes through another source
+    EXPECT_NE(element->GetStamp(), before);
+    auto variable = Reduce(Formula("v"));
+    const uint32_t variableBefore = variable->GetStamp();
+    Run("v:=3");
+    EXPECT_NE(variable->GetStamp(), variableBefore);
+}
