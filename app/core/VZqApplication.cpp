@@ -368,6 +368,7 @@ void VZqApplication::RunCycle()
         SetExitStatus(1);
         VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
         deinitprocesses();
+        ReleaseZqMenuBars();
         return;
     }
     _StartControllerTask();
@@ -380,6 +381,8 @@ void VZqApplication::RunCycle()
     AbortControlerTask();
     VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
     deinitprocesses();
+    // The menus the cycle built go with it; the next cycle builds its own.
+    ReleaseZqMenuBars();
 }
 
 VDatabaseStartupParameters* VZqApplication::ForgetNextStartupParameters()

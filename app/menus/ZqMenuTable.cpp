@@ -229,15 +229,15 @@ VMenu* GetZqMenu(int32_t inNumber)
     return found != Shared().fMenus.end() ? found->second : nullptr;
 }
 
-void BuildZqMenuBars()
+void ReleaseZqMenuBars()
 {
-    std::map<int32_t, VMenu*> menus = ReadMenus();
+    std::map<int32_t, VMenu*> menus;
     {
         std::lock_guard<std::recursive_mutex> lock(Shared().fLock);
-        for (auto& [number, menu] : Shared().fMenus)
-            menu->Release();
-        Shared().fMenus = std::move(menus);
+        menus.swap(Shared().fMenus);
     }
+    for (auto& [number, menu] : menus)
+        menu->Release();
     for (VZqMenuBar*& bar : meli) {
         if (bar != nullptr)
             bar->Release();
@@ -249,6 +249,16 @@ void BuildZqMenuBars()
         menu = nullptr;
     }
     nbmenu = 0;
+}
+
+void BuildZqMenuBars()
+{
+    ReleaseZqMenuBars();
+    std::map<int32_t, VMenu*> menus = ReadMenus();
+    {
+        std::lock_guard<std::recursive_mutex> lock(Shared().fLock);
+        Shared().fMenus = std::move(menus);
+    }
 
     // The application menu: the About item, then a disabled separator.
     me[0] = NewMenu(1, VString());
@@ -267,7 +277,10 @@ void BuildZqMenuBars()
     settings->AppendItem(Localized(0, 0, "MenuUserDataFileSettings", "User Data Settings..."));
     {
         std::lock_guard<std::recursive_mutex> lock(Shared().fLock);
-        Shared().fMenus[164] = settings;
+        VMenu*& slot = Shared().fMenus[164];
+        if (slot != nullptr)
+            slot->Release();   // a menu of the resource by that number gives way
+        slot = settings;
     }
 
     VMenu* file = GetZqMenu(1400);

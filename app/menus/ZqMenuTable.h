@@ -21,6 +21,9 @@ extern bool inusermode;
 
 // Builds every numbered menu and the bars 1 to 6 (meli), then applies the shortcut files.
 void BuildZqMenuBars();
+// Lets go of what BuildZqMenuBars made (the numbered menus, the bars, the composed menus); a bar a
+// process still holds stays until the process lets go of it.
+void ReleaseZqMenuBars();
 // A menu read from the internal menu resource, by number (not retained); null when none.
 qov::VMenu* GetZqMenu(int32_t inNumber);
 

@@ -124,8 +124,8 @@ bool ZqProcessRuntime::_MakeBaseWindow(VZqTask* inProcess, Holdings& ioHoldings)
         return false;
     window->Hide();
     ioHoldings.fWindows = VRefPtr<VWindowStack>(new VWindowStack, VRefPtr<VWindowStack>::AdoptTag{});
+    // The window server keeps its own reference until the window closes; the stack holds another.
     ioHoldings.fWindows->SetBaseWindow(window, VString(), false);
-    window->Release();
     return true;
 }
 

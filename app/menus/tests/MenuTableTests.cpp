@@ -44,6 +44,7 @@ protected:
         ForgetMenuBarStates(processid());
         VTreeMenuManager::GetTreeMenuManager()->Clear();
         deinitprocesses();
+        ReleaseZqMenuBars();
         qov::VMenuMgr::Reset();
         std::filesystem::remove_all(fFolder);
     }
@@ -124,6 +125,28 @@ TEST_F(MenuTable, BarsOneToSixAreComposedAndFileLosesItsQuitItem)
     EXPECT_EQ(file->GetItemSubMenu(3), GetZqMenu(143));
     EXPECT_EQ(GetZqMenu(1500)->CountItems(), 16);          // Preferences moved to the application menu
     EXPECT_EQ(GetZqMenu(331)->CountItems(), 1);
+}
+
+// Rebuilding and releasing let go of every menu and bar made before, the menus of no bar too.
+TEST_F(MenuTable, RebuildingAndReleasingLetGoOfTheMenusMadeBefore)
+{
+    VRefPtr<VMenu> loose(GetZqMenu(1704));      // read from the resource, in no bar
+    VRefPtr<VMenu> settings(GetZqMenu(164));    // built in code
+    VRefPtr<VZqMenuBar> bar(meli[3]);
+    ASSERT_TRUE(loose && settings && bar);
+    BuildZqMenuBars();
+    EXPECT_EQ(loose->GetRefCount(), 1);
+    EXPECT_EQ(settings->GetRefCount(), 1);
+    EXPECT_EQ(bar->GetRefCount(), 1);
+    EXPECT_NE(GetZqMenu(1704), loose.Get());
+
+    loose = VRefPtr<VMenu>(GetZqMenu(1704));
+    ReleaseZqMenuBars();
+    EXPECT_EQ(loose->GetRefCount(), 1);
+    EXPECT_EQ(GetZqMenu(1704), nullptr);
+    EXPECT_EQ(GetZqMenu(164), nullptr);
+    for (VZqMenuBar* numbered : meli)
+        EXPECT_EQ(numbered, nullptr);
 }
 
 TEST_F(MenuTable, TheUsersShortcutFileWinsEvenWhenItDoesNotParse)

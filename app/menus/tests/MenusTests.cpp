@@ -1,6 +1,7 @@
 // The default menu bars and their shortcuts.
 #include <gtest/gtest.h>
 
+#include "app/menus/ZqMenuTable.h"
 #include "app/menus/ZqMenus.h"
 #include "app/tasks/VZqCommand.h"
 
@@ -21,4 +22,5 @@ TEST(Menus, DefaultBarsAnswerTheirShortcuts)
         EXPECT_EQ(RetainZqCommandFromShortcut(bar, u'7'), nullptr);
         EXPECT_EQ(RetainZqCommandFromShortcut(bar, 0), nullptr);   // separators have no shortcut either
     }
+    ReleaseZqMenuBars();
 }

@@ -10,6 +10,7 @@
 #include "platform/fundo/tasks/VTaskMgrCore.h"
 
 #if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
 #include <sanitizer/common_interface_defs.h>
 #define ZQ_TASK_FIBER_ASAN 1
 #endif
@@ -53,7 +54,16 @@ public:
         return sc;
     }
 
-    void deallocate(taskctx::stack_context& sc) noexcept { fInner.deallocate(sc); }
+    void deallocate(taskctx::stack_context& sc) noexcept
+    {
+#if ZQ_TASK_FIBER_ASAN
+        // The frames the fiber never returned from (its entry, a body left by unwinding) keep their
+        // red zones in the sanitizer's shadow; the pages go back to the system, and whatever maps
+        // them next must not inherit those marks.
+        __asan_unpoison_memory_region(static_cast<char*>(sc.sp) - sc.size, sc.size);
+#endif
+        fInner.deallocate(sc);
+    }
 
 private:
     taskctx::protected_fixedsize_stack fInner;

@@ -21,6 +21,11 @@
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#include <unistd.h>
+#endif
+
 using namespace qov;
 
 namespace {
@@ -125,6 +130,25 @@ TEST(TasksTest, ThreeCooperativeTasksRoundRobinOnOneThreadEachWithItsOwnState)
     for (size_t i = 0; i < order.size(); ++i)
         EXPECT_EQ(order[i], int(i % 3)) << "position " << i;
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+// The pages of an ended fiber's stack go back to the system without the sanitizer's marks of the
+// frames the fiber never returned from: whatever is mapped there next starts clean.
+TEST(TasksTest, AnEndedFibersStackLeavesNoSanitizerMarks)
+{
+    // The stack's usable part starts on a page, a few bytes under where the body finds it.
+    const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+    uintptr_t low = 0;
+    auto task = MakeTask(eTaskStyleCooperative, [&](TestTask*) {
+        low = (uintptr_t(__builtin_frame_address(0)) - uintptr_t(VTask::GetCurrentFreeStackSize())) & ~(page - 1);
+    });
+    ASSERT_TRUE(task->Run());
+    ExpectDies(task.Get());
+    ASSERT_NE(low, 0u);
+    const size_t usable = (task->GetStackSize() + page - 1) & ~(page - 1);
+    EXPECT_EQ(__asan_region_is_poisoned(reinterpret_cast<void*>(low), usable), nullptr);
+}
+#endif
 
 TEST(TasksTest, PreemptiveTaskRunsOnItsOwnThreadAndPostsMessagesTheMainTaskExecutes)
 {
