@@ -41,7 +41,7 @@ VFile* sDefaultSettingsFile = nullptr;   // one reference, kept for the life of 
 void PrepareParser(VXMLParser& ioParser, uLONG& outOptions)
 {
     outOptions = XML_Default;
-    VRefPtr<VFolder> dtdFolder(RetainZqFolder(kZqFolder_DTD, false, nullptr), true);
+    VRefPtr<VFolder> dtdFolder(RetainZqFolder(kZqFolder_DTD, false, nullptr), VRefPtr<VFolder>::AdoptTag{});
     if (dtdFolder && dtdFolder->Exists()) {
         VString posix;
         dtdFolder->GetPath(posix, FPS_POSIX);
@@ -273,7 +273,8 @@ VFile* RetainDefaultDBSettingsFile()
     if (sDefaultSettingsFile == nullptr) {
         std::lock_guard<std::mutex> lock(sDefaultSettingsLock);
         if (sDefaultSettingsFile == nullptr) {
-            VRefPtr<VFolder> resources(RetainZqFolder(kZqFolder_ApplicationResources, true, nullptr), true);
+            VRefPtr<VFolder> resources(RetainZqFolder(kZqFolder_ApplicationResources, true, nullptr),
+                                       VRefPtr<VFolder>::AdoptTag{});
             if (!resources)
                 return nullptr;
             VString name("default.");
@@ -322,7 +323,7 @@ VFile* RetainNextZqLogFileForWrite(sLONG inKind, const IZqFolderDatabase* inData
 {
     if (inDatabase == nullptr)
         return nullptr;
-    VRefPtr<VFolder> logs(RetainZqFolder(kZqFolder_Logs, true, inDatabase), true);
+    VRefPtr<VFolder> logs(RetainZqFolder(kZqFolder_Logs, true, inDatabase), VRefPtr<VFolder>::AdoptTag{});
     VString base;
     GetLogBaseName(*inDatabase, base);
     return MakeLogFile(logs.Get(), base, inKind, inTimestamp);
@@ -330,7 +331,7 @@ VFile* RetainNextZqLogFileForWrite(sLONG inKind, const IZqFolderDatabase* inData
 
 VFile* RetainNextZqLogFileForWrite(sLONG inKind, const VFile& inStructureFile, bool inTimestamp)
 {
-    VRefPtr<VFolder> logs(RetainZqLogFolder(&inStructureFile, true), true);
+    VRefPtr<VFolder> logs(RetainZqLogFolder(&inStructureFile, true), VRefPtr<VFolder>::AdoptTag{});
     VString base;
     inStructureFile.GetNameWithoutExtension(base);
     return MakeLogFile(logs.Get(), base, inKind, inTimestamp);
@@ -350,7 +351,7 @@ VFile* RetainLatestReadableZqLogFile(sLONG inKind, const IZqFolderDatabase* inDa
 {
     if (inDatabase == nullptr)
         return nullptr;
-    VRefPtr<VFolder> logs(RetainZqFolder(kZqFolder_Logs, true, inDatabase), true);
+    VRefPtr<VFolder> logs(RetainZqFolder(kZqFolder_Logs, true, inDatabase), VRefPtr<VFolder>::AdoptTag{});
     if (!logs)
         return nullptr;
     VString base, prefix, extension;

@@ -24,7 +24,16 @@ struct CursorState {
     bool arrow = true;
     int32_t hideLevel = 0;
     bool obscured = false;
-    std::map<int16_t, CursHandle> loaded;   // by id, kept for the program's life
+    std::map<int16_t, CursHandle> loaded;   // by id, owned here and kept for the program's life
+
+    CursorState() = default;
+    CursorState(const CursorState&) = delete;
+    CursorState& operator=(const CursorState&) = delete;
+    ~CursorState()
+    {
+        for (const auto& entry : loaded)
+            effhandle(reinterpret_cast<Handle>(entry.second));
+    }
 };
 
 CursorState& State()

@@ -365,8 +365,9 @@ TEST(LegacyEngineDelegate, PostedEventsReachTheirProcesses)
     EXPECT_EQ(second.front()->GetClass(), kZqClassKey);
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(first.front()->GetToolboxEvent(), mouse.Get());
-    EXPECT_EQ(first.front()->GetRecord().message, 77u);
-    EXPECT_EQ(first.back()->GetRecord().message, 78u);
+    // The record is packed: its message is copied out, never bound where it lies.
+    EXPECT_EQ(uint32_t{first.front()->GetRecord().message}, 77u);
+    EXPECT_EQ(uint32_t{first.back()->GetRecord().message}, 78u);
 
     VZqEngineDelegate::DeInit();
     PassUntil([] { return VZqScheduler::sInstance->GetProcess(1) == nullptr && VZqScheduler::sInstance->GetProcess(2) == nullptr; });

@@ -11,6 +11,7 @@
 #include "app/tasks/VZqTaskManager.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fenestra/VEvents.h"
 #include "platform/fenestra/VScreen.h"
@@ -122,8 +123,8 @@ TEST_F(OnEventCall, TheLanguageCommandsAreRegisteredAndFilterEventKeepsTheEvent)
     for (const char* name : {"do_OnEventCall", "do_GetOnEventCall", "do_filtreevent"})
         EXPECT_NE(ZqFindRegisteredCommandImplementation(name), nullptr) << name;
     gardeevent = true;
-    runtimezqLink* noLink = nullptr;
-    ZqFindRegisteredCommandImplementation("do_filtreevent")(*noLink);
+    runtimezqLink link;
+    ZqFindRegisteredCommandImplementation("do_filtreevent")(link);
     EXPECT_FALSE(gardeevent);
     // No database open: no controller.
     SetOnEventCallDatabase(nullptr);
