@@ -31,7 +31,7 @@ void do_DataSourceGetValue(runtimezqLink& link)
         return;
     champvar value;
     const int16_t status = source->GetValue(value);
-    if (!ReportDataSourceError(link.fBlock, status, value.typ, 0)) {
+    if (status == kDataSourceEvaluationFailed || !ReportDataSourceError(link.fBlock, status, value.typ, 0)) {
         DisposeCV(value);
         return;
     }

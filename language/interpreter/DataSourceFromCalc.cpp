@@ -232,7 +232,7 @@ int16_t VDataSource_expression::GetValue(champvar& value)
     const int16_t code = fContext->ExecuteFormula(fFormula, 0, 0, &result);
     if (code != 0) {
         DisposeCV(result);
-        return -1;
+        return kDataSourceEvaluationFailed;
     }
     value = result;
     value.flags = 0;
@@ -365,7 +365,7 @@ int16_t VDataSource_pointer::GetValue(champvar& value)
     qov::VRefPtr<VDataSource> target(_Target(), false);
     if (!target) {
         SetUndefined(value);
-        return -1;
+        return kStatusNotConvertible;
     }
     return target->GetValue(value);
 }
@@ -374,7 +374,7 @@ int16_t VDataSource_pointer::SetValue(champvar& value, uint32_t options)
 {
     qov::VRefPtr<VDataSource> target(_Target(), false);
     if (!target)
-        return -1;
+        return kStatusNotAssignable;  // it designates nothing that could be written
     const int16_t status = target->SetValue(value, options);
     if (status == 0)
         TouchStamp();

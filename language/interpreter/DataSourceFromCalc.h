@@ -13,6 +13,9 @@
 class VDBLanguageContext;
 class VZqPointer;
 
+// The status of an expression whose evaluation failed: the evaluation raised its own error.
+constexpr int16_t kDataSourceEvaluationFailed = -100;
+
 // Option bit for sources made by the reduction and from pointers.
 constexpr uint32_t kDataSourceOptionReduced = 4;
 

@@ -12,6 +12,7 @@
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueAssign.h"
+#include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
 
@@ -170,4 +171,22 @@ TEST_F(DataSourceFromCalcTest, StampsFollowTheValues)
     const uint32_t variableBefore = variable->GetStamp();
     Run("v:=3");
     EXPECT_NE(variable->GetStamp(), variableBefore);
+}
+
+TEST_F(DataSourceFromCalcTest, FailuresTellWhatWentWrong)
+{
+    Run("n:=1");
+    // A dereference of what holds no pointer designates nothing.
+    auto dereference = Reduce(Formula("n->"));
+    ASSERT_NE(As<VDataSource_pointer>(dereference), nullptr);
+    champvar value;
+    EXPECT_EQ(dereference->GetValue(value), kStatusNotConvertible);
+    EXPECT_EQ(value.typ, kCV_Undefined);
+    EXPECT_EQ(dereference->SetReal(2), kStatusNotAssignable);
+    // An expression whose evaluation fails says so; its own error is on the error stack.
+    auto failing = Reduce(Formula("Length(1;2;3)"));
+    ASSERT_NE(As<VDataSource_expression>(failing), nullptr);
+    EXPECT_EQ(failing->GetValue(value), kDataSourceEvaluationFailed);
+    EXPECT_EQ(value.typ, kCV_Undefined);
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 }
