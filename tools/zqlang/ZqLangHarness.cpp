@@ -438,7 +438,13 @@ bool VZqLangSession::DumpBuffer(const std::string& expression, bool swap, std::s
     return true;
 }
 
-bool VZqLangSession::StoreMethod(const std::string& name, int32_t id, const std::string& text)
+namespace {
+calcrec HarnessLinkMethodCalls(calcrec formula, const std::map<std::string, std::vector<Handle>>& methods,
+                               VZqDatabaseMethods* database);
+}  // namespace
+
+bool VZqLangSession::StoreMethod(const std::string& name, int32_t id, const std::string& text,
+                                 const std::vector<std::string>& methodNames)
 {
     VZqDatabaseMethods* methods = IsReady() ? fDatabase->GetMethods() : nullptr;
     if (methods == nullptr || methods->GetMethodList() == nullptr) {
@@ -457,6 +463,23 @@ bool VZqLangSession::StoreMethod(const std::string& name, int32_t id, const std:
     if (tokens == nullptr) {
         fErr << "zqlang: the method text of " << name << " cannot be tokenised (" << tokenError << ")\n";
         return false;
+    }
+    // Names of methods become calls of them, as in a method run.
+    std::map<std::string, std::vector<Handle>> known;
+    for (const std::string& method : methodNames)
+        known[method];
+    for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
+        calcrec copy = nullptr;
+        if (!handle3handle(tokens->GetLine(n), copy)) {
+            tokens->Release();
+            fErr << "zqlang: out of memory\n";
+            return false;
+        }
+        calcrec linked = HarnessLinkMethodCalls(copy, known, methods);
+        if (linked != copy)
+            tokens->SetLine(n, linked);
+        else
+            DisposeFormula(copy);
     }
     std::vector<uint8_t> packed;
     const bool packedOK = tokens->Pack(packed, methods->WithUnicodeTokens(), false);
@@ -864,9 +887,12 @@ bool StoreMethods(const std::string& resourcesFolder, const std::string& methods
         database->Release();
         if (!session.IsReady())
             return false;
+        std::vector<std::string> names;
+        for (const auto& [name, text] : texts)
+            names.push_back(name);
         int32_t id = 0;
         for (const auto& [name, text] : texts)
-            if (!(stored = session.StoreMethod(name, ++id, text)))
+            if (!(stored = session.StoreMethod(name, ++id, text, names)))
                 break;
     }
     return stored;

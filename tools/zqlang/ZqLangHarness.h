@@ -73,9 +73,11 @@ public:
     int16_t Run(const std::string& text, std::map<std::string, std::string>* locals = nullptr);
 
     // Tokenises a method text and stores it in the database's structure as the project method
-    // name: its tokens as the 'CCZq' resource id, its record in the method list. False with the
-    // reason in err.
-    bool StoreMethod(const std::string& name, int32_t id, const std::string& text);
+    // name: its tokens as the 'CCZq' resource id, its record in the method list. A name of the
+    // database's methods, or of methodNames (methods stored with it), becomes a call of that
+    // method. False with the reason in err.
+    bool StoreMethod(const std::string& name, int32_t id, const std::string& text,
+                     const std::vector<std::string>& methodNames = {});
     // Tokenises a method text into its packed stored form (Unicode tokens). False with the
     // reason in err.
     bool PackMethod(const std::string& name, const std::string& text, std::vector<uint8_t>& packed);
