@@ -5,6 +5,8 @@ JOBS ?= $(shell nproc)
 ifeq ($(SANITIZE),1)
 BUILD ?= build-asan
 CMAKE_FLAGS += -DZQ_SANITIZE=ON -DZQ_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+# Leaks inside the system's own libraries that no code of ours holds (each entry says why).
+export LSAN_OPTIONS ?= suppressions=$(CURDIR)/scripts/lsan-suppressions.txt
 else
 BUILD ?= build
 CMAKE_FLAGS += -DCMAKE_BUILD_TYPE=Debug
