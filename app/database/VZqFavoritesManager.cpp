@@ -16,6 +16,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Whether a server path ("host:port", "[v6]:port", a bare IPv6 address, "^" in front for TLS)
+// names an IPv6 host: bracketed, or holding more than the one colon of a port.
+bool IsIPv6ServerPath(std::u16string_view inPath)
+{
+    if (!inPath.empty() && inPath.front() == u'^')
+        inPath.remove_prefix(1);
+    if (!inPath.empty() && inPath.front() == u'[')
+        return true;
+    const size_t first = inPath.find(u':');
+    return first != std::u16string_view::npos && inPath.find(u':', first + 1) != std::u16string_view::npos;
+}
+
+
 VFolder* RetainFavoritesFolder(bool inLocal, bool inCreate)
 {
     return RetainZqFolder(inLocal ? kZqFolder_LocalFavorites : kZqFolder_RemoteFavorites, inCreate, nullptr);
@@ -104,7 +117,7 @@ void VZqFavoritesManager::_ReloadFavorites(bool inLocal)
             file->GetNameWithoutExtension(name);
             const VString& server = parameters->GetServerAddress();
             // An IPv6 host already shows in the name it was saved under.
-            if (!server.IsEmpty() && server.View().find(u'[') == std::u16string_view::npos)
+            if (!server.IsEmpty() && !IsIPv6ServerPath(server.View()))
                 name = name + VString(" - ") + server;
             list.emplace(time, std::make_pair(name, path));
         }

@@ -117,11 +117,14 @@ TEST_F(Favorites, DisplayNamesAndTheShortcutsDropped)
     std::ofstream(fLocal / "notes.txt") << "kept";
     Shortcut(fRemote / "Accounts.ZqLink", R"(is_remote="true" server_database_name="acc" server_path="10.1.2.3:19813")", 10);
     Shortcut(fRemote / "Six.ZqLink", R"(is_remote="true" server_database_name="six" server_path="[fe80::1]:19813")", 20);
+    Shortcut(fRemote / "Bare.ZqLink", R"(is_remote="true" server_database_name="bare" server_path="fe80::1")", 30);
+    Shortcut(fRemote / "Secure.ZqLink", R"(is_remote="true" server_database_name="sec" server_path="^10.1.2.4:19813")", 40);
 
     VZqFavoritesManager manager;
     manager.ReloadFavorites();
     EXPECT_EQ(Names(manager, true), (std::vector<std::string>{"Sales", "Plain.zqs"}));
-    EXPECT_EQ(Names(manager, false), (std::vector<std::string>{"Accounts - 10.1.2.3:19813", "Six"}));
+    EXPECT_EQ(Names(manager, false), (std::vector<std::string>{"Accounts - 10.1.2.3:19813", "Six", "Bare",
+                                                               "Secure - ^10.1.2.4:19813"}));
     for (const char* gone : {"dangling.ZqLink", "nostructure.ZqLink", "broken.ZqLink"})
         EXPECT_FALSE(fs::exists(fLocal / gone)) << gone;
     EXPECT_TRUE(fs::exists(fLocal / "notes.txt"));
@@ -129,7 +132,7 @@ TEST_F(Favorites, DisplayNamesAndTheShortcutsDropped)
     // Two files of the same time give one entry.
     fs::last_write_time(fRemote / "Six.ZqLink", fs::last_write_time(fRemote / "Accounts.ZqLink"));
     manager.ReloadFavorites();
-    EXPECT_EQ(Names(manager, false).size(), 1u);
+    EXPECT_EQ(Names(manager, false).size(), 3u);
 }
 
 namespace {
