@@ -19,6 +19,9 @@ namespace {
 constexpr qov::sLONG kProjectMethodListID = 0;
 constexpr int16_t kTokensUnreadable = -5;
 constexpr int16_t kTokensForeignOrder = -1;
+// The signature and kind the structure's custom file ("ZqA" beside it) is made with.
+constexpr qov::OsType kCustomFileCreator = 'BAS5';
+constexpr qov::OsType kCustomFileKind = 'ZqAP';
 
 }  // namespace
 
@@ -38,6 +41,10 @@ std::unique_ptr<VZqDatabaseMethods> VZqDatabaseMethods::Open(const qov::VFile& s
     if (methods->fContainer == nullptr)
         return nullptr;
     methods->fManager.SetDBResFalse(methods->fContainer);
+    // The structure's custom file comes with it (a file that is not there yet is made by the first
+    // write), and the structure is the current resource file.
+    methods->fContainer->OpenCustFile(kCustomFileCreator, kCustomFileKind);
+    methods->fManager.SetCurFile(methods->fContainer);
     methods->fList.reset(VMethodList_resource::LoadProjectMethodList(methods.get(), kProjectMethodListID));
     return methods;
 }

@@ -14,6 +14,8 @@
 #include "resources/methods/IMethodListDatabase.h"
 #include "resources/methods/MethodListFormat.h"
 #include "resources/methods/VMethodList_resource.h"
+#include "resources/resman/CPseudoResManager.h"
+#include "platform/fundo/files/VFile.h"
 
 using namespace qov;
 
@@ -136,6 +138,24 @@ TEST_F(CodeNames, IdentityAndTables)
 }
 
 }  // namespace
+
+TEST_F(CodeNames, TheStructuresResourcesOpenWithItsCustomFileAndAreTheCurrentFile)
+{
+    fDatabase->Release();
+    fDatabase = nullptr;
+    std::unique_ptr<VZqDatabaseMethods> methods(VZqDatabaseMethods::Open(*fFile, nullptr, false, VString("Base"), true));
+    ASSERT_NE(methods, nullptr);
+    CPseudoResManager* manager = methods->GetResourceManager();
+    CPseudoResContainer* structure = manager->GetDBRes();
+    ASSERT_NE(structure, nullptr);
+    EXPECT_EQ(manager->GetCurFile(), structure);
+    // The custom container is there before anything was written to it, and no file yet.
+    ASSERT_NE(structure->GetSubContainer(), nullptr);
+    VFilePath custom = fFile->GetPath();
+    custom.SetExtension(VString("ZqA"));
+    VRefPtr<VFile> customFile(new VFile(custom), VRefPtr<VFile>::AdoptTag{});
+    EXPECT_FALSE(customFile->Exists());
+}
 
 TEST_F(CodeNames, AnEditOfTheMethodListOutdatesCompiledCode)
 {
