@@ -7,6 +7,7 @@
 #include "commands/tests/CommandTestSupport.h"
 #include "dbbinding/interface/IDBMethodInfo.h"
 #include "dbbinding/interface/VZqDatabase.h"
+#include "dbbinding/interface/tests/DatabaseStandIn.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "language/values/BufferTemp.h"
@@ -194,19 +195,9 @@ TEST_F(ProcessContextsTest, AnEndingProcessReleasesItsSemaphores)
 // --- Project methods run on the server
 
 // A database that is a client of a server.
-class RemoteDatabase : public VZqDatabase {
+class RemoteDatabase : public VZqDatabaseStandIn {
 public:
-    CDBZqBase* GetDBZqBase() const override { return nullptr; }
-    CDBZqManager* GetDBZqManager() const override { return nullptr; }
-    int16_t GetLastTableNo() const override { return 0; }
-    VDBZqTableProxy* GetCritHandle(int16_t) const override { return nullptr; }
-    int16_t GetNextTableNo(int16_t) const override { return 0; }
-    bool AreMultiLevelTransactionsAllowed() const override { return false; }
-    bool GetBoolSetting(const qov::VString&) const override { return false; }
     bool IsRemote() const override { return true; }
-    bool WithUnicodeLanguage() const override { return true; }
-    bool TimesInMilliseconds() const override { return false; }
-    qov::VLocalizationManager* GetLocalizer() const override { return nullptr; }
     void GetID(qov::VString& outID) const override { outID = qov::VString("DB-ID"); }
 };
 

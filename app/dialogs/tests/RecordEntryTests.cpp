@@ -3,6 +3,8 @@
 // whose record was replaced before it could be saved.
 #include <gtest/gtest.h>
 
+#include "app/dialogs/tests/HeadlessDialogRun.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -22,7 +24,7 @@ using qov::VString;
 
 namespace {
 
-class RecordEntry : public contextstest::DatabaseFixture {
+class RecordEntry : public contextstest::DatabaseFixture, protected HeadlessDialogRun {
 protected:
     void SetUp() override
     {
@@ -31,32 +33,12 @@ protected:
                      "<field name=\"Name\" id=\"1\" type=\"10\" limiting_length=\"40\"/>"
                      "<field name=\"City\" id=\"2\" type=\"10\" limiting_length=\"40\"/>"
                      "</table>");
-        qov::VWindowMgr::Reset();
-        qov::VScreenMgr::SetScreens({{qov::VRect(0, 0, 1024, 768), 22}});
-        initprocesses();
-        InitZqWindows();
-        InitZqNativeWindows();
-        VZqDialog::ClearHeadlessAnswers();
-        qov::VWindowMgr::SetTranscript([this](const std::string& inLine) { fTranscript.push_back(inLine); });
+        StartHeadlessRun();
     }
     void TearDown() override
     {
-        qov::VWindowMgr::SetTranscript(nullptr);
-        VZqDialog::ClearHeadlessAnswers();
-        qov::VWindowMgr::Reset();
-        DeinitZqWindows();
-        deinitprocesses();
-        qov::VScreenMgr::Reset();
+        StopHeadlessRun();
         contextstest::DatabaseFixture::TearDown();
-    }
-    static void Answer(std::initializer_list<const char*> inAnswers)
-    {
-        for (const char* answer : inAnswers)
-            VZqDialog::QueueHeadlessAnswer(VString(answer));
-    }
-    bool Logged(const std::string& inLine) const
-    {
-        return std::find(fTranscript.begin(), fTranscript.end(), inLine) != fTranscript.end();
     }
     static int32_t SaveNew(VDBTableContext* inPeople, const char* inName)
     {
@@ -74,7 +56,6 @@ protected:
     }
 
     DialogForms fForms;
-    std::vector<std::string> fTranscript;
 };
 
 }  // namespace

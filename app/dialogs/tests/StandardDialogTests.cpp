@@ -2,6 +2,8 @@
 // delegate run from a preemptive thread through the user-interface task.
 #include <gtest/gtest.h>
 
+#include "app/dialogs/tests/HeadlessDialogRun.h"
+
 #include "app/dialogs/tests/DialogFormsFixture.h"
 
 #include <algorithm>
@@ -24,37 +26,16 @@ using qov::VString;
 
 namespace {
 
-class StandardDialogs : public ::testing::Test {
+class StandardDialogs : public ::testing::Test, protected HeadlessDialogRun {
 protected:
     void SetUp() override
     {
-        qov::VWindowMgr::Reset();
-        qov::VScreenMgr::SetScreens({{qov::VRect(0, 0, 1024, 768), 22}});
-        initprocesses();
-        InitZqWindows();
-        InitZqNativeWindows();
-        VZqDialog::ClearHeadlessAnswers();
-        qov::VWindowMgr::SetTranscript([this](const std::string& inLine) { fTranscript.push_back(inLine); });
+        StartHeadlessRun();
     }
     void TearDown() override
     {
-        qov::VWindowMgr::SetTranscript(nullptr);
-        VZqDialog::ClearHeadlessAnswers();
-        qov::VWindowMgr::Reset();
-        DeinitZqWindows();
-        deinitprocesses();
-        qov::VScreenMgr::Reset();
+        StopHeadlessRun();
     }
-    static void Answer(std::initializer_list<const char*> inAnswers)
-    {
-        for (const char* answer : inAnswers)
-            VZqDialog::QueueHeadlessAnswer(VString(answer));
-    }
-    bool Logged(const std::string& inLine) const
-    {
-        return std::find(fTranscript.begin(), fTranscript.end(), inLine) != fTranscript.end();
-    }
-    std::vector<std::string> fTranscript;
     DialogForms fForms;
 };
 
