@@ -369,8 +369,11 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
     block.SetTableNumber(int16_t(tableNumber < 0 ? -tableNumber : tableNumber));
     block.SetEventCode(eventCode);
     cctLink link(this, &block, lines);
+    // A method called from a method of the same context finds it current already: the process's
+    // data is only written when the current context changes.
     VDBLanguageContext* previousCurrent = GetCurrent();
-    SetCurrent(this);
+    if (previousCurrent != this)
+        SetCurrent(this);
     PushFrame(&link);
     if (method != nullptr)
         fFrames.back().method = *method;
@@ -378,7 +381,8 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
     const int16_t result = cct_interpreted(link);
     SwapCalcBlock(previous);
     PopFrame();
-    SetCurrent(previousCurrent);
+    if (previousCurrent != this || GetCurrent() != this)
+        SetCurrent(previousCurrent);
     ThrowPendingErrorsIfNecessary();
     return result;
 }

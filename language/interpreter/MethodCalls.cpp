@@ -37,15 +37,46 @@ void SetUndefined(champvar& value)
 
 bool HasError(calculLink* link) { return link->GetContext()->GetError() != 0; }
 
+// The parameter arrays of the calls under way on this thread are taken from a pool and given back
+// empty, keeping their room, so that a call allocates nothing for its arguments once the pool is
+// warm. An array in use belongs to its call alone, whatever process runs on the thread meanwhile.
+class ParamArrays {
+public:
+    std::vector<champvar> Take()
+    {
+        if (fFree.empty()) {
+            std::vector<champvar> params;
+            params.reserve(21);
+            return params;
+        }
+        std::vector<champvar> params = std::move(fFree.back());
+        fFree.pop_back();
+        return params;
+    }
+    void Give(std::vector<champvar>&& params)
+    {
+        params.clear();
+        if (fFree.size() < kKept && params.capacity() <= kLargestKept)
+            fFree.push_back(std::move(params));
+    }
+
+private:
+    static constexpr size_t kKept = 32;
+    static constexpr size_t kLargestKept = 256;
+    std::vector<std::vector<champvar>> fFree;
+};
+
+thread_local ParamArrays gParamArrays;
+
 }  // namespace
 
 int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink* link)
 {
     SetUndefined(result);
     VDBLanguageContext* context = link->GetContext();
-    // $0 first; the vector grows as arguments come, with no fixed maximum.
-    std::vector<champvar> params(1);
-    params.reserve(21);
+    // $0 first; the array grows as arguments come, with no fixed maximum.
+    std::vector<champvar> params = gParamArrays.Take();
+    params.resize(1);
     SetUndefined(params[0]);
     champoper next;
     link->peekchamp(next);
@@ -84,6 +115,7 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
     }
     for (champvar& value : params)
         DisposeCV(value);
+    gParamArrays.Give(std::move(params));
     return code;
 }
 
