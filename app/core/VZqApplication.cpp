@@ -554,7 +554,7 @@ bool VZqApplication::HandleApplicationShortcut(VZqEvent* event)
     const bool isF2 = key->fKeyCode == KC_F1 + 1;
     const bool isC = key->fKeyCode == 0 && (key->fText.EqualToString(VString("c")) || key->fText.EqualToString(VString("C")));
     if (isF2 && commandShift && (modifiers & KM_OPTION) == 0) {
-        PostZqCommand(-1, 'REXP', 0, 1);
+        PostZqCommand(-1, 'REXP', 1, 0);
         return true;
     }
     if (isC && commandShift && (modifiers & KM_CONTROL) != 0) {

@@ -186,6 +186,12 @@ private:
     // Runs the command in that process: here when it is the current one, else posted there.
     bool _Forward(int32_t inProcess, VZqCommand* inCommand);
     bool _ProcessCoreCommand(VZqCommand* inCommand);
+    // A new database: asks where to save its structure, creates it (from the definition when one
+    // is given) and restarts on it with a new data file. False when nothing was created.
+    bool _CreateDatabaseAndRelaunch(const qov::VFile* inDefinition);
+    // The open database's structure definition in a file the user chooses: as XML, or as an HTML
+    // page. False when nothing was written.
+    bool _ExportStructure(bool inHTML);
 
     VZqFavoritesManager fFavorites;
     DatabaseSignal fDatabaseDidOpen{qov::ESM_Asynchronous};

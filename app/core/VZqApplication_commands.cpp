@@ -6,6 +6,8 @@
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/ZqStructureFiles.h"
+#include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/files/ZqFolders.h"
 #include "app/menus/ZqMenuCommands.h"
@@ -14,40 +16,104 @@
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
+#include "app/startup/ZqDataFileChoice.h"
+#include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/IZqLoginToken.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
+#include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VClipboardWindow.h"
+#include "platform/fenestra/VFileDialog.h"
+#include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFolder.h"
 #include "resources/localization/VZqLocalizationManager.h"
+#include "trees/VTreeMenu.h"
 
 using namespace qov;
+
+namespace {
+
+// A command whose service this program does not have: the user is told which one, nothing else
+// happens. The command counts as handled.
+bool TellServiceNotAvailable(const char* inServiceKey)
+{
+    VString service, text;
+    LocalizeZqString(inServiceKey, service);
+    LocalizeZqString("ServiceNotAvailable", text);
+    FormatLocalizedParameter(text, "service", service);
+    VAlert::Show(VString(), text, {VString("OK")}, 1);
+    return true;
+}
+
+// Shows the application's text of that key with one value set.
+void AlertWithValue(const char* inKey, const char* inName, const VString& inValue)
+{
+    VString text, value(inValue);
+    LocalizeZqString(inKey, text);
+    FormatLocalizedParameter(text, inName, value);
+    VAlert::Show(VString(), text, {VString("OK")}, 1);
+}
+
+// Whether the process shows a custom (tree) menu bar that has menus.
+bool HasTreeMenuBar(int32_t inProcess)
+{
+    if (inProcess < 0)
+        return false;
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    const VTaskTreeMenuBars& bars = manager->GetProcessMenuBars(inProcess);
+    if (bars.fCustom.GetResID() == 0 && bars.fCustom.GetTreeMenuRef().IsEmpty())
+        return false;
+    VTreeMenu* tree = manager->GetVTreeMenu(bars.fCustomShown.GetTreeMenuRef());
+    if (tree == nullptr)
+        tree = manager->GetVTreeMenu(bars.fCustom.GetTreeMenuRef());
+    return tree != nullptr && tree->GetMenuItemCount() > 0;
+}
+
+// A file the user chose (adopted), given the extension when it has another.
+VRefPtr<VFile> WithExtension(VFile* inChosen, const VString& inExtension)
+{
+    VRefPtr<VFile> file(inChosen, VRefPtr<VFile>::AdoptTag{});
+    if (file && !file->MatchExtension(inExtension)) {
+        VString path;
+        file->GetPath(path, FPS_POSIX);
+        path += ".";
+        path += inExtension;
+        file = VRefPtr<VFile>(new VFile(path, FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    }
+    return file;
+}
+
+}  // namespace
 
 // --- Toolbox commands
 
 bool VZqApplication::DoCommandTriggered(const VString& inCommand, sLONG inContext)
 {
     if (inCommand.EqualToUSASCIICString("CMD_HELP_PRODUCT")) {
-        PostZqCommand(-1, 'HELP', 0, inContext);
+        PostZqCommand(-1, 'HELP', int16_t(inContext), 0);
         return true;
     }
     if (inCommand.EqualToUSASCIICString("CMD_MENU_SELECT")) {
         int16_t menu = 0;
         int32_t item = 0;
-        if (OsType code = GetZqCommandFromMenuCommand(inContext, menu, item))
+        // A custom menu bar's choices go to its own items, through 'MENU'.
+        if (HasTreeMenuBar(GetFrontProcessZq(false)))
+            PostZqCommand(-1, 'MENU', 0, inContext);
+        else if (OsType code = GetZqCommandFromMenuCommand(inContext, menu, item))
             PostZqCommand(-1, code, menu, item);
         else
             PostZqCommand(-1, 'MENU', 0, inContext);
         return true;
     }
     if (inCommand.EqualToUSASCIICString("CMD_QUIT")) {
-        PostZqCommand(-1, 'QUIT', 0, inContext);
+        PostZqCommand(-1, 'QUIT', int16_t(inContext), 0);
         return true;
     }
     if (inCommand.EqualToUSASCIICString("CMD_ABOUT_PRODUCT")) {
@@ -74,6 +140,9 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
     if (inCommand == nullptr)
         return false;
     const OsType code = inCommand->GetCode();
+    // A command's item travels in its menu field; the item field carries an extra value (the menu
+    // command of 'MENU').
+    const int32_t item = inCommand->GetMenuNumber();
     const int32_t current = processid();
     VRefPtr<VZqTask> first(VZqTaskManager::Get()->GetTask(kZqFirstProcessNumber), VRefPtr<VZqTask>::AdoptTag{});
     const bool firstExists = first.Get() != nullptr;
@@ -94,7 +163,7 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
         case 'QUIT':
             if (firstExists && current != kZqFirstProcessNumber)
                 return _Forward(kZqFirstProcessNumber, inCommand);
-            if (inCommand->GetItem() == -2)
+            if (item == -2)
                 ConfirmAndQuit();
             else
                 QuitAsynchronously();   // -1, or a restart without parameters, which quits
@@ -104,23 +173,110 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
                 return _Forward(kZqFirstProcessNumber, inCommand);
             return false;
         case 'MENU': {
-            int16_t menu = 0;
-            int32_t item = 0;
-            const OsType translated = GetZqCommandFromMenuCommand(inCommand->GetItem(), menu, item);
+            int16_t translatedItem = 0;
+            int32_t extra = 0;
+            const OsType translated = GetZqCommandFromMenuCommand(inCommand->GetItem(), translatedItem, extra);
             if (translated == 0)
                 return false;
-            PostZqCommand(-1, translated, menu, item);
+            PostZqCommand(-1, translated, translatedItem, extra);
             return true;
         }
         case 'CLIP':
-            if (current != kZqFirstProcessNumber) {
-                PostZqCommand(kZqFirstProcessNumber, 'CLIP', 0, 0);
+            if (current != 1) {
+                PostZqCommand(1, 'CLIP', 0, 0);
                 return true;
             }
-            return false;
+            VClipboardWindow::Show();
+            return true;
         case 'cALL':
             if (firstExists)
                 PostZqCommand(kZqFirstProcessNumber, 'cALP', 0, 0);
+            PostZqCommand(1, 'cALP', 0, 0);
+            return true;
+        case 'cALP':
+            // A process closes its windows: this program has neither design windows nor modeless
+            // dialogs that close by themselves, so nothing is left open to close here.
+            return true;
+        case 'PREF':
+            return TellServiceNotAvailable("Service_Preferences");
+        case 'DBST':
+            // Items 0, 1 and 2: the settings of the structure, of the user, of the user's data file.
+            if (item < 0 || item > 2 || GetOpenDatabase() == nullptr)
+                return true;
+            return TellServiceNotAvailable("Service_DatabaseSettings");
+        case 'fDAb':
+            return TellServiceNotAvailable("Service_About");
+        case 'HELP':
+        case 'PHLP':
+            return TellServiceNotAvailable("Service_Help");
+        case 'ODOC':
+            return TellServiceNotAvailable("Service_OnlineDocumentation");
+        case 'CDOC':
+            return TellServiceNotAvailable("Service_CommandDocumentation");
+        case 'NWDB':
+            _CreateDatabaseAndRelaunch(nullptr);
+            return true;
+        case 'OPNR':
+            return TellServiceNotAvailable("Service_RemoteDatabase");
+        case 'NwDf': {
+            // A new data file for the open database: the program restarts on it, to be created.
+            VZqDatabase_application* database = GetOpenDatabase();
+            if (database == nullptr || database->IsRemote())
+                return true;
+            VFile* chosen = nullptr;
+            if (CreateDataFile(database->GetStructureFile(), &chosen) != 2)
+                return true;
+            VRefPtr<VFile> data(chosen, VRefPtr<VFile>::AdoptTag{});
+            VRefPtr<IRefCountable> copy(CloneStartupParametersForRestart(), VRefPtr<IRefCountable>::AdoptTag{});
+            if (auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(copy.Get())) {
+                VString path;
+                data->GetPath(path, FPS_POSIX);
+                parameters->SetDataPath(path);
+                parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
+                RestartAsynchronously(parameters);
+            }
+            return true;
+        }
+        case 'REXP': {
+            // The runtime explorer opens in the timer process for item 1 (or without a first
+            // process), else in the first process.
+            const bool timerProcess = item == 1 || !firstExists;
+            const int32_t target = timerProcess ? VZqControllerTask::GetProcessID() : kZqFirstProcessNumber;
+            if (target < 0)
+                return false;
+            if (current != target) {
+                VRefPtr<VZqCommand> forwarded(new VZqCommand('REXP', timerProcess ? 1 : item, inCommand->GetItem(),
+                                                            inCommand->GetText()),
+                                              VRefPtr<VZqCommand>::AdoptTag{});
+                return _Forward(target, forwarded.Get());
+            }
+            return TellServiceNotAvailable("Service_RuntimeExplorer");
+        }
+        case 'OpMo':
+            return TellServiceNotAvailable("Service_Administration");
+        case 'DATT':
+            // The maintenance window belongs to process 1 (no other process ever opens one here).
+            if (current != 1)
+                return _Forward(1, inCommand);
+            return TellServiceNotAvailable("Service_Maintenance");
+        case 'TSAP':
+            // The switch to the user mode: never from process 1, and only where the user mode is
+            // allowed, which it never is in this program.
+            if (current == 1 || !OKUserMode())
+                return false;
+            return false;
+        case 'WEBS':
+        case 'WEBT':
+            return TellServiceNotAvailable("Service_WebServer");
+        case 'SQLS':
+            if (GetOpenDatabase() == nullptr)
+                return true;
+            return TellServiceNotAvailable("Service_SQLServer");
+        case 'EXDX':
+            _ExportStructure(false);
+            return true;
+        case 'EXDH':
+            _ExportStructure(true);
             return true;
         case 'FLSH':
             if (VZqDatabase_application* database = GetOpenDatabase())
@@ -131,7 +287,6 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             fFavorites.ReloadFavorites();
             const int32_t local = int32_t(fFavorites.GetLocalNames().size());
             VString path;
-            const int32_t item = inCommand->GetItem();
             if (item <= local ? !fFavorites.GetNthLocalPath(item, path) : !fFavorites.GetNthRemotePath(item - local, path))
                 return false;
             OpenRecentDatabase(path, (VWindowMgr::GetModifiers() & KM_OPTION) != 0);
@@ -176,8 +331,11 @@ bool VZqApplication::_ProcessCoreCommand(VZqCommand* inCommand)
         case 'WMIA':
             myCollapseAllWindows(true);
             return true;
+        case 'WMIN':
+            VWindowMgr::CollapseWindow(GetFrontDocumentZqWindow(), true);
+            return true;
         case 'QUIT':
-            if (inCommand->GetItem() == -1)
+            if (inCommand->GetMenuNumber() == -1)
                 QuitAsynchronously();
             else
                 ConfirmAndQuit();
@@ -203,6 +361,26 @@ bool VZqApplication::ConfirmAndQuit()
 
 bool VZqApplication::IAH_InvokeAction(const VString& inAction)
 {
+    if (inAction.EqualToUSASCIICString("msc")) {
+        VZqDatabase_application* database = GetOpenDatabase();
+        if ((database == nullptr || !database->IsRemote()) && IsCurrentUserAdmin())
+            TellServiceNotAvailable("Service_Maintenance");
+        return true;
+    }
+    if (inAction.EqualToUSASCIICString("userMode") || inAction.EqualToUSASCIICString("design")) {
+        if (gCanGoUserMode) {
+            if (OKUserMode())
+                PostZqCommand(1, 'DSMD', 0, 0);
+            else
+                fGlobalQuit = true;   // no mode to switch to: the run ends
+        }
+        return true;
+    }
+    if (inAction.EqualToUSASCIICString("databaseSettings")) {
+        if (GetOpenDatabase() == nullptr)
+            return false;
+        return TellServiceNotAvailable("Service_DatabaseSettings");
+    }
     if (inAction.EqualToUSASCIICString("quit")) {
         ConfirmAndQuit();
         return true;
@@ -338,6 +516,73 @@ void VZqApplication::OpenRecentDatabase(const VString& inPath, bool inReveal)
     // Without a file manager to show it in, revealing does nothing.
     if (!inReveal)
         RestartAsynchronously(parameters.Get());
+}
+
+// --- New databases and the structure's export
+
+bool VZqApplication::_CreateDatabaseAndRelaunch(const VFile* inDefinition)
+{
+    VString proposed("New Database.");
+    proposed += kZqStructureFileExtension;
+    VRefPtr<VFile> structure = WithExtension(VFileDialog::PutFile(kZqStructureFileKind, proposed), kZqStructureFileExtension);
+    if (!structure)
+        return false;
+    VString name;
+    structure->GetName(name);
+    // An existing database is never made over.
+    if (structure->Exists()) {
+        AlertWithValue("NewDatabase_FileExists", "name", name);
+        return false;
+    }
+    if (!CreateDatabaseStructureFromDefinition(*structure, inDefinition, nullptr, 0, GetPreferences())) {
+        if (inDefinition == nullptr)   // a definition's failures were told while it was read
+            AlertWithValue("NewDatabase_Failed", "name", name);
+        return false;
+    }
+    VFilePath data(structure->GetPath());
+    data.SetFileName(ProposeNewDataFileName(*structure));
+    VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
+                                                   VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    parameters->SetStructurePath(structure->GetPath().GetPath(FPS_POSIX));
+    parameters->SetDataPath(data.GetPath(FPS_POSIX));
+    parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
+    RestartAsynchronously(parameters.Get());
+    return true;
+}
+
+bool VZqApplication::_ExportStructure(bool inHTML)
+{
+    VZqDatabase_application* database = GetOpenDatabase();
+    CDBZqBase* base = database != nullptr ? database->GetDBZqBase() : nullptr;
+    if (base == nullptr)
+        return false;
+    VRefPtr<VValueBag> definition(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    if (base->GetDescription(*definition) != VE_OK)
+        return false;
+    VString name;
+    database->GetStructureFile()->GetNameWithoutExtension(name);
+    if (!inHTML) {
+        // No document type: the file reads back as a structure definition wherever it is taken.
+        name += ".xml";
+        return SaveBagToXMLFile(*definition, VString("base"), VString(), name);
+    }
+    // The page is the definition through the application's style sheet.
+    VRefPtr<VFolder> sheets(RetainZqFolder(kZqFolder_XSL, false, nullptr), VRefPtr<VFolder>::AdoptTag{});
+    VRefPtr<VFile> sheet(sheets ? new VFile(*sheets, VString("StructureToHTML.xsl")) : nullptr, VRefPtr<VFile>::AdoptTag{});
+    if (!sheet || !sheet->Exists()) {
+        TellServiceNotAvailable("Service_StructureHTML");
+        return false;
+    }
+    name += ".html";
+    VRefPtr<VFile> page(VFileDialog::PutFile(VString("public.html"), name), VRefPtr<VFile>::AdoptTag{});
+    if (!page)
+        return false;
+    if (!SaveBagToXSLTransformedFile(*definition, VString("base"), VString(), sheet.Get(), page.Get())) {
+        page->GetName(name);
+        AlertWithValue("ExportStructure_Failed", "name", name);
+        return false;
+    }
+    return true;
 }
 
 // --- Databases and services

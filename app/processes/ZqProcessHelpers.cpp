@@ -30,6 +30,8 @@ void ShowRefusal(long ending)
 
 }  // namespace
 
+bool gCanGoUserMode = true;
+
 void SetZqProcessesHost(IZqProcessesHost* host)
 {
     gProcessesHost = host;

@@ -28,6 +28,9 @@ bool IsCurrentUserInGroup(int32_t group, qov::IRefCountable* token);
 // mode only, so neither may.
 inline bool okstruct() { return false; }
 inline bool OKUserMode() { return false; }
+// Whether the switch between the design and the user mode may be asked now: on, unless a part of
+// the program clears it while it runs something that must not be interrupted.
+extern bool gCanGoUserMode;
 bool ok2pass(int32_t group, qov::IRefCountable* token);
 
 // The refusal alerts: a form the user may not use (the running method then gets error -9991), and

@@ -309,12 +309,18 @@ void VWindow::SetContentFrame(const VRect& inFrame)
 
 void VWindowMgr::CollapseAllWindows(bool inCollapse)
 {
-    for (VWindow* window : GetWindows()) {
-        if (!window->IsVisible() || !window->HasAttribute(WA_CollapseBox) || window->fCollapsed == inCollapse)
-            continue;
-        window->fCollapsed = inCollapse;
-        Trace((inCollapse ? "collapsed " : "expanded ") + Describe(window));
-    }
+    for (VWindow* window : GetWindows())
+        CollapseWindow(window, inCollapse);
+}
+
+bool VWindowMgr::CollapseWindow(VWindow* inWindow, bool inCollapse)
+{
+    if (inWindow == nullptr || !IsOpen(inWindow) || !inWindow->IsVisible() || !inWindow->HasAttribute(WA_CollapseBox) ||
+        inWindow->fCollapsed == inCollapse)
+        return false;
+    inWindow->fCollapsed = inCollapse;
+    Trace((inCollapse ? "collapsed " : "expanded ") + Describe(inWindow));
+    return true;
 }
 
 void VWindowMgr::CascadeWindow(VWindow* inWindow, const VWindow* inPrevious)

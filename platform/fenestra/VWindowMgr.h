@@ -74,6 +74,8 @@ public:
     static void ClickCloseBox(VWindow* inWindow);
     // Collapses (or expands) every visible window that has a collapse box.
     static void CollapseAllWindows(bool inCollapse);
+    // Collapses (or expands) one visible window that has a collapse box; false when nothing changed.
+    static bool CollapseWindow(VWindow* inWindow, bool inCollapse);
     // Places a window in cascade on the main screen: at the top left of the working area, or a
     // title bar down and right of the window before it.
     static void CascadeWindow(VWindow* inWindow, const VWindow* inPrevious);

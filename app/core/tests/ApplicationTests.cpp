@@ -43,6 +43,13 @@
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VFileDialog.h"
+#include "platform/fenestra/VScreen.h"
+#include "app/files/ZqDatabasePaths.h"
+#include "app/files/ZqFileKinds.h"
+#include "app/menus/ZqMenuCommands.h"
+#include "app/processes/ZqProcessHelpers.h"
+#include "trees/VTreeMenu.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fenestra/VEvents.h"
@@ -819,7 +826,7 @@ TEST_F(ApplicationTest, TheProgramsKeyboardShortcutsAreTakenBeforeAnyProcess)
     auto& queue = VZqScheduler::sInstance->GetProcess(0)->eventQueue->GetEvents();
     ASSERT_EQ(queue.size(), 1u);
     EXPECT_EQ(queue.front()->GetCommand()->GetCode(), OsType('REXP'));
-    EXPECT_EQ(queue.front()->GetCommand()->GetItem(), 1);
+    EXPECT_EQ(queue.front()->GetCommand()->GetMenuNumber(), 1);
     deinitprocesses();
 }
 
@@ -861,7 +868,7 @@ public:
                 VTask::Sleep(1);
             }
             if (fAsker.load() > 0)
-                PostZqCommand(fAsker.load(), 'QUIT', 0, -1);
+                PostZqCommand(fAsker.load(), 'QUIT', -1, 0);
             // Without the forwarding the run would not end: give up after 20 seconds.
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!IsQuitting() && std::chrono::steady_clock::now() < end) {
@@ -991,11 +998,16 @@ class RestartRecordingApplication : public TestApplication {
 public:
     std::vector<std::string> fRestarts;
     std::vector<sLONG> fModes;
+    std::vector<std::string> fData;   // the data file, "+" in front when it is to be created
     void RestartAsynchronously(IRefCountable* inParameters) override
     {
         auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(inParameters);
         fRestarts.push_back(parameters != nullptr ? parameters->GetStructurePath().ToUTF8() : std::string());
         fModes.push_back(parameters != nullptr ? parameters->GetStructureOpeningMode() : -1);
+        if (parameters != nullptr)
+            fData.push_back(
+                (parameters->GetDataFileOpeningMode() == VDatabaseStartupParameters::kDataCreate ? "+" : "") +
+                parameters->GetDataPath().ToUTF8());
     }
 };
 
@@ -1055,14 +1067,14 @@ TEST_F(ApplicationTest, RecentDatabasesOpenNewestFirstAndClearTogether)
     EXPECT_EQ(favorites.GetRemoteNames()[0], VString("Office - 192.168.1.4:19813"));
 
     // The first entry of the menu restarts on its structure; a remote entry follows the locals.
-    VRefPtr<VZqCommand> open(new VZqCommand('OpRt', 0, 1, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    VRefPtr<VZqCommand> open(new VZqCommand('OpRt', 1, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
     EXPECT_TRUE(application.ProcessZqCommand(open.Get()));
     ASSERT_EQ(application.fRestarts.size(), 1u);
     EXPECT_EQ(application.fRestarts[0], a);
-    VRefPtr<VZqCommand> openRemote(new VZqCommand('OpRt', 0, 16, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    VRefPtr<VZqCommand> openRemote(new VZqCommand('OpRt', 16, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
     EXPECT_TRUE(application.ProcessZqCommand(openRemote.Get()));
     EXPECT_EQ(application.fRestarts.size(), 2u);
-    VRefPtr<VZqCommand> beyond(new VZqCommand('OpRt', 0, 17, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    VRefPtr<VZqCommand> beyond(new VZqCommand('OpRt', 17, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
     EXPECT_FALSE(application.ProcessZqCommand(beyond.Get()));
 
     // A structure that is gone is told, nothing restarts.
@@ -1196,4 +1208,224 @@ TEST_F(ApplicationTest, TheOnEventCallProcessTakesThePriorityEventsWhileItRuns)
     EXPECT_EQ(application.fPriorityAfterKill.load(), -1);
     application.DoQuit();
     EXPECT_EQ(GetOnEventCallBackController(), nullptr);
+}
+
+namespace {
+
+bool RunCommand(VZqApplication& inApplication, OsType inCode, int16_t inItem = 0)
+{
+    VRefPtr<VZqCommand> command(new VZqCommand(inCode, inItem, 0, VString()), VRefPtr<VZqCommand>::AdoptTag{});
+    return inApplication.ProcessZqCommand(command.Get());
+}
+
+// The alerts shown since the count given.
+std::vector<std::string> AlertsSince(size_t inCount)
+{
+    std::vector<std::string> texts;
+    const std::vector<VString> alerts = VAlert::GetShownAlerts();
+    for (size_t i = inCount; i < alerts.size(); ++i)
+        texts.push_back(alerts[i].ToUTF8());
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(ApplicationTest, CommandsWithoutTheirServiceTellTheUserWhichOne)
+{
+    SetArguments({});
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    struct Case {
+        OsType code;
+        int16_t item;
+        bool handled;
+        const char* told;   // part of the alert, null for none
+    } cases[] = {
+        {'PREF', 0, true, "The Preferences dialog is not available in this program."},
+        {'fDAb', 0, true, "The About box is not available"},
+        {'HELP', 3, true, "Help is not available"},
+        {'PHLP', 0, true, "Help is not available"},
+        {'ODOC', 0, true, "The online documentation is not"},
+        {'CDOC', 12, true, "The documentation of the language commands is not"},
+        {'OPNR', 0, true, "Connecting to a database server is not"},
+        {'OpMo', 0, true, "The administration window is not"},
+        {'WEBS', 1, true, "The web server is not"},
+        {'WEBT', 0, true, "The web server is not"},
+        // Without a database these have nothing to work on.
+        {'DBST', 0, true, nullptr},
+        {'SQLS', 0, true, nullptr},
+        {'NwDf', 0, true, nullptr},
+        {'EXDX', 0, true, nullptr},
+        // The user mode is never allowed here.
+        {'TSAP', 0, false, nullptr},
+        {'cALP', 0, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const std::string code(reinterpret_cast<const char*>(&c.code), 4);
+        const size_t before = VAlert::GetShownAlerts().size();
+        EXPECT_EQ(RunCommand(application, c.code, c.item), c.handled) << code;
+        const std::vector<std::string> told = AlertsSince(before);
+        if (c.told == nullptr) {
+            EXPECT_TRUE(told.empty()) << code;
+        } else {
+            ASSERT_EQ(told.size(), 1u) << code;
+            EXPECT_NE(told[0].find(c.told), std::string::npos) << code << ": " << told[0];
+        }
+    }
+    EXPECT_TRUE(VFileDialog::GetShownDialogs().empty());
+
+    // The maintenance center is for administrators (everybody without a database) and is not
+    // there; the database settings need a database.
+    size_t before = VAlert::GetShownAlerts().size();
+    EXPECT_TRUE(application.IAH_InvokeAction(VString("msc")));
+    ASSERT_EQ(AlertsSince(before).size(), 1u);
+    EXPECT_NE(AlertsSince(before)[0].find("Maintenance and Security Center"), std::string::npos);
+    before = VAlert::GetShownAlerts().size();
+    EXPECT_FALSE(application.IAH_InvokeAction(VString("databaseSettings")));
+    EXPECT_TRUE(AlertsSince(before).empty());
+    // Asking for the design or the user mode, which this program cannot switch to, ends the run,
+    // unless switching is held off for the moment.
+    gCanGoUserMode = false;
+    EXPECT_TRUE(application.IAH_InvokeAction(VString("design")));
+    EXPECT_FALSE(application.IsQuitting());
+    gCanGoUserMode = true;
+    EXPECT_TRUE(application.IAH_InvokeAction(VString("userMode")));
+    EXPECT_TRUE(application.IsQuitting());
+    application.DoQuit();
+}
+
+TEST_F(ApplicationTest, TheFrontWindowAloneIsCollapsed)
+{
+    SetArguments({});
+    TestApplication application;
+    VWindowMgr::Reset();
+    VScreenMgr::SetScreens({{VRect(0, 0, 1024, 768), 22}});
+    initprocesses();
+    InitZqWindows();
+    InitZqNativeWindows();
+    // Two document windows: the front one alone is collapsed.
+    VWindow* back = NewCarbonWindow(Rect{100, 100, 200, 300}, VString("back"), 8, kLevelDocument, nullptr,
+                                    kZqWindowShowAndSelect, 0);
+    VWindow* front = NewCarbonWindow(Rect{120, 120, 220, 320}, VString("front"), 8, kLevelDocument, nullptr,
+                                     kZqWindowShowAndSelect, 0);
+    ASSERT_TRUE(back && front);
+    ASSERT_TRUE(front->HasAttribute(WA_CollapseBox));
+    EXPECT_TRUE(RunCommand(application, 'WMIN'));
+    EXPECT_TRUE(front->IsCollapsed());
+    EXPECT_FALSE(back->IsCollapsed());
+
+    VWindowMgr::Reset();
+    DeinitZqWindows();
+    deinitprocesses();
+    VScreenMgr::Reset();
+}
+
+TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    RestartRecordingApplication application;
+    ASSERT_TRUE(application.Init(701));
+    VFileDialog::ClearAnswers();
+
+    // A new database: its structure is made where the user says, with the structure's extension,
+    // and the program restarts on it with a new data file beside it.
+    VFileDialog::PushAnswer(VString((fFolder / "Shop").string()));
+    EXPECT_TRUE(RunCommand(application, 'NWDB'));
+    const std::string shop = (fFolder / "Shop.").string() + kZqStructureFileExtension.ToUTF8();
+    EXPECT_TRUE(fs::exists(shop));
+    ASSERT_EQ(application.fRestarts, std::vector<std::string>{shop});
+    EXPECT_EQ(application.fData.back(), "+" + (fFolder / "Shop.").string() + kZqDataFileExtension.ToUTF8());
+    // An existing file is never made over; a cancelled dialog does nothing.
+    fs::resize_file(shop, 10);
+    size_t before = VAlert::GetShownAlerts().size();
+    VFileDialog::PushAnswer(VString(shop));
+    EXPECT_TRUE(RunCommand(application, 'NWDB'));
+    EXPECT_EQ(fs::file_size(shop), 10u);
+    ASSERT_EQ(AlertsSince(before).size(), 1u);
+    EXPECT_NE(AlertsSince(before)[0].find("already exists"), std::string::npos);
+    VFileDialog::PushAnswer(VString());
+    EXPECT_TRUE(RunCommand(application, 'NWDB'));
+    EXPECT_EQ(application.fRestarts.size(), 1u);
+
+    // With the database open: a new data file restarts on the same structure with that file.
+    VRefPtr<VFile> structure(new VFile(VString(a), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VError err = VE_OK;
+    VRefPtr<VZqDatabase_application> database(VZqDatabase_application::Open(*structure, nullptr, &err),
+                                              VRefPtr<VZqDatabase_application>::AdoptTag{});
+    ASSERT_TRUE(database);
+    application.DatabaseOpened(database.Get());
+    VFileDialog::PushAnswer(VString((fFolder / "fresh").string()));
+    EXPECT_TRUE(RunCommand(application, 'NwDf'));
+    ASSERT_EQ(application.fRestarts.size(), 2u);
+    EXPECT_EQ(application.fRestarts[1], a);
+    EXPECT_EQ(application.fData[1], "+" + (fFolder / "fresh.").string() + kZqDataFileExtension.ToUTF8());
+
+    // The structure's definition exported as XML reads back with its table and field.
+    const std::string exported = (fFolder / "a-structure.xml").string();
+    VFileDialog::PushAnswer(VString(exported));
+    EXPECT_TRUE(RunCommand(application, 'EXDX'));
+    EXPECT_NE(VFileDialog::GetShownDialogs().back().ToUTF8().find("a.xml"), std::string::npos);
+    ASSERT_TRUE(fs::exists(exported));
+    VRefPtr<VFile> exportedFile(new VFile(VString(exported), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VRefPtr<VValueBag> definition(CreateBagFromFromXMLDefinitionFile(*exportedFile), VRefPtr<VValueBag>::AdoptTag{});
+    ASSERT_TRUE(definition);
+    const VValueBag* table = definition->RetainUniqueElement(StPackedDictionaryKey("table"));
+    ASSERT_NE(table, nullptr);
+    VString name;
+    table->GetString(StPackedDictionaryKey("name"), name);
+    EXPECT_EQ(name, VString("People"));
+    table->Release();
+    // As a page: the table with its field, named and typed for the reader.
+    const fs::path page = fFolder / "a.html";
+    VFileDialog::PushAnswer(VString(page.string()));
+    EXPECT_TRUE(RunCommand(application, 'EXDH'));
+    ASSERT_TRUE(fs::exists(page));
+    std::stringstream html;
+    html << std::ifstream(page).rdbuf();
+    for (const char* shown : {"<h1>a</h1>", "People [1]", "<td>Name</td>", "<td>Alpha</td>", "<td>40</td>"})
+        EXPECT_NE(html.str().find(shown), std::string::npos) << shown << "\n" << html.str();
+
+    // The settings of the open database are not there to be shown: the user is told.
+    for (const char* what : {"DBST", "action"}) {
+        before = VAlert::GetShownAlerts().size();
+        if (std::string(what) == "DBST")
+            EXPECT_TRUE(RunCommand(application, 'DBST', 1));
+        else
+            EXPECT_TRUE(application.IAH_InvokeAction(VString("databaseSettings")));
+        ASSERT_EQ(AlertsSince(before).size(), 1u) << what;
+        EXPECT_NE(AlertsSince(before)[0].find("Database Settings dialog"), std::string::npos);
+    }
+    before = VAlert::GetShownAlerts().size();
+    EXPECT_TRUE(RunCommand(application, 'DBST', 7));   // no such settings
+    EXPECT_TRUE(AlertsSince(before).empty());
+    application.DatabaseOpened(nullptr);
+    application.DoQuit();
+}
+
+TEST_F(ApplicationTest, AChoiceInACustomMenuBarGoesToItsItem)
+{
+    SetArguments({});
+    TestApplication application;
+    initprocesses();
+    frontProcess = 0;
+    auto& queue = VZqScheduler::sInstance->GetProcess(0)->eventQueue->GetEvents();
+    // Without a custom bar, the program's menus translate the choice.
+    EXPECT_TRUE(application.DoCommandTriggered(VString("CMD_MENU_SELECT"), MakeMenuCommand(1601, 2)));
+    // With one that has menus, every choice goes to the bar's item.
+    VRefPtr<VTreeMenu> tree(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
+    VRefPtr<VTreeMenuItem> file(new VTreeMenuItem(VString("File")), VRefPtr<VTreeMenuItem>::AdoptTag{});
+    tree->AddMenuItem(file.Get());
+    VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString("bar"), tree.Get());
+    VTaskTreeMenuBars& bars = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(0);
+    bars.fCustom.SetResID(3);
+    bars.fCustom.SetTreeMenuRef(VString("bar"));
+    EXPECT_TRUE(application.DoCommandTriggered(VString("CMD_MENU_SELECT"), MakeMenuCommand(1601, 2)));
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_NE(queue.front()->GetCommand()->GetCode(), OsType('MENU'));
+    EXPECT_EQ(queue.back()->GetCommand()->GetCode(), OsType('MENU'));
+    EXPECT_EQ(queue.back()->GetCommand()->GetItem(), MakeMenuCommand(1601, 2));
+    bars = VTaskTreeMenuBars();
+    VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString("bar"), nullptr);
+    deinitprocesses();
 }

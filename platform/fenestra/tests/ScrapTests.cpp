@@ -1,7 +1,10 @@
 // The in-process pasteboard: contents by kind, replaced as a whole, shared through the public one.
 #include <gtest/gtest.h>
 
+#include "platform/fenestra/VClipboardWindow.h"
 #include "platform/fenestra/VScrap.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
 
 using namespace qov;
 
@@ -41,3 +44,29 @@ TEST(Scrap, ContentsByKindAndTheirChanges)
 }
 
 }  // namespace
+
+TEST(Scrap, TheClipboardWindowShowsThePasteboardAsItIsWhenAskedFor)
+{
+    VWindowMgr::Reset();
+    VScrap* scrap = VScrap::GetPublicScrap();
+    scrap->Clear();
+    scrap->PutText(VString("first"));
+    VWindow* window = VClipboardWindow::Show();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_EQ(window->GetContentValues().at("text"), VString("first"));
+    EXPECT_EQ(window->GetContentValues().at("kinds"), VScrap::TextKind());
+    // Shown again, the same window takes the new content; closed, a new one is made.
+    scrap->Clear();
+    const uint8_t bytes[] = {1, 2};
+    scrap->PutData(VString("com.zq.blob"), bytes, sizeof(bytes));
+    EXPECT_EQ(VClipboardWindow::Show(), window);
+    EXPECT_EQ(VClipboardWindow::Find(), window);
+    EXPECT_EQ(window->GetContentValues().at("text"), VString());
+    EXPECT_EQ(window->GetContentValues().at("kinds"), VString("com.zq.blob"));
+    VWindowMgr::ClickCloseBox(window);
+    EXPECT_EQ(VClipboardWindow::Find(), nullptr);
+    EXPECT_NE(VClipboardWindow::Show(), nullptr);
+    scrap->Clear();
+    VWindowMgr::Reset();
+}
