@@ -88,10 +88,13 @@ VRefPtr<VFile> CommandLineFile(const VString& inPath)
 VZqApplication::VZqApplication()
 {
     sSingleton = this;
+    // A database that fails to open while a restart waits adds no error of its own.
+    VZqDatabase_application::SetRestartPendingQuery([this] { return bool(fNextParameters); });
 }
 
 VZqApplication::~VZqApplication()
 {
+    VZqDatabase_application::SetRestartPendingQuery(nullptr);
     if (VZqControllerTask::GetHost() == this)
         VZqControllerTask::SetHost(nullptr);
     VOpenURLEvents::InstallHandler(nullptr);

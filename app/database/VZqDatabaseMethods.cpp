@@ -49,6 +49,21 @@ std::unique_ptr<VZqDatabaseMethods> VZqDatabaseMethods::Open(const qov::VFile& s
     return methods;
 }
 
+bool VZqDatabaseMethods::ReloadMethodList(bool createMissing)
+{
+    if (fContainer == nullptr)
+        return false;
+    if (createMissing && !fContainer->IsReadOnly() && !fContainer->FindID(kMethodListType, kProjectMethodListID)) {
+        if (Handle list = VMethodList_resource::CreateNewMethodListResourceHandle()) {
+            fContainer->AddResData(*list, GetHandleSize(list), kMethodListType, kProjectMethodListID, nullptr, nullptr, true);
+            effhandle(list);
+        }
+    }
+    fLines.clear();
+    fList.reset(VMethodList_resource::LoadProjectMethodList(this, kProjectMethodListID));
+    return fList != nullptr;
+}
+
 VZqDatabaseMethods::~VZqDatabaseMethods()
 {
     for (auto& [name, lines] : fLines)

@@ -40,6 +40,9 @@ public:
 
     CPseudoResManager* GetResourceManager() override { return &fManager; }
     VMethodList_resource* GetMethodList() override { return fList.get(); }
+    // Reads the project method list again; a writable structure without one gets an empty one
+    // when asked. False when there is no list.
+    bool ReloadMethodList(bool createMissing);
     void GetName(qov::VString& outName) override;
     bool IsApplicationDatabase() override { return true; }
     bool IsDialogDatabase() override { return false; }

@@ -15,6 +15,9 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqWorkerParameters.h"
 #include "resources/methods/VMethodInfo_resource.h"
+#include "resources/localization/VResourceChain.h"
+#include "platform/fundo/logging/VLog4jMsgFileLogger.h"
+#include "platform/fundo/values/VTime.h"
 #include "resources/methods/VMethodList_resource.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "platform/markon/prefs/VPreferences.h"
@@ -184,6 +187,7 @@ VZqDatabase_application::~VZqDatabase_application()
     fSettingsListeners.clear();
     fSharedConnection.CloseAndDelete();
     qov::ReleaseRefCountable(&fStartupParameters);
+    qov::ReleaseRefCountable(&fChoiceLists);
     // Locks still held by editors keep the manager until they go.
     qov::ReleaseRefCountable(&fUserLockManager);
     // Contexts of processes that did not let go of theirs go before the root and the base.
@@ -225,6 +229,10 @@ VZqDatabase_application::~VZqDatabase_application()
     }
     if (fLocalizer != nullptr)
         fLocalizer->Release();
+    qov::ReleaseRefCountable(&fResourceChain);
+    qov::ReleaseRefCountable(&fMessageFileLogger);
+    if (fOwnedParam != nullptr)
+        effhandle(fOwnedParam);
     if (fManager != nullptr)
         fManager->Release();
 }

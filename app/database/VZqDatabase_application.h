@@ -31,6 +31,7 @@
 
 #include "app/files/IZqFolderDatabase.h"
 #include "app/files/ZqFolders.h"
+#include "app/database/ZqStructureChecks.h"
 #include "dbbinding/structure/Forward.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/values/VZqPointer.h"
@@ -63,6 +64,12 @@ class VZqTokens;
 class VZqTask;
 class VZqWorkerMessage;
 class VDatabaseStartupParameters;
+class GenericDataTools;
+class CPseudoResDBZq;
+class VResourceChain;
+namespace qov {
+class VLog4jMsgFileLogger;
+}
 struct runtimezqLink;
 template <int N>
 struct champvar_template;
@@ -72,6 +79,18 @@ using champvar = champvar_template<256>;
 enum EFlushReason { kFlushReason_Default = 0, kFlushReason_1 = 1, kFlushReason_2 = 2, kFlushReason_3 = 3 };
 // The engine's code of a flush reason: 206, 201, 203, 205.
 qov::sLONG GetEngineFlushReason(EFlushReason reason);
+
+// Set while a database application is open: from the open sequence's post-data step on, back to 0
+// by any step that fails.
+extern std::atomic<uint8_t> application;
+// The height of window titles in the application: 50 when the parameters record asks for it, else 0.
+extern std::atomic<int16_t> titleheight;
+
+// The flags the engine gets to open a structure file: 2; 0x22 when the startup parameters ask for
+// structure conversion mode 2 (never for the maintenance tools); plus 0x180 for a catalog file
+// (extension "ZqCatalog").
+qov::sLONG GetStructureOpenFlags(const VDatabaseStartupParameters* parameters, const qov::VFile& structureFile,
+                                 bool forTools);
 
 
 // Table proxies by number, 1 to the count. Readers take no lock: entries live in blocks that never
@@ -107,6 +126,61 @@ public:
                                          qov::VError* outErr);
     // A database with no table, for runs that name no structure.
     static VZqDatabase_application* CreateWithoutStructure();
+
+    // --- The open sequence
+    // Opens the database the parameters name for use: the structure, its resources and settings,
+    // then its data file, language runtime and components (the one reference for the caller);
+    // null when a step fails, with what went wrong on the task's error stack (and, when no step
+    // said more, the error -10509 with "database_name"). While it opens the object is the
+    // application's database; `converted` tells that the structure was just converted from the
+    // legacy format; `displayErrors` shows the error dialog of the task at the end, also after a
+    // successful opening.
+    static VZqDatabase_application* Open(VDatabaseStartupParameters* parameters, bool converted, bool displayErrors);
+    // Opens a structure, without its data file, for the maintenance tools: nothing is shown, a
+    // failing step is written to the tools' log (8011, 11, the step's name). Null on failure.
+    static VZqDatabase_application* OpenForTools(VDatabaseStartupParameters* parameters, GenericDataTools* tools);
+    // The object's progress: 1 constructed, 2 opening, 0 open.
+    enum { kOpenStatus_Open = 0, kOpenStatus_Constructed = 1, kOpenStatus_Opening = 2 };
+    int32_t GetOpenStatus() const { return fOpenStatus; }
+    void SetOpenStatus(int32_t status) { fOpenStatus = status; }
+    bool GetOpenedForTools() const { return fOpenedForTools; }
+    void SetOpenedForTools(bool forTools) { fOpenedForTools = forTools; }
+    // Whether the structure was converted from the legacy format just before this opening.
+    bool IsConverted() const { return fConverted; }
+    // Whether the structure could be opened for writing.
+    bool IsStructureWritable() const { return fStructureWritable; }
+    // Whether the database runs its compiled code.
+    bool IsCompiledMode() const { return fCompiledMode; }
+    // The parameters record ('PRZq' id 0 of the structure), null before the opening read it.
+    Handle GetParam() const { return fParam; }
+    // The database's legacy resource files: its own chain, or the internal dialog database's when
+    // it shares that one (not retained).
+    VResourceChain* GetResourceChain() const { return fResourceChain; }
+    bool SharesDialZqResources() const { return fSharesDialZqResources; }
+    // When the opening ended (empty until it succeeded).
+    const qov::VTime& GetOpeningTime() const;
+    // The message log of the database in its logs folder, null when the folder could not be had.
+    qov::VLog4jMsgFileLogger* GetMessageFileLogger() const { return fMessageFileLogger; }
+    // The database's choice lists are made by the design environment: it installs the maker, which
+    // answers null when the lists cannot be loaded. Without a maker installed there are none to make.
+    using ChoiceListsMaker = std::function<qov::IRefCountable*(VZqDatabase_application& database)>;
+    static void SetChoiceListsMaker(ChoiceListsMaker maker);
+    // Whether the application has a restart pending (its next startup parameters): a failed
+    // opening then adds no error of its own. The application installs the question.
+    static void SetRestartPendingQuery(std::function<bool()> query);
+    static bool IsRestartPending();
+    // How a remote database reaches its server: connects with the startup parameters, on the
+    // legacy network layer (currentLayer false) or the current one, and answers 0 with the
+    // server's information bag, or the connection's error (-30000: stopped by the user). The
+    // network layer installs it.
+    using ServerConnector = std::function<int16_t(VDatabaseStartupParameters& parameters, bool currentLayer,
+                                                  qov::VRefPtr<qov::VValueBag>& outServerInfo)>;
+    static void SetServerConnector(ServerConnector connector);
+    // The information a remote database's server gave at connection (null for a local one).
+    qov::VValueBag* GetServerInfo() const { return fServerInfo.Get(); }
+    const qov::VString& GetServerStructureFileName() const { return fServerStructureFileName; }
+    const qov::VString& GetServerDataFileName() const { return fServerDataFileName; }
+    qov::IRefCountable* GetChoiceLists() const { return fChoiceLists; }
     // Creates a structure file from a structure description (root element "base") and an empty
     // data file beside it. Existing files are not replaced.
     static qov::VError CreateFiles(const qov::VValueBag& description, const qov::VFile& structureFile,
@@ -139,7 +213,7 @@ public:
     // The structure's settings (the 'DBSt' resource), with the user's settings file
     // "settings.ZqSettings" of the structure's Preferences folder over them when the structure
     // allows user settings; the most specific becomes the effective settings.
-    bool _Init_Settings();
+    virtual bool _Init_Settings();
     // "preferences v15.ZqPreferences" of the database's folder of the user's preferences (copied
     // from "preferences.ZqPreferences" when only that one exists), in memory without the folder.
     bool _Init_UserPrefs();
@@ -235,7 +309,7 @@ public:
     void SetMultiLevelTransactionsAllowed(bool allowed) { fMultiLevelTransactions = allowed; }
     bool GetBoolSetting(const qov::VString& name) const override;
     void SetBoolSetting(const qov::VString& name, bool value);
-    bool IsRemote() const override { return false; }
+    bool IsRemote() const override { return fRemote; }
     bool WithUnicodeLanguage() const override { return true; }
     bool TimesInMilliseconds() const override { return fTimesInMilliseconds; }
     // Times in JSON as milliseconds (on) or as text (off).
@@ -353,9 +427,49 @@ public:
 
 protected:
     ~VZqDatabase_application() override;
+    VZqDatabase_application() = default;
+    // A database to open from the parameters (retained).
+    VZqDatabase_application(VDatabaseStartupParameters* parameters, bool converted, bool remote);
+    // Runs the open sequence on a constructed object, as Open does from its construction on:
+    // the object back when it opened, else null (the object released).
+    static VZqDatabase_application* _RunOpen(VZqDatabase_application* database, bool displayErrors);
+    static VZqDatabase_application* _RunOpenForTools(VZqDatabase_application* database, GenericDataTools* tools);
+
+    // --- Steps of the open sequence (each answers whether the opening may go on)
+    bool _Open();
+    bool _OpenForTools(GenericDataTools* tools);
+    bool _Init_PostDataOpened();
+    // The structure file of the startup parameters in the engine, read-write when it can, with
+    // its resources; a read-only structure is accepted only when the settings allow it or the user
+    // agrees (tools: always).
+    bool _OpenDBZq_locally(GenericDataTools* tools);
+    bool _CheckResourceDuplicates(CPseudoResDBZq* container, GenericDataTools* tools);
+    bool _Init_Logger();
+    bool _Init_ResourceChain();
+    void _OpenZqSharedResource();
+    // The parameters record, checked (and repaired from its previous version when the user agrees).
+    bool _Init_Param();
+    // The table proxies, one per table of the engine.
+    bool _Init_CritHandles();
+    bool _Init_MethodList();
+    // The compiled-mode decision and the check of the data step's result.
+    bool _Init_CompiledModeAndLogin();
+    // Compiled for a structure holding compiled code only; for one holding both, the mode the
+    // startup parameters ask (2: compiled), else the mode of its last opening.
+    bool ShouldOpenInCompiledMode() const;
+    // A server's database: connects to the server of the startup parameters.
+    bool _OpenDBZq_remote();
+    // Finds or creates the data file of the startup parameters and opens it: 0 when opened, 6 when
+    // it could not be.
+    int16_t _OpenDatafile(VDatabaseStartupParameters* parameters);
+    bool _Init_LanguageRuntime(bool compiled);
+    bool _Init_Components();
+    // The choice lists from the installed maker; false when it made none.
+    bool _Init_ChoiceLists();
+    void _Init_Late(bool structureJustCreated);
+    bool _Init_RegisterProjectMethodPatches();
 
 private:
-    VZqDatabase_application() = default;
     static VZqDatabase_application* _OpenFiles(const qov::VFile& structureFile, const qov::VFile* dataFile,
                                                VZqDatabase_application* host, qov::VError* outErr);
     bool _Open(CDBZqManager* manager, CDBZqBase* base);
@@ -411,4 +525,21 @@ private:
     bool fFieldsEnterableInDialogs = true;
     bool fUseGroupsForRadioButtons = true;
     std::vector<std::pair<qov::VPreferences*, qov::sLONG>> fSettingsListeners;   // not retained
+    int32_t fOpenStatus = kOpenStatus_Constructed;
+    bool fOpenedForTools = false;
+    bool fConverted = false;
+    bool fRemote = false;
+    bool fStructureWritable = false;
+    bool fCompiledMode = false;
+    Handle fParam = nullptr;                       // owned by the structure's container or fOwnedParam
+    Handle fOwnedParam = nullptr;                  // a read-only structure's record made in memory
+    ZqOrphans fOrphans;
+    qov::VRefPtr<qov::VValueBag> fServerInfo;
+    qov::VString fServerStructureFileName;
+    qov::VString fServerDataFileName;                            // of the opening, between its steps
+    VResourceChain* fResourceChain = nullptr;      // retained
+    bool fSharesDialZqResources = false;
+    qov::VLog4jMsgFileLogger* fMessageFileLogger = nullptr;   // owned
+    qov::IRefCountable* fChoiceLists = nullptr;   // retained
+    std::unique_ptr<qov::VTime> fOpeningTime;
 };

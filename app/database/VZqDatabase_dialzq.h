@@ -55,6 +55,8 @@ public:
     qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
     const std::vector<uint8_t>& GetParameters() const { return fParameters; }
     VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
+    // The resource chain it was opened over (not retained), null for a plug-in's.
+    VResourceChain* GetResourceChain() const { return fChain; }
 
     // The form of that id (a new reference in outForm): 0 when its JSON description loads, -5 and
     // null otherwise (id 0, outside -32767..32767, no such form, or a layout of another kind).

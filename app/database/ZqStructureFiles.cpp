@@ -289,10 +289,8 @@ void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, VPreferences*
     }
 }
 
-bool SetNewBasePrefs(CPseudoResContainer* inContainer)
+std::vector<uBYTE> MakeDefaultParamRecord()
 {
-    if (inContainer == nullptr)
-        return false;
     std::vector<uBYTE> param(ZqParam::kMinSize, 0);
     Put<sWORD>(param, 0, ZqParam::kMagic);
     Put<sLONG>(param, 4, 24);
@@ -300,7 +298,14 @@ bool SetNewBasePrefs(CPseudoResContainer* inContainer)
     Put<sWORD>(param, 60, 8080);
     for (size_t offset : {64, 65, 78, 79, 80, 81, 87})
         param[offset] = 1;
-    AddResource(inContainer, ZqParam::kType, param);
+    return param;
+}
+
+bool SetNewBasePrefs(CPseudoResContainer* inContainer)
+{
+    if (inContainer == nullptr)
+        return false;
+    AddResource(inContainer, ZqParam::kType, MakeDefaultParamRecord());
     AddResource(inContainer, FourCC("LIBA"), std::vector<uBYTE>(4, 0));
     AddResource(inContainer, FourCC("OLGV"), std::vector<uBYTE>(3, 0));
     if (Handle list = VMethodList_resource::CreateNewMethodListResourceHandle()) {

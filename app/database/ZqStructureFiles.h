@@ -32,6 +32,8 @@
 #include "platform/fundo/base/Types.h"
 #include "platform/fundo/base/VError.h"
 
+#include <vector>
+
 namespace qov {
 class VFile;
 class VPreferences;
@@ -88,6 +90,8 @@ void SaveSchedulerValues(qov::sLONG inKind, qov::sWORD inFirst, qov::sWORD inSec
 void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, qov::VPreferences* inSettings);
 
 // --- New structures
+// The parameters record a new structure starts with (above).
+std::vector<qov::uBYTE> MakeDefaultParamRecord();
 // Adds the default preference resources above to a new structure's container; true.
 bool SetNewBasePrefs(CPseudoResContainer* inContainer);
 // Creates a structure file, from a definition file when one is given (its "uuid", or a new one),

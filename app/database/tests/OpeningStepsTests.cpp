@@ -48,15 +48,7 @@ protected:
     // Closes the test's own access to the structure and opens it as the database.
     VZqDatabase_application* OpenDatabase(const fs::path& inData = fs::path())
     {
-        if (fContainer != nullptr) {
-            fContainer->Close(true);
-            fContainer = nullptr;
-        }
-        if (fBase != nullptr) {
-            fBase->Close();
-            fBase->Release();
-            fBase = nullptr;
-        }
+        CloseStructureAccess();
         VRefPtr<VFile> data;
         if (!inData.empty()) {
             fs::create_directories(inData.parent_path());

@@ -44,6 +44,21 @@ struct TestStructure {
         return fContainer != nullptr;
     }
 
+    // Lets go of the test's own access to the structure (its container, then its engine base), so
+    // that the structure can be opened as a database.
+    void CloseStructureAccess()
+    {
+        if (fContainer != nullptr) {
+            fContainer->Close(true);
+            fContainer = nullptr;
+        }
+        if (fBase != nullptr) {
+            fBase->Close();
+            fBase->Release();
+            fBase = nullptr;
+        }
+    }
+
     void DisposeStructure()
     {
         if (fContainer != nullptr)

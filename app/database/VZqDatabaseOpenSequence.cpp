@@ -1,0 +1,803 @@
+// The open sequence of the application's database: from startup parameters to an open database,
+// step by step, each step stopping the opening when it fails; and the shorter opening of a
+// structure for the maintenance tools.
+#include <cstring>
+#include <mutex>
+
+#include "app/database/VDatabaseStartupParameters.h"
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/ZqParameters.h"
+#include "app/database/ZqStructureChecks.h"
+#include "app/database/ZqStructureFiles.h"
+#include "app/dialogs/ZqStandardDialogs.h"
+#include "app/files/ZqFileKinds.h"
+#include "app/files/ZqFolders.h"
+#include "app/prefs/keys/SettingsDevelopperKeys.h"
+#include "app/prefs/keys/SettingsServerKeys.h"
+#include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/tasks/VZqControllerTask.h"
+#include "app/tasks/VZqTask.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
+#include "language/interpreter/ErrorDialog.h"
+#include "language/interpreter/ZqErrors.h"
+#include "maintenance/GenericDataTools.h"
+#include "network/ZqServerConnect.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/values/VUUID.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "app/database/ZqServerAllowDeny.h"
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/logging/VLog4jMsgFileLogger.h"
+#include "platform/fundo/values/VTime.h"
+#include "platform/markon/localization/VLocalizationManager.h"
+#include "platform/markon/prefs/VPreferences.h"
+#include "resources/legacy/LegacyBridges.h"
+#include "resources/localization/VResourceChain.h"
+#include "resources/localization/VZqLocalizationManager.h"
+#include "resources/methods/VMethodList_resource.h"
+#include "resources/resman/CPseudoResDBZq.h"
+#include "resources/resman/CPseudoResManager.h"
+
+using namespace qov;
+
+std::atomic<uint8_t> application{0};
+std::atomic<int16_t> titleheight{0};
+
+namespace {
+
+// The error the opening adds when no step said why it failed.
+constexpr int16_t kErrDatabaseNotOpened = -10509;
+// What the maintenance tools' log gets for a failing step: its code and sub-code.
+constexpr sLONG kToolsOpeningError = 8011;
+constexpr sLONG kToolsStepFailed = 11;
+constexpr sLONG kToolsDuplicateInReadOnly = 29;
+constexpr sLONG kToolsUnexpectedDuplicate = 30;
+constexpr sLONG kToolsExpectedDuplicate = 31;
+// The data step's codes: the user chose to go on without the data file (silent), a cancel.
+constexpr int16_t kDataStepSilent = 4;
+constexpr int16_t kUserCancel = -128;
+constexpr int16_t kDataFileNotOpened = 6;
+// The question asked before a read-only structure is used, the compiled-code alert.
+constexpr long kReadOnlyQuestionList = 1017;
+constexpr long kReadOnlyQuestionItem = 39;
+constexpr long kCompiledCodeMissingList = 164;
+constexpr long kCompiledCodeMissingItem = 7;
+constexpr OsType kCompiledCodeType = FourCC("IX86");
+constexpr OsType kObjectMethodsType = FourCC("CCZq");
+constexpr OsType kFormsType = FourCC("FOZq");
+// A structure's own legacy resource file is beside it with this extension.
+const VString kStructureResourceExtension("RSR");
+const VString kCatalogExtension("ZqCatalog");
+const VString kShareDialZqResourcesFile("use_zq_resources");
+const VString kCompatibilityResourceFile("Compatibility.rsrc");
+
+std::mutex sRestartQueryLock;
+std::function<bool()>& RestartPendingQuery()
+{
+    static std::function<bool()> query;
+    return query;
+}
+
+std::mutex sChoiceListsLock;
+VZqDatabase_application::ChoiceListsMaker& InstalledChoiceListsMaker()
+{
+    static VZqDatabase_application::ChoiceListsMaker maker;
+    return maker;
+}
+
+VRefPtr<VFolder> OwnedFolder(VFolder* inFolder)
+{
+    return VRefPtr<VFolder>(inFolder, VRefPtr<VFolder>::AdoptTag{});
+}
+
+VRefPtr<VFile> OwnedFile(VFile* inFile)
+{
+    return VRefPtr<VFile>(inFile, VRefPtr<VFile>::AdoptTag{});
+}
+
+// A resource type as four characters, or in hexadecimal when one of them is a zero character.
+VString ResourceTypeText(OsType inType)
+{
+    char text[5] = {char(inType >> 24), char(inType >> 16), char(inType >> 8), char(inType), 0};
+    if (std::memchr(text, 0, 4) != nullptr) {
+        char hex[16];
+        std::snprintf(hex, sizeof(hex), "0x%08X", unsigned(inType));
+        return VString(hex);
+    }
+    return VString(std::string(text, 4));
+}
+
+// Lets the current process go of the contexts it got from a database that failed to open.
+void ForgetProcessContexts(VZqDatabase_application& inDatabase)
+{
+    if (curtu != nullptr)
+        inDatabase.DeInit_LanguageContexts(curtu);
+}
+
+}  // namespace
+
+sLONG GetStructureOpenFlags(const VDatabaseStartupParameters* parameters, const VFile& structureFile, bool forTools)
+{
+    sLONG flags = 2;
+    if (!forTools && parameters != nullptr && parameters->GetStructureConversionMode() == 2)
+        flags = 0x22;
+    if (structureFile.MatchExtension(kCatalogExtension))
+        flags |= 0x180;
+    return flags;
+}
+
+void VZqDatabase_application::SetChoiceListsMaker(ChoiceListsMaker maker)
+{
+    std::lock_guard<std::mutex> lock(sChoiceListsLock);
+    InstalledChoiceListsMaker() = std::move(maker);
+}
+
+void VZqDatabase_application::SetRestartPendingQuery(std::function<bool()> query)
+{
+    std::lock_guard<std::mutex> lock(sRestartQueryLock);
+    RestartPendingQuery() = std::move(query);
+}
+
+bool VZqDatabase_application::IsRestartPending()
+{
+    std::function<bool()> query;
+    {
+        std::lock_guard<std::mutex> lock(sRestartQueryLock);
+        query = RestartPendingQuery();
+    }
+    return query && query();
+}
+
+const VTime& VZqDatabase_application::GetOpeningTime() const
+{
+    static const VTime sNone;
+    return fOpeningTime ? *fOpeningTime : sNone;
+}
+
+VZqDatabase_application::VZqDatabase_application(VDatabaseStartupParameters* parameters, bool converted, bool remote)
+    : fConverted(converted), fRemote(remote)
+{
+    SetStartupParameters(parameters);
+    if (parameters != nullptr && !parameters->GetStructurePath().IsEmpty()) {
+        // Named from the start, so that every step (and its errors) can say which database opens.
+        VRefPtr<VFile> structure = OwnedFile(new VFile(parameters->GetStructurePath(), FPS_POSIX));
+        VString name;
+        if (!GetPackageDatabaseName(*structure, name))
+            structure->GetNameWithoutExtension(name);
+        fName = name;
+    }
+}
+
+// --- Entry points
+
+VZqDatabase_application* VZqDatabase_application::Open(VDatabaseStartupParameters* parameters, bool converted,
+                                                       bool displayErrors)
+{
+    const bool remote = parameters != nullptr && !parameters->GetServerName().IsEmpty();
+    return _RunOpen(new VZqDatabase_application(parameters, remote ? false : converted, remote), displayErrors);
+}
+
+VZqDatabase_application* VZqDatabase_application::_RunOpen(VZqDatabase_application* database, bool displayErrors)
+{
+    database->SetOpenStatus(kOpenStatus_Opening);
+    SetApplicationDatabase(database);
+    if (database->_Open()) {
+        database->SetOpenStatus(kOpenStatus_Open);
+    } else {
+        ForgetProcessContexts(*database);
+        database->CloseAndDeleteSharedConnection();
+        if (GetApplicationDatabase() == database)
+            SetApplicationDatabase(nullptr);
+        database->Release();
+        database = nullptr;
+    }
+    if (displayErrors)
+        DisplayErrorDialog(nullptr);
+    return database;
+}
+
+VZqDatabase_application* VZqDatabase_application::OpenForTools(VDatabaseStartupParameters* parameters,
+                                                               GenericDataTools* tools)
+{
+    return _RunOpenForTools(new VZqDatabase_application(parameters, false, false), tools);
+}
+
+VZqDatabase_application* VZqDatabase_application::_RunOpenForTools(VZqDatabase_application* database,
+                                                                   GenericDataTools* tools)
+{
+    // Nothing is shown and nothing is kept: the tools' log tells what failed.
+    StErrorContextInstaller silent(false, true);
+    database->SetOpenStatus(kOpenStatus_Opening);
+    database->SetOpenedForTools(true);
+    if (database->_OpenForTools(tools)) {
+        database->SetOpenStatus(kOpenStatus_Open);
+        return database;
+    }
+    database->Release();
+    return nullptr;
+}
+
+// --- The sequence for use
+
+bool VZqDatabase_application::_Open()
+{
+    bool ok = true;
+    auto step = [&ok](bool inResult) {
+        if (!inResult) {
+            ok = false;
+            application.store(0);
+        }
+        return ok;
+    };
+    KillUtilityTask();
+    // Structure, resources, parameters record and settings.
+    step(fRemote ? _OpenDBZq_remote() : _OpenDBZq_locally(nullptr));
+    if (ok) {
+        _Init_Logger();
+        step(_Init_ResourceChain()) && step(_Init_Param()) && step(_Init_Settings()) && step(_Init_UserPrefs());
+    }
+    if (ok) {
+        _Init_Localization_Manager();
+        step(_Init_Constants(false));
+    }
+    // Tables, methods and database methods.
+    if (ok)
+        step(_Init_CritHandles()) && step(_Init_MethodList()) && step(_Init_DatabaseMethods());
+    if (ok)
+        step(_Init_CompiledModeAndLogin());
+    // The data file (a remote database has none here), then what needs it.
+    if (ok && !fRemote) {
+        const int16_t result = _OpenDatafile(fStartupParameters);
+        erreure.store(result);
+        step(result == 0);
+    }
+    if (ok)
+        step(_Init_FileSystems()) && step(_Init_PostDataOpened()) && step(_Init_RegisterProjectMethodPatches());
+
+    if (application.load() == 0) {
+        // Each failing step said why; only a silent failure gets the generic error, unless the
+        // user cancelled or a restart speaks for itself.
+        const int16_t error = erreure.load();
+        VErrorContext* errors = VErrorTaskContext::GetCurrent().GetLastContext();
+        if ((errors == nullptr || errors->IsEmpty()) && error != kUserCancel && error != 10 &&
+            !VZqDatabase_application::IsRestartPending()) {
+            auto* generic = new VErrorZq_generic(kErrDatabaseNotOpened);
+            generic->SetParameter("database_name", fName);
+            ThrowErrorAndReleaseNoDisplay(generic);
+        }
+        return false;
+    }
+    fOpeningTime.reset(new VTime(VTime::Now()));
+    _ListenToSettingsChanges();
+    return true;
+}
+
+bool VZqDatabase_application::_Init_PostDataOpened()
+{
+    erreure.store(0);
+    titleheight.store(fParam != nullptr && GetHandleSize(fParam) > 64 && (*fParam)[64] != 0 ? 50 : 0);
+    if (VZqScheduler::sInstance != nullptr) {
+        sWORD first = 0, second = 0, third = 0;
+        LoadSchedulerValues(-1, first, second, third, fEffectiveSettings);
+        VZqScheduler::sInstance->SetSettings(first, second, third);
+    }
+    application.store(1);
+    const bool compiled = fCompiledMode && !fConverted &&
+                          (fStartupParameters == nullptr || !fStartupParameters->GetOpenPrimaryKeyAssistant());
+    if (!_Init_LanguageRuntime(compiled))
+        return false;
+    // Choice lists that cannot be made do not stop this opening.
+    _Init_ChoiceLists();
+    if (!_Init_Components())
+        return false;
+    // The first process gets its contexts in the database now; opened from no process (the tools,
+    // a test), the process that first runs a method gets them.
+    if (curtu != nullptr && !Init_LanguageContexts(curtu))
+        return false;
+    _Init_Late(fStartupParameters != nullptr && fStartupParameters->GetCreateStructureFile());
+    _Signaled_SettingsHaveChanged();
+    return true;
+}
+
+// --- The sequence for the maintenance tools
+
+bool VZqDatabase_application::_OpenForTools(GenericDataTools* tools)
+{
+    auto failed = [tools](const char* inStep) {
+        if (tools != nullptr)
+            tools->ReportError(kToolsOpeningError, kToolsStepFailed, VString(inStep));
+        return false;
+    };
+    if (!_OpenDBZq_locally(tools))
+        return failed("OpenDBZq");
+    if (!_Init_Param())
+        return failed("Init_Param");
+    if (!_Init_ResourceChain())
+        return failed("Init_ResourceChain");
+    if (!_Init_Settings())
+        return failed("_Init_Settings");
+    _Init_Localization_Manager();
+    if (!_Init_CritHandles())
+        return failed("Init_CritHandles");
+    if (!_Init_MethodList())
+        return failed("Init_MethodList");
+    if (!_Init_DatabaseMethods())
+        return failed("Init_DatabaseMethods");
+    if (!_Init_LanguageRuntime(false))
+        return failed("Init_LanguageRuntime");
+    if (!_Init_ChoiceLists())
+        return failed("Init_Lists");
+    return true;
+}
+
+bool VZqDatabase_application::_Init_ChoiceLists()
+{
+    ChoiceListsMaker maker;
+    {
+        std::lock_guard<std::mutex> lock(sChoiceListsLock);
+        maker = InstalledChoiceListsMaker();
+    }
+    if (!maker)
+        return true;
+    ReleaseRefCountable(&fChoiceLists);
+    fChoiceLists = maker(*this);
+    return fChoiceLists != nullptr;
+}
+
+// --- Structure
+
+bool VZqDatabase_application::_OpenDBZq_locally(GenericDataTools* tools)
+{
+    if (fStartupParameters == nullptr || fStartupParameters->GetStructurePath().IsEmpty())
+        return false;
+    VRefPtr<VFile> structure = OwnedFile(new VFile(fStartupParameters->GetStructurePath(), FPS_POSIX));
+    const sLONG flags = GetStructureOpenFlags(fStartupParameters, *structure, fOpenedForTools);
+    if (fManager == nullptr)
+        fManager = CDBZqManager::RetainManager(nullptr);
+    if (fManager == nullptr)
+        return false;
+    auto* verify = dynamic_cast<IVerifyDataTools*>(tools);
+    CDBZqBase* base = nullptr;
+    if (!(fOpenedForTools && verify != nullptr && !verify->OpenStructReadWrite())) {
+        // A structure another program writes, a foreign or a protected file: the read-only
+        // attempt below tells.
+        StErrorContextInstaller filtered({VE_DBZQ_FILE_BUSY, VE_DBZQ_NOT_AN_ENGINE_FILE, VE_DBZQ_CANNOT_OPEN_FILE}, true);
+        base = fManager->OpenBase(*structure, flags, true, nullptr);
+        filtered.Flush();
+    }
+    fStructureWritable = base != nullptr;
+    if (base == nullptr)
+        base = fManager->OpenBase(*structure, flags, false, nullptr);
+    if (base == nullptr)
+        return false;
+    fBase = base;
+    fStructureStamp = fBase->GetStructureStamp();
+    fMethods = VZqDatabaseMethods::Open(*structure, fBase, !fStructureWritable, fName, WithUnicodeLanguage());
+    CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+    if (container == nullptr)
+        return false;
+    if (fOpenedForTools && !_CheckResourceDuplicates(static_cast<CPseudoResDBZq*>(container), tools))
+        return false;
+    if (!container->IsReadOnly() && !fOpenedForTools && container->CountRes() <= 1 && !SetNewBasePrefs(container))
+        return false;
+    if (!fStructureWritable && !fOpenedForTools) {
+        VRefPtr<VDBSettingsDelegate> delegate(new VDBSettingsDelegate(container), VRefPtr<VDBSettingsDelegate>::AdoptTag{});
+        VRefPtr<VPreferences> settings(VPreferences::Create(delegate.Get(), nullptr), VRefPtr<VPreferences>::AdoptTag{});
+        const bool allowed = settings && settings->HasAttribute(SettingsDevelopper::allow_read_only_structure, true) &&
+                             settings->GetValue(SettingsDevelopper::allow_read_only_structure);
+        VString question;
+        if (!allowed && !daccord(nullptr, LocalizeZqString(kReadOnlyQuestionList, kReadOnlyQuestionItem, question))) {
+            fMethods.reset();
+            fBase->Close();
+            fBase->Release();
+            fBase = nullptr;
+            return false;
+        }
+    }
+    CopyRefCountable(&fStructureFile, structure.Get());
+    return true;
+}
+
+bool VZqDatabase_application::_CheckResourceDuplicates(CPseudoResDBZq* container, GenericDataTools* tools)
+{
+    const std::set<OsType> expected = {kObjectMethodsType, kFormsType};
+    std::vector<std::pair<OsType, sLONG>> duplicates;
+    container->CheckDuplicateResources(expected, duplicates);
+    for (const auto& [type, id] : duplicates) {
+        const VString typeText = ResourceTypeText(type);
+        const VString idText(std::to_string(id));
+        if (container->IsReadOnly()) {
+            if (tools != nullptr)
+                tools->ReportError(kToolsOpeningError, kToolsDuplicateInReadOnly, typeText, idText);
+            return false;
+        }
+        if (tools != nullptr)
+            tools->ReportWarning(kToolsOpeningError, expected.count(type) != 0 ? kToolsExpectedDuplicate : kToolsUnexpectedDuplicate,
+                                 typeText, idText);
+    }
+    return true;
+}
+
+bool VZqDatabase_application::_Init_Logger()
+{
+    VRefPtr<VFolder> logs = OwnedFolder(RetainZqFolder(kZqFolder_Logs, true, this));
+    if (logs) {
+        VString name;
+        GetName(name, true);
+        ReleaseRefCountable(&fMessageFileLogger);
+        fMessageFileLogger = new VLog4jMsgFileLogger(logs->GetPath(), name);
+    }
+    return true;
+}
+
+bool VZqDatabase_application::_Init_ResourceChain()
+{
+    ReleaseRefCountable(&fResourceChain);
+    fSharesDialZqResources = false;
+    VRefPtr<VFolder> resources = OwnedFolder(RetainZqFolder(kZqFolder_DatabaseResources, false, this));
+    VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::Get();
+    if (resources && dialogs != nullptr && dialogs->GetResourceChain() != nullptr &&
+        OwnedFile(new VFile(*resources, kShareDialZqResourcesFile))->Exists()) {
+        fResourceChain = RetainRefCountable(dialogs->GetResourceChain());
+        fSharesDialZqResources = true;
+        return true;
+    }
+    fResourceChain = new VResourceChain;
+    _OpenZqSharedResource();
+    if (fStructureFile == nullptr)
+        return true;
+    VFilePath path = fStructureFile->GetPath();
+    path.SetExtension(kStructureResourceExtension);
+    VRefPtr<VFile> own = OwnedFile(new VFile(path));
+    if (!own->Exists())
+        return true;
+    int16_t fileRef = -1;
+    bool alreadyOpen = false;
+    if (OpenVFileResourceFork(own.Get(), fsRdWrPerm, &fileRef, &alreadyOpen) != 0 || fileRef == -1)
+        return false;
+    fResourceChain->AddRef(fileRef, !alreadyOpen);
+    return true;
+}
+
+void VZqDatabase_application::_OpenZqSharedResource()
+{
+    VRefPtr<VFolder> application = OwnedFolder(RetainZqFolder(kZqFolder_ApplicationResourcesExisting, false, nullptr));
+    VZqLocalizationManager* texts = VZqLocalizationManager::GetApplicationManager();
+    if (!application || fResourceChain == nullptr)
+        return;
+    std::vector<VRefPtr<VFolder>> folders;
+    VLocalizationManager::GetLocalizationFoldersWithDialect(texts != nullptr ? texts->GetDialect() : kFallbackDialect,
+                                                             application.Get(), folders);
+    for (const auto& folder : folders) {
+        VRefPtr<VFile> file = OwnedFile(new VFile(*folder, kCompatibilityResourceFile));
+        int16_t fileRef = -1;
+        bool alreadyOpen = false;
+        if (file->Exists() && OpenVFileResourceFork(file.Get(), fsRdPerm, &fileRef, &alreadyOpen) == 0 && fileRef != -1)
+            fResourceChain->AddRef(fileRef, !alreadyOpen);
+    }
+}
+
+bool VZqDatabase_application::_Init_Param()
+{
+    CPseudoResManager* resources = fMethods != nullptr ? fMethods->GetResourceManager() : nullptr;
+    CPseudoResContainer* container = resources != nullptr ? resources->GetDBRes() : nullptr;
+    if (container == nullptr)
+        return false;
+    fParam = nullptr;
+    sWORD err = 0;
+    Handle record = container->GetRes(ZqParam::kType, 0, &err);
+    if (record == nullptr && !container->FindID(ZqParam::kType, 1)) {
+        // A structure made before it had a parameters record (neither the record nor a previous
+        // version): it gets the record a new structure starts with, written when it can be.
+        const std::vector<uBYTE> initial = MakeDefaultParamRecord();
+        if (!container->IsReadOnly()) {
+            container->AddResData(initial.data(), sLONG(initial.size()), ZqParam::kType, 0, nullptr, nullptr, true);
+            record = container->GetRes(ZqParam::kType, 0, &err);
+        } else if ((record = container->GetRes(ZqParam::kType, 0, &err)) == nullptr) {
+            record = nouvhandle(sLONG(initial.size()));
+            if (record != nullptr) {
+                std::memcpy(*record, initial.data(), initial.size());
+                fOwnedParam = record;
+            }
+        }
+    } else if (record == nullptr) {
+        // The record is missing but its previous version is there: it is repaired from that one.
+        record = nouvhandle(0);
+        if (record != nullptr && container->AddResData(*record, 0, ZqParam::kType, 0, nullptr, nullptr, true) == 0)
+            record = container->GetRes(ZqParam::kType, 0, &err);
+    }
+    if (record == nullptr)
+        return false;
+    VZqParameters parameters(resources, fBase, !container->IsReadOnly());
+    if (!parameters._CheckPRZq(record))
+        return false;
+    fParam = record;
+    return true;
+}
+
+// --- Tables and methods
+
+bool VZqDatabase_application::_Init_CritHandles()
+{
+    if (fBase == nullptr)
+        return false;
+    const int32_t count = fBase->CountTables();
+    for (int32_t n = 1; n <= count; ++n) {
+        if (fTables.Get(int16_t(n)) != nullptr)
+            continue;
+        CDBZqTable* table = fBase->RetainTable(n);
+        if (table != nullptr) {
+            fTables.Set(int16_t(n), new VDBZqTableProxy(this, table));
+            table->Release();
+        }
+    }
+    for (int16_t n = 1; n <= fTables.GetCount(); ++n)
+        if (VDBZqTableProxy* proxy = fTables.Get(n))
+            proxy->BuildSubTableProxies(this);
+    // Entries of the parameters record whose table no longer exists give up their form list and
+    // trigger; the record then describes the tables there are.
+    if (fParam != nullptr) {
+        const sWORD tables = sWORD(fTables.GetCount());
+        const sWORD entries = ZqParam::GetTableCount(fParam);
+        if (entries != tables || tables > 0) {
+            if (!CollectOrphanTableEntries(fParam, tables, [this](sWORD inTable) { return fTables.Get(inTable) != nullptr; },
+                                           fOrphans))
+                return false;
+            if (entries != ZqParam::GetTableCount(fParam) || !fOrphans.fFormLists.empty() || !fOrphans.fTriggers.empty())
+                VZqParameters(fMethods->GetResourceManager(), fBase, fStructureWritable)._WriteParam();
+        }
+    }
+    fStructureStamp = fBase->GetStructureStamp();
+    return true;
+}
+
+bool VZqDatabase_application::_Init_MethodList()
+{
+    if (fMethods == nullptr)
+        return false;
+    if (!fMethods->ReloadMethodList(true))
+        return false;
+    if (VMethodList_resource* list = fMethods->GetMethodList(); list != nullptr && !fOrphans.fTriggers.empty())
+        AdoptOrphanTriggers(*list, fOrphans);
+    if (fRoot != nullptr)
+        fRoot->SetMethodResolver(fMethods.get());
+    return true;
+}
+
+// --- Compiled mode, data file
+
+bool VZqDatabase_application::_Init_CompiledModeAndLogin()
+{
+    if (!fRemote) {
+        fCompiledMode = false;
+        if (erreure.load() == 0)
+            fCompiledMode = ShouldOpenInCompiledMode();
+        const int16_t error = erreure.load();
+        if (error == kDataStepSilent)
+            return false;
+        if (error != 0) {
+            procerr(nullptr, 1, error);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VZqDatabase_application::ShouldOpenInCompiledMode() const
+{
+    if (fMethods == nullptr || fBase == nullptr)
+        return false;
+    ECompilerLastOpeningMode last = eInterpreted;
+    const sLONG type =
+            VZqParameters(fMethods->GetResourceManager(), fBase, fStructureWritable).GetType(&last);
+    if (type == 1)
+        return true;
+    if (type != 2)
+        return false;
+    const sLONG asked = fStartupParameters != nullptr ? fStartupParameters->GetStructureOpeningMode() : 0;
+    if (asked != 0)
+        return asked == 2;
+    return last == eCompiled;
+}
+
+int16_t VZqDatabase_application::_OpenDatafile(VDatabaseStartupParameters* parameters)
+{
+    // The data file the parameters name: made when they ask for a new one that is not there yet,
+    // then opened for writing. Naming none, the structure opens alone.
+    if (fBase == nullptr)
+        return kDataFileNotOpened;
+    if (parameters == nullptr || parameters->GetDataPath().IsEmpty())
+        return 0;
+    VRefPtr<VFile> data = OwnedFile(new VFile(parameters->GetDataPath(), FPS_POSIX));
+    VError err = VE_OK;
+    if (parameters->GetDataFileOpeningMode() == VDatabaseStartupParameters::kDataCreate && !data->Exists())
+        err = fBase->CreateDataFile(*data, 0);
+    else
+        err = fBase->OpenDataFile(*data, 0, true);
+    if (err != VE_OK)
+        return kDataFileNotOpened;
+    CopyRefCountable(&fDataFile, data.Get());
+    _Init_UserDataSettings(fDataFile);
+    return 0;
+}
+
+// --- Language runtime, components, late initialisation
+
+bool VZqDatabase_application::_Init_LanguageRuntime(bool compiled)
+{
+    if (compiled && fMethods != nullptr) {
+        ECompilerLastOpeningMode last = eInterpreted;
+        const sLONG type = VZqParameters(fMethods->GetResourceManager(), fBase, fStructureWritable).GetType(&last);
+        CPseudoResContainer* container = fMethods->GetResourceManager()->GetDBRes();
+        if ((type == 1 || type == 2) && (container == nullptr || !container->FindID(kCompiledCodeType, 0))) {
+            VString text;
+            attention(LocalizeZqString(kCompiledCodeMissingList, kCompiledCodeMissingItem, text), nullptr, false);
+            erreure.store(kUserCancel);
+            return false;
+        }
+        // This program runs methods through the interpreter: a local database falls back to it; a
+        // remote one cannot.
+        if (fRemote)
+            return false;
+    }
+    fCompiledMode = false;
+    if (fRoot == nullptr)
+        fRoot = VDBLanguageRoot_modeinterp::Create(WithUnicodeLanguage(), TimesInMilliseconds());
+    if (fRoot == nullptr)
+        return false;
+    fRoot->SetMethodResolver(fMethods.get());
+    return true;
+}
+
+bool VZqDatabase_application::_Init_Components()
+{
+    _LoadComponents(kZqFolder_InternalUserComponents);
+    _LoadComponents(kZqFolder_ApplicationComponents);
+    return true;
+}
+
+void VZqDatabase_application::_Init_Late(bool)
+{
+    if (fEffectiveSettings == nullptr)
+        return;
+    if (!fRemote)
+        gUseLegacyNetworkComponent = fEffectiveSettings->GetValue(SettingsServer::use_legacy_network_layer);
+    _SetupServerAllowDenyForSettings(fEffectiveSettings);
+}
+
+bool VZqDatabase_application::_Init_RegisterProjectMethodPatches() { return true; }
+
+// --- A server's database
+
+namespace {
+
+std::mutex sConnectorLock;
+// Without another one installed: a connection to the server's address. Once connected, what the
+// server says of its database comes through its requests.
+int16_t ConnectToServer(VDatabaseStartupParameters& inParameters, bool, VRefPtr<VValueBag>&)
+{
+    char* address = nullptr;
+    std::unique_ptr<VZqServerSocket> socket;
+    VString path = inParameters.GetServerAddress();
+    if (path.IsEmpty())
+        inParameters.GetServerName(path);
+    const int16_t result = connectZqServer(path, &address, nullptr, &socket);
+    freefindAddrPtr(address);
+    return result;
+}
+
+VZqDatabase_application::ServerConnector& Connector()
+{
+    static VZqDatabase_application::ServerConnector connector(&ConnectToServer);
+    return connector;
+}
+
+// Results after which the connection is tried again on the current network layer.
+bool WorthASecondAttempt(int16_t inResult)
+{
+    return inResult == -10030 || inResult == -10002 || inResult == -10001 || inResult == -19191;
+}
+
+// The user stopped the connection: nothing to tell.
+constexpr int16_t kConnectionCancelled = -30000;
+
+// A name the server gives its database becomes a folder name on this machine.
+bool IsSafeFolderName(const VString& inName)
+{
+    const std::string name = inName.ToUTF8();
+    return !name.empty() && name != "." && name.find('/') == std::string::npos &&
+           name.find("..") == std::string::npos && name.find('\0') == std::string::npos;
+}
+
+}  // namespace
+
+void VZqDatabase_application::SetServerConnector(ServerConnector connector)
+{
+    std::lock_guard<std::mutex> lock(sConnectorLock);
+    Connector() = std::move(connector);
+}
+
+bool VZqDatabase_application::_OpenDBZq_remote()
+{
+    ServerConnector connect;
+    {
+        std::lock_guard<std::mutex> lock(sConnectorLock);
+        connect = Connector();
+    }
+    if (fStartupParameters == nullptr)
+        return false;
+    if (!connect)
+        return false;
+    VRefPtr<VValueBag> info;
+    int16_t result = 0;
+    {
+        StErrorContextInstaller first(true);
+        gUseLegacyNetworkComponent = true;
+        result = connect(*fStartupParameters, false, info);
+        if (result == kConnectionCancelled) {
+            first.Flush();
+            return false;
+        }
+        if (result != 0 && !WorthASecondAttempt(result))
+            return false;
+        if (result != 0)
+            first.Flush();
+    }
+    if (result != 0) {
+        StErrorContextInstaller second(true);
+        gUseLegacyNetworkComponent = false;
+        result = connect(*fStartupParameters, true, info);
+        if (result != 0) {
+            if (result == kConnectionCancelled)
+                second.Flush();
+            else
+                gUseLegacyNetworkComponent = true;
+            return false;
+        }
+    }
+    if (!info)
+        return false;
+    fServerInfo = info;
+    VString text;
+    fServerStructureFileName.Clear();
+    fServerDataFileName.Clear();
+    info->GetString("structure_file_name", fServerStructureFileName);
+    info->GetString("data_file_name", fServerDataFileName);
+    VString databaseName;
+    info->GetString("database_name", databaseName);
+    if (!IsSafeFolderName(databaseName)) {
+        auto* error = new VErrorZq_generic(kErrDatabaseNotOpened);
+        error->SetParameter("database_name", databaseName);
+        ThrowErrorAndReleaseNoDisplay(error);
+        return false;
+    }
+    fName = databaseName;
+    VUUID uuid;
+    if (info->GetVUUID("server_user_uuid", uuid))
+        fServerUserUUID = uuid;
+    bool flag = false;
+    fStructureWritable = info->GetBool("is_structure_writable", flag) && flag;
+    sLONG mode = 0;
+    fCompiledMode = info->GetLong("opening_mode", mode) && mode == 1;
+    // An address given with "^" keeps TLS whatever the server answers.
+    bool serverSSL = false;
+    info->GetBool("use_ssl", serverSSL);
+    fStartupParameters->SetUseSSL(serverSSL || fStartupParameters->GetServerAddress().BeginsWith(VString("^")));
+    // The structure itself comes from the server's resource requests, which this program does not
+    // exchange yet: the opening stops here with an error that names the database.
+    auto* error = new VErrorZq_generic(kErrDatabaseNotOpened);
+    error->SetParameter("database_name", fName);
+    ThrowErrorAndReleaseNoDisplay(error);
+    return false;
+}

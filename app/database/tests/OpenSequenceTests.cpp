@@ -1,0 +1,417 @@
+// The open sequence on real engine files: what an opened database holds, what a failed opening
+// leaves and reports, read-only structures, the maintenance tools' opening, the resource chain,
+// and the connection of a server's database.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <fstream>
+
+#include "app/database/VDatabaseStartupParameters.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/ZqParameters.h"
+#include "app/database/ZqStructureFiles.h"
+#include "app/database/tests/TestStructure.h"
+#include "app/dialogs/tests/DialogFormsFixture.h"
+#include "app/dialogs/tests/HeadlessDialogRun.h"
+#include "app/prefs/keys/SettingsDevelopperKeys.h"
+#include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "app/processes/VZqScheduler.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
+#include "language/interpreter/ZqErrors.h"
+#include "maintenance/GenericDataTools.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/dbzq/DBZqBagKeys.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/values/VTime.h"
+#include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VResourceChain.h"
+
+using namespace qov;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An opening whose settings step fails, optionally after the user cancelled.
+class SettingsFailDatabase : public VZqDatabase_application {
+public:
+    SettingsFailDatabase(VDatabaseStartupParameters* inParameters, int16_t inError)
+        : VZqDatabase_application(inParameters, false, false), fError(inError)
+    {
+    }
+    static VZqDatabase_application* Open(VDatabaseStartupParameters* inParameters, int16_t inError)
+    {
+        return _RunOpen(new SettingsFailDatabase(inParameters, inError), false);
+    }
+    bool _Init_Settings() override
+    {
+        ++fSettingsCalls;
+        erreure.store(fError);
+        return false;
+    }
+    static inline int fSettingsCalls = 0;
+
+private:
+    int16_t fError;
+};
+
+// A process of its own that holds the structure open for writing until stopped.
+class OtherWriter {
+public:
+    explicit OtherWriter(const VFile& inStructure)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        fChild = ::fork();
+        if (fChild == 0) {
+            ::close(ready[0]);
+            CDBZqManager* engine = CDBZqManager::RetainManager(nullptr);
+            const char answer = engine != nullptr && engine->OpenBase(inStructure, 0, true, nullptr) != nullptr ? 'w' : 'n';
+            (void)!::write(ready[1], &answer, 1);
+            for (;;)
+                ::pause();
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        fWriting = fChild > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'w';
+        ::close(ready[0]);
+    }
+    ~OtherWriter() { Stop(); }
+    bool IsWriting() const { return fWriting; }
+    void Stop()
+    {
+        if (fChild > 0) {
+            ::kill(fChild, SIGKILL);
+            ::waitpid(fChild, nullptr, 0);
+            fChild = -1;
+        }
+    }
+
+private:
+    pid_t fChild = -1;
+    bool fWriting = false;
+};
+
+class OpenSequence : public testing::Test, protected TestStructure, protected HeadlessDialogRun {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateStructure("zq_open_sequence_"));
+        fHome = fFolder / "home";
+        fs::create_directories(fHome);
+        ::setenv("XDG_CONFIG_HOME", fHome.string().c_str(), 1);
+        StartHeadlessRun();
+        application.store(0);
+        erreure.store(0);
+    }
+    void TearDown() override
+    {
+        if (fDatabase != nullptr)
+            fDatabase->Release();
+        VZqDatabase_application::SetApplicationDatabase(nullptr);
+        VZqDatabase_application::SetChoiceListsMaker(nullptr);
+        VZqDatabase_application::SetRestartPendingQuery(nullptr);
+        StopHeadlessRun();
+        ::unsetenv("XDG_CONFIG_HOME");
+        DisposeStructure();
+    }
+    VRefPtr<VDatabaseStartupParameters> Parameters(bool withData = true)
+    {
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        parameters->SetStructurePath(VString((fFolder / "Base.zqs").string()));
+        if (withData) {
+            parameters->SetDataPath(VString((fFolder / "Base.zqd").string()));
+            parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
+        }
+        return parameters;
+    }
+
+    fs::path fHome;
+    DialogForms fForms;
+    VZqDatabase_application* fDatabase = nullptr;
+};
+
+}  // namespace
+
+TEST(OpenFlags, StructureFlagsFollowConversionModeToolsAndCatalogs)
+{
+    struct Case {
+        const char* file;
+        sLONG conversionMode;
+        bool forTools;
+        sLONG flags;
+    };
+    const Case cases[] = {
+            {"/x/Base.zqs", 0, false, 2},
+            {"/x/Base.zqs", 2, false, 0x22},
+            {"/x/Base.zqs", 2, true, 2},
+            {"/x/Base.ZqCatalog", 0, false, 0x182},
+            {"/x/Base.ZqCatalog", 2, false, 0x1A2},
+    };
+    for (const Case& c : cases) {
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        parameters->SetStructureConversionMode(c.conversionMode);
+        VRefPtr<VFile> file(new VFile(VString(c.file), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+        EXPECT_EQ(GetStructureOpenFlags(parameters.Get(), *file, c.forTools), c.flags) << c.file << " " << c.conversionMode;
+    }
+}
+
+TEST_F(OpenSequence, OpensStructureAndDataFileAsTheApplicationDatabase)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    StErrorContextInstaller errors(true);
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_EQ(fDatabase->GetOpenStatus(), VZqDatabase_application::kOpenStatus_Open);
+    EXPECT_EQ(application.load(), 1);
+    EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), fDatabase);
+    EXPECT_TRUE(fDatabase->IsStructureWritable());
+    EXPECT_FALSE(fDatabase->GetOpenedForTools());
+    ASSERT_NE(fDatabase->GetParam(), nullptr);
+    EXPECT_TRUE(ZqParam::IsSound(fDatabase->GetParam()));
+    ASSERT_NE(fDatabase->GetDataFile(), nullptr);
+    EXPECT_TRUE(fs::exists(fFolder / "Base.zqd"));
+    EXPECT_NE(fDatabase->GetSettings(), nullptr);
+    EXPECT_NE(fDatabase->GetLanguageRoot(), nullptr);
+    EXPECT_NE(fDatabase->GetResourceChain(), nullptr);
+    EXPECT_FALSE(fDatabase->SharesDialZqResources());
+    EXPECT_FALSE(fDatabase->IsCompiledMode());
+    EXPECT_NE(fDatabase->GetOpeningTime().GetMilliseconds(), 0);
+    EXPECT_TRUE(errors.GetContext()->GetErrors().empty());
+}
+
+TEST_F(OpenSequence, StructureWithoutParametersRecordGetsOneAndOpens)
+{
+    // Made before structures had the record: settings and a method list, no 'PRZq'.
+    VRefPtr<VValueBag> settings(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    ASSERT_TRUE(VDBSettingsDelegate::WritePreferences(fContainer, *settings));
+    const std::vector<uint8_t> dbpr(64, 0);
+    fContainer->AddResData(dbpr.data(), sLONG(dbpr.size()), FourCC("DBPR"), 0, nullptr, nullptr, true);
+    ASSERT_FALSE(fContainer->FindID(ZqParam::kType, 0));
+    CloseStructureAccess();
+
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    ASSERT_NE(fDatabase->GetParam(), nullptr);
+    EXPECT_TRUE(ZqParam::IsSound(fDatabase->GetParam()));
+    EXPECT_EQ(ZqParam::GetVersion(fDatabase->GetParam()), 24);
+    fDatabase->Release();
+    fDatabase = nullptr;
+
+    // It was written: the structure now holds a sound record.
+    fBase = fEngine->OpenBase(*fFile, 0, false, nullptr);
+    ASSERT_NE(fBase, nullptr);
+    fContainer = fManager.OpenDBZq(fFile, fBase, true);
+    ASSERT_NE(fContainer, nullptr);
+    sWORD err = 0;
+    EXPECT_TRUE(ZqParam::IsSound(fContainer->GetRes(ZqParam::kType, 0, &err)));
+}
+
+TEST_F(OpenSequence, FailingSettingsStepAddsOneGenericErrorNamingTheDatabase)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    struct Case {
+        const char* what;
+        int16_t error;
+        bool restartPending;
+        bool generic;
+    };
+    const Case cases[] = {
+            {"silent failure", 0, false, true},
+            {"the user cancelled", -128, false, false},
+            {"a restart is pending", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        StErrorContextInstaller errors(true);
+        VZqDatabase_application::SetRestartPendingQuery([&c] { return c.restartPending; });
+        SettingsFailDatabase::fSettingsCalls = 0;
+        application.store(1);
+        VZqDatabase_application* database = SettingsFailDatabase::Open(Parameters().Get(), c.error);
+        EXPECT_EQ(database, nullptr) << c.what;
+        EXPECT_EQ(SettingsFailDatabase::fSettingsCalls, 1) << c.what;
+        EXPECT_EQ(application.load(), 0) << c.what;
+        EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), nullptr) << c.what;
+        const auto& list = errors.GetContext()->GetErrors();
+        if (!c.generic) {
+            EXPECT_TRUE(list.empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(list.size(), 1u) << c.what;
+        EXPECT_EQ(list[0]->GetError(), MakeZqError(-10509));
+        VString name;
+        EXPECT_TRUE(list[0]->GetBag().GetString("database_name", name));
+        EXPECT_EQ(name.ToUTF8(), "Base");
+        if (database != nullptr)
+            database->Release();
+    }
+}
+
+TEST_F(OpenSequence, CompiledOnlyStructureWithoutCompiledCodeAlertsAndFailsAsCancelled)
+{
+    SetNewBasePrefs(fContainer);
+    VZqParameters parameters(&fManager, fBase, true);
+    VRefPtr<VValueBag> properties(parameters.CopyExtraProperties(), VRefPtr<VValueBag>::AdoptTag{});
+    DBZqBagKeys::source_code_available.Set(properties.Get(), false);
+    parameters.SetExtraProperties(properties.Get());
+    CloseStructureAccess();
+
+    StErrorContextInstaller errors(true);
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    EXPECT_EQ(fDatabase, nullptr);
+    EXPECT_EQ(application.load(), 0);
+    EXPECT_TRUE(errors.GetContext()->GetErrors().empty());
+    EXPECT_TRUE(std::any_of(fTranscript.begin(), fTranscript.end(),
+                            [](const std::string& line) { return line.find("dialog attention opened") == 0; }));
+}
+
+TEST_F(OpenSequence, ReadOnlyStructureIsAcceptedBySettingOrAskedAbout)
+{
+    SetNewBasePrefs(fContainer);
+    struct Case {
+        const char* what;
+        bool allowSetting;
+        const char* answer;   // null: no question expected
+        bool opens;
+    };
+    const Case cases[] = {
+            {"allowed by the settings", true, nullptr, true},
+            {"the user agrees", false, "bOK", true},
+            {"the user refuses", false, "bCancel", false},
+    };
+    for (const Case& c : cases) {
+        {
+            VRefPtr<VValueBag> empty(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+            ASSERT_TRUE(VDBSettingsDelegate::WritePreferences(fContainer, *empty));
+            VRefPtr<VDBSettingsDelegate> delegate(new VDBSettingsDelegate(fContainer), VRefPtr<VDBSettingsDelegate>::AdoptTag{});
+            VRefPtr<VPreferences> prefs(VPreferences::Create(delegate.Get(), nullptr), VRefPtr<VPreferences>::AdoptTag{});
+            if (c.allowSetting)
+                prefs->SetValue(SettingsDevelopper::allow_read_only_structure, true);
+            ASSERT_EQ(prefs->Flush(true), VE_OK);
+        }
+        // Another program writes the structure: this opening gets it read-only.
+        CloseStructureAccess();
+        OtherWriter writer(*fFile);
+        ASSERT_TRUE(writer.IsWriting());
+        fTranscript.clear();
+        if (c.answer != nullptr)
+            Answer({c.answer});
+        StErrorContextInstaller errors(true);
+        VZqDatabase_application* database = VZqDatabase_application::Open(Parameters(false).Get(), false, false);
+        const bool asked = std::any_of(fTranscript.begin(), fTranscript.end(),
+                                       [](const std::string& line) { return line == "dialog daccord opened"; });
+        EXPECT_EQ(asked, c.answer != nullptr) << c.what;
+        EXPECT_EQ(database != nullptr, c.opens) << c.what;
+        if (database != nullptr) {
+            EXPECT_FALSE(database->IsStructureWritable()) << c.what;
+            database->Release();
+        }
+        writer.Stop();
+        fBase = fEngine->OpenBase(*fFile, 0, true, nullptr);
+        ASSERT_NE(fBase, nullptr);
+        fContainer = fManager.OpenDBZq(fFile, fBase, false);
+        ASSERT_NE(fContainer, nullptr);
+    }
+}
+
+TEST_F(OpenSequence, ToolsOpeningWritesTheFailingStepAndShowsNothing)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    {
+        GenericDataTools tools;
+        VZqDatabase_application* database = VZqDatabase_application::OpenForTools(Parameters(false).Get(), &tools);
+        ASSERT_NE(database, nullptr);
+        EXPECT_TRUE(database->GetOpenedForTools());
+        EXPECT_EQ(database->GetOpenStatus(), VZqDatabase_application::kOpenStatus_Open);
+        EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), nullptr);
+        EXPECT_EQ(database->GetDataFile(), nullptr);
+        EXPECT_TRUE(tools.GetEntries().empty());
+        database->Release();
+    }
+    VZqDatabase_application::SetChoiceListsMaker([](VZqDatabase_application&) -> IRefCountable* { return nullptr; });
+    GenericDataTools tools;
+    StErrorContextInstaller errors(true);
+    EXPECT_EQ(VZqDatabase_application::OpenForTools(Parameters(false).Get(), &tools), nullptr);
+    ASSERT_EQ(tools.GetEntries().size(), 1u);
+    EXPECT_EQ(tools.GetEntries()[0].fCode, 8011);
+    EXPECT_EQ(tools.GetEntries()[0].fSubCode, 11);
+    EXPECT_EQ(tools.GetEntries()[0].fNames[0].ToUTF8(), "Init_Lists");
+    EXPECT_TRUE(errors.GetContext()->GetErrors().empty());
+    EXPECT_TRUE(fTranscript.empty() || std::none_of(fTranscript.begin(), fTranscript.end(), [](const std::string& line) {
+                    return line.find("opened") != std::string::npos;
+                }));
+}
+
+TEST_F(OpenSequence, ResourcesFolderMarkerSharesTheDialogDatabaseChain)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    VRefPtr<VResourceChain> chain(new VResourceChain, VRefPtr<VResourceChain>::AdoptTag{});
+    VRefPtr<VZqDatabase_dialzq> dialogs(new VZqDatabase_dialzq(chain.Get()), VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    VZqDatabase_dialzq::Set(dialogs.Get());
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters();
+    fDatabase = VZqDatabase_application::Open(parameters.Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_FALSE(fDatabase->SharesDialZqResources());
+    EXPECT_NE(fDatabase->GetResourceChain(), chain.Get());
+    fDatabase->Release();
+    fDatabase = nullptr;
+
+    fs::create_directories(fFolder / "Resources");
+    std::ofstream(fFolder / "Resources" / "use_zq_resources").put('\n');
+    parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataOpenExisting);
+    fDatabase = VZqDatabase_application::Open(parameters.Get(), false, false);
+    VZqDatabase_dialzq::Set(nullptr);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_TRUE(fDatabase->SharesDialZqResources());
+    EXPECT_EQ(fDatabase->GetResourceChain(), chain.Get());
+}
+
+TEST_F(OpenSequence, ServerDatabaseIsTriedAgainOnTheCurrentLayerForTheRetryErrors)
+{
+    struct Case {
+        const char* what;
+        int16_t first;
+        int16_t second;
+        int calls;
+        bool legacyAfter;
+        bool errorsKept;
+    };
+    const Case cases[] = {
+            {"nothing accepts, then the current layer fails too", -10002, -10002, 2, true, true},
+            {"stopped by the user", -30000, 0, 1, true, false},
+            {"another error keeps it", -9999, 0, 1, true, true},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        VZqDatabase_application::SetServerConnector(
+                [&](VDatabaseStartupParameters&, bool currentLayer, VRefPtr<VValueBag>&) -> int16_t {
+                    ++calls;
+                    EXPECT_EQ(currentLayer, calls == 2);
+                    EXPECT_EQ(gUseLegacyNetworkComponent, !currentLayer);
+                    const int16_t result = calls == 1 ? c.first : c.second;
+                    ThrowErrorAndReleaseNoDisplay(new VErrorZq_generic(result));
+                    return result;
+                });
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        parameters->SetServerName(VString("Sales"));
+        parameters->SetServerAddress(VString("127.0.0.1:19813"));
+        StErrorContextInstaller errors(true);
+        EXPECT_EQ(VZqDatabase_application::Open(parameters.Get(), false, false), nullptr) << c.what;
+        EXPECT_EQ(calls, c.calls) << c.what;
+        EXPECT_EQ(gUseLegacyNetworkComponent, c.legacyAfter) << c.what;
+        bool connectionError = false;
+        for (const auto& error : errors.GetContext()->GetErrors())
+            connectionError = connectionError || error->GetError() != MakeZqError(-10509);
+        EXPECT_EQ(connectionError, c.errorsKept) << c.what;
+    }
+    VZqDatabase_application::SetServerConnector(nullptr);
+}
