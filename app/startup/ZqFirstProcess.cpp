@@ -85,40 +85,22 @@ bool IsServiceKind(int32_t inKind)
     return inKind == kZqTimerProcessType || inKind == kServiceProcessTypeA || inKind == kServiceProcessTypeB;
 }
 
-VRefPtr<VFile> FileOf(const VString& inPath)
-{
-    return VRefPtr<VFile>(new VFile(inPath, FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
-}
-
-// Opens the files the parameters name; null, with the reason, when they cannot be opened.
+// Opens the database the parameters name through the open sequence; null, with the reason, when it
+// does not open.
 VZqDatabase_application* OpenStartupDatabase(const VDatabaseStartupParameters& inParameters, VString& outReason)
 {
-    VRefPtr<VFile> structure = FileOf(inParameters.GetStructurePath());
-    VRefPtr<VFile> data;
-    if (!inParameters.GetDataPath().IsEmpty())
-        data = FileOf(inParameters.GetDataPath());
-    VError err = VE_OK;
     VZqDatabase_application* database = nullptr;
+    VError err = VE_OK;
     {
-        StErrorContextInstaller errors(false);
-        if (data && inParameters.GetDataFileOpeningMode() == VDatabaseStartupParameters::kDataCreate && !data->Exists()) {
-            // A new data file for an existing structure.
-            CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
-            CDBZqBase* base = manager != nullptr ? manager->OpenBase(*structure, 0, true, &err) : nullptr;
-            if (base != nullptr) {
-                err = base->CreateDataFile(*data, 0);
-                base->Close();
-                base->Release();
-            }
-            if (manager != nullptr)
-                manager->Release();
-        }
-        if (err == VE_OK)
-            database = VZqDatabase_application::Open(*structure, data.Get(), &err);
+        // The reason is told here: what the steps raised stays with this call.
+        StErrorContextInstaller errors(true);
+        database = VZqDatabase_application::Open(const_cast<VDatabaseStartupParameters*>(&inParameters), false, false);
+        err = errors.GetLastError();
+        errors.Flush();
     }
     if (database == nullptr) {
         outReason = VString("cannot open the database \"") + inParameters.GetStructurePath() + VString("\"");
-        if (data)
+        if (!inParameters.GetDataPath().IsEmpty())
             outReason += VString(" with \"") + inParameters.GetDataPath() + VString("\"");
         outReason += VString(" (error ") + VString(std::to_string(ERRCODE_FROM_VERROR(err))) + VString(")");
     }
