@@ -7,6 +7,7 @@
 
 #include <xercesc/dom/DOM.hpp>
 
+#include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -15,6 +16,7 @@
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/tasks/VMessage.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/xml/IXMLDomWrapper.h"
 #include "platform/markon/xml/XercesSupport.h"
 
@@ -22,6 +24,20 @@ using qov::VString;
 using qov::VWindow;
 
 bool gUseTrackingInProcess0 = true;
+
+VYieldTimerInstaller::VYieldTimerInstaller()
+    : fTimer(qov::VEventQueue::Get()->AddTimer(std::chrono::milliseconds(0), std::chrono::milliseconds(40), [] {
+          qov::VTaskMgr::SetSystemEventPolling(false);
+          qov::VTaskMgr::YieldNow();
+          qov::VTaskMgr::SetSystemEventPolling(true);
+      }))
+{
+}
+
+VYieldTimerInstaller::~VYieldTimerInstaller()
+{
+    qov::VEventQueue::Get()->RemoveTimer(fTimer);
+}
 
 namespace {
 

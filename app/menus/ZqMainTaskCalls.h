@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace qov {
@@ -18,6 +19,21 @@ class VWindow;
 extern bool gUseTrackingInProcess0;
 // True when the operations must be sent to the main task: tracking in process 0 from another task.
 bool ExecuteInProcess0();
+
+// While one lives, the other tasks keep running during a blocking loop of the window system on the
+// main thread (a pop-up menu, a tracking loop): a timer of the main loop fires at once and then
+// every 40 ms, and at each firing yields to the other tasks with system event polling off, so that
+// no event is taken from under the loop.
+class VYieldTimerInstaller : public qov::VObject {
+public:
+    VYieldTimerInstaller();
+    ~VYieldTimerInstaller() override;
+    VYieldTimerInstaller(const VYieldTimerInstaller&) = delete;
+    VYieldTimerInstaller& operator=(const VYieldTimerInstaller&) = delete;
+
+private:
+    qov::sLONG fTimer;
+};
 
 // Zooms the window's content to the ideal size (on the main task); 0 when done, -1 for no window.
 int32_t mainZoomWindowIdeal(qov::VWindow* inWindow, int16_t inPart, int32_t inWidth, int32_t inHeight);

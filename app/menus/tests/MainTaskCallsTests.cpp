@@ -7,6 +7,9 @@
 #include <fstream>
 
 #include "app/menus/ZqMainTaskCalls.h"
+#include "platform/fenestra/VEventQueue.h"
+#include "platform/fundo/tasks/IFiberScheduler.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/windows/ZqProcessWindows.h"
@@ -114,4 +117,63 @@ TEST_F(MainTaskCalls, TheRestorationPreferenceIsTrueUnlessTheGlobalPreferencesSa
     const char* text = R"(<plist version="1.0"><dict><key>NSQuitAlwaysKeepsWindows</key><string>no</string></dict></plist>)";
     EXPECT_TRUE(NSQuitAlwaysKeepsWindows(Plist("text.plist", text).Get()));
     EXPECT_TRUE(NSQuitAlwaysKeepsWindows(Plist("broken.plist", "<plist><dict>").Get()));
+}
+
+namespace {
+
+// Records, for each turn the main thread gives the other tasks, whether system event polling was
+// off meanwhile.
+class YieldRecorder : public qov::VObject, public qov::IFiberScheduler {
+public:
+    std::vector<bool> fTurnsWithPollingOff;
+    int fPollingOff = 0;
+
+    void Yield() override { YieldNow(); }
+    void YieldNow() override { fTurnsWithPollingOff.push_back(fPollingOff > 0); }
+    void WaitFlag(const qov::sLONG*, qov::sLONG) override {}
+    void WaitFlagWithTimeout(const qov::sLONG*, qov::sLONG, qov::sLONG) override {}
+    void SetSystemEventPolling(bool inPolling) override { fPollingOff += inPolling ? -1 : 1; }
+    bool WithSystemEventPolling() override { return fPollingOff == 0; }
+    void PollAndExecuteUpdateEvent() override {}
+    void SetDirectUpdate(bool) override {}
+    void WakeUpSystemEventPolling() override {}
+    void RequiresSystemEventPolling() override {}
+    void SetSystemCallCFRunloop(bool) override {}
+    bool ExecuteInProcess0() override { return false; }
+    void SetDirectUpdateAllowedEvenIfWaitingForFlag(bool) override {}
+};
+
+// A blocking loop of the window system: the main loop's items and timers only, for that long.
+void BlockingLoop(std::chrono::milliseconds inFor)
+{
+    const auto end = std::chrono::steady_clock::now() + inFor;
+    while (std::chrono::steady_clock::now() < end)
+        qov::VEventQueue::Get()->RunPendingItems(std::chrono::milliseconds(5));
+}
+
+}  // namespace
+
+TEST(YieldTimer, OtherTasksGetTurnsDuringABlockingLoopWithoutPolling)
+{
+    YieldRecorder recorder;
+    qov::IFiberScheduler* previous = qov::VTaskMgr::SetFiberScheduler(&recorder);
+    {
+        VYieldTimerInstaller installer;
+        BlockingLoop(std::chrono::milliseconds(1));
+        EXPECT_EQ(recorder.fTurnsWithPollingOff.size(), 1u);   // at once
+        BlockingLoop(std::chrono::milliseconds(300));
+    }
+    const size_t turns = recorder.fTurnsWithPollingOff.size();
+    EXPECT_GE(turns, 4u);    // every 40 ms
+    EXPECT_LE(turns, 10u);
+    for (bool off : recorder.fTurnsWithPollingOff)
+        EXPECT_TRUE(off);
+    EXPECT_EQ(recorder.fPollingOff, 0);   // polling is back on after each turn
+    // Gone with its installer.
+    BlockingLoop(std::chrono::milliseconds(100));
+    EXPECT_EQ(recorder.fTurnsWithPollingOff.size(), turns);
+    qov::IFiberScheduler* mine = qov::VTaskMgr::SetFiberScheduler(previous);
+    if (previous != nullptr)
+        previous->Release();   // the task manager holds it again
+    mine->Release();           // back to the test's own reference
 }
