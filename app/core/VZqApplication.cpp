@@ -266,6 +266,23 @@ bool VZqApplication::_Start()
             SetDataPathMappingUse(mapping.Get(), fBuildSettings.fDataFileLookupMode);
         }
     }
+    VZqStartupSources sources;
+    sources.fExecutablePath = GetExecutableFilePath().GetPath(FPS_POSIX);
+    sources.fStructureOption = fStartupOptions.fStructure;
+    sources.fDataOption = fStartupOptions.fData;
+    sources.fDatabaseOutsidePackage = fBuildSettings.fDatabaseOutsidePackage;
+    if (!fOutsidePackage.fStructure.IsEmpty())
+        sources.fOutsideStructure = fOutsidePackage.fStructure.GetPath(FPS_POSIX);
+    if (!fOutsidePackage.fData.IsEmpty())
+        sources.fOutsideData = fOutsidePackage.fData.GetPath(FPS_POSIX);
+    sources.fBuiltClient = fBuildSettings.fHardLinkedClient;
+    sources.fReadOnly = fBuildSettings.fReadOnly;
+    sources.fServerSelectionAllowed = fBuildSettings.fServerSelectionAllowed;
+    sources.fBuildName = fBuildSettings.fBuildName;
+    sources.fPublishName = fBuildSettings.fPublishName;
+    sources.fDataLookupMode = fBuildSettings.fDataFileLookupMode;
+    sources.fDataConversionMode = fBuildSettings.fDataFileConversionMode;
+    SetStartupSources(sources);
     return ReadSystemStartupParameters();
 }
 
@@ -276,11 +293,13 @@ bool VZqApplication::ReadSystemStartupParameters()
     VZqStartupOptions options = fStartupOptions;
     VRefPtr<VDatabaseStartupParameters> carried(new VDatabaseStartupParameters,
                                                 VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
-    if (!fOutsidePackage.fStructure.IsEmpty()) {
-        options.fStructure = fOutsidePackage.fStructure.GetPath(FPS_POSIX);
-        if (!fOutsidePackage.fData.IsEmpty())
-            options.fData = fOutsidePackage.fData.GetPath(FPS_POSIX);
-    } else if (GetEngineDataBase(GetExecutableFilePath().GetPath(FPS_POSIX), options.fData, *carried)) {
+    if (GetEngineDataBase(carried.Get())) {
+        if (carried->IsRemote()) {
+            // A built client's server: the first process connects.
+            std::lock_guard<std::mutex> lock(fCycleLock);
+            fNextParameters = carried;
+            return true;
+        }
         options.fStructure = carried->GetStructurePath();
         options.fData = carried->GetDataPath();
     } else if (options.fStructure.IsEmpty()) {

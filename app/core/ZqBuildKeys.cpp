@@ -168,6 +168,11 @@ VError ReadZqBuildKeys(const VFile* inInfoPlist, VZqBuildSettings& ioSettings)
     plist.GetLong("BuildCurrentVers", ioSettings.fCurrentVers);
     ioSettings.fNoQueryForUpgrade = false;
     plist.GetBool("NoQueryForUpgrade", ioSettings.fNoQueryForUpgrade);
+    sLONG conversion = 0;
+    ioSettings.fDataFileConversionMode = plist.GetLong("DataFileConversionMode", conversion) &&
+                                                 (conversion == 1 || conversion == 2)
+                                             ? conversion
+                                             : 0;
     return result;
 }
 

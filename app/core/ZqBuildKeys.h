@@ -34,6 +34,7 @@ struct VZqBuildSettings {
     qov::sLONG fRangeVersMax = 0;
     qov::sLONG fCurrentVers = 0;
     bool fNoQueryForUpgrade = false;
+    qov::sLONG fDataFileConversionMode = 0;   // "DataFileConversionMode": 1 or 2, else 0
     // "WebAreaTracking": "inProcess0" turns web areas' in-process tracking on, "NotInProcess0" off
     // (case ignored); anything else leaves it on.
     bool fWebAreaInProcessTracking = true;

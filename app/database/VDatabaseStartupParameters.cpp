@@ -240,7 +240,12 @@ void VDatabaseStartupParameters::SaveToBag(VValueBag& ioBag) const
 VError VDatabaseStartupParameters::SaveToFile(const VFile& inFile) const
 {
     VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
-    SaveToBag(*bag);
+    return SaveToFile(inFile, *bag);
+}
+
+VError VDatabaseStartupParameters::SaveToFile(const VFile& inFile, VValueBag& ioBag) const
+{
+    SaveToBag(ioBag);
     if (!fUserName.IsEmpty() && !fPasswordDigest.IsEmpty()) {
         // The file is replaced by one that keeps the mode of the file it replaces: make that mode
         // owner-only before any byte of the digest is written.
@@ -251,7 +256,7 @@ VError VDatabaseStartupParameters::SaveToFile(const VFile& inFile) const
             ::close(fd);
         }
     }
-    return SaveBagToXMLFile(*bag, kShortcutRoot, inFile);
+    return SaveBagToXMLFile(ioBag, kShortcutRoot, inFile);
 }
 
 void VDatabaseStartupParameters::SetServerToConnect(const VString& inServerName, const VString& inServerPath, char* inAddress)

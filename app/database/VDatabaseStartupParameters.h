@@ -57,6 +57,9 @@ public:
     // Writes the shortcut file. A file that carries the login digest can log its user in: it is
     // readable and writable by its owner only.
     qov::VError SaveToFile(const qov::VFile& inFile) const;
+    // The same, written into a bag read from the file before, so that the keys these parameters do
+    // not set keep their values.
+    qov::VError SaveToFile(const qov::VFile& inFile, qov::VValueBag& ioBag) const;
 
     // Full paths; empty when not given.
     const qov::VString& GetStructurePath() const { return fStructurePath; }

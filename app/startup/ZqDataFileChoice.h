@@ -3,8 +3,11 @@
 // the new data file the user is asked to name.
 #pragma once
 
+#include "app/dialogs/VZqDialog.h"
 #include "platform/fundo/base/Types.h"
 #include "platform/fundo/strings/VString.h"
+
+class VDatabaseStartupParameters;
 
 namespace qov {
 class VFile;
@@ -35,6 +38,49 @@ qov::VString FindMappedDataFilePath(const qov::VValueBag& inMapping, qov::sLONG 
 // The name proposed for a new data file of the structure: its name with the data extension, or the
 // first of name1 ... name99 that no file in its folder has (the plain name when all exist).
 qov::VString ProposeNewDataFileName(const qov::VFile& inStructure);
-// Asks where to create a new data file for the structure: 2 with the file chosen (not created,
-// given the data extension when it has another) in outChosen, owned by the caller; 1 when cancelled.
+// Asks where to create a new data file for the structure, in its folder: 2 with the file chosen
+// (not created, given the data extension when it has another) in outChosen, owned by the caller;
+// 1 when cancelled.
 qov::sLONG CreateDataFile(qov::VFile* inStructure, qov::VFile** outChosen);
+// Asks for the data file of the structure: 2 with the file chosen in outChosen (owned by the
+// caller), 1 when cancelled or when the file chosen does not exist. With inCheckStructure, a data
+// file made for another structure is refused with an alert and the question asked again. A
+// structure that only opens another one asks for a structure file instead.
+qov::sLONG SelectDataFile(qov::VFile* inStructure, qov::VFile** outChosen, bool inCheckStructure);
+// Asks for a structure file, or for a data file; the file chosen (a new reference) or null.
+qov::VFile* SelectStructureFile();
+qov::VFile* SelectDataFile();
+
+// The data file to open with the structure (a new reference, null when there is none):
+// the parameters' data file (an alias gives its target), else the one the structure names, else
+// the structure's name with the data extension. A file that does not exist is kept only when it
+// is to be created (ioCreated); otherwise, or with inAlwaysAsk, the user is asked.
+qov::VFile* RetainDataFileForStructure(qov::VFile* inStructure, const VDatabaseStartupParameters* inParameters,
+                                       bool inAlwaysAsk, bool* ioCreated);
+
+// The dialog shown when the structure's data file is missing: open another data file, create one,
+// or go on without data ("MissingDataFile" of the internal dialogs).
+class VMissingDataFileDialog : public IZqDialogDelegate {
+public:
+    explicit VMissingDataFileDialog(qov::VFile* inStructure);
+    ~VMissingDataFileDialog() override;
+    VMissingDataFileDialog(const VMissingDataFileDialog&) = delete;
+    VMissingDataFileDialog& operator=(const VMissingDataFileDialog&) = delete;
+
+    // Shows the dialog and answers the file chosen (a new reference; null when cancelled or when
+    // the user goes on without data) and whether it is to be created.
+    static qov::VFile* ShowAndRetainFile(qov::VFile* inStructure, bool* outCreated);
+
+    bool WantsNoData() const { return fNoData; }
+
+    void DoDialogWillShow(VZqDialog* inDialog) override;
+    void DoUserAction(VZqDialog* inDialog, const qov::VString& inObject, const qov::VString& inAction) override;
+
+private:
+    void _ForgetChoice();
+
+    qov::VFile* fStructure;             // retained
+    qov::VFile* fChosen = nullptr;      // retained
+    bool fCreated = false;
+    bool fNoData = false;
+};

@@ -300,6 +300,7 @@ TEST_F(ApplicationTest, OpenURLEventsFromThisProgramOnlyAndAskedWithADatabaseOpe
 {
     SetArguments({});
     fs::path base = fFolder / "b.ZqB";
+    std::ofstream(base) << "x";   // a file URL names an existing structure
     {
         TestApplication application;
         ASSERT_TRUE(application.Init(701));
