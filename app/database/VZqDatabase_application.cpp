@@ -5,6 +5,9 @@
 
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqDBParam.h"
+#include "network/VZqRequest.h"
+#include "network/ZqClientCache.h"
+#include "platform/netvo/tls/SslFramework.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/tasks/VTask.h"
 
@@ -182,59 +185,80 @@ VZqUserLockManager* VZqDatabase_application::GetUserLockManager()
 
 VZqDatabase_application::~VZqDatabase_application()
 {
-    for (auto& [settings, listener] : fSettingsListeners)
-        settings->RemoveChangeListener(listener);
-    fSettingsListeners.clear();
-    fSharedConnection.CloseAndDelete();
-    qov::ReleaseRefCountable(&fStartupParameters);
-    qov::ReleaseRefCountable(&fChoiceLists);
-    // Locks still held by editors keep the manager until they go.
-    qov::ReleaseRefCountable(&fUserLockManager);
-    // Contexts of processes that did not let go of theirs go before the root and the base.
+    // Contexts of processes that did not let go of theirs go before anything they use.
     for (auto& [task, context] : fProcessContexts) {
         if (VDBLanguageContext::GetCurrent() == context)
             VDBLanguageContext::SetCurrent(nullptr);
         context->Release();
     }
     fProcessContexts.clear();
-    ForgetDatabaseDBParams(this);
     if (GetApplicationDatabase() == this)
         SetApplicationDatabase(nullptr);
-    if (fRoot != nullptr) {
-        fRoot->SetMethodResolver(nullptr);
-        fRoot->Release();
-    }
-    _UnloadComponents();
-    if (fConstants != nullptr) {
-        VZqConstantsManager::Get()->Unregister(fConstants);
-        fConstants->Release();
-    }
-    for (auto& [name, folder] : fFileSystems)
-        folder->Release();
-    qov::ReleaseRefCountable(&fUserPrefs);
-    qov::ReleaseRefCountable(&fUserDataSettings);
-    qov::ReleaseRefCountable(&fUserSettings);
+    // The settings levels, no longer listened to.
+    for (auto& [settings, listener] : fSettingsListeners)
+        settings->RemoveChangeListener(listener);
+    fSettingsListeners.clear();
+    fEffectiveSettings = nullptr;
     qov::ReleaseRefCountable(&fStructureSettings);
-    qov::ReleaseRefCountable(&fLocalizationManager);
-    qov::ReleaseRefCountable(&fStructureFile);
-    qov::ReleaseRefCountable(&fDataFile);
-    fMethods.reset();
-    for (int16_t n = 1; n <= fTables.GetCount(); ++n)
+    qov::ReleaseRefCountable(&fUserSettings);
+    qov::ReleaseRefCountable(&fUserDataSettings);
+    qov::ReleaseRefCountable(&fUserPrefs);
+    qov::ReleaseRefCountable(&fChoiceLists);
+    // Locks still held by editors keep the manager until they go.
+    qov::ReleaseRefCountable(&fUserLockManager);
+    _UnloadComponents();
+    // The table proxies, what the synchronisations set aside, then the proxies they took out.
+    for (int16_t n = 1; n <= fTables.GetCount(); ++n) {
         delete fTables.Get(n);
+        fTables.Set(n, nullptr);
+    }
+    fObjectsToRelease.clear();
     for (VDBZqTableProxy* proxy : fRemovedTables)
         delete proxy;
-    if (fBase != nullptr) {
-        fBase->Close();
-        fBase->Release();
+    fRemovedTables.clear();
+    if (fRoot != nullptr) {
+        fRoot->SetMethodResolver(nullptr);
+        qov::ReleaseRefCountable(&fRoot);
     }
-    if (fLocalizer != nullptr)
-        fLocalizer->Release();
-    qov::ReleaseRefCountable(&fResourceChain);
-    qov::ReleaseRefCountable(&fMessageFileLogger);
+    ForgetDatabaseDBParams(this);
+    if (fConstants != nullptr) {
+        VZqConstantsManager::Get()->Unregister(fConstants);
+        qov::ReleaseRefCountable(&fConstants);
+    }
+    // The parameters record belongs to the structure's resources (or to the object).
+    fParam = nullptr;
     if (fOwnedParam != nullptr)
         effhandle(fOwnedParam);
-    if (fManager != nullptr)
-        fManager->Release();
+    // A local structure's resources close before its base is let go.
+    if (!fRemote) {
+        fMethods.reset();
+        qov::ReleaseRefCountable(&fResourceChain);
+    }
+    qov::ReleaseRefCountable(&fStartupParameters);
+    // Everything the engine holds reaches the disk before the base closes.
+    if (fManager != nullptr && fBase != nullptr)
+        fManager->FlushAll(true, GetEngineFlushReason(kFlushReason_Default));
+    if (fBase != nullptr) {
+        fBase->Close();
+        qov::ReleaseRefCountable(&fBase);
+    }
+    fMethods.reset();
+    qov::ReleaseRefCountable(&fResourceChain);
+    fSharedConnection.CloseAndDelete();
+    for (auto& [name, folder] : fFileSystems)
+        folder->Release();
+    fFileSystems.clear();
+    qov::ReleaseRefCountable(&fStructureFile);
+    qov::ReleaseRefCountable(&fDataFile);
+    qov::ReleaseRefCountable(&fMessageFileLogger);
+    fMaintenanceStatusCache.clear();
+    // The application's database may have changed the process's TLS defaults: the next connection
+    // starts again from those the program started with.
+    if (fHost == nullptr)
+        qov::SslFramework::RestoreProgramStartDefaults();
+    qov::ReleaseRefCountable(&fLocalizationManager);
+    qov::ReleaseRefCountable(&fLocalizer);
+    qov::ReleaseRefCountable(&fManager);
 }
 
 void VZqDatabase_application::SetStartupParameters(VDatabaseStartupParameters* parameters)
@@ -284,45 +308,6 @@ int16_t VZqDatabase_application::GetNextTableNo(int16_t table) const
     return 0;
 }
 
-void VZqDatabase_application::SynchronizeFromDBZqStructure(bool force)
-{
-    if (fBase == nullptr)
-        return;
-    VDBZqReleaseList releaseList;
-    {
-        qov::StLocker lock(GetStructureLock());
-        const int32_t stamp = fBase->GetStructureStamp();
-        if (stamp == fStructureStamp && !force)
-            return;
-        fStructureStamp = stamp;
-        const int32_t count = fBase->CountTables();
-        const int32_t last = std::max<int32_t>(count, GetLastTableNo());
-        for (int32_t n = 1; n <= last; ++n) {
-            VDBZqTableProxy* proxy = fTables.Get(int16_t(n));
-            CDBZqTable* table = fBase->RetainTable(n);
-            if (proxy != nullptr && table == nullptr) {
-                // The table is gone: its proxy is emptied and kept, for processes may still hold it.
-                CDBZqTable* old = proxy->RetainDBZqTable();
-                if (old != nullptr) {
-                    qov::VUUID id;
-                    old->GetUUID(id);
-                    old->Release();
-                    proxy->SynchronizeDeletedDBZqTable(id, &releaseList);
-                }
-                fRemovedTables.push_back(proxy);
-                fTables.Set(int16_t(n), nullptr);
-            } else if (proxy == nullptr && table != nullptr) {
-                fTables.Set(int16_t(n), new VDBZqTableProxy(this, table));
-            } else if (proxy != nullptr) {
-                proxy->SynchronizeFromDBZqTable(force, nullptr, nullptr, &releaseList);
-            }
-            if (table != nullptr)
-                table->Release();
-        }
-    }
-    releaseList.clear();
-}
-
 bool VZqDatabase_application::GetBoolSetting(const qov::VString& name) const
 {
     const auto found = fSettings.find(std::u16string(name.View()));
@@ -332,6 +317,13 @@ bool VZqDatabase_application::GetBoolSetting(const qov::VString& name) const
 void VZqDatabase_application::SetBoolSetting(const qov::VString& name, bool value)
 {
     fSettings[std::u16string(name.View())] = value;
+}
+
+VDBBaseContext* VZqDatabase_application::CreateBaseContext(VZqTask* task, const qov::VUUID& uuid, bool shared)
+{
+    if (task == nullptr || task->GetDBZqContext(uuid.IsNullUUID() ? nullptr : &uuid, !shared) == nullptr)
+        return nullptr;
+    return CreateBaseContext(task);
 }
 
 VDBBaseContext* VZqDatabase_application::CreateBaseContext(VZqTask* task)
@@ -451,10 +443,63 @@ qov::sLONG GetEngineFlushReason(EFlushReason reason)
     }
 }
 
+namespace {
+
+constexpr int16_t kRequestFlush = 72;
+
+// The server flushes; nothing is sent once the connection has failed.
+void AskServerToFlush()
+{
+    if (VZqRequest::HasConnectionFailedFatally())
+        return;
+    StZqRequest request(kRequestFlush);
+    request->Send();
+}
+
+}  // namespace
+
 void VZqDatabase_application::FlushData(bool waitUntilDone, bool structureToo, EFlushReason reason)
 {
-    if (fBase != nullptr)
+    if (fRemote)
+        AskServerToFlush();
+    else if (fBase != nullptr)
         fBase->Flush(waitUntilDone, structureToo, GetEngineFlushReason(reason));
+}
+
+void VZqDatabase_application::FlushStructure(bool waitUntilDone)
+{
+    if (fManager != nullptr)
+        fManager->FlushAll(waitUntilDone, GetEngineFlushReason(kFlushReason_Default));
+    if (fRemote)
+        AskServerToFlush();
+}
+
+bool VZqDatabase_application::CheckCacheFolder(KindZqFolder kind)
+{
+    // The server's folder kind is the one below; its client copy lives in the folder of the kind.
+    auto build = [this](KindZqFolder cacheKind, bool rebuild) {
+        qov::VRefPtr<qov::VFolder> folder(RetainZqFolder(cacheKind, true, this), qov::VRefPtr<qov::VFolder>::AdoptTag{});
+        return BuildCacheFile(folder.Get(), rebuild);
+    };
+    int flag = -1;
+    switch (kind) {
+        case kZqFolder_DatabasePluginsCache: flag = 0; break;
+        case kZqFolder_ApplicationPluginsCache: flag = 1; break;
+        case kZqFolder_ApplicationComponentsCache: flag = 2; break;
+        case kZqFolder_DatabaseComponentsCache: flag = 3; break;
+        case kZqFolder_DatabaseExtrasCache: return build(kind, false);
+        case kZqFolder_DatabaseResourcesCache: {
+            if (!fCacheLock.TryToLock())
+                return false;   // another process is describing it
+            const bool built = build(kind, true);
+            fCacheLock.Unlock();
+            return built;
+        }
+        default: return true;
+    }
+    if (!fCacheBuilt[size_t(flag)])
+        fCacheBuilt[size_t(flag)] = build(kind, kind == kZqFolder_DatabasePluginsCache);
+    return fCacheBuilt[size_t(flag)];
 }
 
 void VZqDatabase_application::RegisterProjectMethodPatch(const qov::VString& name, ZqProjectMethodPatch patch)

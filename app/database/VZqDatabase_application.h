@@ -42,6 +42,7 @@
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/sync/VCriticalSection.h"
 #include "platform/fundo/values/VUUID.h"
 
 namespace qov {
@@ -202,10 +203,22 @@ public:
     void GetTablesStamps(std::vector<int32_t>& outStamps) const;
     // Whether some table has at least one field that exists.
     bool HasAtLeastOneValidTableWithOneField() const;
-    // Follows the engine's structure: new tables get proxies, deleted ones are set aside (kept
-    // until the database closes), and every proxy refreshes its fields. Engine fields let go of
-    // are released after the lock is left.
-    void SynchronizeFromDBZqStructure(bool force);
+    // Follows the engine's structure when its stamp changed (or when forced): tables are known by
+    // their UUID; a new one gets its proxy with its form list, a deleted or replaced one is set
+    // aside (kept until the database closes, as are the engine objects let go of) and its forms
+    // become project forms; changed ones refresh their fields. Compiled code is outdated unless
+    // tables were only added. outChanged: whether the engine's stamp differed. When a new table
+    // could not be installed the error is reported and the stamp is not stored, so that the next
+    // synchronisation tries again.
+    void SynchronizeFromDBZqStructure(bool force, bool* outChanged = nullptr);
+    int32_t GetStructureStamp() const { return fStructureStamp; }
+    // Installs the proxy of an engine table with its form list (a local table without one in the
+    // parameters record gets a new empty list, and its owner: the process's user, 1 without
+    // login). False when the table could not be installed for want of a form list.
+    bool _AddTable(CDBZqTable* table);
+    // Takes out the proxy of the table with that UUID: its trigger goes, its forms join the
+    // project forms, its methods' REST exposure is cleared.
+    void _RemoveTable(const qov::VUUID& uuid, std::vector<qov::VRefPtr<qov::IRefCountable>>* toRelease);
 
     // --- Opening steps. Each answers whether the database may go on opening; Open runs them in
     // this order: settings, user preferences, localization, database methods, file systems,
@@ -310,6 +323,8 @@ public:
     bool GetBoolSetting(const qov::VString& name) const override;
     void SetBoolSetting(const qov::VString& name, bool value);
     bool IsRemote() const override { return fRemote; }
+    // Whether the database is served by a server (the opening sets it when it makes the object).
+    void SetRemote(bool remote) { fRemote = remote; }
     bool WithUnicodeLanguage() const override { return true; }
     bool TimesInMilliseconds() const override { return fTimesInMilliseconds; }
     // Times in JSON as milliseconds (on) or as text (off).
@@ -356,6 +371,10 @@ public:
     // The base context of a process over its engine context (a new reference), null when the
     // database has no engine base.
     VDBBaseContext* CreateBaseContext(VZqTask* task);
+    // The same, the process's engine context being made first when it has none: a new one for a
+    // null uuid, else the engine's context of that uuid (local to this client unless shared).
+    // Null when the engine gives no context.
+    VDBBaseContext* CreateBaseContext(VZqTask* task, const qov::VUUID& uuid, bool shared);
     // Makes the language root of the database (interpreted); called once when it opens.
     bool _Init_LanguageRuntime();
     VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
@@ -406,8 +425,17 @@ public:
     // A native function answers calls of the name; a null one removes the name.
     void RegisterProjectMethodPatch(const qov::VString& name, ZqProjectMethodPatch patch);
     ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& name) const override;
-    // Flushes the engine base's data (nothing without one).
+    // Flushes the engine base's data (nothing without one). A remote database asks its server
+    // instead (request 72, without the arguments), unless its connection has failed.
     void FlushData(bool waitUntilDone, bool structureToo, EFlushReason reason);
+    // Flushes every base of the engine (reason 206), then for a remote database whose connection
+    // has not failed asks the server to flush (request 72).
+    void FlushStructure(bool waitUntilDone);
+    // Makes sure the remote client's cache of a folder kind is described (see ZqClientCache.h):
+    // kinds 21, 23, 31 and 33 once (21 rebuilt, the others kept when described), 25 at every
+    // call, 41 by one process at a time (false at once while another builds it); every other
+    // kind answers true.
+    bool CheckCacheFolder(KindZqFolder kind);
 
     // Runs a worker's message in the current process of the application's database: the error of
     // a failing method, or 0 when the process's on-error method took it.
@@ -486,6 +514,7 @@ private:
     CDBZqBase* fBase = nullptr;
     VZqTableList fTables;                          // null for a deleted table
     std::vector<VDBZqTableProxy*> fRemovedTables;  // proxies of deleted tables, kept until closing
+    std::vector<qov::VRefPtr<qov::IRefCountable>> fObjectsToRelease;   // what synchronisations set aside, kept until closing
     int32_t fStructureStamp = 0;
     bool fMultiLevelTransactions = true;
     std::map<std::u16string, bool> fSettings;
@@ -524,6 +553,8 @@ private:
     bool fPeriodAndCommas = false;
     bool fFieldsEnterableInDialogs = true;
     bool fUseGroupsForRadioButtons = true;
+    std::array<bool, 4> fCacheBuilt{};   // kinds 21, 23, 31, 33
+    qov::VCriticalSection fCacheLock;    // held while the cache of kind 41 is described
     std::vector<std::pair<qov::VPreferences*, qov::sLONG>> fSettingsListeners;   // not retained
     int32_t fOpenStatus = kOpenStatus_Constructed;
     bool fOpenedForTools = false;

@@ -1,5 +1,6 @@
 // The internal dialog database.
 #include "app/database/VZqDatabase_dialzq.h"
+#include "forms/context/VFormList_resource.h"
 
 #include <cstring>
 
@@ -18,7 +19,6 @@ using namespace qov;
 
 namespace {
 constexpr OsType kFormType = FourCC("FOZq");
-constexpr size_t kMaxListedName = 31;
 
 VZqDatabase_dialzq* sApplicationDialogs = nullptr;   // one reference
 }  // namespace
@@ -163,28 +163,7 @@ std::vector<uint8_t> VZqDatabase_dialzq::BuildFormsList() const
     std::vector<uint8_t> list(kFormsListHeaderSize, 0);
     uint32_t count = 0;
     for (const auto& [id, name] : _ListForms()) {
-        std::string bytes = name.ToUTF8();
-        // Cut at 31 characters, never inside a character.
-        std::string cut;
-        size_t characters = 0;
-        for (size_t i = 0; i < bytes.size() && characters < kMaxListedName;) {
-            size_t length = 1;
-            while (i + length < bytes.size() && (uint8_t(bytes[i + length]) & 0xC0) == 0x80)
-                ++length;
-            if (cut.size() + length > kMaxListedName)
-                break;   // the length byte counts bytes: a long character that no longer fits ends it
-            cut.append(bytes, i, length);
-            i += length;
-            ++characters;
-        }
-        size_t entry = list.size();
-        list.resize(entry + kFormsListEntrySize, 0);
-        list[entry] = uint8_t(cut.size());
-        std::memcpy(&list[entry + 1], cut.data(), cut.size());
-        int32_t formID = id;
-        int32_t methodID = _HasTokens(id) ? id : 0;
-        std::memcpy(&list[entry + 32], &formID, 4);
-        std::memcpy(&list[entry + 36], &methodID, 4);
+        VFormList_resource::AppendEntry(list, name, id, _HasTokens(id) ? id : 0);
         ++count;
     }
     std::memcpy(list.data(), &count, 4);

@@ -17,7 +17,7 @@ using namespace qov;
 namespace {
 
 constexpr size_t kMagicOffset = 0, kTableCountOffset = 2, kVersionOffset = 4, kFormListOffset = 16;
-constexpr size_t kTriggerInEntry = 16, kFormListInEntry = 20;
+constexpr size_t kOwnerInEntry = 12, kTriggerInEntry = 16, kFormListInEntry = 20;
 
 template <class T>
 T Read(Handle inRecord, size_t inOffset)
@@ -71,6 +71,25 @@ sLONG GetTableFormListID(Handle inRecord, sWORD inTable)
     if (inTable < 1 || inTable > GetTableCount(inRecord))
         return 0;
     return Read<sLONG>(inRecord, EntryOffset(inTable) + kFormListInEntry);
+}
+
+sLONG GetTableOwnerID(Handle inRecord, sWORD inTable)
+{
+    if (inTable < 1 || inTable > GetTableCount(inRecord))
+        return 0;
+    return Read<sLONG>(inRecord, EntryOffset(inTable) + kOwnerInEntry);
+}
+
+void SetTableOwnerID(Handle ioRecord, sWORD inTable, sLONG inOwner)
+{
+    if (inTable >= 1 && inTable <= GetTableCount(ioRecord))
+        Write(ioRecord, EntryOffset(inTable) + kOwnerInEntry, inOwner);
+}
+
+void SetTableFormListID(Handle ioRecord, sWORD inTable, sLONG inID)
+{
+    if (inTable >= 1 && inTable <= GetTableCount(ioRecord))
+        Write(ioRecord, EntryOffset(inTable) + kFormListInEntry, inID);
 }
 
 void SetMagic(Handle ioRecord, sWORD inMagic) { Write(ioRecord, kMagicOffset, inMagic); }

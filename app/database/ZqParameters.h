@@ -17,6 +17,7 @@
 **   4                 4     structure version (signed 32-bit)
 **   16                4     id of the project form list, 0 when none
 **   94 + 24 x (n-1)   24    entry of table n (n from 1):
+**     entry + 12      4       user id of the table's owner
 **     entry + 16      4       trigger method id of table n, 0 when none
 **     entry + 20      4       id of the table form list of table n, 0 when none
 **
@@ -55,6 +56,10 @@ qov::sLONG GetProjectFormListID(Handle inRecord);
 // Table n's fields; 0 for a table the record does not describe.
 qov::sLONG GetTriggerID(Handle inRecord, qov::sWORD inTable);
 qov::sLONG GetTableFormListID(Handle inRecord, qov::sWORD inTable);
+qov::sLONG GetTableOwnerID(Handle inRecord, qov::sWORD inTable);
+// Table n's fields of a record that describes it; nothing otherwise.
+void SetTableOwnerID(Handle ioRecord, qov::sWORD inTable, qov::sLONG inOwner);
+void SetTableFormListID(Handle ioRecord, qov::sWORD inTable, qov::sLONG inID);
 void SetMagic(Handle ioRecord, qov::sWORD inMagic);
 void SetVersion(Handle ioRecord, qov::sLONG inVersion);
 void SetProjectFormListID(Handle ioRecord, qov::sLONG inID);

@@ -103,12 +103,12 @@ void VZqTask::SetLoginToken(qov::IRefCountable* token)
     qov::ReleaseRefCountable(&previous);
 }
 
-CDBZqContext* VZqTask::GetDBZqContext()
+CDBZqContext* VZqTask::GetDBZqContext(const qov::VUUID* inID, bool inLocalOnly)
 {
     if (fContext == nullptr) {
         CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
         if (manager != nullptr) {
-            fContext = manager->NewContext(nullptr, false);
+            fContext = manager->NewContext(inID, inLocalOnly);
             manager->Release();
         }
     }

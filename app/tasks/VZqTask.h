@@ -12,6 +12,7 @@
 
 namespace qov {
 class VTask;
+class VUUID;
 }
 
 class VZqTask;
@@ -88,8 +89,9 @@ public:
     const qov::VString& GetTaskName() const { return fName; }
 
     // The engine context of the process, made on first use from the engine manager (no reference
-    // added; null when the engine gives none).
-    CDBZqContext* GetDBZqContext();
+    // added; null when the engine gives none): the engine's context of inID when one is given,
+    // local to this client with inLocalOnly.
+    CDBZqContext* GetDBZqContext(const qov::VUUID* inID = nullptr, bool inLocalOnly = false);
 
     // Makes this the process of the current toolbox task (null to forget it).
     static void SetCurrent(VZqTask* task);

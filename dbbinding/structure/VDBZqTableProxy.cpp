@@ -61,7 +61,7 @@ VDBZqTableProxy::VDBZqTableProxy(VZqDatabase* database, CDBZqTable* table) : fDa
 }
 
 VDBZqTableProxy::VDBZqTableProxy(VDBZqTableProxy* parent, VDBZqTableProxy* twin)
-    : fDatabase(parent->fDatabase), fFormList(twin->fFormList), fTriggersEnabled(false), fParent(parent), fTwin(twin)
+    : fDatabase(parent->fDatabase), fTriggersEnabled(false), fParent(parent), fTwin(twin)
 {
     fTable = twin->fTable;
     if (fTable != nullptr)
@@ -82,6 +82,7 @@ VDBZqTableProxy::VDBZqTableProxy(VDBZqTableProxy* parent, VDBZqTableProxy* twin)
 
 VDBZqTableProxy::~VDBZqTableProxy()
 {
+    qov::ReleaseRefCountable(&fFormList);
     if (fTable != nullptr)
         fTable->Release();
     for (std::atomic<critere*>& block : fBlocks) {
@@ -97,6 +98,19 @@ VDBZqTableProxy::~VDBZqTableProxy()
     }
     for (VDBZqTableProxy* detached : fDetached)
         delete detached;
+}
+
+void VDBZqTableProxy::SetFormList(qov::IRefCountable* formList)
+{
+    qov::CopyRefCountable(&fFormList, formList);
+}
+
+qov::IRefCountable* VDBZqTableProxy::GetFormList() const
+{
+    const VDBZqTableProxy* top = this;
+    while (top->fParent != nullptr)
+        top = top->fParent;
+    return top->fFormList;
 }
 
 VDBZqTableProxy::critere* VDBZqTableProxy::_Entry(int16_t field) const

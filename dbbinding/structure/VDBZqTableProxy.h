@@ -69,6 +69,10 @@ public:
     bool MatchUUID(const qov::VUUID& id) const;
     void GetFieldsStamps(std::vector<int32_t>& outStamps) const;
     bool SetTrashedFlag(bool trashed, CDBZqBaseContext* context);
+    // The table's form list (retained; null to forget it). A subtable proxy has none of its own:
+    // it answers the list of the table at the top of its parent links.
+    void SetFormList(qov::IRefCountable* formList);
+    qov::IRefCountable* GetFormList() const;
 
     // Safe on a null proxy, on a number outside 1..field count and on a free entry.
     static void GetName(const VDBZqTableProxy* table, qov::VString& outName);
@@ -109,7 +113,7 @@ private:
 
     VZqDatabase* fDatabase = nullptr;
     int16_t fTableNo = 0;
-    void* fFormList = nullptr;  // the table's forms, once forms exist
+    qov::IRefCountable* fFormList = nullptr;   // retained
     bool fTriggerInsert = false, fTriggerUpdate = false, fTriggerDelete = false, fTriggerLoad = false;
     bool fTriggersEnabled = true;
     VDBZqTableProxy* fParent = nullptr;

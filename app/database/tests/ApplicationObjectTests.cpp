@@ -16,6 +16,8 @@
 #include "network/VZqRequest.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
+#include "platform/netvo/tls/SslFramework.h"
 
 namespace fs = std::filesystem;
 using namespace qov;
@@ -197,4 +199,79 @@ TEST_F(ApplicationObject, RestartAndCancelShutdownRequests)
     EXPECT_EQ(server.fBody, std::vector<char>{1});
     VZqRequest::SetProcessConnection(nullptr);
     database->Release();
+}
+
+TEST_F(ApplicationObject, ARemoteDatabaseFlushesOnItsServerUntilTheConnectionFails)
+{
+    VZqDatabase_application* database = OpenAt("Base.zqbase/Base.zqs");
+    ASSERT_NE(database, nullptr);
+    RecordingServer server;
+    VZqRequest::SetProcessConnection(&server);
+    database->FlushData(true, false, kFlushReason_Default);
+    EXPECT_EQ(server.fNumber, 0);   // a local database flushes its own base
+
+    database->SetRemote(true);
+    for (bool structure : {false, true}) {
+        server.fNumber = 0;
+        server.fBody = {'x'};
+        if (structure)
+            database->FlushStructure(true);
+        else
+            database->FlushData(true, true, kFlushReason_2);
+        EXPECT_EQ(server.fNumber, 72) << structure;
+        EXPECT_TRUE(server.fBody.empty()) << structure;   // the arguments are not sent
+    }
+    VZqRequest::SetConnectionFailedFatally(true);
+    server.fNumber = 0;
+    database->FlushData(true, false, kFlushReason_Default);
+    database->FlushStructure(false);
+    EXPECT_EQ(server.fNumber, 0);
+    VZqRequest::SetConnectionFailedFatally(false);
+    VZqRequest::SetProcessConnection(nullptr);
+    database->SetRemote(false);
+    database->Release();
+}
+
+TEST_F(ApplicationObject, ClientCachesAreDescribedAsTheirKindAsks)
+{
+    VZqDatabase_application* database = OpenAt("Base.zqbase/Base.zqs");
+    ASSERT_NE(database, nullptr);
+    auto description = [&](KindZqFolder kind) {
+        VRefPtr<VFolder> folder(RetainZqFolder(kind, false, database), VRefPtr<VFolder>::AdoptTag{});
+        return folder ? fs::path(folder->GetPath().GetPath(FPS_POSIX).ToUTF8()) / "Cache.xml" : fs::path();
+    };
+    // Kinds without a client cache build nothing.
+    for (KindZqFolder kind : {kZqFolder_DatabasePlugins, kZqFolder_DatabaseExtras, KindZqFolder(26)}) {
+        EXPECT_TRUE(database->CheckCacheFolder(kind)) << kind;
+        EXPECT_TRUE(description(kind).empty() || !fs::exists(description(kind))) << kind;
+    }
+    // Kind 21 is described once per opening.
+    ASSERT_TRUE(database->CheckCacheFolder(kZqFolder_DatabasePluginsCache));
+    const fs::path plugins = description(kZqFolder_DatabasePluginsCache);
+    ASSERT_TRUE(fs::exists(plugins));
+    fs::remove(plugins);
+    EXPECT_TRUE(database->CheckCacheFolder(kZqFolder_DatabasePluginsCache));
+    EXPECT_FALSE(fs::exists(plugins));
+    // Kind 25 at every call, and 41 when no other process describes it.
+    for (KindZqFolder kind : {kZqFolder_DatabaseExtrasCache, kZqFolder_DatabaseResourcesCache}) {
+        ASSERT_TRUE(database->CheckCacheFolder(kind)) << kind;
+        fs::remove(description(kind));
+        EXPECT_TRUE(database->CheckCacheFolder(kind)) << kind;
+        EXPECT_TRUE(fs::exists(description(kind))) << kind;
+    }
+    database->Release();
+}
+
+TEST_F(ApplicationObject, ClosingTheDatabasePutsTheTLSDefaultsOfProgramStartBack)
+{
+    const sLONG startMin = SslFramework::GetMinTLSVersion();
+    VZqDatabase_application* database = OpenAt("Base.zqbase/Base.zqs");
+    ASSERT_NE(database, nullptr);
+    // What a database may have set while it was open.
+    ASSERT_EQ(SslFramework::SetDefaultCipherList("HIGH"), VE_OK);
+    ASSERT_EQ(SslFramework::SetMinTLSVersion(startMin == SslFramework::kTLS1_3 ? SslFramework::kTLS1_0 : SslFramework::kTLS1_3), VE_OK);
+    database->Release();
+    EXPECT_EQ(SslFramework::GetMinTLSVersion(), startMin);
+    EXPECT_TRUE(SslFramework::GetDefaultCipherList().IsEmpty());
+    EXPECT_EQ(SslFramework::CountExtraCerts(), 0);
 }

@@ -4,9 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 #include <string>
 
+#include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/ZqParameters.h"
 #include "app/tasks/VZqTask.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/contexts/VDBRecord.h"
@@ -43,6 +47,13 @@ protected:
         ASSERT_EQ(qov::VE_OK, qov::LoadBagFromXML(qov::VString(xml.c_str()), qov::VString("base"), *bag));
         ASSERT_EQ(qov::VE_OK, VZqDatabase_application::CreateFiles(*bag, *File("test.zqs"), *File("test.zqd")));
         OpenDatabase();
+        // A sound parameters record, as the program's structures have: tables added later get
+        // their entries in it.
+        std::vector<uint8_t> parameters(size_t(ZqParam::kMinSize), 0);
+        const int16_t magic = ZqParam::kMagic;
+        std::memcpy(parameters.data(), &magic, sizeof magic);
+        ASSERT_EQ(0, fDatabase->GetMethods()->GetResourceManager()->GetDBRes()->AddResData(
+                             parameters.data(), qov::sLONG(parameters.size()), ZqParam::kType, 0, nullptr, nullptr, true));
     }
 
     void OpenDatabase()
