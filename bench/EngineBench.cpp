@@ -3,14 +3,15 @@
 // the sqlite3 program (its start and the opening of the file subtracted), except for the look-ups:
 // the program would parse each statement, so they go through Python's sqlite3 module, which keeps
 // the statement prepared and binds each key, as the engine does. The insert runs once (the others
-// read its records); the others run three times and report their mean and median. Compare the
-// Engine* lines with the Sqlite3* lines.
+// read its records); the others run three times and report their mean and median. At the end, the
+// engine's best time of each task is printed over SQLite's, in one table.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -77,6 +78,64 @@ std::string EngineBenchText(std::mt19937& rng)
 {
     static const char* words[] = {"alpha", "Bravo", "charlie", "Delta", "écho", "foxtrot", "Golf", "hôtel"};
     return std::string(words[rng() % 8]) + " " + std::to_string(rng() % 1000000);
+}
+
+// The best time of each benchmark of this file, and the table of ratios printed when the program
+// ends (after the library's own report).
+class EngineBenchRatios {
+public:
+    void Note(const std::string& inName, double inSeconds)
+    {
+        auto [it, added] = fBest.emplace(inName, inSeconds);
+        if (!added)
+            it->second = std::min(it->second, inSeconds);
+    }
+    ~EngineBenchRatios()
+    {
+        struct Row {
+            const char* task;
+            const char* engine;
+            const char* sqlite;
+            const char* target;
+        };
+        static const Row kRows[] = {
+            {"insert", "EngineInsert", "Sqlite3CliInsert", "no slower than before"},
+            {"lookup", "EngineLookup", "Sqlite3PreparedLookup", "no slower than before"},
+            {"aggregate", "EngineAggregate", "Sqlite3CliAggregate", "<= 1.3"},
+            {"sort", "EngineSort", "Sqlite3CliSort", "<= 1.3"},
+        };
+        bool header = false;
+        for (const Row& row : kRows) {
+            const auto engine = fBest.find(row.engine);
+            const auto sqlite = fBest.find(row.sqlite);
+            if (engine == fBest.end() || sqlite == fBest.end())
+                continue;
+            if (!header) {
+                std::printf("\nengine beside SQLite (best run, seconds)\n%-10s %10s %10s %8s  %s\n", "task", "engine",
+                            "sqlite", "ratio", "target");
+                header = true;
+            }
+            const double ratio = sqlite->second > 0 ? engine->second / sqlite->second : 0;
+            std::string verdict = row.target;
+            if (row.target[0] == '<')
+                verdict += ratio <= 1.3 ? ": met" : ": missed";
+            std::printf("%-10s %10.3f %10.3f %8.2f  %s\n", row.task, engine->second, sqlite->second, ratio,
+                        verdict.c_str());
+        }
+        std::fflush(stdout);
+    }
+
+private:
+    std::map<std::string, double> fBest;
+};
+
+// Sets a run's time and keeps it for the ratios. A negative time (a failed run) is not kept.
+void EngineBenchSetTime(benchmark::State& ioState, const char* inName, double inSeconds)
+{
+    static EngineBenchRatios sRatios;
+    ioState.SetIterationTime(std::max(inSeconds, 0.0));
+    if (inSeconds >= 0)
+        sRatios.Note(inName, inSeconds);
 }
 
 double EngineBenchRunScript(const std::string& inDB, const std::string& inScript)
@@ -154,7 +213,7 @@ void EngineInsert(benchmark::State& state)
         auto buffered = std::chrono::steady_clock::now();
         s.bc->CommitTransaction();
         auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        EngineBenchSetTime(state, "EngineInsert", std::chrono::duration<double>(end - start).count());
         // Where the time goes: building the transaction, then writing it to the store.
         state.counters["buffer_s"] = std::chrono::duration<double>(buffered - start).count();
         state.counters["commit_s"] = std::chrono::duration<double>(end - buffered).count();
@@ -178,7 +237,7 @@ void Sqlite3CliInsert(benchmark::State& state)
                     "(abs(random()) % 100000) / 7.0 FROM c; COMMIT;");
         if (seconds < 0)
             state.SkipWithError("sqlite3 failed");
-        state.SetIterationTime(seconds);
+        EngineBenchSetTime(state, "Sqlite3CliInsert", seconds);
     }
 }
 
@@ -203,7 +262,7 @@ void EngineLookup(benchmark::State& state)
                 ++found;
         }
         auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        EngineBenchSetTime(state, "EngineLookup", std::chrono::duration<double>(end - start).count());
         state.counters["found"] = double(found);
         index->Release();
         field->Release();
@@ -244,7 +303,7 @@ void Sqlite3PreparedLookup(benchmark::State& state)
             state.SkipWithError("python3 with its sqlite3 module failed");
             return;
         }
-        state.SetIterationTime(seconds);
+        EngineBenchSetTime(state, "Sqlite3PreparedLookup", seconds);
         state.counters["found"] = found;
     }
 }
@@ -267,7 +326,7 @@ void EngineAggregate(benchmark::State& state)
         formulas->Compute(all, s.bc);
         benchmark::DoNotOptimize(formulas->GetResult(0)->GetReal());
         auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        EngineBenchSetTime(state, "EngineAggregate", std::chrono::duration<double>(end - start).count());
         // Where the time goes: the selection of every record, then the sum over it.
         state.counters["select_s"] = std::chrono::duration<double>(selected - start).count();
         state.counters["compute_s"] = std::chrono::duration<double>(end - selected).count();
@@ -280,7 +339,8 @@ void EngineAggregate(benchmark::State& state)
 void Sqlite3CliAggregate(benchmark::State& state)
 {
     for (auto _ : state)
-        state.SetIterationTime(EngineBenchRunCli(EngineBench().folder + "/cli.db", "SELECT sum(r) FROM t;"));
+        EngineBenchSetTime(state, "Sqlite3CliAggregate",
+                           EngineBenchRunCli(EngineBench().folder + "/cli.db", "SELECT sum(r) FROM t;"));
 }
 
 void EngineSort(benchmark::State& state)
@@ -299,7 +359,7 @@ void EngineSort(benchmark::State& state)
         auto start = std::chrono::steady_clock::now();
         all->SortSelection(criteria, s.bc);
         auto end = std::chrono::steady_clock::now();
-        state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+        EngineBenchSetTime(state, "EngineSort", std::chrono::duration<double>(end - start).count());
         field->Release();
         criteria->Release();
         all->Release();
@@ -310,7 +370,8 @@ void Sqlite3CliSort(benchmark::State& state)
 {
     // The command-line program sorts by byte order (no collation of the language): a lower bound.
     for (auto _ : state)
-        state.SetIterationTime(EngineBenchRunCli(EngineBench().folder + "/cli.db", "SELECT rowid FROM t ORDER BY s;"));
+        EngineBenchSetTime(state, "Sqlite3CliSort",
+                           EngineBenchRunCli(EngineBench().folder + "/cli.db", "SELECT rowid FROM t ORDER BY s;"));
 }
 
 }  // namespace
