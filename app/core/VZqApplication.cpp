@@ -282,6 +282,7 @@ bool VZqApplication::_Start()
     sources.fPublishName = fBuildSettings.fPublishName;
     sources.fDataLookupMode = fBuildSettings.fDataFileLookupMode;
     sources.fDataConversionMode = fBuildSettings.fDataFileConversionMode;
+    sources.fOptionKeyHeld = (VWindowMgr::GetModifiers() & KM_OPTION) != 0;
     SetStartupSources(sources);
     return ReadSystemStartupParameters();
 }

@@ -13,6 +13,7 @@
 
 #include "app/database/VZqDatabase_application.h"
 #include "app/processes/processid.h"
+#include "app/startup/ZqDataFileChoice.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/startup/ZqFirstProcess.h"
 #include "app/startup/ZqProcessRuntime.h"
@@ -209,6 +210,26 @@ TEST_F(FirstProcessTest, OpensTheDatabaseRunsOnStartupInProcessOneAndServesUntil
     VZqDatabase_application* again = VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
     ASSERT_NE(again, nullptr) << ERRCODE_FROM_VERROR(err);
     again->Release();
+}
+
+// A built application that keeps its data file per executable records the data file it opened.
+TEST_F(FirstProcessTest, TheDataFileOpenedIsRecordedForTheExecutable)
+{
+    VZqStartupSources sources;
+    sources.fExecutablePath = VString((fFolder / "bin" / "Contacts").string());
+    SetStartupSources(sources);
+    SetDataPathMappingUse(File("lastDataPath.xml").Get(), 2);
+    TestHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.fOpened.load() != nullptr || host.IsQuitting(); }));
+    ferme(host);
+    VRefPtr<VValueBag> mapping(LoadDataPathMapping(), VRefPtr<VValueBag>::AdoptTag{});
+    SetDataPathMappingUse(nullptr, 0);
+    SetStartupSources(VZqStartupSources());
+    ASSERT_TRUE(mapping);
+    EXPECT_EQ(FindMappedDataFilePath(*mapping, 2, VFilePath(sources.fExecutablePath, FPS_POSIX)).ToUTF8(),
+              (fFolder / "Contacts.zqd").string());
 }
 
 TEST_F(FirstProcessTest, WithoutAStartupMethodNothingRunsAndTheCloseSequenceEndsTheProcess)
