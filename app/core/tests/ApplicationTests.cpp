@@ -43,6 +43,7 @@
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VClipboardWindow.h"
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/fenestra/VScreen.h"
 #include "app/files/ZqDatabasePaths.h"
@@ -868,8 +869,12 @@ public:
                 scanprocess(false, true);
                 VTask::Sleep(1);
             }
-            if (fAsker.load() > 0)
+            if (fAsker.load() > 0) {
+                // Commands of process 1 asked elsewhere run there too.
+                for (OsType code : {OsType('DATT'), OsType('CLIP'), OsType('REXP')})
+                    PostZqCommand(fAsker.load(), code, 0, 0);
                 PostZqCommand(fAsker.load(), 'QUIT', -1, 0);
+            }
             // Without the forwarding the run would not end: give up after 20 seconds.
             const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (!IsQuitting() && std::chrono::steady_clock::now() < end) {
@@ -921,13 +926,21 @@ TEST_F(ApplicationTest, QuitAskedByAnotherProcessRunsInTheFirstProcess)
     EXPECT_TRUE(application.fForwarded.load());
     std::lock_guard<std::mutex> guard(application.fLock);
     // The close sequence then asks the processes to close their windows ('cALP').
-    std::vector<std::pair<int32_t, OsType>> quits;
-    for (const auto& run : application.fRuns)
-        if (run.second != OsType('cALP'))
-            quits.push_back(run);
-    ASSERT_EQ(quits.size(), 2u);
-    EXPECT_EQ(quits[0], std::make_pair(application.fAsker.load(), OsType('QUIT')));
-    EXPECT_EQ(quits[1], std::make_pair(int32_t(1), OsType('QUIT')));
+    const int32_t asker = application.fAsker.load();
+    for (OsType code : {OsType('QUIT'), OsType('DATT'), OsType('CLIP'), OsType('REXP')}) {
+        std::vector<int32_t> where;
+        for (const auto& run : application.fRuns)
+            if (run.second == code)
+                where.push_back(run.first);
+        EXPECT_EQ(where, (std::vector<int32_t>{asker, 1})) << std::string(reinterpret_cast<const char*>(&code), 4);
+    }
+    // There the user is told what is not in this program, and the clipboard window is shown.
+    std::string told;
+    for (const VString& alert : VAlert::GetShownAlerts())
+        told += alert.ToUTF8() + "\n";
+    EXPECT_NE(told.find("Maintenance and Security Center is not available"), std::string::npos) << told;
+    EXPECT_NE(told.find("Runtime Explorer is not available"), std::string::npos) << told;
+    EXPECT_NE(VClipboardWindow::Find(), nullptr);
     application.DoQuit();
 }
 
@@ -1429,4 +1442,43 @@ TEST_F(ApplicationTest, AChoiceInACustomMenuBarGoesToItsItem)
     bars = VTaskTreeMenuBars();
     VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString("bar"), nullptr);
     deinitprocesses();
+}
+
+namespace {
+
+// Once the first database is open, asks for a new database; once that one is open, quits.
+class NewDatabaseApplication : public TestApplication {
+public:
+    std::atomic<int> fOpenings{0};
+    std::string fSecond;
+
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        VZqApplication::DatabaseOpened(inDatabase);
+        if (inDatabase == nullptr)
+            return;
+        if (++fOpenings == 1) {
+            PostToMainLoop([this] { RunCommand(*this, 'NWDB'); });
+        } else {
+            inDatabase->GetStructureFile()->GetPath().GetPath(FPS_POSIX).ToUTF8().swap(fSecond);
+            PostToMainLoop([this] { QuitAsynchronously(); });
+        }
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, ANewDatabaseOpensInTheNextCycleWithItsNewDataFile)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    NewDatabaseApplication application;
+    ASSERT_TRUE(application.Init(701));
+    VFileDialog::ClearAnswers();
+    VFileDialog::PushAnswer(VString((fFolder / "Shop").string()));
+    application.DoRun();
+    EXPECT_EQ(application.fOpenings.load(), 2);
+    EXPECT_EQ(application.fSecond, (fFolder / "Shop.").string() + kZqStructureFileExtension.ToUTF8());
+    EXPECT_TRUE(fs::exists((fFolder / "Shop.").string() + kZqDataFileExtension.ToUTF8()));
+    application.DoQuit();
 }
