@@ -37,7 +37,7 @@ void VDBLanguageRoot_interpreted::AddProjectMethod(const qov::VString& name, con
 
 const std::vector<Handle>* VDBLanguageRoot_interpreted::FindProjectMethod(const qov::VString& name) const
 {
-    const auto found = fMethods.find(std::u16string(name.View()));
+    const auto found = fMethods.find(name.View());
     if (found != fMethods.end())
         return &found->second;
     IDBMethodResolver* resolver = GetMethodResolver();

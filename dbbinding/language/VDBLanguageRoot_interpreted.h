@@ -20,5 +20,5 @@ public:
 
 private:
     VZqVariables* fInterprocess = nullptr;
-    std::map<std::u16string, std::vector<Handle>> fMethods;
+    std::map<std::u16string, std::vector<Handle>, std::less<>> fMethods;  // found by a view of the name
 };

@@ -5,6 +5,7 @@
 
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
+#include "language/interpreter/ExecutionForm.h"
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/MethodCalls.h"
@@ -51,6 +52,13 @@ inline const champoper* EvalTokenAt(const calculLink* link, int16_t& position)
     if (position < 0 || position >= link->fStreamLength)
         return &kEvalEndToken;
     const uint8_t* at = reinterpret_cast<const uint8_t*>(*link->fFormula) + kFormulaHeaderSize + position;
+    if (link->fForm != nullptr) {
+        const int16_t next = link->fForm->NextAt(position);
+        if (next > 0) {
+            position = next;
+            return reinterpret_cast<const champoper*>(at);
+        }
+    }
     const int16_t size = GetStoredTokenSize(at, link->fStreamLength - position);
     if (size == 0) {
         position = int16_t(position + 2);
@@ -64,6 +72,20 @@ inline const champoper* EvalTokenAt(const calculLink* link, int16_t& position)
 inline void EvalReadToken(const calculLink* link, champoper& token, int16_t& position)
 {
     const int16_t start = position;
+    if (link->fForm != nullptr && position >= 0 && position < link->fStreamLength) {
+        const int16_t next = link->fForm->NextAt(position);
+        if (next > 0) {
+            const champoper& record = link->fForm->RecordAt(position);
+            if (record.kind == constante && record.At(2) == 1) {
+                std::memcpy(token.Bytes(), record.Bytes(), 4);
+                token.SetReal(record.GetReal());
+            } else {
+                std::memcpy(token.Bytes(), record.Bytes(), size_t(next - position));
+            }
+            position = next;
+            return;
+        }
+    }
     const champoper* stored = EvalTokenAt(link, position);
     if (stored == &kEvalEndToken) {
         token.kind = plusrien;
@@ -710,11 +732,31 @@ void EvalStackAlert(calculLink* link)
 
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// The execution form of the running method's current line, kept by the call link for the run once
+// taken; none for other formulas or with the execution form off.
+ZqFormulaForm* EvalLineForm(cctLink* link, calcrec formula)
+{
+    if (!ZqExecutionFormEnabled() || formula == nullptr || formula != link->fLine || link->fLineNumber < 1 ||
+        size_t(link->fLineNumber) > link->fShapes.size() || (*link->fLines)[size_t(link->fLineNumber - 1)] != formula)
+        return nullptr;
+    ZqFormulaForm*& kept = link->fShapes[size_t(link->fLineNumber - 1)].form;
+    if (kept == nullptr)
+        kept = ZqFormulaForm::Get(formula);
+    if (kept != nullptr)
+        kept->Retain();
+    return kept;
+}
+
+}  // namespace
+
 calculLink::calculLink(cctLink* link, calcrec formula)
     : fTableNumber(link->fTableNumber), fEventCode(link->fEventCode), fFormula(formula),
       fParamCount(int16_t(link->fParamCount)), fParams(link->fParams), fBlock(link->fBlock), fLink(link)
 {
-    fStreamLength = GetFormulaStreamLength(formula);
+    fForm = EvalLineForm(link, formula);
+    fStreamLength = fForm != nullptr ? fForm->GetLength() : GetFormulaStreamLength(formula);
     fBuffer.kind = plusrien;
     fBuffer.flags = 0;
     fStopToken.kind = plusrien;
@@ -732,13 +774,54 @@ calculLink::calculLink(calcblock* block, calcrec formula)
     fStopToken.flags = 0;
 }
 
-void calculLink::nextchamp()
+calculLink::~calculLink()
+{
+    if (fForm != nullptr)
+        fForm->Release();
+}
+
+namespace {
+
+// The next token read from the stored stream into the evaluator's buffer.
+[[gnu::noinline]] void EvalNextFromStream(calculLink* link)
 {
     do {
-        EvalReadToken(this, fBuffer, fPosition);
-    } while (EvalIsFlowKeyword(fBuffer.kind));
-    fToken = &fBuffer;
-    fLastPosition = fPosition;
+        EvalReadToken(link, link->fBuffer, link->fPosition);
+    } while (EvalIsFlowKeyword(link->fBuffer.kind));
+    link->fToken = &link->fBuffer;
+    link->fLastPosition = link->fPosition;
+}
+
+// The kind of the token at position, flow keywords passed over, read from the stored stream.
+[[gnu::noinline]] uint8_t EvalPeekFromStream(const calculLink* link, int16_t position)
+{
+    const champoper* token = nullptr;
+    do {
+        token = EvalTokenAt(link, position);
+    } while (EvalIsFlowKeyword(token->kind));
+    return token->kind;
+}
+
+}  // namespace
+
+void calculLink::nextchamp()
+{
+    if (fForm != nullptr) {
+        // The tokens read once: the record is the token, nothing is copied.
+        while (fPosition >= 0 && fPosition < fStreamLength) {
+            const int16_t next = fForm->NextAt(fPosition);
+            if (next <= 0)
+                break;
+            const champoper& record = fForm->RecordAt(fPosition);
+            fPosition = next;
+            if (!EvalIsFlowKeyword(record.kind)) {
+                fToken = &record;
+                fLastPosition = fPosition;
+                return;
+            }
+        }
+    }
+    EvalNextFromStream(this);
 }
 
 uint8_t calculLink::PeekKind()
@@ -747,12 +830,20 @@ uint8_t calculLink::PeekKind()
     if (fPeekPosition == fPosition)
         return fPeekKind;
     fPeekPosition = fPosition;
-    int16_t position = fPosition;
-    const champoper* token = nullptr;
-    do {
-        token = EvalTokenAt(this, position);
-    } while (EvalIsFlowKeyword(token->kind));
-    fPeekKind = token->kind;
+    if (fForm != nullptr) {
+        for (int16_t position = fPosition; position >= 0 && position < fStreamLength;) {
+            const int16_t next = fForm->NextAt(position);
+            if (next <= 0)
+                break;
+            const uint8_t kind = fForm->RecordAt(position).kind;
+            if (!EvalIsFlowKeyword(kind)) {
+                fPeekKind = kind;
+                return kind;
+            }
+            position = next;
+        }
+    }
+    fPeekKind = EvalPeekFromStream(this, fPosition);
     return fPeekKind;
 }
 
@@ -1110,6 +1201,12 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 syntax(kErrMemory, link);
                 break;
             }
+        }
+        if (ZqExecutionFormEnabled() && !negate && pending == kOperMultiply && result.typ == kCV_Undefined) {
+            // The first operand: the operator table would copy it into the result and free it.
+            copy2cv(operand, result);
+            expectOperand = false;
+            continue;
         }
         if (ZqExecutionFormEnabled() && EvalCombineNumbers(result, operand, pending, negate, tail)) {
             pending = kOperMultiply;

@@ -12,6 +12,7 @@
 
 class VDBLanguageContext;
 class VZqFormulaBuilder;
+class ZqFormulaForm;
 class VZqMemberFunction;
 namespace qov {
 class VJSONObject;
@@ -86,6 +87,8 @@ struct ZqLineShape {
     static constexpr int kSlotCount = 6;
     int32_t slotBlock = -1;
     uint8_t slotCount = 0;
+    // The line's execution form, once taken (one reference, given back by the call link).
+    ZqFormulaForm* form = nullptr;
 };
 
 // One open construct of the statement loop.
@@ -168,7 +171,9 @@ class calculLink {
 public:
     calculLink(cctLink* link, calcrec formula);
     calculLink(calcblock* block, calcrec formula);
-    virtual ~calculLink() = default;
+    calculLink(const calculLink&) = delete;
+    calculLink& operator=(const calculLink&) = delete;
+    virtual ~calculLink();
 
     // With a value: evaluates the formula into it. Without: runs it as a statement.
     int16_t Execute(champvar* value);
@@ -196,7 +201,7 @@ public:
     int16_t fPeekPosition = -1;
     uint8_t fPeekKind = 0;
     champoper fBuffer;
-    champoper* fToken = &fBuffer;
+    const champoper* fToken = &fBuffer;
     int16_t fTableNumber = 0;
     int32_t fEventCode = 0;
     calcrec fFormula;
@@ -214,6 +219,9 @@ public:
     cctLink* fLink = nullptr;
     // What the run keeps of this formula when it is the running method's current line, or none.
     ZqLineShape* fShape = nullptr;
+    // The formula's tokens read once (one reference), or none: then each token is read from the
+    // formula as it comes.
+    ZqFormulaForm* fForm = nullptr;
 };
 
 int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead = nullptr);

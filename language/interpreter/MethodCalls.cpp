@@ -78,10 +78,8 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
     std::vector<champvar> params = gParamArrays.Take();
     params.resize(1);
     SetUndefined(params[0]);
-    champoper next;
-    link->peekchamp(next);
     bool failed = false;
-    if (next.kind == pareng) {
+    if (link->PeekKind() == pareng) {
         link->nextchamp();
         do {
             champvar argument;

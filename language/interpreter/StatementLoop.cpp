@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "language/interpreter/ExecutionForm.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/VZqVariables.h"
@@ -833,6 +834,9 @@ cctLink::cctLink(VDBLanguageContext* context, calcblock* block, const std::vecto
 
 cctLink::~cctLink()
 {
+    for (ZqLineShape& shape : fShapes)
+        if (shape.form != nullptr)
+            shape.form->Release();
     for (ZqLoopFrame& frame : fFrames)
         LoopReleaseFrame(frame);
     DisposeCV(fResult);

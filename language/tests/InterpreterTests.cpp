@@ -24,6 +24,7 @@
 #include "language/tests/TestValues.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/UnicodeText.h"
+#include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VStorageLocker.h"
@@ -117,6 +118,32 @@ protected:
 std::string Interpreter::sDebug;
 
 // --- Statement loop
+
+// A method run again reuses what its lines were read into; a line whose tokens change is read
+// again, whether they change in place or a new line takes the block of the old one.
+TEST_F(Interpreter, LinesAreReadAgainWhenTheirTokensChange)
+{
+    EXPECT_EQ(Run(MethodLines("r:=0\nFor($i;1;3)\nr:=r+2*$i\nEnd for")), 0);
+    EXPECT_EQ(Real("r"), 30);  // ((0+2)*1+2)*2, then (8+2)*3: left to right
+    EXPECT_EQ(fContext->ExecuteProjectMethod(qov::VString("m"), -1, nullptr), 0);
+    EXPECT_EQ(Real("r"), 30);
+
+    const std::vector<Handle>* lines = fRoot->FindProjectMethod(qov::VString("m"));
+    ASSERT_NE(lines, nullptr);
+    std::vector<calcrec> replacement = MethodLines("r:=r-$i");
+    Handle body = (*lines)[2];
+    ASSERT_EQ(sethsize(body, GetHandleSize(replacement[0])), 0);
+    std::memcpy(*body, *replacement[0], size_t(GetHandleSize(replacement[0])));
+    DisposeFormula(replacement[0]);
+    EXPECT_EQ(fContext->ExecuteProjectMethod(qov::VString("m"), -1, nullptr), 0);
+    EXPECT_EQ(Real("r"), -6);
+
+    const std::pair<const char*, double> runs[] = {{"r:=7", 7}, {"r:=8", 8}, {"r:=7+2", 9}};
+    for (const auto& [text, expected] : runs) {
+        EXPECT_EQ(Run(MethodLines(text)), 0);
+        EXPECT_EQ(Real("r"), expected) << text;
+    }
+}
 
 TEST_F(Interpreter, UseLocksSharedCollectionsOnly)
 {

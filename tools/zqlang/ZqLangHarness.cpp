@@ -262,12 +262,21 @@ public:
     // The methods of the file first, then those of the database's structure.
     const std::vector<Handle>* FindMethod(const qov::VString& name) override
     {
+        // A method calling another one asks for the same name at each call: the last method found
+        // in the file is kept (its entry stays where it is, since no method leaves the file).
+        if (fLastFound != nullptr && name.View() == fLastName.View())
+            return fLastFound;
         const auto found = fMethods.find(name.ToUTF8());
-        if (found != fMethods.end())
-            return &found->second;
+        if (found != fMethods.end()) {
+            fLastName = name;
+            fLastFound = &found->second;
+            return fLastFound;
+        }
         return fDatabaseMethods != nullptr ? fDatabaseMethods->FindMethod(name) : nullptr;
     }
     std::map<std::string, std::vector<Handle>> fMethods;
+    qov::VString fLastName;
+    const std::vector<Handle>* fLastFound = nullptr;
     IDBMethodResolver* fDatabaseMethods = nullptr;
     std::vector<Handle> fMain;  // the unnamed text that runs, when there is one
 };

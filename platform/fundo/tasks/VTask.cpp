@@ -443,9 +443,9 @@ void VTask::SetData(VTaskDataKey inKey, void* inData)
     std::lock_guard<std::mutex> lock(fInfoMutex);
     if (fStorage == nullptr)
         return;
-    auto* block = dynamic_cast<VTaskDataBlock*>(fStorage->Get(ETaskLocalSlot::TaskData));
+    // Only this file fills the slot, always with a data block: no run-time type check is needed.
+    auto* block = static_cast<VTaskDataBlock*>(fStorage->Get(ETaskLocalSlot::TaskData));
     if (block == nullptr) {
-        // The slot belongs to task data; whatever else was left there gives way.
         block = new VTaskDataBlock();
         fStorage->Set(ETaskLocalSlot::TaskData, block);
     }
@@ -461,7 +461,7 @@ void* VTask::GetData(VTaskDataKey inKey) const
     std::lock_guard<std::mutex> lock(fInfoMutex);
     if (fStorage == nullptr)
         return nullptr;
-    auto* block = dynamic_cast<VTaskDataBlock*>(fStorage->Get(ETaskLocalSlot::TaskData));
+    auto* block = static_cast<VTaskDataBlock*>(fStorage->Get(ETaskLocalSlot::TaskData));
     if (block == nullptr || block->fValues.size() <= size_t(inKey))
         return nullptr;
     return block->fValues[size_t(inKey)];

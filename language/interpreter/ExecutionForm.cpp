@@ -1,0 +1,106 @@
+// Execution forms of formulas, kept per thread by formula.
+#include "language/interpreter/ExecutionForm.h"
+
+#include <cstring>
+#include <unordered_map>
+
+#include "platform/carbon/Extended80.h"
+
+namespace {
+
+// The forms this thread made, by formula. A formula that was disposed of may leave its form here,
+// and another formula may later get its address: a form is only used after its tokens were
+// compared with the formula's. The table is emptied when it grows past its size (forms in use stay
+// alive through their holders' references).
+class FormTable {
+public:
+    ~FormTable() { Clear(); }
+    ZqFormulaForm* Find(calcrec formula)
+    {
+        const auto found = fForms.find(formula);
+        if (found == fForms.end())
+            return nullptr;
+        if (found->second->Matches(formula))
+            return found->second;
+        found->second->Release();
+        fForms.erase(found);
+        return nullptr;
+    }
+    void Add(calcrec formula, ZqFormulaForm* form)
+    {
+        if (fForms.size() >= kMostForms)
+            Clear();
+        form->Retain();
+        fForms[formula] = form;
+    }
+
+private:
+    static constexpr size_t kMostForms = 4096;
+    void Clear()
+    {
+        for (auto& [formula, form] : fForms)
+            form->Release();
+        fForms.clear();
+    }
+    std::unordered_map<calcrec, ZqFormulaForm*> fForms;
+};
+
+thread_local FormTable gForms;
+
+}  // namespace
+
+ZqFormulaForm* ZqFormulaForm::Get(calcrec formula)
+{
+    if (formula == nullptr || GetFormulaStreamLength(formula) <= 0)
+        return nullptr;
+    ZqFormulaForm* form = gForms.Find(formula);
+    if (form != nullptr) {
+        form->Retain();
+        return form;
+    }
+    form = new ZqFormulaForm(formula);
+    gForms.Add(formula, form);
+    return form;
+}
+
+bool ZqFormulaForm::Matches(calcrec formula) const
+{
+    return GetFormulaStreamLength(formula) == fLength &&
+           std::memcmp(*formula + kFormulaHeaderSize, fStream.data(), size_t(fLength)) == 0;
+}
+
+// Reads the tokens as the evaluator's own reader does; where a token cannot be read, the positions
+// from there on have no entry and the evaluator reads them itself.
+ZqFormulaForm::ZqFormulaForm(calcrec formula) : fLength(GetFormulaStreamLength(formula))
+{
+    const uint8_t* stream = reinterpret_cast<const uint8_t*>(*formula) + kFormulaHeaderSize;
+    fStream.assign(stream, stream + fLength);
+    fEntries.resize(size_t(fLength));
+    int16_t count = 0;
+    for (int32_t position = 0; position < fLength;) {
+        const int16_t size = GetStoredTokenSize(fStream.data() + position, fLength - position);
+        if (size <= 0)
+            break;
+        position += size;
+        ++count;
+    }
+    fRecords.resize(size_t(count));
+    int16_t index = 0;
+    for (int32_t position = 0; index < count;) {
+        const uint8_t* at = fStream.data() + position;
+        const int16_t size = GetStoredTokenSize(at, fLength - position);
+        champoper& record = fRecords[size_t(index)];
+        if (at[0] == constante && at[2] == 1) {
+            std::memcpy(record.Bytes(), at, 4);
+            qov::extended80 x;
+            std::memcpy(&x, at + 4, sizeof x);
+            record.SetReal(x80tod(&x));
+        } else {
+            std::memcpy(record.Bytes(), at, size_t(size));
+        }
+        fEntries[size_t(position)].next = int16_t(position + size);
+        fEntries[size_t(position)].record = index;
+        position += size;
+        ++index;
+    }
+}

@@ -1,0 +1,49 @@
+// The execution form of a tokenised formula: its tokens read once, by position, with real constants
+// converted, so that the evaluator does not decode the stored tokens at each pass. The token form
+// stays the formula; this is only kept beside it and made again when the formula's tokens change.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "language/syntax/Formula.h"
+
+class ZqFormulaForm {
+public:
+    // The form of a formula, found among this thread's forms when the formula still holds the
+    // tokens it was made from, else made; null for a formula without tokens. The caller holds one
+    // reference.
+    static ZqFormulaForm* Get(calcrec formula);
+
+    ZqFormulaForm(const ZqFormulaForm&) = delete;
+    ZqFormulaForm& operator=(const ZqFormulaForm&) = delete;
+
+    void Retain() { ++fRefs; }
+    void Release()
+    {
+        if (--fRefs == 0)
+            delete this;
+    }
+
+    int16_t GetLength() const { return fLength; }
+    // The position after the token that starts at position; 0 where no token was read there.
+    int16_t NextAt(int16_t position) const { return fEntries[size_t(position)].next; }
+    // The token that starts at position in its record form (a real constant's value as a double).
+    const champoper& RecordAt(int16_t position) const { return fRecords[size_t(fEntries[size_t(position)].record)]; }
+    // Whether the formula holds the tokens the form was made from.
+    bool Matches(calcrec formula) const;
+
+private:
+    explicit ZqFormulaForm(calcrec formula);
+    ~ZqFormulaForm() = default;
+
+    struct Entry {
+        int16_t next = 0;
+        int16_t record = 0;
+    };
+    uint32_t fRefs = 1;
+    int16_t fLength = 0;
+    std::vector<uint8_t> fStream;   // the tokens it was made from
+    std::vector<Entry> fEntries;    // by position in the stream
+    std::vector<champoper> fRecords;
+};
