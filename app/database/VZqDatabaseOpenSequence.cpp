@@ -34,6 +34,9 @@
 #include "platform/dbzq/CDBZqTable.h"
 #include "app/database/ZqServerAllowDeny.h"
 #include "platform/dbzq/DBZqErrors.h"
+#include "platform/dbzq/DBZqBagKeys.h"
+#include "app/files/ZqDatabasePaths.h"
+#include "app/files/ZqFolders.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -254,6 +257,8 @@ bool VZqDatabase_application::_Open()
     // Tables, methods and database methods.
     if (ok)
         step(_Init_CritHandles()) && step(_Init_MethodList()) && step(_Init_DatabaseMethods());
+    if (ok)
+        _CheckDatabaseName();
     if (ok)
         step(_Init_CompiledModeAndLogin());
     // The data file (a remote database has none here), then what needs it.
@@ -575,6 +580,67 @@ bool VZqDatabase_application::_Init_MethodList()
     return true;
 }
 
+// The package and structure file names the structure remembers follow the files as they are now;
+// a data file last used beside the structure that is gone is replaced by the only data file there.
+void VZqDatabase_application::_CheckDatabaseName()
+{
+    if (fRemote || fBase == nullptr || fStructureFile == nullptr || !fStructureFile->Exists())
+        return;
+    VRefPtr<VFolder> folder = OwnedFolder(fStructureFile->RetainParentFolder());
+    if (!folder)
+        return;
+    VString folderName;
+    folder->GetName(folderName);
+    if (const VIndex dot = folderName.FindUniChar(u'.'); dot > 0)
+        folderName.Truncate(dot - 1);
+    if (folderName.IsEmpty())
+        return;
+    VString structureName, structureFullName;
+    fStructureFile->GetNameWithoutExtension(structureName);
+    fStructureFile->GetName(structureFullName);
+    VRefPtr<VValueBag> current(fBase->RetainExtraProperties(), VRefPtr<VValueBag>::AdoptTag{});
+    VRefPtr<VValueBag> properties(current ? current->Clone() : new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    VString storedPackage, storedStructure;
+    const bool bothStored = properties->GetString(DBZqBagKeys::package_name, storedPackage) &&
+                            properties->GetString(DBZqBagKeys::structure_file_name, storedStructure);
+    if (bothStored && storedPackage.EqualToString(folderName, true) && storedStructure.EqualToString(structureName, true))
+        return;
+    std::vector<VRefPtr<VFile>> files;
+    folder->RetainContents(&files, nullptr);
+    auto count = [&files](const VString& inExtension, VFile** outLast) {
+        int found = 0;
+        for (const auto& file : files)
+            if (file->MatchExtension(inExtension)) {
+                ++found;
+                if (outLast != nullptr)
+                    *outLast = file.Get();
+            }
+        return found;
+    };
+    if (bothStored && !folderName.EqualToString(structureName, true) && count(kZqStructureFileExtension, nullptr) >= 2) {
+        VString text;
+        LocalizeZqString("Warning. Package name and file name don't match.", text);
+        text.ExchangeRawString(VString("{zqbFile}"), structureFullName);
+        attention(text, nullptr, false);
+    }
+    VString stored;
+    if (GetStructPathToData(fBase, stored) == VE_OK && !stored.IsEmpty()) {
+        VRefPtr<VFile> data = OwnedFile(ResolveStoredRelativPath(*fStructureFile, stored));
+        VRefPtr<VFolder> dataFolder = data ? OwnedFolder(data->RetainParentFolder()) : VRefPtr<VFolder>();
+        VFile* only = nullptr;
+        if (data && !data->Exists() && dataFolder &&
+            dataFolder->GetPath().GetPath(FPS_POSIX).EqualToStringRaw(folder->GetPath().GetPath(FPS_POSIX)) &&
+            count(kZqDataFileExtension, &only) == 1) {
+            VString name;
+            only->GetName(name);
+            properties->SetString(DBZqBagKeys::data_file_path, VString(":") + name);
+        }
+    }
+    properties->SetString(DBZqBagKeys::package_name, folderName);
+    properties->SetString(DBZqBagKeys::structure_file_name, structureName);
+    fBase->SetExtraProperties(properties.Get());
+}
+
 // --- Compiled mode, data file
 
 bool VZqDatabase_application::_Init_CompiledModeAndLogin()
@@ -768,14 +834,18 @@ bool VZqDatabase_application::_OpenDBZq_remote()
     }
     if (!info)
         return false;
+    // What the server says of its database.
     fServerInfo = info;
-    VString text;
+    VTime serverTime;
+    if (info->GetTime("time", serverTime))
+        fServerTimeDelta = serverTime.GetMilliseconds() - VTime::Now().GetMilliseconds();
     fServerStructureFileName.Clear();
     fServerDataFileName.Clear();
     info->GetString("structure_file_name", fServerStructureFileName);
     info->GetString("data_file_name", fServerDataFileName);
     VString databaseName;
     info->GetString("database_name", databaseName);
+    // The name becomes the name of a folder that is emptied on demand: it must stay a plain name.
     if (!IsSafeFolderName(databaseName)) {
         auto* error = new VErrorZq_generic(kErrDatabaseNotOpened);
         error->SetParameter("database_name", databaseName);
@@ -794,6 +864,21 @@ bool VZqDatabase_application::_OpenDBZq_remote()
     bool serverSSL = false;
     info->GetBool("use_ssl", serverSSL);
     fStartupParameters->SetUseSSL(serverSSL || fStartupParameters->GetServerAddress().BeginsWith(VString("^")));
+
+    // The local copy of the server's files.
+    VRefPtr<VFolder> cache = OwnedFolder(CreateClientVFolder(fName, fStartupParameters->GetServerAddress(),
+                                                               fStartupParameters->GetCacheFolderName()));
+    if (!cache)
+        return false;
+    if (fStartupParameters->GetClearCacheFolder() && cache->Exists() && cache->Delete(true) != VE_OK)
+        return false;
+    if (!cache->Exists() && cache->CreateRecursive() != VE_OK)
+        return false;
+    CopyRefCountable(&fClientFolder, cache.Get());
+    if (!fServerStructureFileName.IsEmpty()) {
+        VRefPtr<VFile> structure = OwnedFile(new VFile(*cache, fServerStructureFileName));
+        CopyRefCountable(&fStructureFile, structure.Get());
+    }
     // The structure itself comes from the server's resource requests, which this program does not
     // exchange yet: the opening stops here with an error that names the database.
     auto* error = new VErrorZq_generic(kErrDatabaseNotOpened);

@@ -227,6 +227,7 @@ VZqDatabase_application::~VZqDatabase_application()
     }
     // The parameters record belongs to the structure's resources (or to the object).
     fParam = nullptr;
+    qov::ReleaseRefCountable(&fClientFolder);
     if (fOwnedParam != nullptr)
         effhandle(fOwnedParam);
     // A local structure's resources close before its base is let go.

@@ -181,6 +181,10 @@ public:
     qov::VValueBag* GetServerInfo() const { return fServerInfo.Get(); }
     const qov::VString& GetServerStructureFileName() const { return fServerStructureFileName; }
     const qov::VString& GetServerDataFileName() const { return fServerDataFileName; }
+    // The server's clock minus this machine's at connection, in milliseconds.
+    qov::sLONG8 GetServerTimeDelta() const { return fServerTimeDelta; }
+    // The folder of this machine's copy of a remote database's files (not retained), null when local.
+    qov::VFolder* GetClientFolder() const { return fClientFolder; }
     qov::IRefCountable* GetChoiceLists() const { return fChoiceLists; }
     // Creates a structure file from a structure description (root element "base") and an empty
     // data file beside it. Existing files are not replaced.
@@ -480,6 +484,9 @@ protected:
     // The table proxies, one per table of the engine.
     bool _Init_CritHandles();
     bool _Init_MethodList();
+    // Records the package and structure file names in the structure (warning when a package holds
+    // several structures under other names) and mends a lost data file path.
+    void _CheckDatabaseName();
     // The compiled-mode decision and the check of the data step's result.
     bool _Init_CompiledModeAndLogin();
     // Compiled for a structure holding compiled code only; for one holding both, the mode the
@@ -567,7 +574,9 @@ private:
     ZqOrphans fOrphans;
     qov::VRefPtr<qov::VValueBag> fServerInfo;
     qov::VString fServerStructureFileName;
-    qov::VString fServerDataFileName;                            // of the opening, between its steps
+    qov::VString fServerDataFileName;
+    qov::sLONG8 fServerTimeDelta = 0;
+    qov::VFolder* fClientFolder = nullptr;   // retained                            // of the opening, between its steps
     VResourceChain* fResourceChain = nullptr;      // retained
     bool fSharesDialZqResources = false;
     qov::VLog4jMsgFileLogger* fMessageFileLogger = nullptr;   // owned

@@ -415,3 +415,106 @@ TEST_F(OpenSequence, ServerDatabaseIsTriedAgainOnTheCurrentLayerForTheRetryError
     }
     VZqDatabase_application::SetServerConnector(nullptr);
 }
+
+TEST_F(OpenSequence, PackageAndStructureNamesAreRecordedAndALostDataPathMended)
+{
+    CloseStructureAccess();
+    const fs::path package = fFolder / "Invoices.zqbase";
+    fs::create_directories(package);
+    VRefPtr<VFile> structure(new VFile(VString((package / "Invoices.ZqB").string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VRefPtr<VFile> data(new VFile(VString((package / "Invoices.ZqD").string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    {
+        CDBZqBase* base = fEngine->CreateBase(*structure, 0, nullptr, nullptr, nullptr);
+        ASSERT_NE(base, nullptr);
+        CPseudoResManager resources;
+        CPseudoResDBZq* container = resources.OpenDBZq(structure.Get(), base, false);
+        ASSERT_NE(container, nullptr);
+        SetNewBasePrefs(container);
+        container->Close(true);
+        // The data file it was last used with is gone; the package holds another one.
+        SetStructPathToData(base, VString(":Gone.ZqD"));
+        ASSERT_EQ(base->CreateDataFile(*data, 0), VE_OK);
+        base->Close();
+        base->Release();
+    }
+    VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    parameters->SetStructurePath(structure->GetPath().GetPath(FPS_POSIX));
+    parameters->SetDataPath(data->GetPath().GetPath(FPS_POSIX));
+    fDatabase = VZqDatabase_application::Open(parameters.Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    VRefPtr<VValueBag> properties(fDatabase->GetDBZqBase()->RetainExtraProperties(), VRefPtr<VValueBag>::AdoptTag{});
+    ASSERT_TRUE(properties);
+    VString packageName, structureName, dataPath;
+    EXPECT_TRUE(properties->GetString(DBZqBagKeys::package_name, packageName));
+    EXPECT_TRUE(properties->GetString(DBZqBagKeys::structure_file_name, structureName));
+    EXPECT_EQ(packageName.ToUTF8(), "Invoices");
+    EXPECT_EQ(structureName.ToUTF8(), "Invoices");
+    EXPECT_EQ(GetStructPathToData(fDatabase->GetDBZqBase(), dataPath), VE_OK);
+    EXPECT_EQ(dataPath.ToUTF8(), ":Invoices.ZqD");
+    EXPECT_FALSE(std::any_of(fTranscript.begin(), fTranscript.end(),
+                             [](const std::string& line) { return line == "dialog attention opened"; }));
+}
+
+TEST_F(OpenSequence, ServerInformationNamesTheLocalCopyAndKeepsTLSForACaretAddress)
+{
+    const fs::path cacheHome = fHome / "cache";
+    ::setenv("XDG_CACHE_HOME", cacheHome.string().c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (fHome / "data").string().c_str(), 1);
+    struct Case {
+        const char* what;
+        const char* name;
+        bool clear;
+        bool copyMade;
+    };
+    const Case cases[] = {
+            {"a name that leaves its folder", "../Sales", false, false},
+            {"a plain name", "Sales", false, true},
+            {"the copy emptied on demand", "Sales", true, true},
+    };
+    for (const Case& c : cases) {
+        int calls = 0;
+        VZqDatabase_application::SetServerConnector(
+                [&](VDatabaseStartupParameters&, bool, VRefPtr<VValueBag>& outInfo) -> int16_t {
+                    ++calls;
+                    outInfo.Adopt(new VValueBag);
+                    outInfo->SetString("database_name", VString(c.name));
+                    outInfo->SetString("structure_file_name", VString("Sales.ZqB"));
+                    outInfo->SetBool("use_ssl", false);
+                    return 0;
+                });
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+        parameters->SetServerName(VString("Sales"));
+        parameters->SetServerAddress(VString("^127.0.0.1:19813"));
+        parameters->SetClearCacheFolder(c.clear);
+        // What an earlier session left in the copy.
+        fs::path left;
+        for (const auto& entry : fs::recursive_directory_iterator(fHome))
+            if (entry.path().filename() == "left.txt")
+                left = entry.path();
+        StErrorContextInstaller errors(true);
+        // The structure itself is not fetched from the server: the opening ends with an error
+        // naming the database.
+        EXPECT_EQ(VZqDatabase_application::Open(parameters.Get(), false, false), nullptr) << c.what;
+        EXPECT_EQ(calls, 1) << c.what;
+        EXPECT_EQ(parameters->GetUseSSL(), c.copyMade) << c.what;
+        ASSERT_EQ(errors.GetContext()->GetErrors().size(), 1u) << c.what;
+        VString named;
+        errors.GetContext()->GetErrors()[0]->GetBag().GetString("database_name", named);
+        EXPECT_EQ(named.ToUTF8(), c.name) << c.what;
+        if (c.clear) {
+            ASSERT_FALSE(left.empty());
+            EXPECT_FALSE(fs::exists(left)) << c.what;
+        }
+        bool copyMade = false;
+        for (const auto& entry : fs::recursive_directory_iterator(fHome))
+            if (entry.is_directory() && entry.path().filename().string().rfind("Sales_", 0) == 0) {
+                copyMade = true;
+                std::ofstream(entry.path() / "left.txt").put('x');
+            }
+        EXPECT_EQ(copyMade, c.copyMade) << c.what;
+        errors.Flush();
+    }
+    VZqDatabase_application::SetServerConnector(nullptr);
+    ::unsetenv("XDG_CACHE_HOME");
+    ::unsetenv("XDG_DATA_HOME");
+}
