@@ -571,12 +571,12 @@ private:
     bool fCompiledMode = false;
     Handle fParam = nullptr;                       // owned by the structure's container or fOwnedParam
     Handle fOwnedParam = nullptr;                  // a read-only structure's record made in memory
-    ZqOrphans fOrphans;
+    ZqOrphans fOrphans;                            // of the opening, between its steps
     qov::VRefPtr<qov::VValueBag> fServerInfo;
     qov::VString fServerStructureFileName;
     qov::VString fServerDataFileName;
     qov::sLONG8 fServerTimeDelta = 0;
-    qov::VFolder* fClientFolder = nullptr;   // retained                            // of the opening, between its steps
+    qov::VFolder* fClientFolder = nullptr;   // retained
     VResourceChain* fResourceChain = nullptr;      // retained
     bool fSharesDialZqResources = false;
     qov::VLog4jMsgFileLogger* fMessageFileLogger = nullptr;   // owned
