@@ -32,6 +32,8 @@
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "app/database/VZqDataFileHost.h"
+#include "maintenance/ZqBackupServices.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
@@ -325,6 +327,7 @@ void VZqCoreApplication::_BuildResourceChain()
     }
     if (fApplicationResourceFile != -1)
         UseResFile(fApplicationResourceFile);
+    SetZqApplicationResFile(fApplicationResourceFile);
 }
 
 CDBZqManager* VZqCoreApplication::_RetainEngineManager()
@@ -419,6 +422,7 @@ void VZqCoreApplication::SetPreferences(VPreferences* inPreferences)
         fPreferences->RemoveChangeListener(fPreferencesListener);
     fPreferencesListener = 0;
     fPreferences = inPreferences;
+    SetBackupApplicationPreferences(inPreferences);
     if (!fPreferences)
         return;
     // Changes may come from any task; the application takes them on its main loop.

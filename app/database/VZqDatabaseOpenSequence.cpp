@@ -677,27 +677,6 @@ bool VZqDatabase_application::ShouldOpenInCompiledMode() const
     return last == eCompiled;
 }
 
-int16_t VZqDatabase_application::_OpenDatafile(VDatabaseStartupParameters* parameters)
-{
-    // The data file the parameters name: made when they ask for a new one that is not there yet,
-    // then opened for writing. Naming none, the structure opens alone.
-    if (fBase == nullptr)
-        return kDataFileNotOpened;
-    if (parameters == nullptr || parameters->GetDataPath().IsEmpty())
-        return 0;
-    VRefPtr<VFile> data = OwnedFile(new VFile(parameters->GetDataPath(), FPS_POSIX));
-    VError err = VE_OK;
-    if (parameters->GetDataFileOpeningMode() == VDatabaseStartupParameters::kDataCreate && !data->Exists())
-        err = fBase->CreateDataFile(*data, 0);
-    else
-        err = fBase->OpenDataFile(*data, 0, true);
-    if (err != VE_OK)
-        return kDataFileNotOpened;
-    CopyRefCountable(&fDataFile, data.Get());
-    _Init_UserDataSettings(fDataFile);
-    return 0;
-}
-
 // --- Language runtime, components, late initialisation
 
 bool VZqDatabase_application::_Init_LanguageRuntime(bool compiled)

@@ -294,6 +294,34 @@ public:
     // Whether the engine base was opened to rebuild a structure from its data ("structure_opener"
     // of the base's extra properties).
     bool IsStructureFileOpener() const;
+    // --- The data file and its journal (the structure's engine base must be open). Result codes
+    // of the data file step: 0 opened, 1 refused by the engine for no more precise reason, 3 stop
+    // quietly (the user was told why), 4 the user chose to go on without the expected journal,
+    // 5 restart in maintenance mode, 6 the data file could not be opened or its journal not
+    // integrated, -128 cancelled or refused. A failure other than -128 and 3 restarts the
+    // application with adjusted parameters.
+    int16_t _OpenDatafile(VDatabaseStartupParameters* parameters);
+    // Opens the data file in the engine: read-write, else read-only when allowed; 0, 1 or 3.
+    int16_t _OpenDBZqDataFile(qov::VFile* dataFile, bool normalOpen, bool allowMoreRecentData);
+    // Creates the data file, with its journal when one is given; whether it was created.
+    bool _CreateDBZqDataFile(qov::VFile* dataFile, long, qov::VFile* journalFile);
+    // Opens or repairs the journal of the open data file; 0, 4 or 6.
+    int16_t _OpenJournal(qov::VFile* dataFile);
+    // Integrates the operations of the journal into the open data file, or starts a new journal,
+    // as the settings or the user say; 0 when done.
+    qov::VError _IntegrateJournalFile(const qov::VFile* dataFile, qov::VFile* journalFile);
+    // Whether a damaged data file is to be restored; keepDamagedFile false when the user chose to
+    // delete it rather than keep it under its new name.
+    bool _CheckRestorePref(const qov::VString& damagedFileNewName, bool& keepDamagedFile);
+    // Restores a data file flagged as possibly damaged from its last backup, or rebuilds it from
+    // its journal, then opens it; a result code.
+    int16_t _HandlePossiblyDamagedDataFile(qov::VFile* dataFile, VDatabaseStartupParameters* parameters);
+    // Bit 1: go on opening; bit 2: turn the journal off.
+    uint32_t _CheckPrimaryKeysAndDisplayErrorsDialogIfNeeded();
+    int16_t _HandlePrimaryKeyValidationResult(unsigned long flags, VDatabaseStartupParameters* parameters);
+    // Whether the data file was opened for writing (created, or opened by the read-write attempt).
+    bool IsDataFileWritable() const { return fDataFileWritable; }
+
     // --- Components: structures found in a folder kind, opened read-only beside this database.
     void _LoadComponents(KindZqFolder kind);
     // True when loaded or already present. A name met already (diacritics ignored) is refused:
@@ -494,9 +522,6 @@ protected:
     bool ShouldOpenInCompiledMode() const;
     // A server's database: connects to the server of the startup parameters.
     bool _OpenDBZq_remote();
-    // Finds or creates the data file of the startup parameters and opens it: 0 when opened, 6 when
-    // it could not be.
-    int16_t _OpenDatafile(VDatabaseStartupParameters* parameters);
     bool _Init_LanguageRuntime(bool compiled);
     bool _Init_Components();
     // The choice lists from the installed maker; false when it made none.
@@ -562,6 +587,7 @@ private:
     bool fUseGroupsForRadioButtons = true;
     std::array<bool, 4> fCacheBuilt{};   // kinds 21, 23, 31, 33
     qov::VCriticalSection fCacheLock;    // held while the cache of kind 41 is described
+    bool fDataFileWritable = false;
     std::vector<std::pair<qov::VPreferences*, qov::sLONG>> fSettingsListeners;   // not retained
     int32_t fOpenStatus = kOpenStatus_Constructed;
     bool fOpenedForTools = false;

@@ -48,6 +48,10 @@ bool IsRepeatKey(const VZqEvent* event)
 
 }  // namespace
 
+bool optionenfoncee() { return (qov::VWindowMgr::GetModifiers() & qov::KM_OPTION) != 0; }
+bool shiftenfoncee() { return (qov::VWindowMgr::GetModifiers() & qov::KM_SHIFT) != 0; }
+bool controlenfoncee() { return (qov::VWindowMgr::GetModifiers() & qov::KM_CONTROL) != 0; }
+
 uint16_t GetLegacyModifiers(qov::KeyModifiers modifiers)
 {
     uint16_t legacy = 0;

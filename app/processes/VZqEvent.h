@@ -43,6 +43,10 @@ constexpr qov::OsType kZqKindMouseDown = 'mDnE', kZqKindMouseUp = 'mUpE', kZqKin
 
 // The legacy modifier bits of the window system's modifiers.
 uint16_t GetLegacyModifiers(qov::KeyModifiers modifiers);
+// Whether the Option (Alt), Shift or Control key is held now.
+bool optionenfoncee();
+bool shiftenfoncee();
+bool controlenfoncee();
 
 // An application event queued to one process.
 class VZqEvent : public qov::VObject, public qov::IRefCountable {

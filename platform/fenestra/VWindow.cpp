@@ -448,6 +448,8 @@ void VWindowMgr::GetMousePosition(Real& outX, Real& outY)
 bool VWindowMgr::IsMouseButtonDown() { return Server().button; }
 KeyModifiers VWindowMgr::GetModifiers() { return Server().modifiers; }
 
+void VWindowMgr::SetModifiers(KeyModifiers inModifiers) { Server().modifiers = inModifiers; }
+
 uLONG VWindowMgr::GetTicks()
 {
     const auto elapsed = std::chrono::steady_clock::now() - Server().start;

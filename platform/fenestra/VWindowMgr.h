@@ -49,6 +49,9 @@ public:
     static void GetMousePosition(Real& outX, Real& outY);
     static bool IsMouseButtonDown();
     static KeyModifiers GetModifiers();
+    // The modifier keys held from now until the next input event: those the user holds at start
+    // (the program has no keyboard of its own to ask), or a test's.
+    static void SetModifiers(KeyModifiers inModifiers);
     // Ticks (1/60 s) since the window server started.
     static uLONG GetTicks();
 

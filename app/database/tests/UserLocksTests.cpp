@@ -1,5 +1,6 @@
 // Design locks: conflicts by path, all-or-nothing requests, groups, waiting, and the locks of a
 // remote database through a loopback server that names holders by their sessions.
+#include "app/database/tests/DialogFormsFromSources.h"
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -275,15 +276,6 @@ TEST_F(RemoteLocksTest, OnlyAuthenticatedSessionsOfTheDatabaseAreAnswered)
 }  // namespace
 
 namespace {
-
-// Internal dialog forms read from the source tree.
-VZqFormDescription* FormFromSources(const VString& inName)
-{
-    std::ifstream in(std::string(ZQ_DIALOG_FORMS_DIR) + inName.ToUTF8() + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str().empty() ? nullptr : VZqFormDescription::FromJSON(VString(text.str()));
-}
 
 // A server whose object is held by Bob until the client has asked a given number of times.
 class BusyServer : public IZqServerRequestHandler {
