@@ -70,7 +70,6 @@ constexpr sLONG kToolsExpectedDuplicate = 31;
 // The data step's codes: the user chose to go on without the data file (silent), a cancel.
 constexpr int16_t kDataStepSilent = 4;
 constexpr int16_t kUserCancel = -128;
-constexpr int16_t kDataFileNotOpened = 6;
 // The question asked before a read-only structure is used, the compiled-code alert.
 constexpr long kReadOnlyQuestionList = 1017;
 constexpr long kReadOnlyQuestionItem = 39;

@@ -126,8 +126,10 @@ protected:
         VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
         parameters->SetStructurePath(VString((fFolder / "Base.zqs").string()));
         if (withData) {
+            // Made by the first opening, opened by the next ones.
             parameters->SetDataPath(VString((fFolder / "Base.zqd").string()));
-            parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
+            parameters->SetDataFileOpeningMode(fs::exists(fFolder / "Base.zqd") ? VDatabaseStartupParameters::kDataOpenExisting
+                                                                                 : VDatabaseStartupParameters::kDataCreate);
         }
         return parameters;
     }
@@ -304,7 +306,8 @@ TEST_F(OpenSequence, ReadOnlyStructureIsAcceptedBySettingOrAskedAbout)
         if (c.answer != nullptr)
             Answer({c.answer});
         StErrorContextInstaller errors(true);
-        VZqDatabase_application* database = VZqDatabase_application::Open(Parameters(false).Get(), false, false);
+        // The data file is named: a structure opens with one.
+        VZqDatabase_application* database = VZqDatabase_application::Open(Parameters().Get(), false, false);
         const bool asked = std::any_of(fTranscript.begin(), fTranscript.end(),
                                        [](const std::string& line) { return line == "dialog daccord opened"; });
         EXPECT_EQ(asked, c.answer != nullptr) << c.what;
