@@ -1,5 +1,6 @@
 // What the legacy toolbox asks its host: resources, localized texts, the open database's state,
-// keyboard settings, the running process and the program's version.
+// keyboard settings, the running process, the program's version, a colour chooser and the
+// code-page converters.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,13 @@ class VWindow;
 namespace pelm {
 
 class VResourceFile;
+
+// The tables of a legacy code-page converter, as the host hands them over: a kind (1) and the
+// legacy-to-Unicode, Unicode-to-legacy, Unicode-to-Windows and Windows-to-Unicode tables.
+struct ConverterTables {
+    uint16_t fKind = 0;
+    const uint8_t* fTables[4] = {};
+};
 
 // Result codes of the resource operations.
 constexpr int16_t kResFileNotFound = -4;   // the reference designates no open resource file
@@ -82,6 +90,9 @@ public:
     // Gives the keyboard focus to the window.
     virtual void SetWindowFocused(qov::VWindow* inWindow) = 0;
     virtual uint32_t GetVersion() = 0;
+    // The host's colour panel on a legacy colour (0x00RRGGBB): true with the colour chosen (top
+    // byte 0), false, the colour unchanged, when the user cancels. The prompt may be null.
+    virtual bool ColorChooser(uint32_t& ioColor, const qov::VString* inPrompt) = 0;
     // The current event of the running process (a new reference the toolbox gives back to
     // ReleaseZqEvent), with its window-system event and a copy of its 16-byte legacy record;
     // null, the outputs untouched, when the process has none.
@@ -92,6 +103,8 @@ public:
     virtual void ProcessPostZqEvent(qov::VEvent* inEvent, const uint8_t* inRecord, int32_t inProcess) = 0;
     virtual void Yield() = 0;
     virtual void YieldAbsolute() = 0;
+    // The tables of the host's converter for a legacy code page; false when it has none.
+    virtual bool GetConverterData(int32_t inCodePage, ConverterTables& outData) = 0;
 };
 
 // The host's delegate, given once when the toolbox starts (not owned).

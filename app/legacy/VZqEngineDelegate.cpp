@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/processes/IZqWindowRegistry.h"
+#include "language/text/LegacyCodePage.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
@@ -14,6 +15,7 @@
 #include "dbbinding/interface/VZqDatabase.h"
 #include "platform/carbon/Cursors.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/process/VProcess.h"
@@ -344,4 +346,22 @@ void VZqEngineDelegate::Yield()
 void VZqEngineDelegate::YieldAbsolute()
 {
     VTaskMgr::YieldNow();
+}
+
+bool VZqEngineDelegate::ColorChooser(uint32_t& ioColor, const VString* inPrompt)
+{
+    VColor color(uBYTE(ioColor >> 16), uBYTE(ioColor >> 8), uBYTE(ioColor));
+    if (!VColorPanel::RunModal(color, inPrompt != nullptr ? *inPrompt : VString(), nullptr))
+        return false;
+    ioColor = (uint32_t(color.GetRed()) << 16) | (uint32_t(color.GetGreen()) << 8) | uint32_t(color.GetBlue());
+    return true;
+}
+
+bool VZqEngineDelegate::GetConverterData(int32_t inCodePage, pelm::ConverterTables& outData)
+{
+    VUniToMacConverter* converter = VUniToMacConverter::GetForScript(MultiByteCode(inCodePage));
+    if (converter == nullptr)
+        return false;
+    converter->GetPELMData(&outData);
+    return true;
 }

@@ -71,6 +71,8 @@ public:
     int32_t GetPriorityTaskID() override;
     void SetWindowFocused(qov::VWindow* inWindow) override;
     uint32_t GetVersion() override { return kVersion; }
+    // The window system's colour panel, run modally without parent.
+    bool ColorChooser(uint32_t& ioColor, const qov::VString* inPrompt) override;
     qov::IRefCountable* RetainCurrentZqEvent(qov::VEvent** outEvent, uint8_t* outRecord) override;
     void ReleaseZqEvent(qov::IRefCountable* inEvent) override;
     // A key event goes to the process of its target window unless it was posted to the process
@@ -78,6 +80,8 @@ public:
     void ProcessPostZqEvent(qov::VEvent* inEvent, const uint8_t* inRecord, int32_t inProcess) override;
     void Yield() override;
     void YieldAbsolute() override;
+    // The application's converter of the code page (the one kept for the program's life).
+    bool GetConverterData(int32_t inCodePage, pelm::ConverterTables& outData) override;
 
     explicit VZqEngineDelegate(pelm::VResourceFile* inFile) : fFile(inFile) {}
 

@@ -19,6 +19,7 @@
 #include "pelm/PelmArrays.h"
 #include "platform/carbon/Cursors.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VScrap.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
@@ -374,4 +375,33 @@ TEST(LegacyEngineDelegate, PostedEventsReachTheirProcesses)
     deinitprocesses();
     SetZqWindowRegistry(nullptr);
     VWindowMgr::Reset();
+}
+
+TEST(LegacyEngineDelegate, ColourChooserAndConverterTables)
+{
+    VZqEngineDelegate delegate(nullptr);
+    VColorPanel::ClearAnswers();
+    // The panel gets the colour's bytes in order; a confirmed choice comes back with the top byte 0.
+    VColorPanel::PushAnswer(VColor(0x10, 0x20, 0x30, 0x80));
+    uint32_t colour = 0xFFA0B0C0;
+    const VString prompt("Pick one");
+    EXPECT_TRUE(delegate.ColorChooser(colour, &prompt));
+    EXPECT_EQ(colour, 0x00102030u);
+    const std::vector<VString> shown = VColorPanel::GetShownPanels();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back().ToUTF8(), "Pick one: #a0b0c0");   // the colour proposed
+    // Cancelled, or no answer at all: the colour stays.
+    VColorPanel::PushAnswer(std::nullopt);
+    EXPECT_FALSE(delegate.ColorChooser(colour, nullptr));
+    EXPECT_FALSE(delegate.ColorChooser(colour, nullptr));
+    EXPECT_EQ(colour, 0x00102030u);
+
+    pelm::ConverterTables tables;
+    ASSERT_TRUE(delegate.GetConverterData(0, tables));
+    EXPECT_EQ(tables.fKind, 1);
+    for (const uint8_t* table : tables.fTables)
+        EXPECT_NE(table, nullptr);
+    pelm::ConverterTables none;
+    EXPECT_FALSE(delegate.GetConverterData(9999, none));
+    EXPECT_EQ(none.fKind, 0);
 }

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VColorPanel.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fundoipc/cmdline/VCommandLineParser.h"
 
@@ -93,4 +94,20 @@ TEST(Alert, AnsweredFromTheQueueElseByDefault)
     std::vector<VString> shown = VAlert::GetShownAlerts();
     ASSERT_GE(shown.size(), 3u);
     EXPECT_EQ(shown[shown.size() - 3].ToUTF8(), "Tasks pending: Task \"a\" is still running.");
+}
+
+TEST(ColorPanel, AnsweredFromTheQueueElseCancelled)
+{
+    VColorPanel::ClearAnswers();
+    VColorPanel::PushAnswer(VColor(1, 2, 3));
+    VColorPanel::PushAnswer(std::nullopt);
+    VColor color(200, 100, 50);
+    EXPECT_TRUE(VColorPanel::RunModal(color, VString("Ink"), nullptr));
+    EXPECT_TRUE(color == VColor(1, 2, 3));
+    EXPECT_FALSE(VColorPanel::RunModal(color, VString("Ink"), nullptr));   // cancelled
+    EXPECT_FALSE(VColorPanel::RunModal(color, VString(), nullptr));        // nothing queued
+    EXPECT_TRUE(color == VColor(1, 2, 3));
+    const std::vector<VString> shown = VColorPanel::GetShownPanels();
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown[shown.size() - 3].ToUTF8(), "Ink: #c86432");
 }
