@@ -537,30 +537,43 @@ bool VZqDatabase_application::_Init_CritHandles()
     if (fBase == nullptr)
         return false;
     const int32_t count = fBase->CountTables();
+    std::vector<bool> exists(size_t(count) + 1, false);
     for (int32_t n = 1; n <= count; ++n) {
-        if (fTables.Get(int16_t(n)) != nullptr)
-            continue;
-        CDBZqTable* table = fBase->RetainTable(n);
-        if (table != nullptr) {
-            fTables.Set(int16_t(n), new VDBZqTableProxy(this, table));
+        if (CDBZqTable* table = fBase->RetainTable(n)) {
+            exists[size_t(n)] = true;
             table->Release();
         }
     }
-    for (int16_t n = 1; n <= fTables.GetCount(); ++n)
-        if (VDBZqTableProxy* proxy = fTables.Get(n))
-            proxy->BuildSubTableProxies(this);
-    // Entries of the parameters record whose table no longer exists give up their form list and
-    // trigger; the record then describes the tables there are.
-    if (fParam != nullptr) {
-        const sWORD tables = sWORD(fTables.GetCount());
+    // Entries of the parameters record whose table no longer exists give up their trigger (which
+    // becomes a project method) and the record then describes the tables there are. Forms of such
+    // a table stay listed under its entry: there is no project form list to move them to.
+    if (fParam != nullptr && fStructureWritable) {
+        auto hasTable = [&exists, count](sWORD inTable) { return inTable >= 1 && inTable <= count && exists[size_t(inTable)]; };
         const sWORD entries = ZqParam::GetTableCount(fParam);
-        if (entries != tables || tables > 0) {
-            if (!CollectOrphanTableEntries(fParam, tables, [this](sWORD inTable) { return fTables.Get(inTable) != nullptr; },
-                                           fOrphans))
-                return false;
-            if (entries != ZqParam::GetTableCount(fParam) || !fOrphans.fFormLists.empty() || !fOrphans.fTriggers.empty())
-                VZqParameters(fMethods->GetResourceManager(), fBase, fStructureWritable)._WriteParam();
+        bool keepsForms = false;
+        bool orphans = entries > count;
+        for (sWORD k = 1; k <= entries; ++k) {
+            if (hasTable(k))
+                continue;
+            keepsForms = keepsForms || ZqParam::GetTableFormListID(fParam, k) != 0;
+            orphans = orphans || ZqParam::GetTriggerID(fParam, k) != 0;
         }
+        if (orphans && !keepsForms) {
+            if (!CollectOrphanTableEntries(fParam, sWORD(count), hasTable, fOrphans))
+                return false;
+            VZqParameters(fMethods->GetResourceManager(), fBase, fStructureWritable)._WriteParam();
+        }
+    }
+    // Each table gets its proxy with its form list (made when the table has none yet).
+    for (int32_t n = 1; n <= count; ++n) {
+        if (!exists[size_t(n)] || fTables.Get(int16_t(n)) != nullptr)
+            continue;
+        CDBZqTable* table = fBase->RetainTable(n);
+        const bool added = table == nullptr || _AddTable(table);
+        if (table != nullptr)
+            table->Release();
+        if (!added)
+            return false;
     }
     fStructureStamp = fBase->GetStructureStamp();
     return true;

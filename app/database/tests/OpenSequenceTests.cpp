@@ -521,3 +521,48 @@ TEST_F(OpenSequence, ServerInformationNamesTheLocalCopyAndKeepsTLSForACaretAddre
     ::unsetenv("XDG_CACHE_HOME");
     ::unsetenv("XDG_DATA_HOME");
 }
+
+TEST_F(OpenSequence, EntriesOfTablesThatAreGoneGiveTheirTriggerToAProjectMethod)
+{
+    struct Case {
+        const char* what;
+        sLONG trigger;
+        sLONG formList;   // of the entry of the gone table
+        sWORD entriesAfter;
+        bool adopted;
+    };
+    const Case cases[] = {
+            {"a trigger alone", 501, 0, 0, true},
+            {"with forms, which have nowhere to go", 502, 812, 2, false},
+    };
+    SetNewBasePrefs(fContainer);
+    for (const Case& c : cases) {
+        if (fContainer == nullptr) {
+            fBase = fEngine->OpenBase(*fFile, 0, true, nullptr);
+            ASSERT_NE(fBase, nullptr);
+            fContainer = fManager.OpenDBZq(fFile, fBase, false);
+            ASSERT_NE(fContainer, nullptr);
+        }
+        // The record describes two tables the engine does not have; the first had a trigger.
+        sWORD err = 0;
+        Handle record = fContainer->GetRes(ZqParam::kType, 0, &err);
+        ASSERT_NE(record, nullptr);
+        ASSERT_TRUE(ZqParam::SetTableIDs(record, 2, 0, c.formList));
+        ASSERT_TRUE(ZqParam::SetTableIDs(record, 1, c.trigger, 0));
+        ASSERT_EQ(fContainer->WriteResource(record), 0);
+        CloseStructureAccess();
+
+        fDatabase = VZqDatabase_application::Open(Parameters(false).Get(), false, false);
+        ASSERT_NE(fDatabase, nullptr) << c.what;
+        ASSERT_NE(fDatabase->GetParam(), nullptr);
+        EXPECT_EQ(ZqParam::GetTableCount(fDatabase->GetParam()), c.entriesAfter) << c.what;
+        VString name;
+        VZqDatabase::MethodInfo info;
+        info.name = &name;
+        EXPECT_EQ(fDatabase->GetMethodInfo(c.trigger, info), c.adopted) << c.what;
+        if (c.adopted)
+            EXPECT_EQ(name.ToUTF8(), "___Orphan___Trigger");
+        fDatabase->Release();
+        fDatabase = nullptr;
+    }
+}
