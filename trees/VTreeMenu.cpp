@@ -19,6 +19,8 @@ int32_t LegacyActionNumber(const std::string& inName)
 
 }  // namespace
 
+std::atomic<int32_t> VTreeMenuItem::fsCounter{0};
+
 VTreeMenuItem::VTreeMenuItem(const VString& inTitle, const VString& inAction) : fTitle(inTitle), fAction(inAction) {}
 
 VTreeMenuItem::~VTreeMenuItem()

@@ -3,6 +3,7 @@
 // the menu bar carries the native menu number it is shown as.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,6 +33,20 @@ public:
     bool HasSubMenu() const { return fSubMenu != nullptr; }
     VTreeMenu* GetSubMenu() const;   // retained, null when none
     void SetSubMenu(VTreeMenu* inMenu);
+    // The project method the item runs (empty for none), whether it runs it in a new process (a
+    // count above 0) and the access group whose members may choose it (0: everybody).
+    const qov::VString& GetMenuItemMethodName() const { return fMethod; }
+    void SetMenuItemMethodName(const qov::VString& inMethod) { fMethod = inMethod; }
+    int32_t GetMenuItemNewProcess() const { return fNewProcess; }
+    void SetMenuItemNewProcess(int32_t inCount) { fNewProcess = inCount; }
+    int32_t GetMenuItemAccessGroup() const { return fAccessGroup; }
+    void SetMenuItemAccessGroup(int32_t inGroup) { fAccessGroup = inGroup; }
+    // The reference the menu editor's lists know the item by.
+    int32_t GetTreeItemReference() const { return fReference; }
+    void SetTreeItemReference(int32_t inReference) { fReference = inReference; }
+
+    // The process-wide counter of unique menu item identifiers.
+    static std::atomic<int32_t> fsCounter;
 
 protected:
     ~VTreeMenuItem() override;
@@ -39,6 +54,10 @@ protected:
 private:
     qov::VString fTitle;
     qov::VString fAction;
+    qov::VString fMethod;
+    int32_t fNewProcess = 0;
+    int32_t fAccessGroup = 0;
+    int32_t fReference = 0;
     bool fEnabled = true;
     VTreeMenu* fSubMenu = nullptr;   // retained
 };

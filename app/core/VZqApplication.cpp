@@ -1,6 +1,7 @@
 // The application object of the program.
 #include "app/core/VZqApplication.h"
 #include "app/core/ZqCommandsLink.h"
+#include "app/menus/ZqCustomMenus.h"
 #include "app/startup/ZqDataFileChoice.h"
 
 #include "app/database/VZqDatabase_dialzq.h"
@@ -90,6 +91,8 @@ VZqApplication::VZqApplication()
     sSingleton = this;
     // A database that fails to open while a restart waits adds no error of its own.
     VZqDatabase_application::SetRestartPendingQuery([this] { return bool(fNextParameters); });
+    // The standard actions of custom menu items come here.
+    SetCustomMenusActionHandler(this);
 }
 
 VZqApplication::~VZqApplication()
@@ -104,6 +107,7 @@ VZqApplication::~VZqApplication()
     for (CComponent* component : {fWriteComponent, fSVGComponent, fSQLComponent, fLDAPComponent})
         if (component != nullptr)
             component->Release();
+    SetCustomMenusActionHandler(nullptr);
     if (sSingleton == this)
         sSingleton = nullptr;
 }

@@ -11,7 +11,12 @@
 #include "app/database/VZqDatabase_application.h"
 #include "app/startup/ZqDataFileChoice.h"
 #include "app/startup/ZqStartupSearch.h"
+#include "app/menus/ZqCustomMenus.h"
+#include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenus.h"
+#include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
+#include "app/prefs/keys/SettingsUserKeys.h"
+#include "app/processes/ZqProcessHelpers.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/ZqProcessHelpers.h"
 #include "app/processes/processid.h"
@@ -25,6 +30,15 @@
 #include "app/tasks/VZqWorker.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
+#include "app/dialogs/VZqDialog.h"
+#include "app/dialogs/VZqProgressIndicator.h"
+#include "app/dialogs/ZqInternalDialogs.h"
+#include "forms/description/VZqFormDescription.h"
+#include "language/text/LegacyInterface.h"
+#include "platform/fundo/json/VJSONArray.h"
+#include "platform/fundo/json/VJSONObject.h"
+#include "platform/fundo/json/VJSONValue.h"
+#include "trees/VTreeMenu.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -237,15 +251,22 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
     VTask* task = inProcess->GetTask();
     VRefPtr<VZqTask> process(inProcess);
     VZqDatabase_application* database = nullptr;
+    VTaskTreeMenuBars& bars = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(inProcess->GetNumber());
+    bars.fCustom.SetResID(0);
+    bars.fExtra.SetResID(0);
     // A quit asked before the process started: nothing is opened.
-    if (host->IsQuitting()) {
+    if (host->IsQuitting() || quitglobal) {
         host->QuitAsynchronously();
         EndFirstProcess(*inProcess, database);
         return;
     }
     // Messages posted to the first process by its name run in it, between its events.
     inProcess->MakeVolatileWorkerIfNecessary();
+    quitglobal = false;
     quit.store(false);
+    // Commands the custom menus do not serve go to the application.
+    SetCustomMenusCommandHandler([host](VZqCommand* inCommand) { return host->ProcessZqCommand(inCommand); },
+                                 [host] { return host->IsQuitting(); });
     VRefPtr<VDatabaseStartupParameters> parameters(host->ForgetNextStartupParameters(),
                                                    VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
     if (parameters && parameters->IsRemote()) {
@@ -270,6 +291,27 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
                 host->ReportStartupFailure(VString("the first process has no language context"));
         }
     }
+    // The custom menus when the database has a usable bar; the user environment is not offered, so
+    // the start-up setting and the primary key assistant only matter where it is.
+    bool customMenus = false;
+    bool splash = false;
+    if (database != nullptr && parameters) {
+        const bool customAtStart =
+                database->GetSettings() != nullptr &&
+                database->GetSettings()->GetValue(SettingsDatabaseMisc::startup_environnement) == EStartMode(1);
+        if ((customAtStart && !parameters->GetOpenPrimaryKeyAssistant()) || !OKUserMode())
+            customMenus = okgoodbar();
+        splash = database->GetUserSettings() != nullptr &&
+                 database->GetUserSettings()->GetValue(SettingsUser::splash_screen);
+    }
+    while (customMenus && !host->IsQuitting() && !task->IsDying()) {
+        if (okgoodbar())
+            usemenu(false, splash);
+        customMenus = false;
+        // Out of the custom menus: no other environment is offered here.
+        if (!OKUserMode())
+            host->QuitAsynchronously();
+    }
     // Events until the program quits or the close sequence ends the process.
     while (!host->IsQuitting() && !task->IsDying()) {
         if (VZqWorker* worker = inProcess->GetWorker(); worker != nullptr && worker->HasPendingMessage())
@@ -282,14 +324,90 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
         event->Release();
     }
     host->QuitAsynchronously();
+    SetCustomMenusCommandHandler(nullptr);
+    if (quitglobal)
+        SetProcessMenuBar(inProcess->GetNumber(), nullptr);
+    // The bar records of the process go with it: the next cycle's first process starts afresh.
+    VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(inProcess->GetNumber());
     EndFirstProcess(*inProcess, database);
+}
+
+VDisplayIndexingWarningMessage::VDisplayIndexingWarningMessage(VJSONArray* inWarnings) : fWarnings(inWarnings)
+{
+    if (fWarnings != nullptr)
+        fWarnings->Retain();
+}
+
+VDisplayIndexingWarningMessage::~VDisplayIndexingWarningMessage()
+{
+    if (fWarnings != nullptr)
+        fWarnings->Release();
+}
+
+VString VDisplayIndexingWarningMessage::GetMessagesText() const
+{
+    VRefPtr<VJSONObject> object(new VJSONObject, VRefPtr<VJSONObject>::AdoptTag{});
+    VRefPtr<VJSONArray> warnings(fWarnings != nullptr ? fWarnings : new VJSONArray, fWarnings != nullptr);
+    object->SetProperty(VString("warnings"), VJSONValue(warnings.Get()));
+    VString text;
+    object->Stringify(text);
+    return text;
+}
+
+void VDisplayIndexingWarningMessage::DoExecute()
+{
+    VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(VString("WARNINGS")),
+                                     VRefPtr<VZqFormDescription>::AdoptTag{});
+    VZqDialog* dialog = form ? VZqDialog::Create(form.Get(), nullptr) : nullptr;
+    if (dialog == nullptr)
+        return;
+    dialog->SetString(VString("C_objMessages"), GetMessagesText());
+    dialog->Show(VZqDialog::kDocumentWindow, 0);
+    dialog->Release();
+}
+
+void WaitForIndexes(VZqDatabase_application& inDatabase)
+{
+    CDBZqBase* base = inDatabase.GetDBZqBase();
+    if (base == nullptr || !base->IsBuildingIndexes())
+        return;
+    VRefPtr<VZqProgressIndicator> progress(VZqProgressIndicator::CreateStdProgress(0, 32),
+                                           VRefPtr<VZqProgressIndicator>::AdoptTag{});
+    VString title;
+    gs(VString("WaitingForIndexes"), title);
+    if (progress) {
+        progress->SetTitle(title);
+        progress->BeginSession(-1, title, true);
+    }
+    while (base->IsBuildingIndexes()) {
+        if (progress && (!progress->Increment(1) || progress->IsInterrupted()))
+            break;
+        VTask::Sleep(500);
+    }
+    if (progress)
+        progress->EndSession();
 }
 
 int16_t CallStartup(VZqDatabase_application* inDatabase)
 {
+    WaitForIndexes(*inDatabase);
+    // The engine's indexing warnings are shown by the first process once it serves its messages.
+    if (CDBZqBase* base = inDatabase->GetDBZqBase()) {
+        VRefPtr<VJSONArray> warnings(base->RetainIndexingWarnings(), VRefPtr<VJSONArray>::AdoptTag{});
+        if (warnings && warnings->GetCount() > 0) {
+            VRefPtr<VDisplayIndexingWarningMessage> message(new VDisplayIndexingWarningMessage(warnings.Get()),
+                                                            VRefPtr<VDisplayIndexingWarningMessage>::AdoptTag{});
+            message->PostTo(VTask::GetCurrent(), false, 500);
+        }
+    }
     sStartupStatus.store(kStartupRunning);
     if (HasDatabaseMethod(*inDatabase, kStartupSlot, kStartupMethod)) {
         instartup.store(true);
+        VTaskTreeMenuBar& custom = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(processid()).fCustom;
+        if (custom.GetResID() == 0 && okgoodbar()) {
+            custom.SetResID(1);
+            installmenu(true);
+        }
         RunDatabaseMethod(*inDatabase, kStartupSlot, kStartupMethod);
         instartup.store(false);
     }
@@ -485,6 +603,7 @@ bool ferme(IZqFirstProcessHost& inHost)
         }
     }
     flush_all();
+    numprocessauto = 0;
     sStartupStatus.store(kStartupNone);
     instartup.store(false);
     sHost.store(nullptr);

@@ -7,9 +7,11 @@
 #include <functional>
 
 #include "platform/fundo/base/Types.h"
+#include "platform/fundo/tasks/VMessage.h"
 
 namespace qov {
 class IRefCountable;
+class VJSONArray;
 class VString;
 class VTask;
 }  // namespace qov
@@ -63,6 +65,24 @@ extern std::atomic<bool> instartup;             // a start-up method runs
 extern std::atomic<uint32_t> gTimeToKill_t0;
 extern std::atomic<uint32_t> gTimeToAbortExecution_t0;
 
+// The engine's indexing warnings, shown in the "WARNINGS" dialog by the task the message is posted
+// to.
+class VDisplayIndexingWarningMessage : public qov::VMessage {
+public:
+    explicit VDisplayIndexingWarningMessage(qov::VJSONArray* inWarnings);   // retained; null allowed
+    // The text the dialog's object "C_objMessages" shows: {"warnings": [...]}.
+    qov::VString GetMessagesText() const;
+
+protected:
+    ~VDisplayIndexingWarningMessage() override;
+    void DoExecute() override;
+
+private:
+    qov::VJSONArray* fWarnings;
+};
+
+// Waits while the engine builds the database's indexes, with a progress window the user may stop.
+void WaitForIndexes(VZqDatabase_application& inDatabase);
 // Runs the start-up method of the open database in the first process: 1.
 int16_t CallStartup(VZqDatabase_application* inDatabase);
 // The open database's startup status: 0 none, 1 its start-up methods run, 2 they ran, 3 skipped.

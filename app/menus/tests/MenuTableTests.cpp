@@ -9,6 +9,11 @@
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "app/menus/ZqMenuTable.h"
+#include "app/menus/ZqWindowMenu.h"
+#include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
 #include "app/processes/VZqMenuBar.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
@@ -358,4 +363,56 @@ TEST_F(MenuTable, ExtraBarsConnectOnceAndAStateBringsBackTheOneConnectedWhenItWa
     DeleteCurtuMenus(processid());
     EXPECT_EQ(records.fExtra.GetResID(), 0);
     EXPECT_EQ(bar->aGetMenuHandle(tools->GetZqID()), nullptr);
+}
+
+// The Window menu: two forms by title, a separator, then the method windows (a collapsed one with
+// the diamond); a hidden window is not listed, the front one is checked. With no database
+// open the minimise items stay disabled.
+TEST_F(MenuTable, TheWindowMenuListsTheWindowsByKindThenTitle)
+{
+    InitZqWindows();
+    std::vector<qov::VWindow*> windows;
+    auto make = [&](const char* inTitle, qov::OsType inKind, bool inVisible, qov::sLONG inAttributes) {
+        qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, inAttributes, qov::VRect(50, 50, 200, 100));
+        window->SetTitle(VString(inTitle));
+        VZqWindowState* state = nullptr;
+        GetWStateAddr(window, state, true);
+        SetZqWindowKind(window, inKind);
+        if (inVisible)
+            window->Show();
+        windows.push_back(window);
+        return window;
+    };
+    make("Method", 'PROC', true, 0);
+    make("Invoices", 'FORM', true, 0);
+    make("Hidden", 'FORM', false, 0);
+    make("Customers", 'FORM', true, 0);
+    make("Collapsed method", 'PROC', true, qov::WindowAttribute(qov::WA_CollapseBox));
+    windows[1]->Select();
+    // Only the last one has a collapse box.
+    qov::VWindowMgr::CollapseAllWindows(true);
+    UpdateWindowMenu();
+    VMenu* menu = GetZqMenu(1601);
+    ASSERT_NE(menu, nullptr);
+    std::vector<std::string> items;
+    for (int32_t item = 5; item <= menu->CountItems(); ++item)
+        items.push_back(menu->GetItemText(item).ToUTF8());
+    EXPECT_EQ(items, (std::vector<std::string>{"-", "Customers", "Invoices", "-", "Collapsed method", "Method"}));
+    EXPECT_EQ(gWindowMenuIDs.size(), 5u);
+    EXPECT_EQ(gWindowMenuIDs[2], 0);
+    EXPECT_EQ(menu->GetItem(9)->fMark, 19);
+    EXPECT_EQ(menu->GetItem(7)->fMark, qov::kMenuCheckMark);   // the front window
+    EXPECT_FALSE(IsMenuCommandEnabled(MakeMenuCommand(1601, 1)));
+
+    // A renamed window's item follows.
+    windows[1]->SetTitle(VString("Invoices 2026"));
+    UpdateWindowMenu(gWindowMenuIDs[1]);
+    EXPECT_EQ(menu->GetItemText(7).ToUTF8(), "Invoices 2026");
+    for (qov::VWindow* window : windows) {
+        VZqWindowManager::Get()->RemoveState(GetZqWindowState(window));
+        window->Close();
+    }
+    UpdateWindowMenu();
+    EXPECT_EQ(menu->CountItems(), 4);
+    DeinitZqWindows();
 }

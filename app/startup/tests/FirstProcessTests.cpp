@@ -35,6 +35,20 @@
 #include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
+#include "app/menus/ZqCustomMenus.h"
+#include "app/menus/ZqMenuCommands.h"
+#include "app/processes/IZqProcessesHost.h"
+#include "app/processes/VZqMenuBar.h"
+#include "app/windows/VZqWindowPlacement.h"
+#include "forms/actions/VZqActionManager.h"
+#include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
+#include "trees/VTreeMenu.h"
+#include <cstring>
+#include <sstream>
+#include "tools/zqlang/ZqLangHarness.h"
 
 namespace fs = std::filesystem;
 using namespace qov;
@@ -55,12 +69,16 @@ public:
     std::vector<std::string> fNames;
     std::mutex fLock;
     std::vector<std::pair<std::string, sLONG>> fAsked;   // name, process, with a context current
+    std::vector<std::pair<std::string, std::string>> fAskedByName;   // name, the asking process's name
 
     const std::vector<Handle>* FindMethod(const VString& name) override
     {
         std::lock_guard<std::mutex> lock(fLock);
-        if (VDBLanguageContext::GetCurrent() != nullptr)
+        if (VDBLanguageContext::GetCurrent() != nullptr) {
             fAsked.emplace_back(name.ToUTF8(), processid());
+            if (VZqTask* task = GetCurrentZqTask())
+                fAskedByName.emplace_back(name.ToUTF8(), task->GetTaskName().ToUTF8());
+        }
         for (const std::string& known : fNames)
             if (known == name.ToUTF8())
                 return &fEmpty;
@@ -701,4 +719,212 @@ TEST_F(FirstProcessTest, AProcessIgnoringAbortsMakesTheCloseUnclean)
     EXPECT_TRUE(ferme(host));
     EXPECT_EQ(GetOpenZqDatabase(), nullptr);
     fermepourquit.store(false);
+}
+
+// The application mode over the database's custom menu bar: a File menu whose items run a method
+// in new processes, delete a record (for group 5 only) and quit.
+namespace {
+
+// Users of group 5 only are refused: the current user is outside it.
+class GroupFiveRefused : public IZqProcessesHost {
+public:
+    bool HandleApplicationShortcut(VZqEvent*) override { return false; }
+    bool ProcessZqCommand(VZqCommand*) override { return false; }
+    void Idle() override {}
+    bool IsUserOfTokenInGroup(IRefCountable*, int32_t group) override { return group != 5; }
+};
+
+// The application's standard actions: what was invoked; "quit" quits.
+class RecordingActions : public IZqActionHandler {
+public:
+    explicit RecordingActions(TestHost& inHost) : fHost(inHost) {}
+    bool IAH_InvokeAction(const VString& inAction) override
+    {
+        fInvoked.push_back(inAction.ToUTF8());
+        if (inAction.EqualToUSASCIICString("quit"))
+            fHost.QuitAsynchronously();
+        return true;
+    }
+    void IAH_GetActionsStatus(VZqActionUIStateCollection&) override {}
+    std::vector<std::string> fInvoked;
+
+private:
+    TestHost& fHost;
+};
+
+VRefPtr<VTreeMenuItem> Item(const char* inTitle, const char* inAction, const char* inMethod, int32_t inNewProcess,
+                            int32_t inGroup)
+{
+    VRefPtr<VTreeMenuItem> item(new VTreeMenuItem(VString(inTitle), VString(inAction)),
+                                VRefPtr<VTreeMenuItem>::AdoptTag{});
+    item->SetMenuItemMethodName(VString(inMethod));
+    item->SetMenuItemNewProcess(inNewProcess);
+    item->SetMenuItemAccessGroup(inGroup);
+    return item;
+}
+
+// Bar 1: File with Run, Run again, Delete record, Quit and Report; the File menu is returned.
+VTreeMenu* RegisterCustomBar()
+{
+    VRefPtr<VTreeMenu> bar(new VTreeMenu(VString("Main")), VRefPtr<VTreeMenu>::AdoptTag{});
+    VRefPtr<VTreeMenu> file(new VTreeMenu(VString("File")), VRefPtr<VTreeMenu>::AdoptTag{});
+    file->AddMenuItem(Item("Run", "none", "Worker", 1, 0).Get());
+    file->AddMenuItem(Item("Run again", "none", "Worker", 1, 0).Get());
+    file->AddMenuItem(Item("Delete record", "deleteRecord", "", 0, 5).Get());
+    file->AddMenuItem(Item("Quit", "quit", "", 0, 0).Get());
+    file->AddMenuItem(Item("Report", "none", "Worker", 0, 0).Get());
+    VRefPtr<VTreeMenuItem> title(new VTreeMenuItem(VString("File")), VRefPtr<VTreeMenuItem>::AdoptTag{});
+    title->SetSubMenu(file.Get());
+    bar->AddMenuItem(title.Get());
+    VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString("bar 1"), bar.Get());
+    RegisterDatabaseMenuBar(1, VString("bar 1"), VString("Main"));
+    return file.Get();
+}
+
+std::vector<std::string> TitlesOfProcessBar(int32_t inProcess)
+{
+    std::vector<std::string> titles;
+    if (VZqMenuBar* bar = GetProcessMenuBar(inProcess))
+        for (int32_t i = 1; VMenu* menu = bar->GetNthMenu(i); ++i)
+            titles.push_back(menu->GetTitle().ToUTF8());
+    return titles;
+}
+
+}  // namespace
+
+TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
+{
+    // The structure lists the project method "Worker".
+    fs::create_directories(fFolder / "methods");
+    std::ofstream(fFolder / "methods" / "Worker.zq") << "$n:=1\n";
+    std::ostringstream errors;
+    ASSERT_TRUE(zqlang::StoreMethods(ZQ_RESOURCES_DIR, (fFolder / "methods").string(), (fFolder / "Contacts.zqs").string(),
+                             (fFolder / "Contacts.zqd").string(), errors))
+            << errors.str();
+    // Processes started from the menus get their contexts as the application's do.
+    InstallZqProcessRuntime();
+    InitZqWindows();
+    InitZqNativeWindows();
+    VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
+    TestHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+    host.fMethods.fNames = {"On Startup", "On Exit", "Worker"};
+    GroupFiveRefused groups;
+    SetZqProcessesHost(&groups);
+    RecordingActions actions(host);
+    SetCustomMenusActionHandler(&actions);
+    VTreeMenu* file = RegisterCustomBar();
+    const size_t alertsBefore = VAlert::GetShownAlerts().size();
+    const int32_t counterBefore = numprocessauto;
+
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("On Startup", 1); }));
+    // The bar is installed for process 1 while On Startup runs, and stays for the loop.
+    ASSERT_TRUE(WaitUntil([&] { return file->GetZqID() != 0 && TitlesOfProcessBar(1) == std::vector<std::string>{"File"}; }));
+    EXPECT_EQ(VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(1).fCustom.GetResID(), 1);
+    EXPECT_TRUE(IsQuitMenuEnabled());
+    const int32_t menu = file->GetZqID();
+
+    // Two items that start a process each: "ML_" and the counter, one apart.
+    PostZqCommand(1, 'MENU', 0, MakeMenuCommand(menu, 1));
+    PostZqCommand(1, 'MENU', 0, MakeMenuCommand(menu, 2));
+    ASSERT_TRUE(WaitUntil([&] { return numprocessauto == counterBefore + 2; }));
+    std::vector<std::string> names;
+    ASSERT_TRUE(WaitUntil([&] {
+        // Full passes: the new processes start in them.
+        scanprocess(true, true);
+        names.clear();
+        std::lock_guard<std::mutex> lock(host.fMethods.fLock);
+        for (const auto& [name, process] : host.fMethods.fAskedByName)
+            if (name == "Worker")
+                names.push_back(process);
+        return names.size() >= 2;
+    }));
+    EXPECT_NE(std::find(names.begin(), names.end(), "ML_" + std::to_string(counterBefore + 1)), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "ML_" + std::to_string(counterBefore + 2)), names.end());
+
+    // An item whose action is for group 5 only: refused with the alert, the action does not run.
+    PostZqCommand(1, 'MENU', 0, MakeMenuCommand(menu, 3));
+    ASSERT_TRUE(WaitUntil([&] { return VAlert::GetShownAlerts().size() > alertsBefore; }));
+    EXPECT_EQ(std::count(actions.fInvoked.begin(), actions.fInvoked.end(), "deleteRecord"), 0);
+
+    // An item without a new process runs its method in the loop's process.
+    PostZqCommand(1, 'MENU', 0, MakeMenuCommand(menu, 5));
+    ASSERT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("Worker", 1); }));
+
+    // File ▸ Quit invokes the application's quit; the close runs On Exit.
+    PostZqCommand(1, 'MENU', 0, MakeMenuCommand(menu, 4));
+    ASSERT_TRUE(WaitUntil([&] { return host.IsQuitting(); }));
+    EXPECT_EQ(actions.fInvoked, std::vector<std::string>{"quit"});
+    EXPECT_TRUE(ferme(host));
+    EXPECT_TRUE(host.fMethods.WasAsked("On Exit", 2));
+    EXPECT_EQ(numprocessauto, 0);
+
+    VZqWorkerMessage::SetExecutor(nullptr);
+    SetZqNativeWindowLayer(nullptr);
+    DeinitZqWindows();
+    VZqTaskManager::Get()->SetMainTaskPass(nullptr);
+    VZqTask::SetRuntime(nullptr);
+    SetCustomMenusActionHandler(nullptr);
+    SetZqProcessesHost(nullptr);
+    ForgetDatabaseMenuBars();
+    VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString("bar 1"), nullptr);
+}
+
+// A 'QUIT' that does not come from the application menu is a global quit: the loop ends and the
+// program quits. A global quit asked before the first process starts opens nothing.
+TEST_F(FirstProcessTest, AQuitNotFromTheApplicationMenuIsAGlobalQuit)
+{
+    {
+        TestHost host;
+        host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+        RegisterCustomBar();
+        ASSERT_TRUE(StartFirstProcess(host));
+        ASSERT_TRUE(WaitUntil([] { return TitlesOfProcessBar(1) == std::vector<std::string>{"File"}; }));
+        quitglobal = false;
+        PostZqCommand(1, 'QUIT', -1, 0);
+        ASSERT_TRUE(WaitUntil([&] { return host.IsQuitting(); }));
+        EXPECT_TRUE(quitglobal);
+        EXPECT_TRUE(ferme(host));
+        ForgetDatabaseMenuBars();
+        VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(VString("bar 1"), nullptr);
+    }
+    {
+        TestHost host;
+        host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+        quitglobal = true;
+        ASSERT_TRUE(StartFirstProcess(host));
+        EXPECT_TRUE(ferme(host));
+        EXPECT_EQ(host.fOpenings.load(), 0);
+        quitglobal = false;
+    }
+}
+
+// Without a saved "main" rectangle the application-mode window is 600 by 450 at 40, 40 of the
+// working area.
+TEST_F(FirstProcessTest, TheApplicationModeWindowTakesItsDefaults)
+{
+    VZqWindowPlacement placement;
+    EXPECT_EQ(ComputeFirstWindBounds(placement).GetWidth(), 0);
+    float width = 0;
+    float height = 0;
+    ASSERT_TRUE(placement.GetDefaultWidth(width) && placement.GetDefaultHeight(height));
+    EXPECT_EQ(width, 600.0f);
+    EXPECT_EQ(height, 450.0f);
+    EXPECT_EQ(placement.GetHorizontal(), 0);
+    EXPECT_EQ(placement.GetVertical(), 0);
+
+    VWindow* window = VWindowMgr::CreateWindow(WC_Document, 0, VRect(300, 300, 200, 100));
+    ASSERT_NE(window, nullptr);
+    PlaceApplicationModeWindow(window);
+    const VRect content = GetClientGlobalCoords(window);
+    VRect area;
+    ASSERT_TRUE(GetScreenWorkingRect(0, area));
+    EXPECT_EQ(content.GetWidth(), 600);
+    EXPECT_EQ(content.GetHeight(), 450);
+    VRect frame;
+    GetWindowGlobalCoords(window, frame);
+    window->Close();
+    EXPECT_EQ(frame.GetLeft(), area.GetLeft() + 40);
+    EXPECT_EQ(frame.GetTop(), area.GetTop() + 40);
 }

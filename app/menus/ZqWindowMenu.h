@@ -1,0 +1,20 @@
+// The Window menu: the program's windows listed by kind, the front one checked, and the menu
+// items that follow the front window; and the Find sub-menu disabled.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// The window number of each Window menu item from item 6 on (0 for a separator).
+extern std::vector<int32_t> gWindowMenuIDs;
+
+// Rebuilds the Window menu when the windows or the front window changed: after the first four
+// items, a separator and the visible or collapsed windows (modeless dialogs among them), sorted by
+// kind, then title; a separator before each new kind of form, list, method, search or user window.
+void UpdateWindowMenu();
+// The item of that window takes its current title.
+void UpdateWindowMenu(int32_t inWindowNumber);
+// Nothing: the choice of a window arrives as the application command 'WSEL'.
+void WindowMenuSelectItem(int32_t inItem);
+// Disables the commands of the Find sub-menu.
+void DisableFindMenu();
