@@ -38,7 +38,6 @@ using namespace qov;
 
 bool finuse = false;
 bool quitglobal = false;
-bool gCanGoUserMode = false;
 int32_t numprocessauto = 0;
 
 namespace {

@@ -24,8 +24,6 @@ class VZqWindowPlacement;
 extern bool finuse;
 // A global quit was asked: the loop ends.
 extern bool quitglobal;
-// Whether switching to the user environment is offered.
-extern bool gCanGoUserMode;
 // The counter that numbers the processes started from menu items ("ML_" and the counter); the
 // close sequence sets it back to 0.
 extern int32_t numprocessauto;
