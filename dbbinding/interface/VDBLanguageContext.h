@@ -82,6 +82,10 @@ public:
     void SetError(int16_t code);
     int16_t GetError() { return GetParentOwner()->fError; }
     bool IsAborting() { return GetParentOwner()->fAborting; }
+    // The same, read on this context as the top one: for a loop that found the top context once
+    // (GetParentOwner, which stays the same while a method of the process runs).
+    int16_t GetErrorAsTop() const { return fError; }
+    bool IsAbortingAsTop() const { return fAborting; }
     // Marks the process aborting (its error -1000 when it has none); a final abort cannot be
     // cancelled.
     void Abort(bool final = false);

@@ -102,6 +102,10 @@ struct ZqLoopFrame {
     uint8_t started = 0;
     double step = 1.0;
     double end = 0.0;
+    // For: the step rounded for an integer counter, once it is first needed.
+    enum : uint8_t { kStepUnknown = 0, kStepKnown = 1, kStepNone = 2 };
+    uint8_t integerStepState = kStepUnknown;
+    int64_t integerStep = 0;
     // For each: the subject and the position of the next element.
     qov::VJSONObject* object = nullptr;
     qov::VJSONArray* collection = nullptr;

@@ -21,10 +21,10 @@
 namespace {
 
 // The check after each line and condition: an abort of the process, or an edit request.
-inline void LoopCheckBetweenLines(cctLink& link)
+inline void LoopCheckBetweenLines(cctLink& link, VDBLanguageContext* top)
 {
     VDBLanguageContext* context = link.fContext;
-    if (context->IsAborting()) {
+    if (top->IsAbortingAsTop()) {
         context->SetError(kErrAborted);
     } else if (link.fBlock->GetEditRequest()) {
         link.fBlock->SetEditRequest(false);
@@ -62,7 +62,7 @@ int LoopCondition(cctLink& link, calcrec line, bool* undefined = nullptr)
     link.fResult.flags = 0;
     calculLink evaluator(&link, line);
     evaluator.Execute(&link.fResult);
-    LoopCheckBetweenLines(link);
+    LoopCheckBetweenLines(link, link.fContext->GetParentOwner());
     int answer = -1;
     if (link.fResult.typ == kCV_Boolean)
         answer = link.fResult.boolean ? 1 : 0;
@@ -221,17 +221,27 @@ void LoopEndFrame(cctLink& link, int32_t& next)
 // its kind or the step is no number. The step is rounded to the nearest integer; a step that is
 // not 0 moves the counter at least by one in its direction, so that a fractional step cannot hold
 // the loop still.
+// The rounding is made once per loop and kept in the frame.
 template <class Integer>
-bool LoopStepInteger(Integer& counter, double step)
+bool LoopStepInteger(Integer& counter, ZqLoopFrame& frame)
 {
-    constexpr double kLimit = 9.2e18;  // within the 64-bit range
-    if (std::isnan(step))
+    if (frame.integerStepState == ZqLoopFrame::kStepUnknown) {
+        constexpr double kLimit = 9.2e18;  // within the 64-bit range
+        const double step = frame.step;
+        if (std::isnan(step)) {
+            frame.integerStepState = ZqLoopFrame::kStepNone;
+        } else {
+            double rounded = std::round(std::clamp(step, -kLimit, kLimit));
+            if (rounded == 0 && step != 0)
+                rounded = step > 0 ? 1 : -1;
+            frame.integerStep = int64_t(rounded);
+            frame.integerStepState = ZqLoopFrame::kStepKnown;
+        }
+    }
+    if (frame.integerStepState != ZqLoopFrame::kStepKnown)
         return false;
-    double rounded = std::round(std::clamp(step, -kLimit, kLimit));
-    if (rounded == 0 && step != 0)
-        rounded = step > 0 ? 1 : -1;
     Integer sum;
-    if (__builtin_add_overflow(counter, int64_t(rounded), &sum))
+    if (__builtin_add_overflow(counter, frame.integerStep, &sum))
         return false;
     counter = sum;
     return true;
@@ -262,10 +272,10 @@ void LoopEndFor(cctLink& link, int32_t& next)
         bool passed = false;
         switch (updated.typ) {
             case kCV_Real: updated.real += frame.step; break;
-            case kCV_LongInt: passed = !LoopStepInteger(updated.longint, frame.step); break;
-            case kCV_Time: passed = !LoopStepInteger(updated.time, frame.step); break;
-            case kCV_Long8: passed = !LoopStepInteger(updated.long8, frame.step); break;
-            case kCV_Integer: passed = !LoopStepInteger(updated.integer, frame.step); break;
+            case kCV_LongInt: passed = !LoopStepInteger(updated.longint, frame); break;
+            case kCV_Time: passed = !LoopStepInteger(updated.time, frame); break;
+            case kCV_Long8: passed = !LoopStepInteger(updated.long8, frame); break;
+            case kCV_Integer: passed = !LoopStepInteger(updated.integer, frame); break;
             default: write = false; break;
         }
         if (passed) {
@@ -590,7 +600,7 @@ void LoopStatement(cctLink& link, calcrec line)
 {
     calculLink evaluator(&link, line);
     evaluator.Execute(nullptr);
-    LoopCheckBetweenLines(link);
+    LoopCheckBetweenLines(link, link.fContext->GetParentOwner());
 }
 
 void LoopRunSQLFormula(cctLink& link)
@@ -855,6 +865,8 @@ int16_t cct_interpreted(cctLink& link)
         // The run stays on the task that started it: its state is read directly between lines,
         // and the context's task check runs when that task is asked to stop.
         qov::VTask* const task = qov::VTask::GetCurrent();
+        // The top context holds the pending error and the aborting state; it is found once.
+        VDBLanguageContext* const top = context->GetParentOwner();
         do {
             if (task == nullptr || task->IsDying())
                 context->CheckTaskThingsToDo();
@@ -873,7 +885,7 @@ int16_t cct_interpreted(cctLink& link)
             link.fToken.kind = shape.firstKind;
             link.fToken.flags = 0;
             int32_t next = link.fLineNumber + 1;
-            if (context->GetError() == 0) {
+            if (top->GetErrorAsTop() == 0) {
                 // The lines of a counted loop's body and its End for are taken here, apart from
                 // the other statements.
                 if (shape.shape == ZqLineShape::kUpdate) {
@@ -886,13 +898,13 @@ int16_t cct_interpreted(cctLink& link)
                     LoopRunLine(link, next);
                 }
             }
-            if (context->GetError() != 0 && context->IsOnErrorCallbackEnabled() && !context->IsAborting()) {
+            if (top->GetErrorAsTop() != 0 && context->IsOnErrorCallbackEnabled() && !context->IsAborting()) {
                 context->ExecuteOnErrorCallback(context->GetError());
                 context->SetError(0);
             }
-            LoopCheckBetweenLines(link);
+            LoopCheckBetweenLines(link, top);
             link.fLineNumber = next;
-        } while (link.fLineNumber != 0 && link.fLineNumber <= link.fLineCount && context->GetError() == 0);
+        } while (link.fLineNumber != 0 && link.fLineNumber <= link.fLineCount && top->GetErrorAsTop() == 0);
         for (ZqLoopFrame& frame : link.fFrames)
             LoopReleaseFrame(frame);
         link.fFrames.clear();
@@ -902,7 +914,7 @@ int16_t cct_interpreted(cctLink& link)
 
 void testeditproc(cctLink* link)
 {
-    LoopCheckBetweenLines(*link);
+    LoopCheckBetweenLines(*link, link->fContext->GetParentOwner());
 }
 
 int16_t l_syntax(int16_t code, int32_t line, cctLink* link)
