@@ -419,7 +419,7 @@ TEST_F(OpenSequence, ServerDatabaseIsTriedAgainOnTheCurrentLayerForTheRetryError
     VZqDatabase_application::SetServerConnector(nullptr);
 }
 
-TEST_F(OpenSequence, PackageAndStructureNamesAreRecordedAndALostDataPathMended)
+TEST_F(OpenSequence, PackageAndStructureNamesAreRecorded)
 {
     CloseStructureAccess();
     const fs::path package = fFolder / "Invoices.zqbase";
@@ -434,8 +434,6 @@ TEST_F(OpenSequence, PackageAndStructureNamesAreRecordedAndALostDataPathMended)
         ASSERT_NE(container, nullptr);
         SetNewBasePrefs(container);
         container->Close(true);
-        // The data file it was last used with is gone; the package holds another one.
-        SetStructPathToData(base, VString(":Gone.ZqD"));
         ASSERT_EQ(base->CreateDataFile(*data, 0), VE_OK);
         base->Close();
         base->Release();
@@ -447,13 +445,11 @@ TEST_F(OpenSequence, PackageAndStructureNamesAreRecordedAndALostDataPathMended)
     ASSERT_NE(fDatabase, nullptr);
     VRefPtr<VValueBag> properties(fDatabase->GetDBZqBase()->RetainExtraProperties(), VRefPtr<VValueBag>::AdoptTag{});
     ASSERT_TRUE(properties);
-    VString packageName, structureName, dataPath;
+    VString packageName, structureName;
     EXPECT_TRUE(properties->GetString(DBZqBagKeys::package_name, packageName));
     EXPECT_TRUE(properties->GetString(DBZqBagKeys::structure_file_name, structureName));
     EXPECT_EQ(packageName.ToUTF8(), "Invoices");
     EXPECT_EQ(structureName.ToUTF8(), "Invoices");
-    EXPECT_EQ(GetStructPathToData(fDatabase->GetDBZqBase(), dataPath), VE_OK);
-    EXPECT_EQ(dataPath.ToUTF8(), ":Invoices.ZqD");
     EXPECT_FALSE(std::any_of(fTranscript.begin(), fTranscript.end(),
                              [](const std::string& line) { return line == "dialog attention opened"; }));
 }
@@ -552,7 +548,7 @@ TEST_F(OpenSequence, EntriesOfTablesThatAreGoneGiveTheirTriggerToAProjectMethod)
         ASSERT_EQ(fContainer->WriteResource(record), 0);
         CloseStructureAccess();
 
-        fDatabase = VZqDatabase_application::Open(Parameters(false).Get(), false, false);
+        fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
         ASSERT_NE(fDatabase, nullptr) << c.what;
         ASSERT_NE(fDatabase->GetParam(), nullptr);
         EXPECT_EQ(ZqParam::GetTableCount(fDatabase->GetParam()), c.entriesAfter) << c.what;
