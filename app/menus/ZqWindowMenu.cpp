@@ -9,7 +9,11 @@
 #include "app/processes/VZqMenuBar.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "dbbinding/interface/VZqDatabase.h"
+#include "language/text/LegacyInterface.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
 
@@ -146,4 +150,33 @@ void DisableFindMenu()
 {
     for (int32_t item : {1, 2, 3, 4, 5, 6, 8, 9, 10, 11})
         SetMenuCommandEnable(MakeMenuCommand(kFindMenu, item), false);
+}
+
+void UpdateDatabaseSettingsMenu()
+{
+    constexpr int32_t kSettingsItem = 12;
+    constexpr int32_t kSettingsMenu = 164;
+    auto* database = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
+    const bool userSettings = database != nullptr && database->GetSettings() != nullptr &&
+                              database->GetSettings()->GetValue(SettingsDatabaseMisc::allow_user_settings);
+    const bool sameLocation = userSettings && database->StructureAndDataFilesHaveSameLocation();
+    VMenu* design = GetZqMenu(kWindowMenuDesignMenu);
+    VMenu* settings = GetZqMenu(kSettingsMenu);
+    if (design == nullptr || settings == nullptr || design->CountItems() < kSettingsItem)
+        return;
+    const bool attached = design->GetItemSubMenu(kSettingsItem) != nullptr;
+    if (userSettings) {
+        if (!attached)
+            design->SetItemSubMenu(kSettingsItem, settings);
+        if (sameLocation && settings->CountItems() == 3) {
+            settings->RemoveItem(3);
+        } else if (!sameLocation && settings->CountItems() == 2) {
+            VString text;
+            gs(VString("MenuUserDataFileSettings"), text);
+            settings->AppendItem(VString("x"));
+            settings->SetItemText(3, text.IsEmpty() ? VString("User Data Settings...") : text);
+        }
+    } else if (attached) {
+        design->SetItemSubMenu(kSettingsItem, nullptr);
+    }
 }

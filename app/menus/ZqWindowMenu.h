@@ -1,5 +1,6 @@
 // The Window menu: the program's windows listed by kind, the front one checked, and the menu
-// items that follow the front window; and the Find sub-menu disabled.
+// items that follow the front window; the Find sub-menu disabled; and the database settings
+// sub-menu of the Design menu.
 #pragma once
 
 #include <cstdint>
@@ -18,3 +19,7 @@ void UpdateWindowMenu(int32_t inWindowNumber);
 void WindowMenuSelectItem(int32_t inItem);
 // Disables the commands of the Find sub-menu.
 void DisableFindMenu();
+// Attaches the settings sub-menu (structure, user and user data settings) to the Design menu's
+// database settings item while the open database has user settings, with its user data item only
+// when the structure and the data file lie in different folders; detaches it otherwise.
+void UpdateDatabaseSettingsMenu();

@@ -37,6 +37,10 @@
 #include "platform/markon/xml/VXMLParser.h"
 #include "app/menus/ZqCustomMenus.h"
 #include "app/menus/ZqMenuCommands.h"
+#include "app/menus/ZqMenuTable.h"
+#include "app/menus/ZqWindowMenu.h"
+#include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "app/processes/IZqProcessesHost.h"
 #include "app/processes/VZqMenuBar.h"
 #include "app/windows/VZqWindowPlacement.h"
@@ -927,4 +931,35 @@ TEST_F(FirstProcessTest, TheApplicationModeWindowTakesItsDefaults)
     window->Close();
     EXPECT_EQ(frame.GetLeft(), area.GetLeft() + 40);
     EXPECT_EQ(frame.GetTop(), area.GetTop() + 40);
+}
+
+// The Design menu's database settings item has its sub-menu while the open database has user
+// settings; its user data item shows only when the data file lies in another folder.
+TEST_F(FirstProcessTest, TheDatabaseSettingsSubMenuFollowsTheUserSettings)
+{
+    VMenuMgr::Reset();
+    BuildZqMenuBars();
+    VMenu* design = GetZqMenu(1600);
+    VMenu* settings = GetZqMenu(164);
+    ASSERT_TRUE(design != nullptr && settings != nullptr);
+    UpdateDatabaseSettingsMenu();
+    EXPECT_EQ(design->GetItemSubMenu(12), nullptr);
+
+    VError err = VE_OK;
+    VZqDatabase_application* database = VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
+    ASSERT_NE(database, nullptr) << err;
+    VZqDatabase_application::SetApplicationDatabase(database);
+    database->GetSettings()->SetValue(SettingsDatabaseMisc::allow_user_settings, true);
+    UpdateDatabaseSettingsMenu();
+    EXPECT_EQ(design->GetItemSubMenu(12), settings);
+    // Structure and data file share the folder: no user data item.
+    EXPECT_EQ(settings->CountItems(), 2);
+    database->GetSettings()->SetValue(SettingsDatabaseMisc::allow_user_settings, false);
+    UpdateDatabaseSettingsMenu();
+    EXPECT_EQ(design->GetItemSubMenu(12), nullptr);
+
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+    database->Release();
+    ReleaseZqMenuBars();
+    VMenuMgr::Reset();
 }
