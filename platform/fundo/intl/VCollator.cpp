@@ -162,8 +162,24 @@ public:
     UCollator* fPrimary = nullptr;
     UCollator* fTertiary = nullptr;
     bool fASCIIShortcuts = false;
-    // The primary elements of each plain ASCII character, for the hash shortcut.
-    std::array<std::vector<uint32_t>, 128> fASCIIPrimaries;
+
+    // The primary elements of each plain ASCII character, for the hash shortcut: found the first
+    // time a hash asks for them, since the first element iterator of a process costs more than the
+    // rest of its start (ICU then measures the expansions of the whole collation).
+    const std::array<std::vector<uint32_t>, 128>& ASCIIPrimaries() const
+    {
+        std::call_once(fASCIIPrimariesOnce, [this] {
+            CollatorElements elements;
+            for (UniChar c = 0; c < 0x80; ++c) {
+                if (!CollatorIsPlainASCII(c))
+                    continue;
+                Elements(&c, 1, false, elements);
+                for (const CollatorElement& e : elements)
+                    fASCIIPrimaries[c].push_back(e.fKey);
+            }
+        });
+        return fASCIIPrimaries;
+    }
 
     ~VCollatorImpl()
     {
@@ -203,6 +219,10 @@ public:
         }
         ucol_closeElements(it);
     }
+
+private:
+    mutable std::once_flag fASCIIPrimariesOnce;
+    mutable std::array<std::vector<uint32_t>, 128> fASCIIPrimaries;
 };
 
 namespace {
@@ -307,15 +327,15 @@ VCollator::VCollator(DialectCode dialect) : fDialect(dialect), fImpl(std::make_u
         shortcuts = false;
     }
 
-    CollatorElements elements;
-    for (UniChar c = 0; c < 0x80; ++c) {
+    // A plain character that weighs nothing would break the shortcuts: it has no primary element
+    // exactly when its primary sort key is empty (the key is then its terminating zero alone).
+    for (UniChar c = 0; c < 0x80 && shortcuts; ++c) {
         if (!CollatorIsPlainASCII(c))
             continue;
-        fImpl->Elements(&c, 1, false, elements);
-        for (const CollatorElement& e : elements)
-            fImpl->fASCIIPrimaries[c].push_back(e.fKey);
-        if (elements.empty())
-            shortcuts = false;  // a plain character that weighs nothing would break the shortcuts
+        uint8_t key[32];
+        const int32_t size = ucol_getSortKey(fImpl->fPrimary, &c, 1, key, int32_t(sizeof key));
+        if (size <= 1 || key[0] == 0)
+            shortcuts = false;
     }
     fImpl->fASCIIShortcuts = shortcuts;
 }
@@ -538,8 +558,9 @@ uLONG VCollator::GetHashValue(const UniChar* text, VIndex length) const
         hash ^= hash >> 29;
     };
     if (fImpl->fASCIIShortcuts && CollatorAllPlainASCII(text, length)) {
+        const std::array<std::vector<uint32_t>, 128>& primaries = fImpl->ASCIIPrimaries();
         for (VIndex i = 0; i < length; ++i)
-            for (uint32_t key : fImpl->fASCIIPrimaries[text[i]])
+            for (uint32_t key : primaries[text[i]])
                 mix(key);
     } else {
         CollatorElements keys;
