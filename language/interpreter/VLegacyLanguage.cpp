@@ -23,6 +23,7 @@
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/streams/VMemoryBuffer.h"
 #include "platform/markon/localization/VLocalizationManager.h"
+#include "platform/markon/localization/VXLIFFDocumentCache.h"
 
 namespace {
 
@@ -67,6 +68,216 @@ std::string LegacyLanguageTrimmedLine(std::string line)
     while (start < line.size() && std::isspace(uint8_t(line[start])))
         ++start;
     return line.substr(start);
+}
+
+// A prototype line compiled: what a command record is made from.
+struct LegacyPrototypeLine {
+    bool parsed = false;
+    qov::VString name;
+    int32_t theme = 0;
+    char result = 0;
+    std::vector<uint8_t> synt;  // the interpreter's form (VZqPrototype::FromSYNT)
+    std::vector<uint8_t> gram;  // the compiler's form
+};
+
+bool LegacyLanguageCompileLine(const std::string& line, LegacyPrototypeLine& out)
+{
+    out = LegacyPrototypeLine();
+    if (line.empty())
+        return false;
+    VMakeSYNT compiler;
+    qov::VMemoryBuffer buffer;
+    qov::VString name;
+    qov::sLONG theme = 0;
+    const qov::VString text(line.c_str(), qov::VTC_UTF_8);
+    compiler.CompilePrototype(text, buffer, name, theme);
+    if (name.IsEmpty()) {
+        // Hidden commands ("@" or "_" names) keep their written name.
+        compiler.ExtractCommandName(text, name);
+        if (name.IsEmpty())
+            return false;
+    }
+    out.name = name;
+    out.theme = theme;
+    const size_t arrow = line.find("<==");
+    if (arrow != std::string::npos) {
+        for (size_t i = 0; i < arrow; ++i)
+            if (!std::isspace(uint8_t(line[i]))) {
+                out.result = line[i];
+                break;
+            }
+    }
+    const uint8_t* synt = static_cast<const uint8_t*>(buffer.GetDataPtr());
+    out.synt.assign(synt, synt + buffer.GetDataSize());
+    VMakeGRAM grammar;
+    qov::VMemoryBuffer compiled;
+    grammar.CompilePrototype(text, compiled);
+    const uint8_t* bytes = static_cast<const uint8_t*>(compiled.GetDataPtr());
+    out.gram.assign(bytes, bytes + compiled.GetDataSize());
+    out.parsed = true;
+    return true;
+}
+
+void LegacyLanguageCommandFromLine(const LegacyPrototypeLine& line, VZqLanguageCommand& command)
+{
+    command.fName = line.name;
+    command.fTheme = line.theme;
+    command.fResult = line.result;
+    command.fPrototype = VZqPrototype::FromSYNT(line.synt.data(), line.synt.size());
+    command.fCompilerPrototype = line.gram;
+}
+
+// The compiled copy of the prototype file, kept beside it in ".gram.zqsyntax.copy" so that a start
+// does not compile every prototype again. It is a cache: read only when it names exactly the bytes
+// of the file as they are now (size and hash), written again otherwise; a folder that cannot be
+// written to goes without it. Little-endian numbers:
+//   "ZQGRAMCP", u32 version, u32 0, u64 file size, u64 file hash (XLIFFDocumentHash), u32 line
+//   count, then per line u8 1 when it is a command (else 0 and nothing more): name (u32 count of
+//   UTF-16 units, the units), i32 theme, u8 result letter, u32 size and bytes of the interpreter's
+//   form, u32 size and bytes of the compiler's form.
+constexpr char kLegacyCopyMagic[8] = {'Z', 'Q', 'G', 'R', 'A', 'M', 'C', 'P'};
+constexpr uint32_t kLegacyCopyVersion = 1;
+
+void LegacyCopyPut(std::string& bytes, uint64_t value, int count)
+{
+    for (int i = 0; i < count; ++i)
+        bytes.push_back(char((value >> (8 * i)) & 0xFF));
+}
+
+void LegacyCopyPutBytes(std::string& bytes, const std::vector<uint8_t>& data)
+{
+    LegacyCopyPut(bytes, data.size(), 4);
+    bytes.append(reinterpret_cast<const char*>(data.data()), data.size());
+}
+
+// Reads the copy's numbers and blocks, each checked against the bytes left.
+class LegacyCopyReader {
+public:
+    explicit LegacyCopyReader(const std::string& bytes) : fBytes(bytes) {}
+    bool Number(uint64_t& value, int count)
+    {
+        if (fBytes.size() - fPos < size_t(count))
+            return false;
+        value = 0;
+        for (int i = count - 1; i >= 0; --i)
+            value = (value << 8) | uint8_t(fBytes[fPos + size_t(i)]);
+        fPos += size_t(count);
+        return true;
+    }
+    bool Bytes(std::vector<uint8_t>& data)
+    {
+        uint64_t size = 0;
+        if (!Number(size, 4) || size > fBytes.size() - fPos)
+            return false;
+        const uint8_t* at = reinterpret_cast<const uint8_t*>(fBytes.data()) + fPos;
+        data.assign(at, at + size);
+        fPos += size_t(size);
+        return true;
+    }
+    bool Text(qov::VString& text)
+    {
+        uint64_t count = 0;
+        if (!Number(count, 4) || count * 2 > fBytes.size() - fPos)
+            return false;
+        std::u16string units(size_t(count), u'\0');
+        for (char16_t& unit : units) {
+            uint64_t value = 0;
+            Number(value, 2);
+            unit = char16_t(value);
+        }
+        text = qov::VString(units);
+        return true;
+    }
+    bool AtEnd() const { return fPos == fBytes.size(); }
+
+private:
+    const std::string& fBytes;
+    size_t fPos = 0;
+};
+
+bool LegacyLanguageReadCopy(const std::string& copyPath, const std::string& source, std::vector<LegacyPrototypeLine>& lines)
+{
+    std::string bytes;
+    if (!qov::ReadDocumentBytes(copyPath, bytes) || bytes.size() < 36 ||
+        bytes.compare(0, sizeof kLegacyCopyMagic, kLegacyCopyMagic, sizeof kLegacyCopyMagic) != 0)
+        return false;
+    LegacyCopyReader reader(bytes);
+    uint64_t magic = 0, version = 0, reserved = 0, size = 0, hash = 0, count = 0;
+    if (!reader.Number(magic, 8) || !reader.Number(version, 4) || !reader.Number(reserved, 4) ||
+        !reader.Number(size, 8) || !reader.Number(hash, 8) || !reader.Number(count, 4) ||
+        version != kLegacyCopyVersion || size != source.size() || hash != qov::XLIFFDocumentHash(source) ||
+        count > bytes.size())
+        return false;
+    lines.assign(size_t(count), LegacyPrototypeLine());
+    for (LegacyPrototypeLine& line : lines) {
+        uint64_t parsed = 0, theme = 0, result = 0;
+        if (!reader.Number(parsed, 1) || parsed > 1)
+            return false;
+        if (parsed == 0)
+            continue;
+        if (!reader.Text(line.name) || !reader.Number(theme, 4) || !reader.Number(result, 1) ||
+            !reader.Bytes(line.synt) || !reader.Bytes(line.gram))
+            return false;
+        line.parsed = true;
+        line.theme = int32_t(uint32_t(theme));
+        line.result = char(result);
+    }
+    return reader.AtEnd();
+}
+
+void LegacyLanguageWriteCopy(const std::string& copyPath, const std::string& source,
+                             const std::vector<LegacyPrototypeLine>& lines)
+{
+    std::string bytes(kLegacyCopyMagic, sizeof kLegacyCopyMagic);
+    LegacyCopyPut(bytes, kLegacyCopyVersion, 4);
+    LegacyCopyPut(bytes, 0, 4);
+    LegacyCopyPut(bytes, source.size(), 8);
+    LegacyCopyPut(bytes, qov::XLIFFDocumentHash(source), 8);
+    LegacyCopyPut(bytes, lines.size(), 4);
+    for (const LegacyPrototypeLine& line : lines) {
+        LegacyCopyPut(bytes, line.parsed ? 1 : 0, 1);
+        if (!line.parsed)
+            continue;
+        const std::u16string_view name = line.name.View();
+        LegacyCopyPut(bytes, name.size(), 4);
+        for (const char16_t unit : name)
+            LegacyCopyPut(bytes, unit, 2);
+        LegacyCopyPut(bytes, uint32_t(line.theme), 4);
+        LegacyCopyPut(bytes, uint8_t(line.result), 1);
+        LegacyCopyPutBytes(bytes, line.synt);
+        LegacyCopyPutBytes(bytes, line.gram);
+    }
+    qov::WriteDocumentCopyBytes(copyPath, bytes);
+}
+
+// The compiled lines of a prototype file's text (line ends of any platform; every line keeps its
+// number, empty ones included), from the copy at copyPath when it matches the text (an empty path:
+// no copy).
+void LegacyLanguageCompileText(const std::string& text, const std::string& copyPath,
+                               std::vector<LegacyPrototypeLine>& compiled)
+{
+    if (!copyPath.empty() && LegacyLanguageReadCopy(copyPath, text, compiled))
+        return;
+    compiled.clear();
+    std::string normalized;
+    normalized.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            normalized += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n')
+                ++i;
+        } else {
+            normalized += text[i];
+        }
+    }
+    std::istringstream lines(normalized);
+    std::string line;
+    while (std::getline(lines, line)) {
+        compiled.emplace_back();
+        LegacyLanguageCompileLine(LegacyLanguageTrimmedLine(line), compiled.back());
+    }
+    if (!copyPath.empty())
+        LegacyLanguageWriteCopy(copyPath, text, compiled);
 }
 
 // What the tokeniser and detokeniser see of a language object.
@@ -179,37 +390,10 @@ VZqPrototype VZqPrototype::FromSYNT(const void* data, size_t size)
 
 bool VLegacyLanguage::ParsePrototype(const std::string& line, VZqLanguageCommand& command)
 {
-    if (line.empty())
+    LegacyPrototypeLine compiled;
+    if (!LegacyLanguageCompileLine(line, compiled))
         return false;
-    VMakeSYNT compiler;
-    qov::VMemoryBuffer buffer;
-    qov::VString name;
-    qov::sLONG theme = 0;
-    const qov::VString text(line.c_str(), qov::VTC_UTF_8);
-    compiler.CompilePrototype(text, buffer, name, theme);
-    if (name.IsEmpty()) {
-        // Hidden commands ("@" or "_" names) keep their written name.
-        compiler.ExtractCommandName(text, name);
-        if (name.IsEmpty())
-            return false;
-    }
-    command.fName = name;
-    command.fTheme = theme;
-    const size_t arrow = line.find("<==");
-    command.fResult = 0;
-    if (arrow != std::string::npos) {
-        for (size_t i = 0; i < arrow; ++i)
-            if (!std::isspace(uint8_t(line[i]))) {
-                command.fResult = line[i];
-                break;
-            }
-    }
-    command.fPrototype = VZqPrototype::FromSYNT(buffer.GetDataPtr(), buffer.GetDataSize());
-    VMakeGRAM grammar;
-    qov::VMemoryBuffer compiled;
-    grammar.CompilePrototype(text, compiled);
-    const uint8_t* bytes = static_cast<const uint8_t*>(compiled.GetDataPtr());
-    command.fCompilerPrototype.assign(bytes, bytes + compiled.GetDataSize());
+    LegacyLanguageCommandFromLine(compiled, command);
     return true;
 }
 
@@ -234,7 +418,7 @@ bool VLegacyLanguage::Init(qov::VLocalizationManager* manager, bool english, con
     content << file.rdbuf();
     if (file.bad())
         return false;
-    _LoadPrototypes(content.str(), english ? nullptr : &localizedNames);
+    _LoadPrototypes(content.str(), english ? nullptr : &localizedNames, resourcesFolder + "/.gram.zqsyntax.copy");
     _Declare();
     if (!BuildThemas())
         return false;
@@ -299,35 +483,23 @@ VLegacyLanguage* VLegacyLanguage::CreateEnglishUS(qov::VLocalizationManager* man
     return language.release();
 }
 
-void VLegacyLanguage::_LoadPrototypes(const std::string& text, const std::vector<qov::VString>* localizedNames)
+void VLegacyLanguage::_LoadPrototypes(const std::string& text, const std::vector<qov::VString>* localizedNames,
+                                      const std::string& copyPath)
 {
-    std::vector<VZqLanguageCommand> commands;
+    std::vector<LegacyPrototypeLine> lines;
+    LegacyLanguageCompileText(text, copyPath, lines);
+    std::vector<VZqLanguageCommand> commands(lines.size());
     fNames.clear();
     fMembers.clear();
-    // Line ends of any platform; every line keeps its number, empty ones included.
-    std::string normalized;
-    normalized.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            normalized += '\n';
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            normalized += text[i];
-        }
-    }
-    std::istringstream lines(normalized);
-    std::string line;
-    while (std::getline(lines, line)) {
-        VZqLanguageCommand command;
-        if (ParsePrototype(LegacyLanguageTrimmedLine(line), command)) {
-            command.fFlags = 0;
-            const size_t index = commands.size();
-            if (localizedNames != nullptr && index < localizedNames->size() && !(*localizedNames)[index].IsEmpty() &&
-                !command.fName.IsEmpty())
-                command.fName = (*localizedNames)[index];
-        }
-        commands.push_back(command);
+    for (size_t index = 0; index < lines.size(); ++index) {
+        VZqLanguageCommand& command = commands[index];
+        if (!lines[index].parsed)
+            continue;
+        LegacyLanguageCommandFromLine(lines[index], command);
+        command.fFlags = 0;
+        if (localizedNames != nullptr && index < localizedNames->size() && !(*localizedNames)[index].IsEmpty() &&
+            !command.fName.IsEmpty())
+            command.fName = (*localizedNames)[index];
     }
     fCommands = std::move(commands);
     for (size_t i = 0; i < fCommands.size(); ++i)

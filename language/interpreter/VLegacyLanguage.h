@@ -166,7 +166,10 @@ public:
     static bool ParsePrototype(const std::string& line, VZqLanguageCommand& command);
 
 private:
-    void _LoadPrototypes(const std::string& text, const std::vector<qov::VString>* localizedNames);
+    // With a copy path, the compiled lines come from that copy when it matches the text, and the
+    // copy is written again when it does not.
+    void _LoadPrototypes(const std::string& text, const std::vector<qov::VString>* localizedNames,
+                         const std::string& copyPath = std::string());
     void _Declare();
     void _IndexName(const VZqLanguageCommand& command, int32_t number);
 

@@ -168,6 +168,78 @@ TEST_F(LanguageObject, LocalisedNamesThemesAndHiddenCommands)
     EXPECT_TRUE(themeName.IsEmpty());
 }
 
+// A start keeps the compiled prototypes beside the file; a later start takes them from there while
+// they name the file's bytes, and compiles again when the file changed or the copy is damaged.
+TEST_F(LanguageObject, CompiledPrototypesKeptBesideTheFile)
+{
+    WriteLocalization("fr.lproj", "fr");
+    const fs::path copy = fFolder / ".gram.zqsyntax.copy";
+    auto describe = [](const VLegacyLanguage& language) {
+        std::string out;
+        for (int32_t number = 1; number <= language.CountCommands(); ++number) {
+            const VZqLanguageCommand* command = language.GetCommand(number);
+            if (command == nullptr) {
+                out += "-\n";
+                continue;
+            }
+            out += command->fName.ToUTF8() + "|" + std::to_string(command->fTheme) + "|" +
+                   std::string(1, command->fResult ? command->fResult : '.') + "|";
+            for (const VZqPrototypeEntry& e : command->fPrototype.entries)
+                out += std::to_string(e.type) + (e.optional ? "?" : "") + "," + std::to_string(e.alternative) + "," +
+                       std::to_string(e.next) + "," + std::to_string(e.groupPosition) + "," +
+                       std::to_string(e.groupLink) + ";";
+            out += "|";
+            for (uint8_t b : command->fCompilerPrototype)
+                out += std::to_string(b) + ".";
+            out += "\n";
+        }
+        return out;
+    };
+    auto start = [&] {
+        VLegacyLanguage language;
+        EXPECT_TRUE(language.Init(Manager(1036).Get(), false, Folder()));
+        return describe(language);
+    };
+    const std::string compiled = start();
+    ASSERT_TRUE(fs::exists(copy));
+    EXPECT_EQ(start(), compiled);
+
+    // The copy is what a later start reads: a name changed in it (its header still names the
+    // file) shows.
+    std::string bytes;
+    {
+        std::ifstream in(copy, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const std::string alpha("A\0l\0p\0h\0a\0 \0C\0", 14);
+    const size_t at = bytes.find(alpha);
+    ASSERT_NE(at, std::string::npos);
+    std::string patched = bytes;
+    patched[at] = 'E';
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << patched;
+    {
+        VLegacyLanguage language;
+        ASSERT_TRUE(language.Init(Manager(1036).Get(), false, Folder()));
+        EXPECT_EQ(Name(language, 6), "Elpha Count");
+    }
+
+    // A damaged copy is compiled again and replaced.
+    std::ofstream(copy, std::ios::binary | std::ios::trunc) << bytes.substr(0, bytes.size() - 1);
+    EXPECT_EQ(start(), compiled);
+    EXPECT_EQ(fs::file_size(copy), bytes.size());
+
+    // A changed file is compiled again.
+    std::string changed = kLanguageObjectPrototypes;
+    changed.replace(changed.find("Loose Thing"), 11, "Loose Stuff");
+    std::ofstream(fFolder / "gram.zqsyntax", std::ios::trunc) << changed;
+    {
+        VLegacyLanguage language;
+        ASSERT_TRUE(language.Init(Manager(1036).Get(), false, Folder()));
+        EXPECT_EQ(Name(language, 5), "Loose Stuff");
+        EXPECT_EQ(Name(language, 6), "Alpha Count");
+    }
+}
+
 TEST_F(LanguageObject, NameLookupsWithWildcards)
 {
     WriteLocalization("fr.lproj", "fr");

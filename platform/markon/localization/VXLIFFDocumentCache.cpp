@@ -37,30 +37,6 @@ uint64_t XLIFFCopyGet(const char* inBytes, int inCount)
     return value;
 }
 
-// The whole content of a file, or false when it cannot be read.
-bool XLIFFCopyReadFile(const std::string& inPath, std::string& outBytes)
-{
-    outBytes.clear();
-    const int fd = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        outBytes.resize(size_t(info.st_size));
-        size_t done = 0;
-        while (ok && done < outBytes.size()) {
-            const ssize_t got = ::read(fd, outBytes.data() + done, outBytes.size() - done);
-            if (got < 0 && errno == EINTR)
-                continue;
-            ok = got > 0;
-            if (ok)
-                done += size_t(got);
-        }
-    }
-    ::close(fd);
-    return ok;
-}
 
 // Reads the copy's content after its header, every count checked against the bytes left.
 class XLIFFCopyReader {
@@ -118,7 +94,7 @@ private:
 bool XLIFFCopyRead(const std::string& inCopyPath, std::string_view inSource, VXLIFFContent& outContent)
 {
     std::string copy;
-    if (!XLIFFCopyReadFile(inCopyPath, copy) || copy.size() < kCopyHeaderSize ||
+    if (!ReadDocumentBytes(inCopyPath, copy) || copy.size() < kCopyHeaderSize ||
         std::memcmp(copy.data(), kCopyMagic, sizeof kCopyMagic) != 0 || XLIFFCopyGet(copy.data() + 8, 4) != kCopyVersion ||
         XLIFFCopyGet(copy.data() + 12, 4) != 0 || XLIFFCopyGet(copy.data() + 16, 8) != uint64_t(inSource.size()) ||
         XLIFFCopyGet(copy.data() + 24, 8) != XLIFFDocumentHash(inSource))
@@ -200,14 +176,45 @@ void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, co
         }
     }
 
+    WriteDocumentCopyBytes(inCopyPath, bytes);
+}
+
+}  // namespace
+
+bool ReadDocumentBytes(const std::string& inPath, std::string& outBytes)
+{
+    outBytes.clear();
+    const int fd = ::open(inPath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        outBytes.resize(size_t(info.st_size));
+        size_t done = 0;
+        while (ok && done < outBytes.size()) {
+            const ssize_t got = ::read(fd, outBytes.data() + done, outBytes.size() - done);
+            if (got < 0 && errno == EINTR)
+                continue;
+            ok = got > 0;
+            if (ok)
+                done += size_t(got);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+void WriteDocumentCopyBytes(const std::string& inCopyPath, const std::string& inBytes)
+{
     std::string temporary = inCopyPath + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)
         return;
     ::fchmod(fd, 0644);
     bool ok = true;
-    for (size_t done = 0; ok && done < bytes.size();) {
-        const ssize_t put = ::write(fd, bytes.data() + done, bytes.size() - done);
+    for (size_t done = 0; ok && done < inBytes.size();) {
+        const ssize_t put = ::write(fd, inBytes.data() + done, inBytes.size() - done);
         if (put < 0 && errno == EINTR)
             continue;
         ok = put > 0;
@@ -218,8 +225,6 @@ void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, co
     if (!ok || ::rename(temporary.c_str(), inCopyPath.c_str()) != 0)
         ::unlink(temporary.c_str());
 }
-
-}  // namespace
 
 uint64_t XLIFFDocumentHash(std::string_view inBytes)
 {
@@ -292,7 +297,7 @@ VError LoadXLIFFContent(const VString& inPosixPath, VXLIFFContent& outContent)
     const std::string path = inPosixPath.ToUTF8();
     const std::string copyPath = XLIFFDocumentCopyPath(path);
     std::string source;
-    const bool readable = XLIFFCopyReadFile(path, source);
+    const bool readable = ReadDocumentBytes(path, source);
     if (readable && XLIFFCopyRead(copyPath, source, outContent))
         return VE_OK;
     VRefPtr<VValueBag> document(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
@@ -304,7 +309,7 @@ VError LoadXLIFFContent(const VString& inPosixPath, VXLIFFContent& outContent)
     // The copy is made from the bytes read above: a file rewritten meanwhile gets a copy that
     // names its old bytes, which the next load sees as stale.
     std::string again;
-    if (readable && XLIFFCopyReadFile(path, again) && again == source)
+    if (readable && ReadDocumentBytes(path, again) && again == source)
         XLIFFCopyWrite(copyPath, source, outContent);
     return error;
 }

@@ -32,6 +32,7 @@
 ** cannot be read whole is ignored (and replaced); nothing it holds reaches the caller then.
 */
 
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -74,5 +75,11 @@ std::string XLIFFDocumentCopyPath(const std::string& inPosixPath);
 
 // The hash by which a copy names its file's bytes (64 bits, the same on every run).
 uint64_t XLIFFDocumentHash(std::string_view inBytes);
+
+// For copies of other resource files kept the same way: the whole content of a regular file, or
+// false when it cannot be read; and the writing of a copy through a temporary file renamed over
+// it, so that a reader sees a whole copy or none (failing is not an error: the copy is a cache).
+bool ReadDocumentBytes(const std::string& inPath, std::string& outBytes);
+void WriteDocumentCopyBytes(const std::string& inCopyPath, const std::string& inBytes);
 
 }  // namespace qov
