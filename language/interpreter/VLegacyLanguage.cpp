@@ -768,17 +768,29 @@ void VLegacyLanguage::SetEnglishKeywords()
 
 void VLegacyLanguage::LoadSmartConstants(const std::string& resourcesFolder)
 {
-    // The file is optional: what reading it reports stays out of the task's errors.
-    qov::StErrorContextInstaller quiet(false, true);
-    fSmartConstants.reset(VSmartConstants::CreateFromFile(resourcesFolder + "/smart constants.xml"));
+    std::lock_guard lock(fSmartConstantsMutex);
+    fSmartConstants.reset();
+    fSmartConstantsPath = resourcesFolder + "/smart constants.xml";
 }
 
 void VLegacyLanguage::GetConstants(VZqDatabase* database, int32_t command, int32_t position, int32_t previousTheme,
                                    int32_t previousConstant, qov::VString& text) const
 {
-    if (command >= 65536 || fSmartConstants == nullptr)
+    if (command >= 65536)
         return;
-    fSmartConstants->GetConstants(database, command, position, previousTheme, previousConstant, text);
+    VSmartConstants* constants = nullptr;
+    {
+        std::lock_guard lock(fSmartConstantsMutex);
+        if (!fSmartConstantsPath.empty()) {
+            // The file is optional: what reading it reports stays out of the task's errors.
+            qov::StErrorContextInstaller quiet(false, true);
+            fSmartConstants.reset(VSmartConstants::CreateFromFile(fSmartConstantsPath));
+            fSmartConstantsPath.clear();
+        }
+        constants = fSmartConstants.get();
+    }
+    if (constants != nullptr)
+        constants->GetConstants(database, command, position, previousTheme, previousConstant, text);
 }
 
 void VLegacyLanguage::DeclareCommand(int32_t number, ZqCommandProc proc, uint32_t flags)

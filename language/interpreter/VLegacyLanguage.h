@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -128,8 +129,8 @@ public:
     // The fixed US English keywords.
     void SetEnglishKeywords();
 
-    // Reads "smart constants.xml" of the resources folder; a missing or malformed file leaves the
-    // language without smart constants.
+    // Takes "smart constants.xml" of the resources folder, read when constants are first asked for
+    // (only editors ask); a missing or malformed file leaves the language without smart constants.
     void LoadSmartConstants(const std::string& resourcesFolder);
     // The names offered for a parameter of a command, each followed by "|"; the text is left alone
     // when nothing applies (always for plug-in commands, numbers from 65,536 on, until plug-ins
@@ -186,7 +187,9 @@ private:
     int32_t fDialect = 1033;
     bool fEnglish = true;
     std::unique_ptr<IZqLanguageVocabulary> fVocabulary;
-    std::unique_ptr<VSmartConstants> fSmartConstants;
+    mutable std::mutex fSmartConstantsMutex;
+    mutable std::unique_ptr<VSmartConstants> fSmartConstants;  // under the mutex
+    mutable std::string fSmartConstantsPath;                   // still to read; under the mutex
 };
 
 // The handlers of the jump tables for undeclared commands and for commands a preemptive process may
