@@ -38,6 +38,10 @@
 #include "app/menus/ZqCustomMenus.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "app/menus/ZqMenuTable.h"
+#include "app/dialogs/VZqDialog.h"
+#include "forms/description/VZqFormDescription.h"
+#include "platform/fundo/json/VJSONArray.h"
+#include "platform/fundo/json/VJSONValue.h"
 #include "app/menus/ZqWindowMenu.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "platform/markon/prefs/VPreferences.h"
@@ -962,4 +966,43 @@ TEST_F(FirstProcessTest, TheDatabaseSettingsSubMenuFollowsTheUserSettings)
     database->Release();
     ReleaseZqMenuBars();
     VMenuMgr::Reset();
+}
+
+// The engine's indexing warnings open the "WARNINGS" dialog, whose "C_objMessages" holds them
+// under "warnings".
+namespace {
+
+VZqFormDescription* DialogFormFromSources(const VString& inName)
+{
+    std::ifstream in(std::string(ZQ_DIALOG_FORMS_DIR) + inName.ToUTF8() + ".json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().empty() ? nullptr : VZqFormDescription::FromJSON(VString(text.str()));
+}
+
+}  // namespace
+
+TEST(IndexingWarnings, AreShownInTheWarningsDialog)
+{
+    VZqDialog::SetInternalFormSource(&DialogFormFromSources);
+    VRefPtr<VJSONArray> warnings(new VJSONArray, VRefPtr<VJSONArray>::AdoptTag{});
+    warnings->Push(VJSONValue(VString("index \"Name\" of table People rebuilt")));
+    VRefPtr<VDisplayIndexingWarningMessage> message(new VDisplayIndexingWarningMessage(warnings.Get()),
+                                                    VRefPtr<VDisplayIndexingWarningMessage>::AdoptTag{});
+    ASSERT_TRUE(message->Execute());
+    VRefPtr<VZqDialog> shown;
+    for (VWindow* window : VWindowMgr::GetWindows()) {
+        VRefPtr<VZqDialog> dialog(VZqDialog::RetainDialogByWindow(window), VRefPtr<VZqDialog>::AdoptTag{});
+        if (dialog && dialog->GetForm()->GetName().EqualToString(VString("WARNINGS")))
+            shown = dialog;
+    }
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->GetWindow()->IsVisible());
+    VString text;
+    shown->GetString(VString("C_objMessages"), text);
+    EXPECT_EQ(text.ToUTF8(), R"({"warnings":["index \"Name\" of table People rebuilt"]})");
+    VZqDialog* closing = shown.Get();
+    closing->Retain();
+    VZqDialog::CloseAndRelease(closing, true);
+    VZqDialog::SetInternalFormSource(nullptr);
 }
