@@ -16,7 +16,11 @@
 #include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/files/VURL.h"
+#include "platform/dbzq/DBZqErrors.h"
+#include "platform/fundo/values/VBlob.h"
 #include "platform/markon/xml/VValueBagXML.h"
+#include "resources/resman/CPseudoResContainer.h"
+#include "resources/resman/CPseudoResManager.h"
 
 using namespace qov;
 
@@ -130,6 +134,21 @@ VError GetDatabaseInfos(VFile* inStructure, VString& outStoredPath, VString& out
         *outMode = mode;
     if (outStamp != nullptr)
         *outStamp = static_cast<unsigned long long>(stamp);
+    if (err == MAKE_VERROR(kCOMPONENT_DBMG, 1015)) {
+        // The legacy format: read as a resource file.
+        CPseudoResManager manager;
+        sWORD openErr = 0;
+        CPseudoResContainer* legacy = manager.OpenLegacyFile(inStructure, &openErr);
+        if (legacy == nullptr)
+            return err;
+        if (legacy_GetDBStructFileProperty(legacy) == 2) {
+            legacy_GetStructPathToData(legacy, outStoredPath);
+            if (outStamp != nullptr)
+                *outStamp = kLegacyStructureStamp;
+        }
+        legacy->Close(false);
+        return VE_OK;
+    }
     if (err == MAKE_VERROR(kCOMPONENT_TOOLBOX, 401)) {
         // No stored path: nothing to resolve.
         outStoredPath.Clear();
@@ -162,6 +181,41 @@ bool TakeDataFileIfExists(const VFilePath& inPath, VDatabaseStartupParameters* i
 }
 
 }  // namespace
+
+namespace {
+
+bool ReadResource(CPseudoResContainer* inFile, OsType inType, sLONG inID, std::vector<uBYTE>& outBytes)
+{
+    outBytes.clear();
+    if (inFile == nullptr)
+        return false;
+    VBlobWithPtr blob;
+    bool swap = false;
+    if (inFile->GetResBlob(inType, inID, true, blob, &swap) != 0)
+        return false;
+    outBytes.resize(blob.GetSize());
+    return outBytes.empty() || blob.GetData(outBytes.data(), outBytes.size()) == VE_OK;
+}
+
+}  // namespace
+
+sLONG legacy_GetDBStructFileProperty(CPseudoResContainer* inFile)
+{
+    constexpr size_t kMinimumSize = 77;
+    constexpr uWORD kStructureMark = 4444;
+    std::vector<uBYTE> bytes;
+    if (!ReadResource(inFile, 'PRZq', 0, bytes) || bytes.size() <= kMinimumSize)
+        return 1;
+    return uWORD((bytes[10] << 8) | bytes[11]) == kStructureMark ? 2 : 1;
+}
+
+void legacy_GetStructPathToData(CPseudoResContainer* inFile, VString& outPath)
+{
+    outPath.Clear();
+    std::vector<uBYTE> bytes;
+    if (ReadResource(inFile, 'DTPT', -1, bytes) && !bytes.empty())
+        outPath = VString(bytes.data(), VSize(bytes.size()), VTC_MacOSAnsi);
+}
 
 bool GetDefaultDataFileForStructure(const VFile* inStructure, VDatabaseStartupParameters* ioParameters)
 {

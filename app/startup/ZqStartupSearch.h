@@ -9,6 +9,8 @@
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/ZqParameters.h"
 
+class CPseudoResContainer;
+
 namespace qov {
 class VFile;
 class VFilePath;
@@ -89,6 +91,13 @@ qov::VError GetDatabaseInfos(qov::VFile* inStructure, qov::VString& outStoredPat
 // ("Default Data" beside it). True when it exists; then, with parameters, it becomes their data file.
 bool GetDefaultDataFileForStructure(const qov::VFile* inStructure, VDatabaseStartupParameters* ioParameters);
 bool GetProvisionedDefaultDataFileForStructure(const qov::VFile* inStructure, VDatabaseStartupParameters* ioParameters);
+
+// A structure file of the legacy format, opened as a resource file: 2 when its 'PRZq' resource 0
+// marks a structure (more than 77 bytes, the big-endian 16-bit value 4444 at byte 10), else 1
+// (also for null); and the data path its 'DTPT' resource -1 holds (Mac Roman text), cleared when it
+// has none.
+qov::sLONG legacy_GetDBStructFileProperty(CPseudoResContainer* inFile);
+void legacy_GetStructPathToData(CPseudoResContainer* inFile, qov::VString& outPath);
 
 // The build key "DataFileConversionMode": 0, 1 or 2.
 qov::sLONG GetApplicationDataFileConversionMode();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "app/dialogs/VZqDialog.h"
@@ -18,7 +19,9 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/values/VBlob.h"
 #include "platform/markon/xml/VXMLParser.h"
+#include "resources/resman/CPseudoResContainer.h"
 
 namespace fs = std::filesystem;
 using namespace qov;
@@ -224,6 +227,61 @@ TEST_F(StartupSearchTest, ABuiltApplicationOpensItsStructureWithTheDataFileFound
     ASSERT_TRUE(GetEngineDataBase(parameters.Get()));
     EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), Path("Outside/Shop.ZqC"));
     EXPECT_EQ(parameters->GetDataPath().ToUTF8(), Path("Outside/Later.ZqD"));
+}
+
+namespace {
+
+// Resources held in memory, by type and id.
+class ResourcesInMemory : public CPseudoResContainer {
+public:
+    ResourcesInMemory() : CPseudoResContainer(nullptr, false, nullptr) {}
+    sWORD AddResData(const void* inData, sLONG inSize, OsType inType, sLONG inID, const VResourceInfo*, uLONG*,
+                     bool) override
+    {
+        const auto* bytes = static_cast<const char*>(inData);
+        fResources[{inType, inID}] = std::string(bytes, bytes + inSize);
+        return 0;
+    }
+    sWORD GetResBlob(OsType inType, sLONG inID, bool, VBlob& outBlob, bool*) override
+    {
+        const auto found = fResources.find({inType, inID});
+        if (found == fResources.end())
+            return -1;
+        outBlob.SetSize(found->second.size());
+        outBlob.PutData(found->second.data(), found->second.size());
+        return 0;
+    }
+
+private:
+    std::map<std::pair<OsType, sLONG>, std::string> fResources;
+};
+
+}  // namespace
+
+// A legacy structure is marked by its 'PRZq' resource; its data path is the 'DTPT' text.
+TEST(LegacyStructure, TheMarkAndTheDataPathAreReadFromItsResources)
+{
+    ResourcesInMemory file;
+    EXPECT_EQ(legacy_GetDBStructFileProperty(nullptr), 1);
+    EXPECT_EQ(legacy_GetDBStructFileProperty(&file), 1);
+    std::vector<uBYTE> properties(78, 0);
+    properties[10] = 4444 >> 8;
+    properties[11] = 4444 & 0xFF;
+    ASSERT_EQ(file.AddResData(properties.data(), 77, 'PRZq', 0, nullptr, nullptr, true), 0);
+    EXPECT_EQ(legacy_GetDBStructFileProperty(&file), 1);   // 77 bytes are too few
+    ASSERT_EQ(file.AddResData(properties.data(), 78, 'PRZq', 0, nullptr, nullptr, true), 0);
+    EXPECT_EQ(legacy_GetDBStructFileProperty(&file), 2);
+    properties[11] = 0;
+    ASSERT_EQ(file.AddResData(properties.data(), 78, 'PRZq', 0, nullptr, nullptr, true), 0);
+    EXPECT_EQ(legacy_GetDBStructFileProperty(&file), 1);
+
+    VString path("stale");
+    legacy_GetStructPathToData(&file, path);
+    EXPECT_TRUE(path.IsEmpty());
+    const char stored[] = "Disk:Caf\x8E.data";   // Mac Roman e-acute
+    ASSERT_EQ(file.AddResData(stored, sLONG(sizeof(stored) - 1), 'DTPT', -1, nullptr, nullptr, true), 0);
+    legacy_GetStructPathToData(&file, path);
+    EXPECT_EQ(path.ToUTF8(), "Disk:Caf\xC3\xA9.data");
 }
 
 // The data file of a structure at opening: the parameters' (an alias gives its target), else the
