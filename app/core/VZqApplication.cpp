@@ -288,6 +288,7 @@ bool VZqApplication::_Start()
     sources.fDataConversionMode = fBuildSettings.fDataFileConversionMode;
     sources.fOptionKeyHeld = (VWindowMgr::GetModifiers() & KM_OPTION) != 0;
     SetStartupSources(sources);
+    InstallZqDataFileHost();
     return ReadSystemStartupParameters();
 }
 

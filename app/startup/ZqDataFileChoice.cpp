@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "app/database/VDatabaseStartupParameters.h"
+#include "app/database/VZqDataFileHost.h"
 #include "app/dialogs/ZqInternalDialogs.h"
 #include "app/dialogs/ZqStandardDialogs.h"
 #include "app/files/ZqFileKinds.h"
@@ -444,4 +445,33 @@ void VMissingDataFileDialog::DoUserAction(VZqDialog* inDialog, const VString& in
             inDialog->Cancel();
         }
     }
+}
+
+// --- The data file step's host
+
+namespace {
+
+class VStartupDataFileHost : public IZqDataFileHost {
+public:
+    VFile* RetainDataFileForStructure(VFile* inStructure, const VDatabaseStartupParameters* inParameters,
+                                      bool inAlwaysAsk, bool* ioCreated) override
+    {
+        return ::RetainDataFileForStructure(inStructure, inParameters, inAlwaysAsk, ioCreated);
+    }
+    bool HasBuildHardLink() const override { return GetStartupSources().fBuiltClient; }
+    sLONG GetDataFileLookupMode() const override { return GetStartupSources().fDataLookupMode; }
+    void SaveDataFilePathMapping(const VFilePath& inDataFile) override
+    {
+        const VString executable = GetStartupSources().fExecutablePath;
+        if (!executable.IsEmpty())
+            ::SaveDataFilePathMapping(VFilePath(executable, FPS_POSIX), inDataFile);
+    }
+};
+
+}  // namespace
+
+void InstallZqDataFileHost()
+{
+    static VStartupDataFileHost sHost;
+    SetZqDataFileHost(&sHost);
 }

@@ -58,6 +58,11 @@ qov::VFile* SelectDataFile();
 qov::VFile* RetainDataFileForStructure(qov::VFile* inStructure, const VDatabaseStartupParameters* inParameters,
                                        bool inAlwaysAsk, bool* ioCreated);
 
+// Gives the data file step of an opening its answers: the data file of a structure as above, the
+// built application's lookup mode and hard link from the start-up sources, and the mapping record
+// of the data file opened. Installed once by the application at start.
+void InstallZqDataFileHost();
+
 // The dialog shown when the structure's data file is missing: open another data file, create one,
 // or go on without data ("MissingDataFile" of the internal dialogs).
 class VMissingDataFileDialog : public IZqDialogDelegate {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "app/database/VZqDatabase_application.h"
-#include "app/startup/ZqDataFileChoice.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/menus/ZqCustomMenus.h"
 #include "app/menus/ZqMenuBarState.h"
@@ -113,12 +112,7 @@ VZqDatabase_application* OpenStartupDatabase(const VDatabaseStartupParameters& i
         err = errors.GetLastError();
         errors.Flush();
     }
-    if (database != nullptr) {
-        // A built application that keeps its data file per executable remembers the one opened.
-        const VString executable = GetStartupSources().fExecutablePath;
-        if (VFile* data = database->GetDataFile(); data != nullptr && !executable.IsEmpty())
-            SaveDataFilePathMapping(VFilePath(executable, FPS_POSIX), data->GetPath());
-    } else {
+    if (database == nullptr) {
         outReason = VString("cannot open the database \"") + inParameters.GetStructurePath() + VString("\"");
         if (!inParameters.GetDataPath().IsEmpty())
             outReason += VString(" with \"") + inParameters.GetDataPath() + VString("\"");

@@ -13,6 +13,7 @@
 
 #include "app/database/VZqDatabase_application.h"
 #include "app/processes/processid.h"
+#include "app/database/VZqDataFileHost.h"
 #include "app/startup/ZqDataFileChoice.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/startup/ZqFirstProcess.h"
@@ -243,8 +244,10 @@ TEST_F(FirstProcessTest, TheDataFileOpenedIsRecordedForTheExecutable)
 {
     VZqStartupSources sources;
     sources.fExecutablePath = VString((fFolder / "bin" / "Contacts").string());
+    sources.fDataLookupMode = 2;
     SetStartupSources(sources);
     SetDataPathMappingUse(File("lastDataPath.xml").Get(), 2);
+    InstallZqDataFileHost();
     TestHost host;
     host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
     ASSERT_TRUE(StartFirstProcess(host));
@@ -253,6 +256,7 @@ TEST_F(FirstProcessTest, TheDataFileOpenedIsRecordedForTheExecutable)
     VRefPtr<VValueBag> mapping(LoadDataPathMapping(), VRefPtr<VValueBag>::AdoptTag{});
     SetDataPathMappingUse(nullptr, 0);
     SetStartupSources(VZqStartupSources());
+    SetZqDataFileHost(nullptr);
     ASSERT_TRUE(mapping);
     EXPECT_EQ(FindMappedDataFilePath(*mapping, 2, VFilePath(sources.fExecutablePath, FPS_POSIX)).ToUTF8(),
               (fFolder / "Contacts.zqd").string());
