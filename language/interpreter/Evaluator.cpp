@@ -713,9 +713,14 @@ void EvalApplyMembers(calculLink* link, champvar& value)
 // Calls a project method whose arguments follow in parentheses; its $0 goes to the result.
 void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& result)
 {
+    // The name is made once per line when the token is read from the line's execution form.
+    const qov::VString* kept = link->fForm != nullptr ? link->fForm->NameOf(token) : nullptr;
     qov::VString name;
-    EvalTokenName(token, name);
-    const int16_t code = CallProjectMethod(name, result, link);
+    if (kept == nullptr) {
+        EvalTokenName(token, name);
+        kept = &name;
+    }
+    const int16_t code = CallProjectMethod(*kept, result, link);
     if (code != 0)
         link->GetContext()->SetError(code);
 }
@@ -1116,7 +1121,8 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 break;
             case xproc:
                 EvalCallProjectMethod(link, token, operand);
-                EvalOperandPostfix(link, operand, false);
+                if (EvalPostfixFollows(link))
+                    EvalOperandPostfix(link, operand, false);
                 break;
             case parametre:
                 EvalReadParameter(link, token, operand);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "language/text/TokenStrings.h"
 #include "platform/carbon/Extended80.h"
 
 namespace {
@@ -17,11 +18,18 @@ public:
     ~FormTable() { Clear(); }
     ZqFormulaForm* Find(calcrec formula)
     {
+        // The forms found last, by a hash of the formula's address, before the table itself.
+        Recent& recent = fRecent[(reinterpret_cast<uintptr_t>(formula) >> 4) % kRecentCount];
+        if (recent.formula == formula && recent.form->Matches(formula))
+            return recent.form;
         const auto found = fForms.find(formula);
         if (found == fForms.end())
             return nullptr;
-        if (found->second->Matches(formula))
+        if (found->second->Matches(formula)) {
+            recent = Recent{formula, found->second};
             return found->second;
+        }
+        Forget(formula);
         found->second->Release();
         fForms.erase(found);
         return nullptr;
@@ -30,19 +38,38 @@ public:
     {
         if (fForms.size() >= kMostForms)
             Clear();
+        const auto [at, added] = fForms.emplace(formula, form);
+        if (!added) {
+            Forget(formula);
+            at->second->Release();
+            at->second = form;
+        }
         form->Retain();
-        fForms[formula] = form;
     }
 
 private:
     static constexpr size_t kMostForms = 4096;
+    static constexpr size_t kRecentCount = 64;
+    struct Recent {
+        calcrec formula = nullptr;
+        ZqFormulaForm* form = nullptr;  // held by the table
+    };
+    void Forget(calcrec formula)
+    {
+        Recent& recent = fRecent[(reinterpret_cast<uintptr_t>(formula) >> 4) % kRecentCount];
+        if (recent.formula == formula)
+            recent = Recent{};
+    }
     void Clear()
     {
         for (auto& [formula, form] : fForms)
             form->Release();
         fForms.clear();
+        for (Recent& recent : fRecent)
+            recent = Recent{};
     }
     std::unordered_map<calcrec, ZqFormulaForm*> fForms;
+    Recent fRecent[kRecentCount];
 };
 
 thread_local FormTable gForms;
@@ -61,6 +88,20 @@ ZqFormulaForm* ZqFormulaForm::Get(calcrec formula)
     form = new ZqFormulaForm(formula);
     gForms.Add(formula, form);
     return form;
+}
+
+const qov::VString* ZqFormulaForm::NameOf(const champoper& token)
+{
+    if (fRecords.empty() || &token < fRecords.data() || &token >= fRecords.data() + fRecords.size())
+        return nullptr;
+    const size_t index = size_t(&token - fRecords.data());
+    if (fNames.size() != fRecords.size())
+        fNames.resize(fRecords.size());
+    if (fNames[index] == nullptr) {
+        fNames[index] = std::make_unique<qov::VString>();
+        TokenStringToVString(token.Bytes() + 2, *fNames[index]);
+    }
+    return fNames[index].get();
 }
 
 bool ZqFormulaForm::Matches(calcrec formula) const

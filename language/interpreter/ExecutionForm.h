@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "language/syntax/Formula.h"
+#include "platform/fundo/strings/VString.h"
 
 class ZqFormulaForm {
 public:
@@ -32,6 +34,9 @@ public:
     const champoper& RecordAt(int16_t position) const { return fRecords[size_t(fEntries[size_t(position)].record)]; }
     // Whether the formula holds the tokens the form was made from.
     bool Matches(calcrec formula) const;
+    // The name a token of the form carries (a method's, a member's), made once; none for a token
+    // that is not one of the form's records.
+    const qov::VString* NameOf(const champoper& token);
 
 private:
     explicit ZqFormulaForm(calcrec formula);
@@ -46,4 +51,5 @@ private:
     std::vector<uint8_t> fStream;   // the tokens it was made from
     std::vector<Entry> fEntries;    // by position in the stream
     std::vector<champoper> fRecords;
+    std::vector<std::unique_ptr<qov::VString>> fNames;  // by record, made when asked
 };
