@@ -192,6 +192,9 @@ private:
     // The open database's structure definition in a file the user chooses: as XML, or as an HTML
     // page. False when nothing was written.
     bool _ExportStructure(bool inHTML);
+    // Whether the application's own resource file holds the resource 'EXPS' 234 that offers the
+    // export of the structure with its pseudo-resources.
+    bool _ExportPseudoResourcesEnabled() const;
 
     VZqFavoritesManager fFavorites;
     DatabaseSignal fDatabaseDidOpen{qov::ESM_Asynchronous};

@@ -33,6 +33,7 @@
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFolder.h"
+#include "resources/localization/VResourceChain.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "trees/VTreeMenu.h"
 
@@ -272,6 +273,12 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             if (GetOpenDatabase() == nullptr)
                 return true;
             return TellServiceNotAvailable("Service_SQLServer");
+        case 'EXPR':
+            // Exporting the structure with its pseudo-resources is offered only by an application
+            // whose own resources enable it.
+            if (_ExportPseudoResourcesEnabled())
+                return TellServiceNotAvailable("Service_PseudoResourceExport");
+            return true;
         case 'EXDX':
             _ExportStructure(false);
             return true;
@@ -547,6 +554,19 @@ bool VZqApplication::_CreateDatabaseAndRelaunch(const VFile* inDefinition)
     parameters->SetDataPath(data.GetPath(FPS_POSIX));
     parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
     RestartAsynchronously(parameters.Get());
+    return true;
+}
+
+bool VZqApplication::_ExportPseudoResourcesEnabled() const
+{
+    VResourceChain* chain = GetResourceChain();
+    const int16_t file = GetApplicationResourceFile();
+    if (chain == nullptr || file < 0 || !chain->GoodRef(file))
+        return false;
+    Handle resource = chain->Get1Resource(file, 'EXPS', 234);
+    if (resource == nullptr)
+        return false;
+    chain->ReleaseResource(resource);
     return true;
 }
 

@@ -1270,6 +1270,8 @@ TEST_F(ApplicationTest, CommandsWithoutTheirServiceTellTheUserWhichOne)
         {'SQLS', 0, true, nullptr},
         {'NwDf', 0, true, nullptr},
         {'EXDX', 0, true, nullptr},
+        // The application's resources do not offer the export with pseudo-resources.
+        {'EXPR', 0, true, nullptr},
         // The user mode is never allowed here.
         {'TSAP', 0, false, nullptr},
         {'cALP', 0, true, nullptr},
