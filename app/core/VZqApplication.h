@@ -189,6 +189,8 @@ private:
     // A new database: asks where to save its structure, creates it (from the definition when one
     // is given) and restarts on it with a new data file. False when nothing was created.
     bool _CreateDatabaseAndRelaunch(const qov::VFile* inDefinition);
+    // Restarts on the open database with that data file, opened (or created, by the mode).
+    void _RestartWithDataFile(const qov::VFile& inData, qov::sLONG inMode);
     // The open database's structure definition in a file the user chooses: as XML, or as an HTML
     // page. False when nothing was written.
     bool _ExportStructure(bool inHTML);

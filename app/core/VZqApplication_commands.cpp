@@ -214,9 +214,43 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             return TellServiceNotAvailable("Service_OnlineDocumentation");
         case 'CDOC':
             return TellServiceNotAvailable("Service_CommandDocumentation");
+        case 'OPEN': {
+            // The structure the user chooses opens in the next cycle, with its own data file.
+            VRefPtr<VFile> structure(SelectStructureFile(), VRefPtr<VFile>::AdoptTag{});
+            if (!structure)
+                return true;
+            VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters,
+                                                           VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+            parameters->SetStructurePath(structure->GetPath().GetPath(FPS_POSIX));
+            RestartAsynchronously(parameters.Get());
+            return true;
+        }
         case 'NWDB':
             _CreateDatabaseAndRelaunch(nullptr);
             return true;
+        case 'NDXD': {
+            // A new database made from a structure definition the user chooses.
+            VString prompt;
+            LocalizeZqString("SelectStructureDefinition", prompt);
+            VRefPtr<VFile> definition(VFileDialog::GetFile({VString("public.xml")}, prompt, VString(), 0),
+                                      VRefPtr<VFile>::AdoptTag{});
+            if (definition)
+                _CreateDatabaseAndRelaunch(definition.Get());
+            return true;
+        }
+        case 'OpDF': {
+            // Another existing data file for the open database: the program restarts on it.
+            VZqDatabase_application* database = GetOpenDatabase();
+            if (database == nullptr || database->IsRemote())
+                return true;
+            VFile* chosen = nullptr;
+            if (SelectDataFile(database->GetStructureFile(), &chosen, true) != 2)
+                return true;
+            VRefPtr<VFile> data(chosen, VRefPtr<VFile>::AdoptTag{});
+            if (data->Exists())
+                _RestartWithDataFile(*data, VDatabaseStartupParameters::kDataOpenExisting);
+            return true;
+        }
         case 'OPNR':
             return TellServiceNotAvailable("Service_RemoteDatabase");
         case 'NwDf': {
@@ -228,14 +262,7 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             if (CreateDataFile(database->GetStructureFile(), &chosen) != 2)
                 return true;
             VRefPtr<VFile> data(chosen, VRefPtr<VFile>::AdoptTag{});
-            VRefPtr<IRefCountable> copy(CloneStartupParametersForRestart(), VRefPtr<IRefCountable>::AdoptTag{});
-            if (auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(copy.Get())) {
-                VString path;
-                data->GetPath(path, FPS_POSIX);
-                parameters->SetDataPath(path);
-                parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
-                RestartAsynchronously(parameters);
-            }
+            _RestartWithDataFile(*data, VDatabaseStartupParameters::kDataCreate);
             return true;
         }
         case 'REXP': {
@@ -526,6 +553,16 @@ void VZqApplication::OpenRecentDatabase(const VString& inPath, bool inReveal)
 }
 
 // --- New databases and the structure's export
+
+void VZqApplication::_RestartWithDataFile(const VFile& inData, sLONG inMode)
+{
+    VRefPtr<IRefCountable> copy(CloneStartupParametersForRestart(), VRefPtr<IRefCountable>::AdoptTag{});
+    if (auto* parameters = dynamic_cast<VDatabaseStartupParameters*>(copy.Get())) {
+        parameters->SetDataPath(inData.GetPath().GetPath(FPS_POSIX));
+        parameters->SetDataFileOpeningMode(inMode);
+        RestartAsynchronously(parameters);
+    }
+}
 
 bool VZqApplication::_CreateDatabaseAndRelaunch(const VFile* inDefinition)
 {

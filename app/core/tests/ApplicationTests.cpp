@@ -47,6 +47,7 @@
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/fenestra/VScreen.h"
 #include "app/files/ZqDatabasePaths.h"
+#include "platform/dbzq/CDBZqManager.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "app/processes/ZqProcessHelpers.h"
@@ -1344,6 +1345,16 @@ TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)
     ASSERT_TRUE(application.Init(701));
     VFileDialog::ClearAnswers();
 
+    // A database the user chooses opens with its own data file; nothing happens on cancel.
+    VFileDialog::PushAnswer(VString(a));
+    EXPECT_TRUE(RunCommand(application, 'OPEN'));
+    VFileDialog::PushAnswer(VString());
+    EXPECT_TRUE(RunCommand(application, 'OPEN'));
+    ASSERT_EQ(application.fRestarts, std::vector<std::string>{a});
+    EXPECT_EQ(application.fData.back(), "");
+    application.fRestarts.clear();
+    application.fData.clear();
+
     // A new database: its structure is made where the user says, with the structure's extension,
     // and the program restarts on it with a new data file beside it.
     VFileDialog::PushAnswer(VString((fFolder / "Shop").string()));
@@ -1376,6 +1387,14 @@ TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)
     ASSERT_EQ(application.fRestarts.size(), 2u);
     EXPECT_EQ(application.fRestarts[1], a);
     EXPECT_EQ(application.fData[1], "+" + (fFolder / "fresh.").string() + kZqDataFileExtension.ToUTF8());
+    // Another existing data file restarts on it as it is; one that is not there changes nothing.
+    VFileDialog::PushAnswer(VString(aData));
+    EXPECT_TRUE(RunCommand(application, 'OpDF'));
+    VFileDialog::PushAnswer(VString((fFolder / "none.zqd").string()));
+    EXPECT_TRUE(RunCommand(application, 'OpDF'));
+    ASSERT_EQ(application.fRestarts.size(), 3u);
+    EXPECT_EQ(application.fRestarts[2], a);
+    EXPECT_EQ(application.fData[2], aData);
 
     // The structure's definition exported as XML reads back with its table and field.
     const std::string exported = (fFolder / "a-structure.xml").string();
@@ -1392,6 +1411,27 @@ TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)
     table->GetString(StPackedDictionaryKey("name"), name);
     EXPECT_EQ(name, VString("People"));
     table->Release();
+    // A new database made from that definition has the table.
+    VFileDialog::PushAnswer(VString(exported));
+    VFileDialog::PushAnswer(VString((fFolder / "Copy").string()));
+    EXPECT_TRUE(RunCommand(application, 'NDXD'));
+    ASSERT_EQ(application.fRestarts.size(), 4u);
+    const std::string copy = (fFolder / "Copy.").string() + kZqStructureFileExtension.ToUTF8();
+    EXPECT_EQ(application.fRestarts[3], copy);
+    {
+        VRefPtr<CDBZqManager> manager(CDBZqManager::RetainManager(nullptr), VRefPtr<CDBZqManager>::AdoptTag{});
+        VRefPtr<VFile> copyFile(new VFile(VString(copy), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+        VRefPtr<CDBZqBase> base(manager->OpenBase(*copyFile, 0, true, &err), VRefPtr<CDBZqBase>::AdoptTag{});
+        ASSERT_TRUE(base);
+        VRefPtr<VValueBag> made(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        ASSERT_EQ(base->GetDescription(*made), VE_OK);
+        const VValueBag* madeTable = made->RetainUniqueElement(StPackedDictionaryKey("table"));
+        ASSERT_NE(madeTable, nullptr);
+        madeTable->GetString(StPackedDictionaryKey("name"), name);
+        EXPECT_EQ(name, VString("People"));
+        madeTable->Release();
+        base->Close();
+    }
     // As a page: the table with its field, named and typed for the reader.
     const fs::path page = fFolder / "a.html";
     VFileDialog::PushAnswer(VString(page.string()));
