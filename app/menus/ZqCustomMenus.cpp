@@ -352,6 +352,9 @@ void usemenu(bool inTestMode, bool inWithSplash)
         if (finuse)
             break;
     } while ((task == nullptr || !task->IsDying()) && !quitglobal && !(isQuitting && isQuitting()));
+    // The request served this loop: the loop of another process (the first process under a bar
+    // test) must not end on it.
+    finuse = false;
 
     keepuserwind(loopWindow);
     DeleteCurtuMenus(processid());
@@ -517,9 +520,7 @@ void testMenuWithNumber(int32_t inNumber)
     if (reference.IsEmpty() || VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference) == nullptr)
         return;
     if (const int32_t running = GetMenuBarTestProcess(inNumber); running != 0) {
-        VWindowStack* stack = nullptr;
-        if (VRefPtr<VZqTask> process(GetZqTask(running), VRefPtr<VZqTask>::AdoptTag{}); process)
-            BringProcessWindowsToFront(running, stack != nullptr ? stack->GetWindows() : std::vector<VWindow*>());
+        BringProcessWindowsToFront(running, std::vector<VWindow*>());
         return;
     }
     VString name;

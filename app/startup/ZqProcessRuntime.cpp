@@ -103,8 +103,11 @@ bool ZqProcessRuntime::StartProcess(VZqTask* inProcess)
             return false;
     }
     if ((options & kZqTaskBaseWindow) != 0) {
-        if (!LanguageContextOf(inProcess) || !_MakeBaseWindow(inProcess, holdings))
+        VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
+        if (!context || !_MakeBaseWindow(inProcess, holdings))
             return false;
+        // The language's windows of the process go on the same stack, above its base window.
+        context->SetWindowStackObject(holdings.fWindows.Get());
     }
     std::lock_guard<std::mutex> lock(fLock);
     fHoldings[inProcess] = std::move(holdings);

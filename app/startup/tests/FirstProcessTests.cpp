@@ -860,6 +860,34 @@ TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
     ASSERT_TRUE(WaitUntil([&] { return VAlert::GetShownAlerts().size() > alertsBefore; }));
     EXPECT_EQ(std::count(actions.fInvoked.begin(), actions.fInvoked.end(), "deleteRecord"), 0);
 
+    // The menu editor tries the bar out in a process of its own, once, in a window of the default
+    // size and place.
+    testMenuWithNumber(1);
+    ASSERT_TRUE(WaitUntil([] {
+        scanprocess(true, true);
+        return GetMenuBarTestProcess(1) != 0;
+    }));
+    const int32_t tester = GetMenuBarTestProcess(1);
+    testMenuWithNumber(1);
+    VRefPtr<VZqTask> testProcess(GetZqTask(tester), VRefPtr<VZqTask>::AdoptTag{});
+    ASSERT_TRUE(testProcess);
+    const auto tasks = VZqTaskManager::Get()->GetTasks();
+    EXPECT_EQ(std::count_if(tasks.begin(), tasks.end(),
+                            [&](const auto& inTask) { return inTask->GetTaskName().EqualToString(testProcess->GetTaskName()); }),
+              1);
+    VWindowStack* stack = GetProcessWindowStack(tester);
+    ASSERT_TRUE(stack != nullptr && stack->GetTopEntry() != nullptr);
+    const VRect content = GetClientGlobalCoords(stack->GetTopEntry()->window.Get());
+    EXPECT_EQ(content.GetWidth(), 600);
+    EXPECT_EQ(content.GetHeight(), 450);
+    EXPECT_EQ(TitlesOfProcessBar(tester), std::vector<std::string>{"File"});
+    // Leaving the loop ends the test.
+    PostZqCommand(tester, 'DSMD', 0, 0);
+    ASSERT_TRUE(WaitUntil([] {
+        scanprocess(true, true);
+        return GetMenuBarTestProcess(1) == 0;
+    }));
+
     // An item without a new process runs its method in the loop's process.
     PostZqCommand(1, 'MENU', 0, MakeMenuCommand(menu, 5));
     ASSERT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("Worker", 1); }));
