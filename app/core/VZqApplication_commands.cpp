@@ -12,6 +12,7 @@
 #include "app/files/ZqFolders.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "app/menus/ZqMenuTable.h"
+#include "app/menus/ZqWindowMenu.h"
 #include "app/processes/ZqProcessHelpers.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -19,6 +20,7 @@
 #include "app/startup/ZqDataFileChoice.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/IZqLoginToken.h"
+#include "app/windows/VZqWindowManager.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
@@ -300,6 +302,17 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             if (GetOpenDatabase() == nullptr)
                 return true;
             return TellServiceNotAvailable("Service_SQLServer");
+        case 'WSEL': {
+            // A window chosen in the Window menu comes to the front, brought back when collapsed.
+            const size_t index = size_t(item - kFirstWindowMenuItem);
+            if (item < kFirstWindowMenuItem || index >= gWindowMenuIDs.size() || gWindowMenuIDs[index] == 0)
+                return true;
+            if (VWindow* window = FindZqWindowByID(gWindowMenuIDs[index])) {
+                VWindowMgr::CollapseWindow(window, false);
+                mySelectWindow(window, true);
+            }
+            return true;
+        }
         case 'EXPR':
             // Exporting the structure with its pseudo-resources is offered only by an application
             // whose own resources enable it.

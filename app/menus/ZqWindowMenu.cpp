@@ -29,7 +29,7 @@ constexpr int32_t kWindowMenuRunMenu = 1502;
 constexpr int32_t kWindowMenuDesignMenu = 1600;
 constexpr int32_t kFindMenu = 151;
 constexpr int32_t kKeptItems = 4;     // minimise, minimise all, a separator, bring all to front
-constexpr int32_t kFirstWindowItem = 6;
+constexpr int32_t kFirstWindowItem = kFirstWindowMenuItem;
 constexpr UniChar kCollapsedMark = 19;
 const VString kWindowMenuSeparator("-");
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <vector>
 
-// The window number of each Window menu item from item 6 on (0 for a separator).
+// The window number of each Window menu item from item 6 (the first window item) on, 0 for a
+// separator.
+constexpr int32_t kFirstWindowMenuItem = 6;
 extern std::vector<int32_t> gWindowMenuIDs;
 
 // Rebuilds the Window menu when the windows or the front window changed: after the first four

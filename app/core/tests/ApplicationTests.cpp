@@ -50,6 +50,8 @@
 #include "platform/dbzq/CDBZqManager.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/menus/ZqMenuCommands.h"
+#include "app/menus/ZqWindowMenu.h"
+#include "app/windows/VZqWindowManager.h"
 #include "app/processes/ZqProcessHelpers.h"
 #include "trees/VTreeMenu.h"
 #include "platform/fenestra/VWindow.h"
@@ -1311,7 +1313,7 @@ TEST_F(ApplicationTest, CommandsWithoutTheirServiceTellTheUserWhichOne)
     application.DoQuit();
 }
 
-TEST_F(ApplicationTest, TheFrontWindowAloneIsCollapsed)
+TEST_F(ApplicationTest, TheFrontWindowCollapsesAndTheWindowMenuSelectsAWindow)
 {
     SetArguments({});
     TestApplication application;
@@ -1330,6 +1332,18 @@ TEST_F(ApplicationTest, TheFrontWindowAloneIsCollapsed)
     EXPECT_TRUE(RunCommand(application, 'WMIN'));
     EXPECT_TRUE(front->IsCollapsed());
     EXPECT_FALSE(back->IsCollapsed());
+    // Chosen in the Window menu (a separator, then the two windows), a window comes to the front,
+    // brought back when it was collapsed.
+    gWindowMenuIDs = {0, GetZqWindowID(back), GetZqWindowID(front)};
+    EXPECT_TRUE(RunCommand(application, 'WSEL', kFirstWindowMenuItem + 1));
+    EXPECT_EQ(GetFrontDocumentZqWindow(), back);
+    EXPECT_TRUE(RunCommand(application, 'WSEL', kFirstWindowMenuItem + 2));
+    EXPECT_EQ(GetFrontDocumentZqWindow(), front);
+    EXPECT_FALSE(front->IsCollapsed());
+    EXPECT_TRUE(RunCommand(application, 'WSEL', kFirstWindowMenuItem));   // the separator
+    EXPECT_TRUE(RunCommand(application, 'WSEL', kFirstWindowMenuItem + 3));   // beyond the windows
+    EXPECT_EQ(GetFrontDocumentZqWindow(), front);
+    gWindowMenuIDs.clear();
 
     VWindowMgr::Reset();
     DeinitZqWindows();
