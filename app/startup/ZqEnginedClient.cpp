@@ -9,6 +9,7 @@
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/files/ZqFolders.h"
 #include "app/startup/ZqStartupSearch.h"
+#include "app/tasks/VZqControllerTask.h"
 #include "network/ZqServerAddress.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -352,4 +353,14 @@ bool SelectDatabase_remote(VDatabaseStartupParameters* ioParameters, bool inOpti
             SetParamsEnginedClient(name, address, nullptr, nullptr, nullptr, nullptr);
         return true;
     }
+}
+
+bool SelectRemoteDatabaseAndRelaunch(bool inOption)
+{
+    ParametersRef parameters = NewParameters();
+    const bool selected = SelectDatabase_remote(parameters.Get(), inOption);
+    if (selected)
+        if (IZqControllerHost* host = VZqControllerTask::GetHost())
+            host->RestartAsynchronously(parameters.Get());
+    return selected;
 }

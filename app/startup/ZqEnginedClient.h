@@ -46,6 +46,8 @@ bool GetEngineClientDataBase_ReadOnly(VDatabaseStartupParameters* ioParameters);
 // The server chosen in the connection dialog becomes the parameters' server (a non-read-only built
 // client also records it in its link file); false when the user cancels.
 bool SelectDatabase_remote(VDatabaseStartupParameters* ioParameters, bool inOption);
+// The same for new parameters, on which the program then restarts; false when cancelled.
+bool SelectRemoteDatabaseAndRelaunch(bool inOption);
 
 // --- What the search talks to
 // A search for servers on the local network: a query is sent, the answers read later.

@@ -11,6 +11,7 @@
 
 #include "app/startup/ZqEnginedClient.h"
 #include "app/startup/ZqStartupSearch.h"
+#include "app/tasks/VZqControllerTask.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/markon/xml/VXMLParser.h"
 
@@ -38,6 +39,27 @@ public:
     int fOpened = 0;
     int fQueries = 0;
     int fClosed = 0;
+};
+
+// An application that notes the parameters it was asked to restart on.
+class RestartingHost : public IZqControllerHost {
+public:
+    bool IsApplicationRunning() const override { return true; }
+    bool IsQuitting() const override { return false; }
+    bool GetServerUserUUID(VUUID&) const override { return false; }
+    int64_t GetServerTimeDelta() const override { return 0; }
+    IRefCountable* CloneStartupParametersForRestart() override { return nullptr; }
+    void ShowServerShutdownProgress(const VTime&, int32_t, const VString&) override {}
+    void TerminateServerShutdownProgress() override {}
+    void SignalServerShutdown(const VValueBag&, IRefCountable*, bool*) override {}
+    void RestartAsynchronously(IRefCountable* inParameters) override
+    {
+        fRestartedOn = VRefPtr<VDatabaseStartupParameters>(dynamic_cast<VDatabaseStartupParameters*>(inParameters));
+    }
+    void GetLocalizedString(const char* inKey, VString& outText) const override { outText = VString(inKey); }
+    void FormatTime(const VTime&, VString&) const override {}
+
+    VRefPtr<VDatabaseStartupParameters> fRestartedOn;
 };
 
 class EnginedClientTest : public ::testing::Test {
@@ -234,4 +256,16 @@ TEST_F(EnginedClientTest, TheConnectionDialogChoosesTheServer)
     EXPECT_TRUE(parameters->GetClearCacheFolder());
     EXPECT_NE(Read(LinkPath()).find("server_path=\"127.0.0.1:19813\""), std::string::npos);
     EXPECT_FALSE(SelectDatabase_remote(parameters.Get(), false));
+
+    // Chosen for a restart: the program restarts on the server chosen, and only then.
+    RestartingHost host;
+    VZqControllerTask::SetHost(&host);
+    shown = 1;
+    EXPECT_TRUE(SelectRemoteDatabaseAndRelaunch(false));
+    ASSERT_TRUE(host.fRestartedOn);
+    EXPECT_EQ(host.fRestartedOn->GetServerName().ToUTF8(), "Sales");
+    host.fRestartedOn = VRefPtr<VDatabaseStartupParameters>();
+    EXPECT_FALSE(SelectRemoteDatabaseAndRelaunch(false));
+    EXPECT_FALSE(host.fRestartedOn);
+    VZqControllerTask::SetHost(nullptr);
 }
