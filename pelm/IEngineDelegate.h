@@ -107,9 +107,14 @@ public:
     virtual bool GetConverterData(int32_t inCodePage, ConverterTables& outData) = 0;
 };
 
-// The host's delegate, given once when the toolbox starts (not owned).
-void InitVToolBox(IEngineDelegate* inDelegate);
+// No forced dialect: the toolbox follows the system's.
+constexpr int32_t kNoForcedDialect = -2;
+
+// The host's delegate, given once when the toolbox starts (not owned), with the dialect the
+// toolbox's international settings are forced to (kNoForcedDialect for none).
+void InitVToolBox(IEngineDelegate* inDelegate, int32_t inForcedDialect = kNoForcedDialect);
 void DeInitVToolBox();
 IEngineDelegate* GetEngineDelegate();
+int32_t GetForcedDialect();
 
 }  // namespace pelm

@@ -153,7 +153,7 @@ void VZqCoreApplication::_Init_DialogDatabase()
     if (VZqEngineDelegate::Get()->GetResourceFile() != file)
         delete file;
     VZqEngineDelegate::Get()->SetDialogLocalizer(fLocalizationManager);
-    pelm::InitVToolBox(VZqEngineDelegate::Get());
+    pelm::InitVToolBox(VZqEngineDelegate::Get(), fKeyboardManager.GetForcedDialect());
 }
 
 bool VZqCoreApplication::_Init_Language()

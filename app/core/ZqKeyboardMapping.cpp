@@ -37,9 +37,23 @@ void VZqKeyboardManager::LoadMappingFile(const VFile* inFile)
 {
     VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
     StErrorContextInstaller quiet(false, true);
+    fForcedDialect = -2;
     if (inFile == nullptr || !inFile->Exists() || LoadBagFromXMLFile(*inFile, VString("KeyboardMapping"), *bag) != VE_OK) {
         InstallDefaultMapping();
         return;
+    }
+    for (VIndex n = 1; n <= bag->GetElementNamesCount() && fForcedDialect == -2; ++n) {
+        VString name;
+        const VBagArray* elements = bag->GetNthElementName(n, &name);
+        if (elements == nullptr || !name.EqualToString(VString("ForceDialect"), false))
+            continue;
+        for (VIndex i = 1; i <= elements->GetCount() && fForcedDialect == -2; ++i) {
+            VString text;
+            elements->GetNth(i)->GetCData(text);
+            text.TrimeSpaces();
+            if (!text.IsEmpty())
+                fForcedDialect = text.GetLong();
+        }
     }
     if (bag->GetElementsCount("Enable_Keyboard_Switching") == 1)
         fSwitching = ElementText(*bag, "Enable_Keyboard_Switching").GetLong() != 0;

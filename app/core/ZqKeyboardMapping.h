@@ -3,6 +3,7 @@
 // resources or the extensions folder:
 //
 //   <KeyboardMapping>
+//     <ForceDialect>1041</ForceDialect>
 //     <Enable_Keyboard_Switching>1</Enable_Keyboard_Switching>
 //     <Mapping>
 //       <Keyboard><DialectCode>1036</DialectCode><DialectName>French</DialectName>
@@ -12,7 +13,8 @@
 //   </KeyboardMapping>
 //
 // A "Keyboard" without a dialect code is skipped. Without a file, or with no record, the default
-// mapping (no dialect is paired with a layout) is installed.
+// mapping (no dialect is paired with a layout) is installed. "ForceDialect" (its name in any case)
+// is the dialect the legacy toolbox is forced to: the first such element with a text; -2 for none.
 #pragma once
 
 #include <vector>
@@ -43,11 +45,13 @@ public:
     void SetMapping(std::vector<VZqKeyboardRecord> inMapping);
     void InstallDefaultMapping();
 
-    // Reads the mapping file (null or missing: the default mapping).
+    // Reads the mapping file (null or missing: the default mapping, no forced dialect).
     void LoadMappingFile(const qov::VFile* inFile);
+    qov::sLONG GetForcedDialect() const { return fForcedDialect; }
 
 private:
     bool fSwitching = false;
     bool fDefault = true;
     std::vector<VZqKeyboardRecord> fMapping;
+    qov::sLONG fForcedDialect = -2;
 };

@@ -25,6 +25,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
+#include "app/startup/ZqProcessRuntime.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -206,10 +207,13 @@ bool StartFirstProcess(IZqFirstProcessHost& inHost)
         return false;
     // The application's cooperative processes run in the scheduler.
     VZqTaskManager::Get()->SetCooperativeStarter([](int32_t inNumber, VTask* inTask) {
-        if (VZqScheduler::sInstance != nullptr)
-            VZqScheduler::sInstance->CreateProcess(inNumber, inTask, 1, -1);
-        else
+        if (VZqScheduler::sInstance == nullptr) {
             inTask->Run();
+            return;
+        }
+        VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{});
+        VZqScheduler::sInstance->CreateProcess(inNumber, inTask, 1,
+                                               GetStartingResourceFile(process ? process->GetOptions() : 0));
     });
     sHost.store(&inHost);
     okkillpremieretache.store(false);

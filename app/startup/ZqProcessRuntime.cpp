@@ -5,6 +5,7 @@
 #include <map>
 #include <mutex>
 
+#include "app/database/VZqDataFileHost.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -19,6 +20,7 @@
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "resources/localization/VResourceChain.h"
 
 using namespace qov;
 
@@ -227,6 +229,17 @@ ZqProcessRuntime& Runtime()
 }
 
 }  // namespace
+
+int16_t GetStartingResourceFile(uint32_t inOptions)
+{
+    if ((inOptions & kZqTaskNoResourceFile) != 0 && (inOptions & kZqTaskPreemptive) == 0)
+        return -1;
+    if (VZqDatabase_application* database = ApplicationDatabase()) {
+        const VResourceChain* chain = database->GetResourceChain();
+        return chain != nullptr ? chain->GetLastRef() : int16_t(-1);
+    }
+    return GetZqApplicationResFile();
+}
 
 void InstallZqProcessRuntime()
 {

@@ -15,6 +15,11 @@ class VWindowStack;
 // Installs the runtime of the application's processes (once; later calls change nothing).
 void InstallZqProcessRuntime();
 
+// The current resource file a new cooperative process starts with, by its option bits: none (-1)
+// when it asks for none; else, with a database open, the last file of the database's resource
+// chain (-1 when the chain holds none); without one, the application's own resource file.
+int16_t GetStartingResourceFile(uint32_t inOptions);
+
 // Hides the windows of a process and marks it hidden; numbers below 2 are refused (0).
 int32_t HideZqTask(int32_t inNumber);
 // Clears the hidden mark and shows the process's windows.

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "pelm/IEngineDelegate.h"
 #include "pelm/PelmStream.h"
 #include "pelm/PelmValues.h"
 #include "pelm/VMemoryMgr.h"
@@ -66,3 +67,12 @@ TEST(PelmMemory, HandlesAndColours)
 }
 
 }  // namespace
+
+TEST(PelmToolbox, TheForcedDialectLastsUntilTheToolboxEnds)
+{
+    EXPECT_EQ(pelm::GetForcedDialect(), pelm::kNoForcedDialect);
+    pelm::InitVToolBox(nullptr, 1041);
+    EXPECT_EQ(pelm::GetForcedDialect(), 1041);
+    pelm::DeInitVToolBox();
+    EXPECT_EQ(pelm::GetForcedDialect(), pelm::kNoForcedDialect);
+}

@@ -23,6 +23,8 @@ public:
     // Appends a file (-1 ignored; a file already in the chain keeps its place and flag).
     void AddRef(int16_t fileRef, bool closeOnRemoval);
     bool GoodRef(int16_t fileRef, bool* outCloseOnRemoval = nullptr) const;
+    // The file added last, -1 when the chain holds none.
+    int16_t GetLastRef() const { return fEntries.empty() ? int16_t(-1) : fEntries.back().fFileRef; }
     // Writes a file of the chain, closes it when the chain owns it, and removes it from the chain.
     void CloseResFile(int16_t fileRef);
 

@@ -216,5 +216,11 @@ TEST(KeyboardMapping, EntriesSwitchingAndTheDefault)
     VZqKeyboardManager missing;
     missing.LoadMappingFile(nullptr);
     EXPECT_TRUE(missing.IsDefaultMapping());
+
+    // The dialect the legacy toolbox is forced to: the element's name in any case; none is -2.
+    EXPECT_EQ(mapped.GetForcedDialect(), -2);
+    EXPECT_EQ(missing.GetForcedDialect(), -2);
+    EXPECT_EQ(load("<KeyboardMapping><forcedialect> 1041 </forcedialect></KeyboardMapping>").GetForcedDialect(), 1041);
+    EXPECT_EQ(load("<KeyboardMapping><ForceDialect/></KeyboardMapping>").GetForcedDialect(), -2);
     fs::remove_all(folder);
 }
