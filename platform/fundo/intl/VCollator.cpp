@@ -6,6 +6,10 @@
 #include <unicode/uloc.h>
 #include <unicode/uset.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -42,9 +46,39 @@ inline bool CollatorIsPlainASCII(UniChar c)
     return (c >= 0x20 && c < 0x7F) || (c >= 0x09 && c <= 0x0D);
 }
 
+bool CollatorHasAVX2();
+
+#if defined(__x86_64__)
+// Walks the blocks of sixty-four units from ioDone that hold printable ASCII only; ioDone ends on
+// the first block with anything else (left to the caller, which knows tabs and line ends) or on
+// the last units that make no whole block.
+__attribute__((target("avx2"))) void CollatorPrintableASCII64(const UniChar* text, VIndex length, VIndex& ioDone)
+{
+    const __m256i space = _mm256_set1_epi16(0x20);
+    VIndex i = ioDone;
+    for (; i + 64 <= length; i += 64) {
+        __m256i widest = _mm256_setzero_si256();
+        for (int k = 0; k < 64; k += 16) {
+            const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(text + i + k));
+            widest = _mm256_max_epu16(widest, _mm256_sub_epi16(units, space));
+        }
+        // Any unit outside 0x20 to 0x7E now reads above 0x5E.
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi16(_mm256_min_epu16(widest, _mm256_set1_epi16(0x5E)), widest)) != -1) {
+            ioDone = i;
+            return;
+        }
+    }
+    ioDone = i;
+}
+#endif
+
 inline bool CollatorAllPlainASCII(const UniChar* text, VIndex length)
 {
     VIndex i = 0;
+#if defined(__x86_64__)
+    if (length >= 64 && CollatorHasAVX2())
+        CollatorPrintableASCII64(text, length, i);
+#endif
     // Blocks of printable ASCII, the common case, are checked without a branch per unit (the
     // compiler turns the inner loop into vector code); a block with anything else is looked at
     // unit by unit, since tabs and line ends are plain too.
@@ -84,9 +118,82 @@ struct CollatorASCIIView {
     UniChar At(VIndex i) const { return fFold ? CollatorFoldASCII(fText[i]) : fText[i]; }
 };
 
+#if defined(__x86_64__)
+// The units of a block with A to Z made lower case, sixteen at a time.
+__attribute__((target("avx2"))) inline __m256i CollatorFoldASCII16(__m256i units)
+{
+    const __m256i upper = _mm256_and_si256(_mm256_cmpgt_epi16(units, _mm256_set1_epi16('A' - 1)),
+                                           _mm256_cmpgt_epi16(_mm256_set1_epi16('Z' + 1), units));
+    return _mm256_add_epi16(units, _mm256_and_si256(upper, _mm256_set1_epi16(32)));
+}
+
+// The windows of hay[from, limit) whose first and last units are those of the needle, sixteen
+// windows at a time, each candidate then compared whole, leftmost first. Stops where fewer than
+// sixteen windows are left: *ioPos is the first window not looked at. Returns the match or -1.
+template <bool kFold>
+__attribute__((target("avx2"))) VIndex CollatorFindASCII16(const CollatorASCIIView& hay, VIndex& ioPos, VIndex limit,
+                                                           const CollatorASCIIView& needle)
+{
+    const VIndex m = needle.fLength;
+    const __m256i first = _mm256_set1_epi16(short(needle.At(0)));
+    const __m256i last = _mm256_set1_epi16(short(needle.At(m - 1)));
+    // A candidate's first sixteen units are compared at once where the text has them.
+    const VIndex counted = std::min<VIndex>(m, 16);
+    UniChar units[16] = {};
+    for (VIndex i = 0; i < counted; ++i)
+        units[i] = needle.At(i);
+    const __m256i start = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(units));
+    const uint32_t wanted = counted == 16 ? 0xFFFFFFFFu : (1u << (2 * counted)) - 1;
+    VIndex pos = ioPos;
+    for (; pos + 16 + m - 1 <= limit; pos += 16) {
+        __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.fText + pos));
+        __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.fText + pos + m - 1));
+        if (kFold) {
+            heads = CollatorFoldASCII16(heads);
+            tails = CollatorFoldASCII16(tails);
+        }
+        uint32_t mask = uint32_t(_mm256_movemask_epi8(
+            _mm256_and_si256(_mm256_cmpeq_epi16(heads, first), _mm256_cmpeq_epi16(tails, last))));
+        while (mask != 0) {
+            const VIndex at = pos + VIndex(__builtin_ctz(mask) / 2);
+            bool match = true;
+            VIndex j = 1;
+            if (at + 16 <= limit) {
+                __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.fText + at));
+                if (kFold)
+                    window = CollatorFoldASCII16(window);
+                const uint32_t same = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(window, start)));
+                match = (same & wanted) == wanted;
+                j = counted;
+            }
+            for (; match && j < m - 1; ++j)
+                match = hay.At(at + j) == needle.At(j);
+            if (match)
+                return at;
+            mask &= mask - 1;
+            mask &= mask - 1;  // both bytes of the unit
+        }
+    }
+    ioPos = pos;
+    return -1;
+}
+
+#endif
+
+bool CollatorHasAVX2()
+{
+#if defined(__x86_64__)
+    static const bool sHas = __builtin_cpu_supports("avx2");
+    return sHas;
+#else
+    return false;
+#endif
+}
+
 // Leftmost occurrence of needle in hay[from, limit), Horspool's skip over the last two units of
 // the window (ASCII here, so a 128 x 128 table is exact): on texts made of a few repeating
 // characters, such as digits and separators, a single unit would rarely let the window move far.
+// Where the processor has them, vector instructions look at sixteen windows at a time first.
 // Returns -1 when absent.
 VIndex CollatorFindASCII(const CollatorASCIIView& hay, VIndex from, VIndex limit, const CollatorASCIIView& needle)
 {
@@ -95,6 +202,14 @@ VIndex CollatorFindASCII(const CollatorASCIIView& hay, VIndex from, VIndex limit
         return from;
     if (limit - from < m)
         return -1;
+#if defined(__x86_64__)
+    if (m >= 2 && CollatorHasAVX2()) {
+        const VIndex found = hay.fFold ? CollatorFindASCII16<true>(hay, from, limit, needle)
+                                       : CollatorFindASCII16<false>(hay, from, limit, needle);
+        if (found >= 0 || limit - from < m)
+            return found;
+    }
+#endif
     if (m == 1) {
         const UniChar unit = needle.At(0);
         for (VIndex pos = from; pos < limit; ++pos)

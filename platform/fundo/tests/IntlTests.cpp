@@ -269,9 +269,11 @@ TEST(CollatorSearch, AsciiSearchMatchesNaiveSearch)
         return (seed >> 16) % n;
     };
     const char16_t alphabet[] = u"aAb;1";
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
+        // Short texts, and long ones that the vector search walks sixteen windows at a time.
         std::u16string text, pattern;
-        const uint32_t textLength = next(40), patternLength = 1 + next(6);
+        const bool isLong = round % 2 == 1;
+        const uint32_t textLength = next(isLong ? 300 : 40), patternLength = 1 + next(isLong ? 24 : 6);
         for (uint32_t i = 0; i < textLength; ++i)
             text += alphabet[next(5)];
         if (textLength >= patternLength && next(2) == 0)
@@ -286,6 +288,18 @@ TEST(CollatorSearch, AsciiSearchMatchesNaiveSearch)
                                        VIndex(pattern.size()), exact, nullptr))
             << std::string(text.begin(), text.end()) << " / " << std::string(pattern.begin(), pattern.end())
             << " from " << start << (exact ? " exact" : " folded");
+    }
+    // In long texts too, wherever the character outside ASCII falls among blocks of units.
+    for (size_t at = 0; at < 300; at += 7) {
+        std::u16string text(400, u'x');
+        text.replace(at, 4, u"caf\u00E9");
+        text.replace(360, 4, u"cafe");
+        text[at / 2 + 200] = u'\t';
+        EXPECT_EQ(VIndex(at + 1), collator->FindString(text.data(), VIndex(text.size()), 1, u"cafe", 4, false, nullptr))
+            << at;
+        text.replace(at, 4, u"cafe");
+        EXPECT_EQ(VIndex(at + 1), collator->FindString(text.data(), VIndex(text.size()), 1, u"cafe", 4, true, nullptr))
+            << at;
     }
     // A character outside ASCII before the first plain match can match earlier; one after it cannot.
     const std::u16string accented = u"caf\u00E9 cafe", plainFirst = u"cafe caf\u00E9", pattern = u"cafe";
