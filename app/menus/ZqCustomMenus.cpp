@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/dialogs/DialZqRec.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/ZqInternalDialogs.h"
 #include "app/menus/ZqMenuBarState.h"
@@ -341,6 +342,9 @@ void usemenu(bool inTestMode, bool inWithSplash)
                         break;
                     }
                 }
+            } else {
+                // Other events go to the internal dialog palettes.
+                EventDialZqPalette(event.Get());
             }
         } else {
             usemenuselecticon(false);
