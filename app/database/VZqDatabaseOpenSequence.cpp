@@ -26,6 +26,8 @@
 #include "language/interpreter/ErrorDialog.h"
 #include "language/interpreter/ZqErrors.h"
 #include "maintenance/GenericDataTools.h"
+#include "forms/actions/VZqActionManager.h"
+#include "trees/VTreeMenu.h"
 #include "network/ZqServerConnect.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/values/VUUID.h"
@@ -81,6 +83,7 @@ constexpr OsType kFormsType = FourCC("FOZq");
 // A structure's own legacy resource file is beside it with this extension.
 const VString kStructureResourceExtension("RSR");
 const VString kCatalogExtension("ZqCatalog");
+constexpr OsType kMenuBarType = FourCC("BAZq");
 const VString kShareDialZqResourcesFile("use_zq_resources");
 const VString kCompatibilityResourceFile("Compatibility.rsrc");
 
@@ -301,6 +304,7 @@ bool VZqDatabase_application::_Init_PostDataOpened()
                           (fStartupParameters == nullptr || !fStartupParameters->GetOpenPrimaryKeyAssistant());
     if (!_Init_LanguageRuntime(compiled))
         return false;
+    _Init_Menus();
     // Choice lists that cannot be made do not stop this opening.
     _Init_ChoiceLists();
     if (!_Init_Components())
@@ -340,8 +344,65 @@ bool VZqDatabase_application::_OpenForTools(GenericDataTools* tools)
         return failed("Init_DatabaseMethods");
     if (!_Init_LanguageRuntime(false))
         return failed("Init_LanguageRuntime");
+    _Init_Menus();
     if (!_Init_ChoiceLists())
         return failed("Init_Lists");
+    return true;
+}
+
+namespace {
+
+// A menu of the default bar: its items, each with its standard action; "(-" is a separator.
+VTreeMenu* NewDefaultMenu(std::initializer_list<std::pair<const char*, const char*>> inItems)
+{
+    auto* menu = new VTreeMenu;
+    for (const auto& [title, action] : inItems) {
+        VRefPtr<VTreeMenuItem> item(new VTreeMenuItem(VString(title), VString(action != nullptr ? action : "none")),
+                                    VRefPtr<VTreeMenuItem>::AdoptTag{});
+        menu->AddMenuItem(item.Get());
+    }
+    return menu;
+}
+
+}  // namespace
+
+bool VZqDatabase_application::_Init_Menus()
+{
+    CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+    if (container == nullptr || !fMenuBars.empty() || container->CountRes(kMenuBarType) > 0)
+        return true;
+    // Bar 1, its menus File, Edit and Mode.
+    constexpr int32_t kBarNumber = 1;
+    using namespace VZqActionNames;
+    const std::pair<const char*, VTreeMenu*> menus[] = {
+            {":xliff:CommonMenuFile", NewDefaultMenu({{":xliff:CommonMenuItemQuit", quit}})},
+            {":xliff:CommonMenuEdit", NewDefaultMenu({{":xliff:CommonMenuItemUndo", undo},
+                                                      {"(-", nullptr},
+                                                      {":xliff:CommonMenuItemCut", cut},
+                                                      {":xliff:CommonMenuItemCopy", copy},
+                                                      {":xliff:CommonMenuItemPaste", paste},
+                                                      {":xliff:CommonMenuItemClear", clear},
+                                                      {":xliff:CommonMenuItemSelectAll", selectAll},
+                                                      {"(-", nullptr},
+                                                      {":xliff:CommonMenuItemShowClipboard", showClipboard}})},
+            {":xliff:CommonMenuMode", NewDefaultMenu({{":xliff:CommonMenuItemDesign", design}})},
+    };
+    VRefPtr<VTreeMenu> bar(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
+    bar->SetZqID(kBarNumber);
+    for (const auto& [title, menu] : menus) {
+        VRefPtr<VTreeMenuItem> item(new VTreeMenuItem(VString(title)), VRefPtr<VTreeMenuItem>::AdoptTag{});
+        item->SetSubMenu(menu);
+        menu->Release();
+        bar->AddMenuItem(item.Get());
+    }
+    VString name;
+    LocalizeZqString("MenuEditorNewBar", name);
+    name += VString("1");
+    VString reference;
+    GetName(reference);
+    reference += VString("/MenuBar/") + VString(std::to_string(kBarNumber));
+    VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(reference, bar.Get());
+    fMenuBars.push_back({kBarNumber, name, reference});
     return true;
 }
 

@@ -19,6 +19,7 @@
 #include "app/database/VZqWorkerParameters.h"
 #include "resources/methods/VMethodInfo_resource.h"
 #include "resources/localization/VResourceChain.h"
+#include "trees/VTreeMenu.h"
 #include "platform/fundo/logging/VLog4jMsgFileLogger.h"
 #include "platform/fundo/values/VTime.h"
 #include "resources/methods/VMethodList_resource.h"
@@ -228,6 +229,9 @@ VZqDatabase_application::~VZqDatabase_application()
     // The parameters record belongs to the structure's resources (or to the object).
     fParam = nullptr;
     qov::ReleaseRefCountable(&fClientFolder);
+    for (const MenuBar& bar : fMenuBars)
+        VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(bar.fTreeMenuRef, nullptr);
+    fMenuBars.clear();
     if (fOwnedParam != nullptr)
         effhandle(fOwnedParam);
     // A local structure's resources close before its base is let go.

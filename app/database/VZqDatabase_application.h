@@ -186,6 +186,14 @@ public:
     // The folder of this machine's copy of a remote database's files (not retained), null when local.
     qov::VFolder* GetClientFolder() const { return fClientFolder; }
     qov::IRefCountable* GetChoiceLists() const { return fChoiceLists; }
+    // The database's custom menu bars: each by its number and name, its menu tree registered with
+    // the menu tree manager under the reference (kept there while the database is open).
+    struct MenuBar {
+        int32_t fNumber;
+        qov::VString fName;
+        qov::VString fTreeMenuRef;
+    };
+    const std::vector<MenuBar>& GetMenuBars() const { return fMenuBars; }
     // Creates a structure file from a structure description (root element "base") and an empty
     // data file beside it. Existing files are not replaced.
     static qov::VError CreateFiles(const qov::VValueBag& description, const qov::VFile& structureFile,
@@ -524,6 +532,8 @@ protected:
     bool _OpenDBZq_remote();
     bool _Init_LanguageRuntime(bool compiled);
     bool _Init_Components();
+    // The menu bars of the structure; one without any gets the default bar (File, Edit, Mode).
+    bool _Init_Menus();
     // The choice lists from the installed maker; false when it made none.
     bool _Init_ChoiceLists();
     void _Init_Late(bool structureJustCreated);
@@ -608,4 +618,5 @@ private:
     qov::VLog4jMsgFileLogger* fMessageFileLogger = nullptr;   // owned
     qov::IRefCountable* fChoiceLists = nullptr;   // retained
     std::unique_ptr<qov::VTime> fOpeningTime;
+    std::vector<MenuBar> fMenuBars;
 };

@@ -9,6 +9,12 @@ class VZqActionUIStateCollection;
 
 namespace VZqActionNames {
 constexpr const char* quit = "quit";
+constexpr const char* undo = "undo";
+constexpr const char* cut = "cut";
+constexpr const char* copy = "copy";
+constexpr const char* paste = "paste";
+constexpr const char* clear = "clear";
+constexpr const char* selectAll = "selectAll";
 constexpr const char* showClipboard = "showClipboard";
 constexpr const char* msc = "msc";
 constexpr const char* userMode = "userMode";

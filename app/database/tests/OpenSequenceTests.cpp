@@ -31,6 +31,8 @@
 #include "platform/fundo/values/VTime.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
+#include "resources/localization/VZqLocalizationManager.h"
+#include "trees/VTreeMenu.h"
 
 using namespace qov;
 namespace fs = std::filesystem;
@@ -561,4 +563,45 @@ TEST_F(OpenSequence, EntriesOfTablesThatAreGoneGiveTheirTriggerToAProjectMethod)
         fDatabase->Release();
         fDatabase = nullptr;
     }
+}
+
+TEST_F(OpenSequence, StructureWithoutMenuBarsGetsTheDefaultBar)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    ASSERT_EQ(fDatabase->GetMenuBars().size(), 1u);
+    const VZqDatabase_application::MenuBar& bar = fDatabase->GetMenuBars()[0];
+    EXPECT_EQ(bar.fNumber, 1);
+    // Named with the localized "MenuEditorNewBar" text, followed by "1".
+    VString name;
+    LocalizeZqString("MenuEditorNewBar", name);
+    EXPECT_EQ(bar.fName.ToUTF8(), name.ToUTF8() + "1");
+    VTreeMenu* tree = VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(bar.fTreeMenuRef);
+    ASSERT_NE(tree, nullptr);
+    // Each menu: its title, then its items as "title=action".
+    std::vector<std::string> menus;
+    for (int32_t i = 1; i <= tree->GetMenuItemCount(); ++i) {
+        VRefPtr<VTreeMenuItem> title(tree->GetMenuItemAt(i), VRefPtr<VTreeMenuItem>::AdoptTag{});
+        std::string line = title->GetMenuItemTitle().ToUTF8() + ":";
+        VRefPtr<VTreeMenu> menu(title->GetSubMenu(), VRefPtr<VTreeMenu>::AdoptTag{});
+        for (int32_t k = 1; menu && k <= menu->GetMenuItemCount(); ++k) {
+            VRefPtr<VTreeMenuItem> item(menu->GetMenuItemAt(k), VRefPtr<VTreeMenuItem>::AdoptTag{});
+            line += " " + item->GetMenuItemTitle().ToUTF8() + "=" + item->GetMenuItemStandardActionName().ToUTF8();
+        }
+        menus.push_back(line);
+    }
+    EXPECT_EQ(menus, (std::vector<std::string>{
+                             ":xliff:CommonMenuFile: :xliff:CommonMenuItemQuit=quit",
+                             ":xliff:CommonMenuEdit: :xliff:CommonMenuItemUndo=undo (-=none :xliff:CommonMenuItemCut=cut "
+                             ":xliff:CommonMenuItemCopy=copy :xliff:CommonMenuItemPaste=paste :xliff:CommonMenuItemClear=clear "
+                             ":xliff:CommonMenuItemSelectAll=selectAll (-=none :xliff:CommonMenuItemShowClipboard=showClipboard",
+                             ":xliff:CommonMenuMode: :xliff:CommonMenuItemDesign=design",
+                     }));
+    // The bar goes with the database.
+    const VString reference = bar.fTreeMenuRef;
+    fDatabase->Release();
+    fDatabase = nullptr;
+    EXPECT_EQ(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference), nullptr);
 }
