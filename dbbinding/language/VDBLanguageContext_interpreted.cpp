@@ -45,6 +45,7 @@ VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
     for (champvar* cell : fFreeCells)
         delete cell;
     qov::ReleaseRefCountable(&fProcessVariables);
+    qov::ReleaseRefCountable(&fSpareLocals);
     qov::ReleaseRefCountable(&fBaseContext);
 }
 
@@ -287,14 +288,28 @@ bool VDBLanguageContext_interpreted::GetCurrentMethodName(qov::VString& outName,
 
 void VDBLanguageContext_interpreted::PushFrame(cctLink* link)
 {
-    fFrames.push_back(Frame{link, new VZqVariables(GetRoot()->WithUnicode()), fNextStamp++});
+    VZqVariables* locals = fSpareLocals;
+    fSpareLocals = nullptr;
+    if (locals == nullptr || locals->IsUnicode() != GetRoot()->WithUnicode()) {
+        qov::ReleaseRefCountable(&locals);
+        locals = new VZqVariables(GetRoot()->WithUnicode());
+    }
+    fFrames.push_back(Frame{link, locals, fNextStamp++});
 }
 
 void VDBLanguageContext_interpreted::PopFrame()
 {
     if (fFrames.empty())
         return;
-    fFrames.back().locals->Release();
+    // A table that nothing else holds (no pointer to one of its variables, say) is emptied and
+    // kept for the next method; its variables are freed now, as when it is released.
+    VZqVariables* locals = fFrames.back().locals;
+    if (fSpareLocals == nullptr && locals->GetRefCount() == 1) {
+        locals->Clear();
+        fSpareLocals = locals;
+    } else {
+        locals->Release();
+    }
     fFrames.pop_back();
 }
 

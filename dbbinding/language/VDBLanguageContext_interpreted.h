@@ -96,6 +96,9 @@ private:
     VZqVariables* fProcessVariables = nullptr;
     VDBBaseContext* fBaseContext = nullptr;
     std::vector<Frame> fFrames;
+    // The locals table of the last method that ended, emptied, for the next one to start with
+    // (held); none when that table was still held elsewhere.
+    VZqVariables* fSpareLocals = nullptr;
     uint32_t fNextStamp = 1;
     std::vector<champvar*> fFreeCells;
     std::unique_ptr<VZqFormulaTokenizer> fFormulaTokenizer;

@@ -1093,7 +1093,8 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
         switch (kind) {
             case fonction:
                 calcul_subanalyse(token.GetWord(2), operand, link->GetBlock(), link, nullptr, nullptr);
-                EvalOperandPostfix(link, operand, false);
+                if (EvalPostfixFollows(link))
+                    EvalOperandPostfix(link, operand, false);
                 break;
             case constante:
                 link->GetConstanteValue(token, operand);
@@ -1117,7 +1118,8 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                     DisposeCV(operand);
                     break;
                 }
-                EvalOperandPostfix(link, operand, false);
+                if (EvalPostfixFollows(link))
+                    EvalOperandPostfix(link, operand, false);
                 break;
             case xproc:
                 EvalCallProjectMethod(link, token, operand);

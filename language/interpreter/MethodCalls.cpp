@@ -10,6 +10,7 @@
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/VDataSource.h"
+#include "language/interpreter/VectorPool.h"
 #include "language/syntax/CheckOneLine.h"
 #include "language/syntax/Formula.h"
 #include "language/text/LegacyCodePage.h"
@@ -37,36 +38,8 @@ void SetUndefined(champvar& value)
 
 bool HasError(calculLink* link) { return link->GetContext()->GetError() != 0; }
 
-// The parameter arrays of the calls under way on this thread are taken from a pool and given back
-// empty, keeping their room, so that a call allocates nothing for its arguments once the pool is
-// warm. An array in use belongs to its call alone, whatever process runs on the thread meanwhile.
-class ParamArrays {
-public:
-    std::vector<champvar> Take()
-    {
-        if (fFree.empty()) {
-            std::vector<champvar> params;
-            params.reserve(21);
-            return params;
-        }
-        std::vector<champvar> params = std::move(fFree.back());
-        fFree.pop_back();
-        return params;
-    }
-    void Give(std::vector<champvar>&& params)
-    {
-        params.clear();
-        if (fFree.size() < kKept && params.capacity() <= kLargestKept)
-            fFree.push_back(std::move(params));
-    }
-
-private:
-    static constexpr size_t kKept = 32;
-    static constexpr size_t kLargestKept = 256;
-    std::vector<std::vector<champvar>> fFree;
-};
-
-thread_local ParamArrays gParamArrays;
+// The parameter arrays of the calls under way on this thread.
+thread_local ZqVectorPool<champvar> gParamArrays;
 
 }  // namespace
 
@@ -75,7 +48,7 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
     SetUndefined(result);
     VDBLanguageContext* context = link->GetContext();
     // $0 first; the array grows as arguments come, with no fixed maximum.
-    std::vector<champvar> params = gParamArrays.Take();
+    std::vector<champvar> params = gParamArrays.Take(21);
     params.resize(1);
     SetUndefined(params[0]);
     bool failed = false;

@@ -7,6 +7,7 @@
 #include "language/interpreter/ExecutionForm.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
+#include "language/interpreter/VectorPool.h"
 #include "language/interpreter/VZqVariables.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqFormulaBuilder.h"
@@ -842,11 +843,19 @@ cctLink::cctLink(VDBLanguageContext* context, calcblock* block, const std::vecto
     fToken.flags = 0;
 }
 
+namespace {
+
+// The line records of the runs under way on this thread.
+thread_local ZqVectorPool<ZqLineShape> gLineShapes;
+
+}  // namespace
+
 cctLink::~cctLink()
 {
     for (ZqLineShape& shape : fShapes)
         if (shape.form != nullptr)
             shape.form->Release();
+    gLineShapes.Give(std::move(fShapes));
     for (ZqLoopFrame& frame : fFrames)
         LoopReleaseFrame(frame);
     DisposeCV(fResult);
@@ -859,8 +868,11 @@ int16_t cct_interpreted(cctLink& link)
     context->SetError(0);
     if (link.fLineCount > 0) {
         link.fFrames.clear();
-        if (link.fShapes.size() != size_t(link.fLineCount))
+        if (link.fShapes.size() != size_t(link.fLineCount)) {
+            if (link.fShapes.empty())
+                link.fShapes = gLineShapes.Take(size_t(link.fLineCount));
             link.fShapes.assign(size_t(link.fLineCount), ZqLineShape());
+        }
         link.fLineNumber = 1;
         // The run stays on the task that started it: its state is read directly between lines,
         // and the context's task check runs when that task is asked to stop.

@@ -153,6 +153,16 @@ VZqVariables::~VZqVariables()
         delete variable;
 }
 
+void VZqVariables::Clear()
+{
+    for (VZqVariable* variable : fVariables)
+        delete variable;
+    fVariables.clear();
+    fIndex.clear();
+    fIndexCount = 0;
+    fNamePool.clear();
+}
+
 uint32_t VZqVariables::ComputeConstStringPtrHash(const uint8_t* name)
 {
     const uint32_t n = name[0];

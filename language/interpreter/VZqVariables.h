@@ -73,6 +73,8 @@ class VZqVariables : public qov::VObject, public qov::IRefCountable {
 public:
     explicit VZqVariables(bool unicode);
     ~VZqVariables() override;
+    // Frees every variable: the table is as a new one of the same Unicode mode.
+    void Clear();
 
     bool IsUnicode() const { return fUnicode; }
 
