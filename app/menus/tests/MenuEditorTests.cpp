@@ -1,12 +1,18 @@
 // What the menu editor's form asks of the program: shortcut display texts, the legacy modifier
 // conversions, its native functions called through an argument record, and the numbering of the
-// rows of its menu list.
+// rows of its menu list; and the users and groups page's files.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "app/menus/ZqMenuEditorCommands.h"
+#include "app/menus/ZqUsersAndGroupsFiles.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFilePath.h"
 #include "language/interpreter/RuntimeZqLink.h"
 #include "language/text/LegacyInterface.h"
 #include "language/values/ValueAssign.h"
@@ -154,4 +160,25 @@ TEST(MenuEditorList, ItemReferencesSkipTheMenusDistantIdentifiers)
     EXPECT_EQ(items[0]->GetTreeItemReference(), 2);
     EXPECT_EQ(items[1]->GetTreeItemReference(), 4);
     EXPECT_EQ(items[2]->GetTreeItemReference(), 5);
+}
+
+// An export over a longer older file imports back exactly the block written; the file takes the
+// users-and-groups extension.
+TEST(UsersAndGroupsFiles, AShorterExportReplacesALongerFile)
+{
+    const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("zq_users_groups_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const qov::VFilePath path(VString((folder / "Team").string()), qov::FPS_POSIX);
+    const std::vector<uint8_t> longer(300, 0xAB);
+    const std::vector<uint8_t> shorter{1, 2, 3, 4, 5};
+    ASSERT_EQ(WriteUsersAndGroupsFile(path, longer.data(), longer.size()), qov::VE_OK);
+    ASSERT_EQ(WriteUsersAndGroupsFile(path, shorter.data(), shorter.size()), qov::VE_OK);
+    EXPECT_FALSE(std::filesystem::exists(folder / "Team"));
+    VRefPtr<qov::VFile> file(new qov::VFile(VString((folder / "Team.zqUG").string()), qov::FPS_POSIX),
+                             VRefPtr<qov::VFile>::AdoptTag{});
+    std::vector<uint8_t> read;
+    ASSERT_EQ(ReadUsersAndGroupsFile(*file, read), qov::VE_OK);
+    EXPECT_EQ(read, shorter);
+    std::filesystem::remove_all(folder);
 }
