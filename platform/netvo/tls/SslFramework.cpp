@@ -54,11 +54,17 @@ void ClearCerts(State& ioState)
     ioState.fExtraCerts.clear();
 }
 
+State& StateStorage()
+{
+    static State* state = new State;   // kept to the end: contexts may be made while the program ends
+    return *state;
+}
+
 // The state, with the library's defaults read at first use (the library's configuration file
 // may raise its lowest version).
 State& GetState()
 {
-    static State* state = new State;   // kept to the end: contexts may be made while the program ends
+    State* state = &StateStorage();
     if (!state->fStarted) {
         state->fStarted = true;
         if (SSL_CTX* fresh = SSL_CTX_new(TLS_method())) {
@@ -148,7 +154,11 @@ void CleanExtraCert()
 void RestoreProgramStartDefaults()
 {
     std::lock_guard<std::mutex> hold(sLock);
-    State& state = GetState();
+    // A state never used holds the defaults already; reading them makes a library context, which
+    // costs more than the rest of a small program's end.
+    State& state = StateStorage();
+    if (!state.fStarted)
+        return;
     state.fCipherList.clear();
     state.fMinVersion = state.fStartMinVersion;
     ClearCerts(state);
