@@ -804,6 +804,18 @@ std::vector<std::string> TitlesOfProcessBar(int32_t inProcess)
 
 }  // namespace
 
+namespace {
+
+VZqFormDescription* DialogFormFromSources(const VString& inName)
+{
+    std::ifstream in(std::string(ZQ_DIALOG_FORMS_DIR) + inName.ToUTF8() + ".json");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str().empty() ? nullptr : VZqFormDescription::FromJSON(VString(text.str()));
+}
+
+}  // namespace
+
 TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
 {
     // The structure lists the project method "Worker".
@@ -826,6 +838,7 @@ TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
     RecordingActions actions(host);
     SetCustomMenusActionHandler(&actions);
     VTreeMenu* file = RegisterCustomBar();
+    VZqDialog::SetInternalFormSource(&DialogFormFromSources);
     const size_t alertsBefore = VAlert::GetShownAlerts().size();
     const int32_t counterBefore = numprocessauto;
 
@@ -868,6 +881,17 @@ TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
         return GetMenuBarTestProcess(1) != 0;
     }));
     const int32_t tester = GetMenuBarTestProcess(1);
+    // Its window shows the splash dialog; the bar has no picture.
+    {
+        VWindowStack* testerWindows = GetProcessWindowStack(tester);
+        ASSERT_TRUE(testerWindows != nullptr && testerWindows->GetTopEntry() != nullptr);
+        VWindow* window = testerWindows->GetTopEntry()->window.Get();
+        VRefPtr<VZqDialog> splash(VZqDialog::RetainDialogByWindow(window), VRefPtr<VZqDialog>::AdoptTag{});
+        ASSERT_TRUE(splash);
+        EXPECT_TRUE(splash->GetForm()->GetName().EqualToString(VString("SPLASH_SCREEN")));
+        EXPECT_EQ(GetZqWindowKind(window), OsType('CUST'));
+        EXPECT_FALSE(splash->GetBool(VString("C_useSplashPicture")));
+    }
     testMenuWithNumber(1);
     VRefPtr<VZqTask> testProcess(GetZqTask(tester), VRefPtr<VZqTask>::AdoptTag{});
     ASSERT_TRUE(testProcess);
@@ -901,6 +925,7 @@ TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
     EXPECT_EQ(numprocessauto, 0);
 
     VZqWorkerMessage::SetExecutor(nullptr);
+    VZqDialog::SetInternalFormSource(nullptr);
     SetZqNativeWindowLayer(nullptr);
     DeinitZqWindows();
     VZqTaskManager::Get()->SetMainTaskPass(nullptr);
@@ -1002,17 +1027,6 @@ TEST_F(FirstProcessTest, TheDatabaseSettingsSubMenuFollowsTheUserSettings)
 
 // The engine's indexing warnings open the "WARNINGS" dialog, whose "C_objMessages" holds them
 // under "warnings".
-namespace {
-
-VZqFormDescription* DialogFormFromSources(const VString& inName)
-{
-    std::ifstream in(std::string(ZQ_DIALOG_FORMS_DIR) + inName.ToUTF8() + ".json");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str().empty() ? nullptr : VZqFormDescription::FromJSON(VString(text.str()));
-}
-
-}  // namespace
 
 TEST(IndexingWarnings, AreShownInTheWarningsDialog)
 {
