@@ -1,11 +1,13 @@
 // What the open database asks of its server, and the names it is published under.
 #include "app/database/VZqDatabase_application.h"
+#include "app/files/ZqProgramVersion.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "network/VZqRequest.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "platform/fundo/values/VTime.h"
 
 using namespace qov;
 
@@ -53,4 +55,22 @@ VError VZqDatabase_application::SendCancelShutdownServerRequest(bool flag)
     StZqRequest request(kRequestCancelServerShutdown);
     VError error = request->GetOutputStream()->PutByte(flag ? 1 : 0);
     return error != VE_OK ? error : request->Send();
+}
+
+sLONG VZqDatabase_application::GetServerVersion() const
+{
+    if (!fServerInfo)
+        return sLONG(kZqProgramVersion);
+    sLONG version = 0;
+    fServerInfo->GetLong("max_client_version", version);
+    return version;
+}
+
+void VZqDatabase_application::GetOpeningTime(VTime& outTime, VDuration* outSince) const
+{
+    outTime = GetOpeningTime();
+    if (outSince == nullptr)
+        return;
+    *outSince = outTime.GetMilliseconds() != 0 ? VDuration(VTime::Now().GetMilliseconds() - outTime.GetMilliseconds())
+                                               : VDuration();
 }

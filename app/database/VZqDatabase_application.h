@@ -46,6 +46,7 @@
 #include "platform/fundo/values/VUUID.h"
 
 namespace qov {
+class VDuration;
 class VFile;
 class VLocalizationManager;
 class VPreferences;
@@ -403,6 +404,37 @@ public:
     // Seconds between two registrations of this client with the server: at least 60.
     void SetRegisterPolling(int32_t seconds) { fRegisterPolling = seconds > 60 ? seconds : 60; }
     int32_t GetRegisterPolling() const { return fRegisterPolling; }
+    // The reference the server gave this client when it registered.
+    void GetRegisteredClientRef(qov::VString& outRef) const { outRef = fRegisteredClientRef; }
+    void SetRegisteredClientRef(const qov::VString& ref) { fRegisteredClientRef = ref; }
+    // A random identifier of this client, made with the object.
+    const qov::VUUID& GetClientUUID() const { return fClientUUID; }
+    // Whether the server's numbers come in the other byte order (its connection tells).
+    bool ClientNeedsByteSwap() const { return !fSameByteOrder; }
+    void SetSameByteOrder(bool same) { fSameByteOrder = same; }
+    // What the server said of its SQL and source control servers.
+    void SetRemoteSQLServerIsRunning(bool running) { fRemoteSQLServerRunning = running; }
+    bool IsRemoteSQLServerRunning() const { return fRemoteSQLServerRunning; }
+    void SetRemoteSourceControlServerIsRunning(bool running) { fRemoteSourceControlServerRunning = running; }
+    bool IsRemoteSourceControlServerRunning() const { return fRemoteSourceControlServerRunning; }
+    // The server's answers on the current user's design rights: stored for a remote database only.
+    void InitRemoteWriteRights(bool rights) { if (fRemote) fRemoteWriteRights = rights; }
+    void InitRemoteViewRights(bool rights) { if (fRemote) fRemoteViewRights = rights; }
+    // Remote: the server's answer. Local: the database keeps no security manager of its own, and
+    // without one nobody is granted the rights.
+    bool HasWriteRights() const { return fRemote && fRemoteWriteRights; }
+    bool HasViewRights() const { return fRemote && fRemoteViewRights; }
+    // The server's version: the server information's "max_client_version" (0 when it has none);
+    // without server information (a local database), this program's.
+    qov::sLONG GetServerVersion() const;
+    // When the opening ended, and (when asked) the time since: cleared while it has not ended.
+    void GetOpeningTime(qov::VTime& outTime, qov::VDuration* outSince) const;
+    // Process 1 is busy while it does work that other processes must not interrupt: nested
+    // calls count.
+    void SetProcessOneIsBusy(bool busy) { fProcessOneBusy += busy ? 1 : -1; }
+    bool IsProcessOneBusy() const { return fProcessOneBusy > 0; }
+    bool AreAllTriggersEnabled() const { return fAllTriggersEnabled; }
+    void EnableAllTriggers(bool enabled) { fAllTriggersEnabled = enabled; }
 
     // --- Design locks: the database's manager (made with the first call, kept until it closes).
     VZqUserLockManager* GetUserLockManager();
@@ -587,6 +619,15 @@ private:
     VDatabaseStartupParameters* fStartupParameters = nullptr;   // retained
     VZqSharedConnection fSharedConnection;
     int32_t fRegisterPolling = 120;
+    qov::VString fRegisteredClientRef;
+    qov::VUUID fClientUUID{true};
+    bool fSameByteOrder = true;
+    bool fRemoteSQLServerRunning = false;
+    bool fRemoteSourceControlServerRunning = false;
+    bool fRemoteWriteRights = false;
+    bool fRemoteViewRights = false;
+    bool fAllTriggersEnabled = true;
+    std::atomic<int32_t> fProcessOneBusy{0};
     qov::VUUID fServerUserUUID;
     std::map<std::string, qov::VRefPtr<qov::VValueBag>> fMaintenanceStatusCache;   // "Verify", "Compact"
     bool fUnicodeModeAtOpening = true;

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/files/ZqProgramVersion.h"
 #include "pelm/IEngineDelegate.h"
 #include "pelm/VResourceFile.h"
 #include "platform/fundo/base/VObject.h"
@@ -14,7 +15,7 @@ class VZqLocalizationManager;
 
 class VZqEngineDelegate : public qov::VObject, public pelm::IEngineDelegate {
 public:
-    static constexpr uint32_t kVersion = 0xF0011705;
+    static constexpr uint32_t kVersion = kZqProgramVersion;
 
     // Makes the one delegate, owning the file; a second call does nothing (and the file is not
     // taken: the caller keeps it).

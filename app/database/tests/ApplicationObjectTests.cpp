@@ -17,6 +17,7 @@
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/values/VTime.h"
 #include "platform/netvo/tls/SslFramework.h"
 
 namespace fs = std::filesystem;
@@ -274,4 +275,42 @@ TEST_F(ApplicationObject, ClosingTheDatabasePutsTheTLSDefaultsOfProgramStartBack
     EXPECT_EQ(SslFramework::GetMinTLSVersion(), startMin);
     EXPECT_TRUE(SslFramework::GetDefaultCipherList().IsEmpty());
     EXPECT_EQ(SslFramework::CountExtraCerts(), 0);
+}
+
+TEST_F(ApplicationObject, ClientIdentityRightsAndBusyProcessOne)
+{
+    VZqDatabase_application* database = OpenAt("Base.zqbase/Base.zqs");
+    VZqDatabase_application* other = VZqDatabase_application::CreateWithoutStructure();
+    ASSERT_NE(database, nullptr);
+    EXPECT_FALSE(database->GetClientUUID().IsNullUUID());
+    VString mine, theirs;
+    database->GetClientUUID().GetString(mine);
+    other->GetClientUUID().GetString(theirs);
+    EXPECT_NE(mine.ToUTF8(), theirs.ToUTF8());
+    EXPECT_EQ(uint32_t(database->GetServerVersion()), 0xF0011705u);   // no server: this program's
+    VTime opened;
+    VDuration since(5);
+    database->GetOpeningTime(opened, &since);
+    EXPECT_EQ(since.ConvertToMilliseconds(), 0);   // not opened by the opening sequence
+
+    // Nested busy periods of process 1.
+    database->SetProcessOneIsBusy(true);
+    database->SetProcessOneIsBusy(true);
+    database->SetProcessOneIsBusy(false);
+    EXPECT_TRUE(database->IsProcessOneBusy());
+    database->SetProcessOneIsBusy(false);
+    EXPECT_FALSE(database->IsProcessOneBusy());
+
+    // The server's rights count for a remote database only.
+    database->InitRemoteWriteRights(true);
+    database->InitRemoteViewRights(true);
+    EXPECT_FALSE(database->HasWriteRights());
+    EXPECT_FALSE(database->HasViewRights());
+    database->SetRemote(true);
+    database->InitRemoteWriteRights(true);
+    EXPECT_TRUE(database->HasWriteRights());
+    EXPECT_FALSE(database->HasViewRights());
+    database->SetRemote(false);
+    other->Release();
+    database->Release();
 }
