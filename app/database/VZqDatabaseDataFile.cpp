@@ -270,9 +270,16 @@ int16_t VZqDatabase_application::_OpenDatafile(VDatabaseStartupParameters* param
                     stored = VString(u":" + full.substr(prefix.GetLength()));
                 }
             }
+            // A stored path that names the same file in another form (relative to the structure)
+            // stays as it is.
             VString current;
             GetStructPathToData(fBase, current);
-            if (!stored.EqualToStringRaw(current))
+            VRefPtr<VFile> named(fStructureFile != nullptr && !current.IsEmpty()
+                                         ? ResolveStoredRelativPath(*fStructureFile, current)
+                                         : nullptr,
+                                 VRefPtr<VFile>::AdoptTag{});
+            const bool same = named && named->GetPath().GetPosixUTF8() == file->GetPath().GetPosixUTF8();
+            if (!stored.EqualToStringRaw(current) && !same)
                 SetStructPathToData(fBase, stored);
         }
     }

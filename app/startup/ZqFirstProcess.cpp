@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/startup/ZqOpeningAttempt.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/menus/ZqCustomMenus.h"
 #include "app/menus/ZqMenuBarState.h"
@@ -100,16 +101,17 @@ bool IsServiceKind(int32_t inKind)
     return inKind == kZqTimerProcessType || inKind == kServiceProcessTypeA || inKind == kServiceProcessTypeB;
 }
 
-// Opens the database the parameters name through the open sequence; null, with the reason, when it
-// does not open.
-VZqDatabase_application* OpenStartupDatabase(const VDatabaseStartupParameters& inParameters, VString& outReason)
+// Opens the database the parameters name through the opening attempt; null, with the reason, when
+// it does not open (none when the user chose to quit: outQuit).
+VZqDatabase_application* OpenStartupDatabase(const VDatabaseStartupParameters& inParameters, VString& outReason,
+                                             bool& outQuit)
 {
     VZqDatabase_application* database = nullptr;
     VError err = VE_OK;
     {
         // The reason is told here: what the steps raised stays with this call.
         StErrorContextInstaller errors(true);
-        database = VZqDatabase_application::Open(const_cast<VDatabaseStartupParameters*>(&inParameters), false, false);
+        database = TryOpenFile(const_cast<VDatabaseStartupParameters*>(&inParameters), &outQuit);
         err = errors.GetLastError();
         errors.Flush();
     }
@@ -273,9 +275,13 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
                                    VString("\" of a server: this program opens local databases only"));
     } else if (parameters && !parameters->GetStructurePath().IsEmpty()) {
         VString reason;
-        database = OpenStartupDatabase(*parameters, reason);
+        bool quitAsked = false;
+        database = OpenStartupDatabase(*parameters, reason, quitAsked);
         if (database == nullptr) {
-            host->ReportStartupFailure(reason);
+            if (quitAsked)
+                host->QuitAsynchronously();
+            else
+                host->ReportStartupFailure(reason);
         } else {
             VZqDatabase_application::SetApplicationDatabase(database);
             sOpenDatabase.store(database);

@@ -64,6 +64,12 @@ public:
     virtual qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
                                                           qov::VError* outErr) = 0;
 
+    // The version of the files this engine writes: the major version, then the minor one.
+    virtual void GetVersion(qov::uLONG& outMajor, qov::uLONG& outMinor) const = 0;
+    // The version of a structure or data file, the major version in the high 32 bits and the minor
+    // one in the low 32 bits; 0 when it cannot be read (the file is only read).
+    virtual qov::uLONG8 GetFileVersion(const qov::VFile& inFile, qov::VError* outErr) = 0;
+
     // Flushes every open base; the reason only serves the log.
     virtual void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) = 0;
 
@@ -203,7 +209,8 @@ public:
 
     // --- Data
     virtual qov::VError CreateDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags) = 0;
-    // Refuses a foreign, truncated or damaged file (1014) and leaves it unchanged.
+    // Refuses a foreign, truncated or damaged file (1014) and leaves it unchanged, and a file of
+    // another version (1146); with the flag 0x800, a data file one major version newer opens too.
     virtual qov::VError OpenDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags, bool inReadWrite) = 0;
     virtual bool HasDataFile() const = 0;
     virtual qov::VError CloseDataFile() = 0;

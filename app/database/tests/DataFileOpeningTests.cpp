@@ -12,8 +12,10 @@
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/VZqDataFileHost.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/ZqStructureFiles.h"
 #include "app/database/tests/DialogFormsFromSources.h"
 #include "app/database/tests/OneTableDatabase.h"
+#include "app/database/tests/NamingTexts.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "forms/description/VZqFormDescription.h"
@@ -33,21 +35,6 @@ using namespace qov;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Texts that name themselves: "[list/item]" and "[key]".
-class NamingTexts : public IZqStringLocalizer {
-public:
-    bool GetListString(int32_t list, int32_t item, VString& outString) override
-    {
-        outString = VString(("[" + std::to_string(list) + "/" + std::to_string(item) + "]").c_str());
-        return true;
-    }
-    bool LocalizeKey(const VString& key, VString& outString) override
-    {
-        outString = VString("[") + key + VString("]");
-        return true;
-    }
-};
 
 // Records the restarts the data file step asks for.
 class RestartRecorder : public IZqControllerHost {
@@ -216,6 +203,14 @@ TEST_F(DataFileOpening, TheDefaultDataFileOpensReadOnlyWithoutAskingToWrite)
     fDatabase->GetDBZqBase()->CloseDataFile();
     EXPECT_EQ(fDatabase->_OpenDatafile(Parameters(fFolder / "Other.ZqD", false).Get()), 0);
     EXPECT_TRUE(fDatabase->IsDataFileWritable());
+    // The structure remembers the data file it was opened with, but never its default one.
+    VString stored;
+    EXPECT_EQ(GetStructPathToData(fDatabase->GetDBZqBase(), stored), VE_OK);
+    EXPECT_EQ(stored.ToUTF8(), VFilePath(VString((fFolder / "Other.ZqD").string()), FPS_POSIX).GetPath(FPS_SYSTEM).ToUTF8());
+    fDatabase->GetDBZqBase()->CloseDataFile();
+    EXPECT_EQ(fDatabase->_OpenDatafile(Parameters(defaultData, false).Get()), 0);
+    EXPECT_EQ(GetStructPathToData(fDatabase->GetDBZqBase(), stored), VE_OK);
+    EXPECT_EQ(stored.ToUTF8(), VFilePath(VString((fFolder / "Other.ZqD").string()), FPS_POSIX).GetPath(FPS_SYSTEM).ToUTF8());
 }
 
 TEST_F(DataFileOpening, AMissingJournalOpensAndForcesABackup)

@@ -283,12 +283,14 @@ VError VDBZqBaseImpl::SetExtraProperties(const VValueBag* inBag)
     return err;
 }
 
-VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inReadWrite)
+VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inReadWrite, bool inNewerVersion)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (fData)
         CloseDataFile();
     std::unique_ptr<IDBZqStore> store(NewSQLiteStore(&fComparator));
+    if (inNewerVersion)
+        store->SetVersionCheck(IDBZqStore::kUpToNextVersion);
     VError err = store->Open(inDataFile, IDBZqStore::kDataFile, inCreate, inReadWrite);
     std::vector<uBYTE> bytes;
     bool found = false;
@@ -331,7 +333,7 @@ VError VDBZqBaseImpl::CreateDataFile(const VFile& inDataFile, sLONG inFlags) { r
 
 VError VDBZqBaseImpl::OpenDataFile(const VFile& inDataFile, sLONG inFlags, bool inReadWrite)
 {
-    return _OpenData(inDataFile, false, inReadWrite);
+    return _OpenData(inDataFile, false, inReadWrite, (inFlags & kOpenDataOneVersionNewer) != 0);
 }
 
 VError VDBZqBaseImpl::CloseDataFile()

@@ -49,6 +49,8 @@ public:
                           const qov::VValueBag* inDescription, qov::VError* outErr) override;
     CDBZqBase* OpenBase(const qov::VFile& inStructureFile, qov::sLONG inFlags, bool inReadWrite,
                         qov::VError* outErr) override;
+    void GetVersion(qov::uLONG& outMajor, qov::uLONG& outMinor) const override;
+    qov::uLONG8 GetFileVersion(const qov::VFile& inFile, qov::VError* outErr) override;
     qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
                                                   qov::VError* outErr) override;
     void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) override;
@@ -441,7 +443,9 @@ protected:
 private:
     qov::VError _SaveStructure();
     qov::VError _MakeTables();
-    qov::VError _OpenData(const qov::VFile& inDataFile, bool inCreate, bool inReadWrite);
+    qov::VError _OpenData(const qov::VFile& inDataFile, bool inCreate, bool inReadWrite, bool inNewerVersion = false);
+    // The open flag that accepts a data file one major version newer than the engine.
+    static constexpr qov::sLONG kOpenDataOneVersionNewer = 0x800;
     qov::VError _StoreWrite(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow, bool inFromTransaction);
     // A transaction level's rows of one table, in record-number order.
     qov::VError _StoreWriteLevelRows(const TableDef& inTable, const PendingRows& inRows);

@@ -151,6 +151,34 @@ CDBZqBase* VDBZqManagerImpl::OpenBase(const VFile& inStructureFile, sLONG inFlag
     return base;
 }
 
+void VDBZqManagerImpl::GetVersion(uLONG& outMajor, uLONG& outMinor) const
+{
+    outMajor = uLONG(GetSQLiteStoreVersion());
+    outMinor = 0;
+}
+
+uLONG8 VDBZqManagerImpl::GetFileVersion(const VFile& inFile, VError* outErr)
+{
+    VDBZqComparator comparator(nullptr);
+    VError err = VE_OK;
+    for (IDBZqStore::FileKind kind : {IDBZqStore::kDataFile, IDBZqStore::kStructureFile}) {
+        std::unique_ptr<IDBZqStore> store(NewSQLiteStore(&comparator));
+        store->SetVersionCheck(IDBZqStore::kAnyVersion);
+        err = store->Open(inFile, kind, false, false);
+        if (err == VE_OK) {
+            sLONG major = 0, minor = 0;
+            err = store->GetVersion(major, minor);
+            store->Close();
+            if (outErr)
+                *outErr = err;
+            return err == VE_OK ? (uLONG8(uLONG(major)) << 32) | uLONG(minor) : 0;
+        }
+    }
+    if (outErr)
+        *outErr = err;
+    return 0;
+}
+
 VValueBag* VDBZqManagerImpl::RetainDataFileExtraProperties(const VFile& inDataFile, VUUID* outStructureUUID,
                                                            VError* outErr)
 {

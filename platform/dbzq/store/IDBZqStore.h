@@ -25,7 +25,8 @@ namespace dbzq {
 ** a new file); the collations compare it as UTF-16.
 **
 ** Both files hold:
-**   zq_meta(key TEXT PRIMARY KEY, value)   "magic" = "zq-structure" or "zq-data", "version" = 1,
+**   zq_meta(key TEXT PRIMARY KEY, value)   "magic" = "zq-structure" or "zq-data", "version" = 1
+**                                          ("minor_version", absent here, reads as 0),
 **                                          "uuid" (the file's UUID, 32 hex digits), and for a
 **                                          data file "structure_uuid" and "extra" (the extra
 **                                          properties as a value bag stream, BLOB).
@@ -74,6 +75,12 @@ public:
     // file that fails the check. For writing, refused with VE_DBZQ_FILE_BUSY while another
     // process writes the file.
     virtual qov::VError Open(const qov::VFile& inFile, FileKind inKind, bool inCreate, bool inReadWrite) = 0;
+    // Which file versions the next Open accepts besides the engine's own: none (the default), the
+    // next one, or any (a file only read for its version or properties).
+    enum VersionCheck { kSameVersion, kUpToNextVersion, kAnyVersion };
+    virtual void SetVersionCheck(VersionCheck inCheck) = 0;
+    // The version of the open file: "version" and "minor_version" (0 when absent) of zq_meta.
+    virtual qov::VError GetVersion(qov::sLONG& outMajor, qov::sLONG& outMinor) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
 
@@ -169,6 +176,8 @@ public:
 };
 
 IDBZqStore* NewSQLiteStore(const VDBZqComparator* inComparator);
+// The version of the files this engine writes ("version" of zq_meta; its minor version is 0).
+qov::sLONG GetSQLiteStoreVersion();
 
 struct SQLiteStoreSharedFile;
 

@@ -377,6 +377,8 @@ public:
     ~VDBZqSQLiteStore() override { Close(); }
 
     VError Open(const VFile& inFile, FileKind inKind, bool inCreate, bool inReadWrite) override;
+    void SetVersionCheck(VersionCheck inCheck) override { fVersionCheck = inCheck; }
+    VError GetVersion(sLONG& outMajor, sLONG& outMinor) override;
     void Close() override;
     bool IsOpen() const override { return fDB != nullptr; }
     VError Begin() override { return _Exec("BEGIN IMMEDIATE"); }
@@ -509,6 +511,7 @@ private:
     bool fSharedForWriting = false;
     sqlite3* fDB = nullptr;
     bool fReadWrite = false;
+    VersionCheck fVersionCheck = kSameVersion;
     std::unordered_map<std::string, sqlite3_stmt*> fStatements;
     // The insert statement of each table, with the fields it was made for (those in use, in order):
     // a structure change that keeps the field count still changes the columns.
@@ -763,7 +766,9 @@ VError VDBZqSQLiteStore::Open(const VFile& inFile, FileKind inKind, bool inCreat
         }
         if (found) {
             StSQLiteStatement version(*this, "SELECT value FROM zq_meta WHERE key = 'version'", StSQLiteStatement::kOwn);
-            if (version.FirstInteger(0) != kSQLiteStoreVersion)
+            const sLONG8 found = version.FirstInteger(0);
+            if (found != kSQLiteStoreVersion && fVersionCheck != kAnyVersion &&
+                !(fVersionCheck == kUpToNextVersion && found == kSQLiteStoreVersion + 1))
                 err = VE_DBZQ_STRUCTURE_MISMATCH;
         } else {
             err = VE_DBZQ_NOT_AN_ENGINE_FILE;
@@ -878,6 +883,24 @@ void VDBZqSQLiteStore::RefreshNumbers()
         for (auto& [table, counter] : *counters)
             counter.fChecked = false;
 }
+
+VError VDBZqSQLiteStore::GetVersion(sLONG& outMajor, sLONG& outMinor)
+{
+    outMajor = outMinor = 0;
+    for (auto [key, value] : {std::pair<const char*, sLONG*>{"version", &outMajor}, {"minor_version", &outMinor}}) {
+        StSQLiteStatement stmt(*this, "SELECT value FROM zq_meta WHERE key = ?");
+        if (!stmt.IsValid())
+            return stmt.GetError();
+        stmt.BindText(1, key);
+        if (stmt.Next())
+            *value = sLONG(sqlite3_column_int64(stmt.Get(), 0));
+        if (VError err = stmt.GetError(); err != VE_OK)
+            return err;
+    }
+    return VE_OK;
+}
+
+sLONG GetSQLiteStoreVersion() { return kSQLiteStoreVersion; }
 
 VError VDBZqSQLiteStore::GetMeta(const char* inKey, std::vector<uBYTE>& outValue, bool& outFound)
 {

@@ -1,0 +1,176 @@
+// The opening attempt on real files: the dialog of the Option key held at start, the versions of
+// the data file against the engine's, and the relaunch on empty parameters.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "app/database/VDatabaseStartupParameters.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/database/tests/TestStructure.h"
+#include "app/database/tests/NamingTexts.h"
+#include "app/dialogs/tests/DialogFormsFixture.h"
+#include "app/dialogs/tests/HeadlessDialogRun.h"
+#include "app/startup/ZqOpeningAttempt.h"
+#include "language/text/LegacyInterface.h"
+#include "platform/dbzq/DBZqBagKeys.h"
+#include "platform/fenestra/VFileDialog.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/errors/VErrorContext.h"
+
+using namespace qov;
+namespace fs = std::filesystem;
+
+namespace {
+
+class QuitRecorder : public IZqOpeningAttemptHost {
+public:
+    void QuitAsynchronously() override { ++fQuits; }
+    void TellDatabaseFailedToOpen(VErrorBase*) override { ++fFailures; }
+    int fQuits = 0;
+    int fFailures = 0;
+};
+
+class OpeningAttempt : public testing::Test, protected TestStructure, protected HeadlessDialogRun {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(CreateStructure("zq_opening_attempt_"));
+        ::setenv("XDG_CONFIG_HOME", (fFolder / "home").string().c_str(), 1);
+        StartHeadlessRun();
+        SetZqStringLocalizer(&fTexts);
+        SetZqOpeningAttemptHost(&fHost);
+        VFileDialog::ClearAnswers();
+    }
+    void TearDown() override
+    {
+        qov::VWindowMgr::SetModifiers(qov::KM_NONE);
+        SetZqOpeningAttemptHost(nullptr);
+        SetZqStringLocalizer(nullptr);
+        VZqDatabase_application::SetApplicationDatabase(nullptr);
+        StopHeadlessRun();
+        ::unsetenv("XDG_CONFIG_HOME");
+        DisposeStructure();
+    }
+    VRefPtr<VDatabaseStartupParameters> Parameters(bool inCreateData)
+    {
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, false);
+        parameters->SetStructurePath(VString((fFolder / "Base.zqs").string()));
+        parameters->SetDataPath(VString((fFolder / "Base.zqd").string()));
+        parameters->SetDataFileOpeningMode(inCreateData ? VDatabaseStartupParameters::kDataCreate
+                                                        : VDatabaseStartupParameters::kDataOpenExisting);
+        return parameters;
+    }
+    bool Shown(const std::string& inPrefix) const
+    {
+        return std::any_of(fTranscript.begin(), fTranscript.end(),
+                           [&](const std::string& inLine) { return inLine.rfind(inPrefix, 0) == 0; });
+    }
+    void SetDataMajorVersion(int inMajor)
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(SQLITE_OK, sqlite3_open((fFolder / "Base.zqd").string().c_str(), &db));
+        const std::string sql = "UPDATE zq_meta SET value = " + std::to_string(inMajor) + " WHERE key = 'version'";
+        EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
+        sqlite3_close(db);
+    }
+
+    DialogForms fForms;
+    NamingTexts fTexts;
+    QuitRecorder fHost;
+};
+
+TEST_F(OpeningAttempt, OptionKeyWithAStructureToCreateOpensNothingAndAsksNothing)
+{
+    CloseStructureAccess();
+    VWindowMgr::SetModifiers(KM_OPTION);
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters(true);
+    parameters->SetCreateStructureFile(true);
+    bool quit = false;
+    StErrorContextInstaller errors(false);
+    EXPECT_EQ(TryOpenFile(parameters.Get(), &quit), nullptr);
+    EXPECT_FALSE(quit);
+    EXPECT_FALSE(Shown("dialog OpenWithAltKey"));
+    EXPECT_FALSE(fs::exists(fFolder / "Base.zqd"));
+    EXPECT_EQ(fHost.fFailures, 1);
+}
+
+TEST_F(OpeningAttempt, OptionKeyDialogQuitsWhenCancelledOrWhenNoDataFileIsChosen)
+{
+    CloseStructureAccess();
+    VWindowMgr::SetModifiers(KM_OPTION);
+    StErrorContextInstaller errors(false);
+    // Its cancel button: the application quits without a word.
+    Answer({"oCancel"});
+    bool quit = false;
+    EXPECT_EQ(TryOpenFile(Parameters(true).Get(), &quit), nullptr);
+    EXPECT_TRUE(Shown("dialog OpenWithAltKey"));
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(fHost.fQuits, 1);
+    EXPECT_FALSE(Shown("dialog NoIconQuickAlert"));
+    // Another data file, but the file dialog is cancelled: the user is told, then it quits.
+    fTranscript.clear();
+    Answer({"rSelectOther", "bOK"});
+    quit = false;
+    EXPECT_EQ(TryOpenFile(Parameters(true).Get(), &quit), nullptr);
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(fHost.fQuits, 2);
+    EXPECT_TRUE(Shown("dialog NoIconQuickAlert"));
+    // Open as asked: the database opens.
+    fTranscript.clear();
+    Answer({"rContinue", "bOK"});
+    quit = false;
+    VZqDatabase_application* database = TryOpenFile(Parameters(true).Get(), &quit);
+    ASSERT_NE(database, nullptr);
+    EXPECT_FALSE(quit);
+    database->Release();
+}
+
+TEST_F(OpeningAttempt, ADataFileOneVersionAheadOpensWhenTheStructureAllowsItTwoAheadNever)
+{
+    {
+        VRefPtr<VValueBag> properties(fBase->RetainExtraProperties(), false);
+        VRefPtr<VValueBag> copy(properties ? properties->Clone() : new VValueBag, false);
+        DBZqBagKeys::open_data_one_version_more_recent_mode.Set(copy.Get(), 1);
+        ASSERT_EQ(fBase->SetExtraProperties(copy.Get()), VE_OK);
+    }
+    CloseStructureAccess();
+    uLONG major = 0, minor = 0;
+    {
+        VRefPtr<CDBZqManager> engine(CDBZqManager::RetainManager(nullptr), false);
+        engine->GetVersion(major, minor);
+    }
+    bool quit = false;
+    StErrorContextInstaller errors(false);
+    VZqDatabase_application* database = TryOpenFile(Parameters(true).Get(), &quit);
+    ASSERT_NE(database, nullptr);
+    database->Release();
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+
+    SetDataMajorVersion(int(major) + 1);
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters(false);
+    database = TryOpenFile(parameters.Get(), &quit);
+    ASSERT_NE(database, nullptr);
+    EXPECT_TRUE(parameters->GetAllowNewerData());
+    EXPECT_FALSE(Shown("dialog attention mess0: [400/21]"));
+    database->Release();
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+
+    SetDataMajorVersion(int(major) + 2);
+    EXPECT_EQ(TryOpenFile(Parameters(false).Get(), &quit), nullptr);
+    EXPECT_TRUE(Shown("dialog attention mess0: [400/21]"));
+}
+
+TEST_F(OpeningAttempt, RelaunchOnEmptyParametersDoesNotRestart)
+{
+    EXPECT_FALSE(SelectDatabaseAndDataFileAndRelaunch(1));
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters(true);
+    parameters->SetCreateStructureFile(true);
+    EXPECT_FALSE(SelectDatabaseAndDataFile(parameters.Get(), 1, false));
+    EXPECT_TRUE(parameters->GetStructurePath().IsEmpty());
+    EXPECT_TRUE(parameters->GetDataPath().IsEmpty());
+    EXPECT_FALSE(parameters->GetCreateStructureFile());
+}
+
+}  // namespace
