@@ -26,6 +26,7 @@
 #include "language/interpreter/ErrorDialog.h"
 #include "language/interpreter/ZqErrors.h"
 #include "maintenance/GenericDataTools.h"
+#include "maintenance/ZqBackupServices.h"
 #include "forms/actions/VZqActionManager.h"
 #include "trees/VTreeMenu.h"
 #include "network/ZqServerConnect.h"
@@ -164,6 +165,8 @@ bool VZqDatabase_application::IsRestartPending()
     return query && query();
 }
 
+bool VZqDatabase_application::IsBackupRunning() const { return VBackupScheduler::IsBackupRunning(); }
+
 const VTime& VZqDatabase_application::GetOpeningTime() const
 {
     static const VTime sNone;
@@ -256,6 +259,9 @@ bool VZqDatabase_application::_Open()
         _Init_Localization_Manager();
         step(_Init_Constants(false));
     }
+    // No login is asked: this program has no users of its own, every user has free access.
+    if (ok)
+        erreure.store(0);
     // Tables, methods and database methods.
     if (ok)
         step(_Init_CritHandles()) && step(_Init_MethodList()) && step(_Init_DatabaseMethods());
@@ -314,6 +320,9 @@ bool VZqDatabase_application::_Init_PostDataOpened()
     if (curtu != nullptr && !Init_LanguageContexts(curtu))
         return false;
     _Init_Late(fStartupParameters != nullptr && fStartupParameters->GetCreateStructureFile());
+    if (!fRemote && fStructureFile != nullptr)
+        vOriridLoadPref(fStructureFile->GetPath().GetPath(FPS_SYSTEM),
+                        fDataFile != nullptr ? fDataFile->GetPath().GetPath(FPS_SYSTEM) : VString(), false);
     _Signaled_SettingsHaveChanged();
     return true;
 }

@@ -214,8 +214,14 @@ bool VZqDatabase_application::_Init_Localization_Manager()
 {
     VZqLocalizationManager* application = VZqLocalizationManager::GetApplicationManager();
     const DialectCode dialect = application != nullptr ? application->GetDialect() : kFallbackDialect;
-    VRefPtr<VFolder> resources = AdoptFolder(RetainResourcesFolder());
     ReleaseRefCountable(&fLocalizationManager);
+    // A database that shares the internal dialog database's resources shares its texts too.
+    if (fSharesDialZqResources && application != nullptr) {
+        fLocalizationManager = RetainRefCountable(application);
+        SetLocalizer(fLocalizationManager->GetMainLocalizer());
+        return true;
+    }
+    VRefPtr<VFolder> resources = AdoptFolder(RetainResourcesFolder());
     fLocalizationManager = VZqLocalizationManager::Create(nullptr, dialect, resources.Get());
     if (fLocalizationManager == nullptr)
         return false;

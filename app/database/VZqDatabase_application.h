@@ -195,6 +195,10 @@ public:
         qov::VString fTreeMenuRef;
     };
     const std::vector<MenuBar>& GetMenuBars() const { return fMenuBars; }
+    // Reads the database method list again (after it changed in the structure).
+    bool ReloadDatabaseMethodList() { return _LoadDatabaseMethodList(); }
+    // Whether a backup of the database is running.
+    bool IsBackupRunning() const;
     // Creates a structure file from a structure description (root element "base") and an empty
     // data file beside it. Existing files are not replaced.
     static qov::VError CreateFiles(const qov::VValueBag& description, const qov::VFile& structureFile,

@@ -373,11 +373,17 @@ TEST_F(OpenSequence, ResourcesFolderMarkerSharesTheDialogDatabaseChain)
     fs::create_directories(fFolder / "Resources");
     std::ofstream(fFolder / "Resources" / "use_zq_resources").put('\n');
     parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataOpenExisting);
+    // Its texts are the application's, as the internal dialog database's are.
+    VRefPtr<VZqLocalizationManager> texts(VZqLocalizationManager::Create(nullptr, kFallbackDialect, nullptr),
+                                          VRefPtr<VZqLocalizationManager>::AdoptTag{});
+    VZqLocalizationManager::SetApplicationManager(texts.Get());
     fDatabase = VZqDatabase_application::Open(parameters.Get(), false, false);
     VZqDatabase_dialzq::Set(nullptr);
+    VZqLocalizationManager::SetApplicationManager(nullptr);
     ASSERT_NE(fDatabase, nullptr);
     EXPECT_TRUE(fDatabase->SharesDialZqResources());
     EXPECT_EQ(fDatabase->GetResourceChain(), chain.Get());
+    EXPECT_EQ(fDatabase->GetLocalizationManager(), texts.Get());
 }
 
 TEST_F(OpenSequence, ServerDatabaseIsTriedAgainOnTheCurrentLayerForTheRetryErrors)
