@@ -1034,6 +1034,9 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
         return link->GetContext()->GetError();
     }
     VDBLanguageContext* context = link->GetContext();
+    // The pending error is read on the top context, found once: it stays the same while a method of
+    // the process runs.
+    VDBLanguageContext* const top = context->GetParentOwner();
     // With a text tail, the loop resumes right after "$v +".
     const bool resumed = tail != nullptr;
     uint8_t pending = resumed ? kOperPlus : kOperMultiply;
@@ -1041,7 +1044,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
     bool negate = false;
     bool first = !resumed;
     for (;;) {
-        if (context->GetError() != 0)
+        if (top->GetErrorAsTop() != 0)
             break;
         const int16_t before = link->fPosition;
         link->nextchamp();
@@ -1111,7 +1114,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             }
             case pareng:
                 calcul_subexpress(operand, link, false);
-                if (link->fStoppedOnSemicolon && context->GetError() == 0) {
+                if (link->fStoppedOnSemicolon && top->GetErrorAsTop() == 0) {
                     // Parentheses group one expression: ";" separates arguments only.
                     syntax(kErrUnreadable, link);
                     haveOperand = false;
@@ -1185,7 +1188,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             continue;
         if (operandRead != nullptr)
             *operandRead = true;
-        if (context->GetError() != 0 || link->fStoppedAtMember) {
+        if (top->GetErrorAsTop() != 0 || link->fStoppedAtMember) {
             if (link->fStoppedAtMember) {
                 if (tail != nullptr)
                     tail->active = false;
@@ -1237,7 +1240,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
         negate = false;
         expectOperand = false;
     }
-    return context->GetError();
+    return top->GetErrorAsTop();
 }
 
 }  // namespace
@@ -1940,11 +1943,17 @@ int16_t calculLink::Execute(champvar* value)
         EvalPointerStatement(this);
     } else {
         nextchamp();
-        // Only the token's own bytes are copied: a full record copy costs more than the rest of
-        // a short statement's dispatch.
-        champoper first;
-        const int16_t firstSize = GetTokenSize(*fToken);
-        std::memcpy(first.Bytes(), fToken->Bytes(), firstSize > 0 ? size_t(firstSize) : sizeof first);
+        // A token read from the execution form stays where it is; one read into the buffer is
+        // copied, its own bytes only (a full record copy costs more than the rest of a short
+        // statement's dispatch).
+        champoper copied;
+        const champoper* firstToken = fToken;
+        if (firstToken == &fBuffer) {
+            const int16_t firstSize = GetTokenSize(*fToken);
+            std::memcpy(copied.Bytes(), fToken->Bytes(), firstSize > 0 ? size_t(firstSize) : sizeof copied);
+            firstToken = &copied;
+        }
+        const champoper& first = *firstToken;
         switch (first.kind) {
             case localvar: case variab: case globglobvar:
                 EvalAssignVariable(this, first);
