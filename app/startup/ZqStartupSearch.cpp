@@ -457,7 +457,7 @@ bool GetStartupParametersForURL(const VURL& inURL, VDatabaseStartupParameters* i
         return false;
     if (inURL.IsFileURL()) {
         VFilePath path;
-        return inURL.GetFilePath(path) && GetStartupParametersForFilePath(path, ioParameters);
+        return inURL.GetFilePath(path) && GetStartupParametersForFilePath(PathOf(path.GetPath(FPS_POSIX)), ioParameters);
     }
     VString scheme;
     inURL.GetScheme(scheme);

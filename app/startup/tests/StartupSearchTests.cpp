@@ -111,6 +111,12 @@ TEST_F(StartupSearchTest, APackageFolderGivesItsStructureFile)
     ASSERT_TRUE(GetStartupParametersForFilePath(VFilePath(VString(Path("Shop.zqbase") + "/"), FPS_POSIX), parameters.Get()));
     EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), Path("Shop.zqbase/Other.ZqB"));
     EXPECT_EQ(parameters->GetStructureOpeningMode(), VDatabaseStartupParameters::kStructureInterpreted);
+    // So does a file URL naming the package, with or without its closing slash.
+    for (const std::string& url : {"file://" + Path("Shop.zqbase"), "file://" + Path("Shop.zqbase") + "/"}) {
+        parameters = NewParameters();
+        ASSERT_TRUE(GetStartupParametersForURL(VString(url.c_str()), *parameters)) << url;
+        EXPECT_EQ(parameters->GetStructurePath().ToUTF8(), Path("Shop.zqbase/Other.ZqB")) << url;
+    }
     // Any other file, or a file that is not there, names nothing.
     Touch("notes.txt");
     for (const char* name : {"notes.txt", "missing.ZqB"})
