@@ -58,6 +58,13 @@
 using namespace qov;
 
 std::atomic<uint8_t> application{0};
+
+void reloadparam()
+{
+    VZqDatabase* database = VZqDatabase::GetApplicationDatabase();
+    if (database != nullptr && application.load() != 0)
+        database->ReloadParam();
+}
 std::atomic<int16_t> titleheight{0};
 
 namespace {
@@ -598,6 +605,16 @@ bool VZqDatabase_application::_Init_Param()
         return false;
     fParam = record;
     return true;
+}
+
+void VZqDatabase_application::ReloadParam()
+{
+    if (!fStructureWritable || !fMethods)
+        return;
+    VZqParameters parameters(fMethods->GetResourceManager(), fBase, fStructureWritable);
+    parameters.ReloadParam();
+    if (parameters.GetParam() != nullptr)
+        fParam = parameters.GetParam();
 }
 
 // --- Tables and methods

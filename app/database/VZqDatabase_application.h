@@ -85,6 +85,8 @@ qov::sLONG GetEngineFlushReason(EFlushReason reason);
 // Set while a database application is open: from the open sequence's post-data step on, back to 0
 // by any step that fails.
 extern std::atomic<uint8_t> application;
+// While a database application is open, the open database reads its parameters record again.
+void reloadparam();
 // The height of window titles in the application: 50 when the parameters record asks for it, else 0.
 extern std::atomic<int16_t> titleheight;
 
@@ -155,6 +157,8 @@ public:
     bool IsCompiledMode() const { return fCompiledMode; }
     // The parameters record ('PRZq' id 0 of the structure), null before the opening read it.
     Handle GetParam() const { return fParam; }
+    // A writable structure's record read again and checked; the record kept when none can be read.
+    void ReloadParam() override;
     // The database's legacy resource files: its own chain, or the internal dialog database's when
     // it shares that one (not retained).
     VResourceChain* GetResourceChain() const { return fResourceChain; }

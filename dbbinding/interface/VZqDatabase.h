@@ -41,6 +41,9 @@ public:
 
     virtual CDBZqBase* GetDBZqBase() const = 0;
     virtual CDBZqManager* GetDBZqManager() const = 0;
+    // Reads the database's parameters record again from its structure; a database that keeps no
+    // record has nothing to read.
+    virtual void ReloadParam() {}
 
     // --- Tables. Numbers run from 1 to the last table number; deleted tables keep their number.
     virtual int16_t GetLastTableNo() const = 0;

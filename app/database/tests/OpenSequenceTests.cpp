@@ -12,6 +12,7 @@
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/VZqDatabaseMethods.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/ZqStructureFiles.h"
 #include "app/database/tests/TestStructure.h"
@@ -24,6 +25,7 @@
 #include "language/interpreter/ZqErrors.h"
 #include "maintenance/GenericDataTools.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fenestra/VAlert.h"
 #include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorBase.h"
@@ -610,4 +612,32 @@ TEST_F(OpenSequence, StructureWithoutMenuBarsGetsTheDefaultBar)
     fDatabase->Release();
     fDatabase = nullptr;
     EXPECT_EQ(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference), nullptr);
+}
+
+TEST_F(OpenSequence, TheParametersRecordIsReadAgainAndCheckedWhileTheApplicationIsOpen)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    Handle record = fDatabase->GetParam();
+    ASSERT_TRUE(ZqParam::IsSound(record));
+    // A sound previous version is stored; then the record is damaged where it is kept.
+    CPseudoResContainer* container = fDatabase->GetMethods()->GetResourceManager()->GetDBRes();
+    ASSERT_NE(container, nullptr);
+    container->AddResData(*record, GetHandleSize(record), ZqParam::kType, 1, nullptr, nullptr, true);
+    sethsize(record, 93);
+    ASSERT_FALSE(ZqParam::IsSound(fDatabase->GetParam()));
+
+    // Without the application open, nothing is read.
+    const size_t alerts = qov::VAlert::GetShownAlerts().size();
+    application.store(0);
+    reloadparam();
+    EXPECT_EQ(qov::VAlert::GetShownAlerts().size(), alerts);
+    // Open, the record is read again, found damaged and mended from its previous version.
+    application.store(1);
+    qov::VAlert::PushAnswer(1);   // use the previous version
+    reloadparam();
+    EXPECT_EQ(qov::VAlert::GetShownAlerts().size(), alerts + 1);
+    EXPECT_TRUE(ZqParam::IsSound(fDatabase->GetParam()));
 }
