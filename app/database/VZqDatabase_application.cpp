@@ -368,12 +368,31 @@ VZqTokens* VZqDatabase_application::LoadTokens(int32_t id, int16_t* error)
     return fMethods != nullptr ? fMethods->LoadTokens(id, error) : nullptr;
 }
 
+qov::VIntlMgr* VZqDatabase_application::RetainIntlManager() const
+{
+    qov::VIntlMgr* intl = fBase != nullptr ? fBase->GetIntlMgr() : nullptr;
+    if (intl == nullptr && fBase != nullptr) {
+        if (CDBZqBase* structure = fBase->RetainStructDatabase("_OpenDBZq_locally")) {
+            intl = structure->GetIntlMgr();
+            qov::RetainRefCountable(intl);
+            structure->Release();
+            if (intl != nullptr)
+                return intl;
+        }
+    }
+    if (intl == nullptr)
+        intl = qov::VIntlMgr::GetCurrent();
+    return qov::RetainRefCountable(intl);
+}
+
 VDBLanguageContext* VZqDatabase_application::CreateLanguageContext(VZqTask* task)
 {
     if (fRoot == nullptr && !_Init_LanguageRuntime())
         return nullptr;
     VDBBaseContext* base = CreateBaseContext(task);
-    VDBLanguageContext* context = fRoot->CreateContext(base, nullptr, qov::VIntlMgr::GetCurrent());
+    qov::VIntlMgr* intl = RetainIntlManager();
+    VDBLanguageContext* context = fRoot->CreateContext(base, nullptr, intl);
+    qov::ReleaseRefCountable(&intl);
     if (context != nullptr) {
         context->SetDatabase(this);
         context->SetZqTask(task);

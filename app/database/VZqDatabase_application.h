@@ -48,6 +48,7 @@
 namespace qov {
 class VDuration;
 class VFile;
+class VIntlMgr;
 class VLocalizationManager;
 class VPreferences;
 class VTime;
@@ -460,6 +461,9 @@ public:
     VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
     // The language context of a process in this database, with its base context (a new reference).
     VDBLanguageContext* CreateLanguageContext(VZqTask* task);
+    // The international settings the database's contexts follow (retained): the engine base's,
+    // else its structure base's, else the current task's; null when there are none.
+    qov::VIntlMgr* RetainIntlManager() const;
     // Gives a process its language context in this database and makes it the current one of the
     // calling task; false when none could be made. A process that has one keeps it.
     bool Init_LanguageContexts(VZqTask* task);

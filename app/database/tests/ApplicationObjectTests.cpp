@@ -14,9 +14,14 @@
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "network/VZqRequest.h"
+#include "platform/fundo/tasks/VTask.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "dbbinding/contexts/VDBBaseContext.h"
+#include "app/tasks/VZqTask.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/netvo/tls/SslFramework.h"
 
@@ -311,6 +316,43 @@ TEST_F(ApplicationObject, ClientIdentityRightsAndBusyProcessOne)
     EXPECT_TRUE(database->HasWriteRights());
     EXPECT_FALSE(database->HasViewRights());
     database->SetRemote(false);
+
+    // The international settings: the engine base's when it has them, else the current task's.
+    VIntlMgr* intl = database->RetainIntlManager();
+    ASSERT_NE(intl, nullptr);
+    EXPECT_EQ(intl, database->GetDBZqBase()->GetIntlMgr() != nullptr ? database->GetDBZqBase()->GetIntlMgr()
+                                                                    : VIntlMgr::GetCurrent());
+    intl->Release();
+    intl = other->RetainIntlManager();   // no engine base
+    EXPECT_EQ(intl, VIntlMgr::GetCurrent());
+    ReleaseRefCountable(&intl);
     other->Release();
+    database->Release();
+}
+
+TEST_F(ApplicationObject, ABaseContextOverTheEngineContextOfAnID)
+{
+    VZqDatabase_application* database = OpenAt("Base.zqbase/Base.zqs");
+    ASSERT_NE(database, nullptr);
+    VZqTask* process = new VZqTask(VTask::GetCurrent(), 5, VString("Shared"));
+    const VUUID id(true);
+    VDBBaseContext* base = database->CreateBaseContext(process, id, false);
+    ASSERT_NE(base, nullptr);
+    CDBZqContext* engine = process->GetDBZqContext();
+    ASSERT_NE(engine, nullptr);
+    VUUID engineID;
+    engine->GetID(engineID);
+    VString asked, got;
+    id.GetString(asked);
+    engineID.GetString(got);
+    EXPECT_EQ(got.ToUTF8(), asked.ToUTF8());
+    EXPECT_TRUE(engine->IsLocalOnly());   // not shared with the server
+    // A process that has its engine context keeps it.
+    VDBBaseContext* second = database->CreateBaseContext(process, VUUID(true), true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(process->GetDBZqContext(), engine);
+    second->Release();
+    base->Release();
+    process->Release();
     database->Release();
 }
