@@ -218,6 +218,9 @@ public:
     // A record of the table for the context; inLocked says it holds the record's lock.
     VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, qov::sLONG8 inID, bool inReadOnly,
                     bool inLocked);
+    // A record read from the store: its row (fitted to the table) and stamp, as SetLoaded takes them.
+    VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, qov::sLONG8 inID, bool inReadOnly,
+                    bool inLocked, RowValues&& ioRow, qov::sLONG8 inStamp);
 
     CDBZqTable* GetTable() const override { return fTable; }
     qov::sLONG GetTableNum() const override { return fTable->GetNum(); }

@@ -24,6 +24,20 @@ VDBZqRecordImpl::VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* 
     fModified.assign(fRow.size(), false);
 }
 
+VDBZqRecordImpl::VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, sLONG8 inID, bool inReadOnly,
+                                 bool inLocked, RowValues&& ioRow, sLONG8 inStamp)
+    : fTable(RetainRefCountable(inTable)),
+      fContext(RetainRefCountable(inContext)),
+      fID(inID),
+      fStamp(inStamp),
+      fReadOnly(inReadOnly),
+      fLocked(inLocked),
+      fRow(std::move(ioRow))
+{
+    fFieldStamps.assign(fRow.size(), 0);
+    fModified.assign(fRow.size(), false);
+}
+
 VDBZqRecordImpl::~VDBZqRecordImpl()
 {
     fSubTables.clear();

@@ -165,10 +165,8 @@ CDBZqRecord* VDBZqTableImpl::LoadRecord(sLONG8 inID, bool inForWrite, CDBZqBaseC
     if (err != VE_OK)
         return nullptr;
     bool locked = inForWrite && fBase->LockRecord(fNum, inID, context);
-    auto* record = new VDBZqRecordImpl(this, context, inID, !locked, locked);
     FitRow(GetDef(), row);
-    record->SetLoaded(std::move(row), stamp);
-    return record;
+    return new VDBZqRecordImpl(this, context, inID, !locked, locked, std::move(row), stamp);
 }
 
 VError VDBZqTableImpl::DeleteRecord(sLONG8 inID, CDBZqBaseContext* inContext)

@@ -1442,23 +1442,36 @@ VError VDBZqSQLiteStore::LoadRows(const TableDef& inTable, const std::vector<sLO
                                   const std::function<void(sLONG8, RowValues&, sLONG8)>& inEach)
 {
     // Batches of a fixed size reuse one cached statement; the last batch repeats its final number
-    // to fill the places it does not need.
+    // to fill the places it does not need. A batch of consecutive numbers (the records of a table
+    // in their order, the common case) is read as a range, one walk of the table instead of a
+    // search for each number.
     constexpr size_t kBatch = 100;
     if (inIDs.empty())
         return VE_OK;
-    std::string sql = "SELECT rowid, _zq_stamp" + _RowColumns(inTable) + " FROM " + SQLiteStoreTableName(inTable.fNum) +
-                      " WHERE rowid IN (?";
+    const std::string select =
+        "SELECT rowid, _zq_stamp" + _RowColumns(inTable) + " FROM " + SQLiteStoreTableName(inTable.fNum) + " WHERE rowid ";
+    std::string sql = select + "IN (?";
     for (size_t i = 1; i < kBatch; ++i)
         sql += ",?";
     sql += ")";
+    const std::string range = select + "BETWEEN ? AND ?";
     VError err = VE_OK;
     RowValues row;
     for (size_t start = 0; start < inIDs.size() && err == VE_OK; start += kBatch) {
-        StSQLiteStatement stmt(*this, sql);
+        const size_t count = std::min(kBatch, inIDs.size() - start);
+        bool consecutive = true;
+        for (size_t i = 1; i < count && consecutive; ++i)
+            consecutive = inIDs[start + i] == inIDs[start + i - 1] + 1;
+        StSQLiteStatement stmt(*this, consecutive ? range : sql);
         if (!stmt.IsValid())
             return stmt.GetError();
-        for (size_t i = 0; i < kBatch; ++i)
-            stmt.Bind(int(i + 1), inIDs[std::min(start + i, inIDs.size() - 1)]);
+        if (consecutive) {
+            stmt.Bind(1, inIDs[start]);
+            stmt.Bind(2, inIDs[start + count - 1]);
+        } else {
+            for (size_t i = 0; i < kBatch; ++i)
+                stmt.Bind(int(i + 1), inIDs[std::min(start + i, inIDs.size() - 1)]);
+        }
         while (stmt.Next()) {
             _ReadRow(stmt.Get(), 2, inTable, row);
             inEach(sqlite3_column_int64(stmt.Get(), 0), row, sqlite3_column_int64(stmt.Get(), 1));
