@@ -900,6 +900,10 @@ bool VZqDatabase_application::_OpenDBZq_remote()
     }
     if (result != 0) {
         StErrorContextInstaller second(true);
+        // The address is found again, for the current network layer.
+        const VString serverName = fStartupParameters->GetServerName();
+        const VString serverPath = fStartupParameters->GetServerAddress();
+        fStartupParameters->SetServerToConnect(serverName, serverPath, nullptr);
         gUseLegacyNetworkComponent = false;
         result = connect(*fStartupParameters, true, info);
         if (result != 0) {
