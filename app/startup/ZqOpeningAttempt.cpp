@@ -11,6 +11,8 @@
 #include "app/startup/ZqStartupSearch.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "language/interpreter/ZqErrors.h"
+#include "resources/resman/CPseudoResContainer.h"
+#include "resources/resman/CPseudoResManager.h"
 #include "language/text/LegacyInterface.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/DBZqBagKeys.h"
@@ -286,10 +288,26 @@ VZqDatabase_application* TryOpenFile(VDatabaseStartupParameters* parameters, boo
     VZqDatabase_application* database = nullptr;
     {
         StErrorContextInstaller errors(true);
-        // A structure of the legacy format is converted by the legacy conversion, which this
-        // program does not have: such a structure does not open.
-        if (uLONG8(parameters->GetStructureStamp()) != kLegacyStructureStamp)
+        if (uLONG8(parameters->GetStructureStamp()) == kLegacyStructureStamp) {
+            // A structure of the legacy format opens as a resource file, to be converted first.
+            VRefPtr<VFile> structure = AdoptFile(new VFile(parameters->GetStructurePath(), FPS_POSIX));
+            CPseudoResManager resources;
+            sWORD openError = 0;
+            if (CPseudoResContainer* legacy = resources.OpenLegacyFile(structure.Get(), &openError)) {
+                VString stored, resolved, third;
+                SDBType type = kDBUndetermined;
+                GetDatabaseInfos(structure.Get(), stored, resolved, third, type, nullptr, nullptr);
+                if (type == kDBCompiled)
+                    AttemptAlert(400, 5);
+                // Otherwise the legacy conversion would convert it: this program has none, and the
+                // structure does not open.
+                legacy->Close(false);
+            } else if (openError == 4) {
+                attention(VString("too old!"), nullptr, false);
+            }
+        } else {
             database = TryOpenFile_Database(parameters, quitRequested, false);
+        }
     }
     if (database != nullptr) {
         if (sAttemptHost != nullptr)

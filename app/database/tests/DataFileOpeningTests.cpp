@@ -332,6 +332,27 @@ TEST_F(DataFileOpening, AJournalNotIntegratedIsSetAsideUnderItsDate)
     EXPECT_TRUE(Logged("dialog attention mess0: [ErrorDuringIntegration]"));
 }
 
+TEST_F(DataFileOpening, ADamagedDataFileWithoutBackupNorJournalRestartsInMaintenance)
+{
+    OpenStructure();
+    ASSERT_EQ(fDatabase->_OpenDatafile(Parameters(fFolder / "Base.ZqD", true).Get()), 0);
+    fDatabase->GetDBZqBase()->CloseDataFile();
+    fTranscript.clear();
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters(fFolder / "Base.ZqD", false);
+    parameters->SetDataOpeningMode(4);
+    EXPECT_EQ(fDatabase->_OpenDatafile(parameters.Get()), 5);
+    EXPECT_TRUE(Logged("dialog attention mess0: [LaunchingInMSCMode]"));
+    ASSERT_EQ(fRestarts.fRestarts.size(), 1u);
+    EXPECT_TRUE(fRestarts.fRestarts[0]->GetOpenTools());
+    // The damaged file is left as it was.
+    EXPECT_TRUE(fs::exists(fFolder / "Base.ZqD"));
+    ASSERT_NE(GetBackupJournal(), nullptr);
+    std::ifstream in(VFilePath(GetBackupJournal()->GetPath()).GetPosixUTF8());
+    std::stringstream journal;
+    journal << in.rdbuf();
+    EXPECT_NE(journal.str().find("Result: backup not available"), std::string::npos);
+}
+
 TEST_F(DataFileOpening, ADataFileThatCannotOpenRestartsToChooseAgain)
 {
     OpenStructure();

@@ -162,6 +162,18 @@ TEST_F(OpeningAttempt, ADataFileOneVersionAheadOpensWhenTheStructureAllowsItTwoA
     EXPECT_TRUE(Shown("dialog attention mess0: [400/21]"));
 }
 
+TEST_F(OpeningAttempt, ALegacyStructureIsNotOpenedWithoutItsConversion)
+{
+    CloseStructureAccess();
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters(true);
+    parameters->SetStructureStamp(-1);
+    bool quit = false;
+    EXPECT_EQ(TryOpenFile(parameters.Get(), &quit), nullptr);
+    EXPECT_FALSE(quit);
+    EXPECT_EQ(fHost.fFailures, 1);
+    EXPECT_FALSE(fs::exists(fFolder / "Base.zqd"));
+}
+
 TEST_F(OpeningAttempt, RelaunchOnEmptyParametersDoesNotRestart)
 {
     EXPECT_FALSE(SelectDatabaseAndDataFileAndRelaunch(1));
