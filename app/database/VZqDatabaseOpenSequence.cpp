@@ -283,7 +283,7 @@ bool VZqDatabase_application::_Open()
         step(result == 0);
     }
     if (ok)
-        step(_Init_FileSystems()) && step(_Init_PostDataOpened()) && step(_Init_RegisterProjectMethodPatches());
+        step(_Init_FileSystems()) && step(_Init_PostDataOpened());
 
     if (application.load() == 0) {
         // Each failing step said why; only a silent failure gets the generic error, unless the
@@ -819,8 +819,6 @@ void VZqDatabase_application::_Init_Late(bool)
         gUseLegacyNetworkComponent = fEffectiveSettings->GetValue(SettingsServer::use_legacy_network_layer);
     _SetupServerAllowDenyForSettings(fEffectiveSettings);
 }
-
-bool VZqDatabase_application::_Init_RegisterProjectMethodPatches() { return true; }
 
 // --- A server's database
 

@@ -581,7 +581,6 @@ protected:
     // The choice lists from the installed maker; false when it made none.
     bool _Init_ChoiceLists();
     void _Init_Late(bool structureJustCreated);
-    bool _Init_RegisterProjectMethodPatches();
 
 private:
     static VZqDatabase_application* _OpenFiles(const qov::VFile& structureFile, const qov::VFile* dataFile,

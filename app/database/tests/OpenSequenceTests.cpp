@@ -25,6 +25,7 @@
 #include "language/interpreter/ZqErrors.h"
 #include "maintenance/GenericDataTools.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/carbon/ResourceFiles.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -640,4 +641,29 @@ TEST_F(OpenSequence, TheParametersRecordIsReadAgainAndCheckedWhileTheApplication
     reloadparam();
     EXPECT_EQ(qov::VAlert::GetShownAlerts().size(), alerts + 1);
     EXPECT_TRUE(ZqParam::IsSound(fDatabase->GetParam()));
+}
+
+TEST_F(OpenSequence, TheStructuresOwnResourceFileJoinsItsChain)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    // "Base.RSR" beside the structure, holding one resource.
+    const std::string path = (fFolder / "Base.RSR").string();
+    ASSERT_EQ(CreateResFileAtPath(path), 0);
+    const ResFileRefNum file = OpenResFileAtPath(path, fsRdWrPerm);
+    ASSERT_NE(file, -1);
+    const ResFileRefNum previous = CurResFile();
+    UseResFile(file);
+    Handle data = nouvhandle(4, 7);
+    AddResource(data, FourCC("tEsT"), 128, nullptr);
+    WriteResource(data);
+    UseResFile(previous);
+    CloseResFile(file);
+
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    ASSERT_NE(fDatabase->GetResourceChain(), nullptr);
+    Handle found = fDatabase->GetResourceChain()->GetResource(FourCC("tEsT"), 128);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(GetHandleSize(found), 4);
 }
