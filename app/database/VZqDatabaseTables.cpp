@@ -55,6 +55,7 @@ void VZqDatabase_application::SynchronizeFromDBZqStructure(bool force, bool* out
     if (stamp == fStructureStamp && !force)
         return;
     const bool changed = stamp != fStructureStamp;
+    ReloadParam();
     std::vector<sLONG> stamps;
     fBase->GetTablesStamps(stamps);
     const int32_t last = std::max<int32_t>(int32_t(stamps.size()), GetLastTableNo());
