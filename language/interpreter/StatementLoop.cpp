@@ -248,6 +248,26 @@ bool LoopStepInteger(Integer& counter, ZqLoopFrame& frame)
     return true;
 }
 
+// End for, when its counter was found and already holds a real that the step moves (the step and
+// the test of LoopEndFor, made here without a call). False, with nothing done, otherwise.
+inline bool LoopStepInPlace(cctLink& link, int32_t& next)
+{
+    ZqLoopFrame& frame = link.fFrames.back();
+    if (frame.record == nullptr || !frame.started || frame.record->value.typ != kCV_Real || !ZqExecutionFormEnabled())
+        return false;
+    champvar& stored = frame.record->value;
+    const double current = stored.real + frame.step;
+    if (!(stored.real == current))
+        ++frame.record->stamp;
+    stored.real = current;
+    const bool ended = frame.step >= 0 ? !(current <= frame.end + 1e-6) : !(current >= frame.end - 1e-6);
+    if (ended)
+        LoopEndFrame(link, next);
+    else
+        next = frame.line;
+    return true;
+}
+
 void LoopEndFor(cctLink& link, int32_t& next)
 {
     ZqLoopFrame& frame = link.fFrames.back();
@@ -597,6 +617,44 @@ bool LoopFastUpdate(cctLink& link)
     return true;
 }
 
+// The update of a line already learnt, when the variable and the operand hold numbers that the
+// fast update adds without the operator table: the same sums, made here without a call. False,
+// with nothing done, otherwise.
+inline bool LoopUpdateInPlace(ZqLineShape& shape)
+{
+    if (shape.target == nullptr || (!shape.operandIsConstant && shape.operand == nullptr))
+        return false;
+    champvar& stored = shape.target->value;
+    uint8_t rightKind = kCV_Real;
+    double rightReal = shape.constant;
+    int32_t rightLong = 0;
+    if (!shape.operandIsConstant) {
+        const champvar& operand = shape.operand->value;
+        rightKind = operand.typ;
+        if (rightKind == kCV_Real)
+            rightReal = operand.real;
+        else if (rightKind == kCV_LongInt)
+            rightLong = operand.longint;
+        else
+            return false;
+    }
+    if (stored.typ == kCV_LongInt && rightKind == kCV_LongInt) {
+        const int32_t sum = int32_t(uint32_t(stored.longint) + uint32_t(rightLong));
+        if (stored.longint != sum)
+            ++shape.target->stamp;
+        stored.longint = sum;
+        return true;
+    }
+    if (stored.typ == kCV_Real) {
+        const double sum = stored.real + (rightKind == kCV_Real ? rightReal : double(rightLong));
+        if (!(stored.real == sum))
+            ++shape.target->stamp;
+        stored.real = sum;
+        return true;
+    }
+    return false;
+}
+
 void LoopStatement(cctLink& link, calcrec line)
 {
     calculLink evaluator(&link, line);
@@ -901,11 +959,12 @@ int16_t cct_interpreted(cctLink& link)
                 // The lines of a counted loop's body and its End for are taken here, apart from
                 // the other statements.
                 if (shape.shape == ZqLineShape::kUpdate) {
-                    if (!LoopFastUpdate(link))
+                    if (!LoopUpdateInPlace(shape) && !LoopFastUpdate(link))
                         LoopStatement(link, link.fLine);
                 } else if (shape.firstKind == finpour && !link.fFrames.empty() &&
                            link.fFrames.back().opener == pour) {
-                    LoopEndFor(link, next);
+                    if (!LoopStepInPlace(link, next))
+                        LoopEndFor(link, next);
                 } else {
                     LoopRunLine(link, next);
                 }
