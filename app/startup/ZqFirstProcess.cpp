@@ -14,6 +14,10 @@
 #include "app/menus/ZqCustomMenus.h"
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenus.h"
+#include "app/usermode/ZqUserModeWindow.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "platform/fenestra/VWindow.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsUserKeys.h"
 #include "app/processes/ZqProcessHelpers.h"
@@ -125,6 +129,9 @@ VZqDatabase_application* OpenStartupDatabase(const VDatabaseStartupParameters& i
 }
 
 constexpr int16_t kStartupSlot = 1;
+// The title of the application mode's main window: item 8 of string list 33.
+constexpr int32_t kWindowTitlesList = 33;
+constexpr int32_t kUserModeWindowTitle = 8;
 constexpr int16_t kExitSlot = 3;
 
 // Runs a database method in the current process: the method of its slot in the database method
@@ -155,6 +162,52 @@ bool HasDatabaseMethod(VZqDatabase_application& inDatabase, int16_t inSlot, cons
            (inDatabase.GetLanguageRoot() != nullptr && inDatabase.GetLanguageRoot()->FindProjectMethod(inName) != nullptr);
 }
 
+// The window on top of a context's window stack, null when none.
+VWindow* TopWindowOf(VDBLanguageContext* inContext)
+{
+    VWindowStack* windows = GetWindowStack(inContext);
+    const StZqWindowInfo* top = windows != nullptr ? windows->GetTopEntry() : nullptr;
+    return top != nullptr ? top->window.Get() : nullptr;
+}
+
+bool UserSplashScreen(VZqDatabase_application& inDatabase)
+{
+    return inDatabase.GetUserSettings() != nullptr && inDatabase.GetUserSettings()->GetValue(SettingsUser::splash_screen);
+}
+
+// Before the start-up methods: the application mode's main window at the base of the process's
+// window stack, its title, and the splash dialog when the custom menus will run. Whether they
+// will: the database has a usable bar and starts in them, or the user environment is not offered.
+bool PrepareApplicationMode(VZqDatabase_application& inDatabase, const VDatabaseStartupParameters& inParameters)
+{
+    VDBLanguageContext* context = inDatabase.GetProcessLanguageContext();
+    if (GetUserModeWindow() == nullptr && context != nullptr) {
+        VWindow* window = CreateUserModeWindow();
+        if (window != nullptr)
+            if (VWindowStack* windows = GetWindowStack(context))
+                windows->SetBaseWindow(window, VString(), false);
+        SetUserModeWindow(window);
+    }
+    bool customMenus = false;
+    const bool customAtStart =
+            inDatabase.GetSettings() != nullptr &&
+            inDatabase.GetSettings()->GetValue(SettingsDatabaseMisc::startup_environnement) == EStartMode(1);
+    if ((customAtStart && !inParameters.GetOpenPrimaryKeyAssistant()) || !OKUserMode())
+        customMenus = okgoodbar();
+    VWindow* top = TopWindowOf(context);
+    if (top != nullptr) {
+        VString title;
+        gs(title, kWindowTitlesList, kUserModeWindowTitle);
+        top->SetTitle(title);
+    }
+    if (customMenus && UserSplashScreen(inDatabase) && context != nullptr) {
+        InstallCustomMenuDialogIfNecessary(GetWindowStack(context));
+        if (top != nullptr)
+            myShowWindow(top);
+    }
+    return customMenus;
+}
+
 // Main-loop passes, so that cooperative processes run, until the condition holds or the time is up.
 bool PassUntil(const std::function<bool()>& inDone, sLONG inMilliseconds)
 {
@@ -182,8 +235,12 @@ void EndFirstProcess(VZqTask& inProcess, VZqDatabase_application* inDatabase)
         else if (task->IsDying())
             VTaskMgr::YieldNow();
     }
-    if (inDatabase != nullptr)
+    if (inDatabase != nullptr) {
+        // The application mode's main window goes with the process's windows.
+        if (VWindowStack* windows = GetWindowStack(inDatabase->GetProcessLanguageContext()))
+            windows->DisposeWindows();
         inDatabase->DeInit_LanguageContexts(&inProcess);
+    }
 }
 
 }  // namespace
@@ -269,6 +326,8 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
                                  [host] { return host->IsQuitting(); });
     VRefPtr<VDatabaseStartupParameters> parameters(host->ForgetNextStartupParameters(),
                                                    VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    bool customMenus = false;
+    bool splash = false;
     if (parameters && parameters->IsRemote()) {
         // A server's database is opened by a client connection, which this program does not make.
         host->ReportStartupFailure(VString("cannot open the database \"") + parameters->GetServerName() +
@@ -287,26 +346,18 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
             sOpenDatabase.store(database);
             host->DatabaseOpened(database);
             if (database->Init_LanguageContexts(process.Get())) {
+                customMenus = PrepareApplicationMode(*database, *parameters);
                 if (parameters->GetSkipOnStartup())
                     sStartupStatus.store(kStartupSkipped);
                 else
                     CallStartup(database);
+                VWindow* top = TopWindowOf(database->GetProcessLanguageContext());
+                if ((!customMenus || host->IsQuitting()) && top != nullptr)
+                    VZqDialog::CloseDialogInWindow(top);
+                splash = UserSplashScreen(*database);
             } else
                 host->ReportStartupFailure(VString("the first process has no language context"));
         }
-    }
-    // The custom menus when the database has a usable bar; the user environment is not offered, so
-    // the start-up setting and the primary key assistant only matter where it is.
-    bool customMenus = false;
-    bool splash = false;
-    if (database != nullptr && parameters) {
-        const bool customAtStart =
-                database->GetSettings() != nullptr &&
-                database->GetSettings()->GetValue(SettingsDatabaseMisc::startup_environnement) == EStartMode(1);
-        if ((customAtStart && !parameters->GetOpenPrimaryKeyAssistant()) || !OKUserMode())
-            customMenus = okgoodbar();
-        splash = database->GetUserSettings() != nullptr &&
-                 database->GetUserSettings()->GetValue(SettingsUser::splash_screen);
     }
     while (customMenus && !host->IsQuitting() && !task->IsDying()) {
         if (okgoodbar())
@@ -333,6 +384,7 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
         SetProcessMenuBar(inProcess->GetNumber(), nullptr);
     // The bar records of the process go with it: the next cycle's first process starts afresh.
     VTreeMenuManager::GetTreeMenuManager()->ForgetProcess(inProcess->GetNumber());
+    SetUserModeWindow(nullptr);
     EndFirstProcess(*inProcess, database);
 }
 
