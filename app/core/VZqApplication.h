@@ -191,12 +191,6 @@ private:
     bool _CreateDatabaseAndRelaunch(const qov::VFile* inDefinition);
     // Restarts on the open database with that data file, opened (or created, by the mode).
     void _RestartWithDataFile(const qov::VFile& inData, qov::sLONG inMode);
-    // The open database's structure definition in a file the user chooses: as XML, or as an HTML
-    // page. False when nothing was written.
-    bool _ExportStructure(bool inHTML);
-    // Whether the application's own resource file holds the resource 'EXPS' 234 that offers the
-    // export of the structure with its pseudo-resources.
-    bool _ExportPseudoResourcesEnabled() const;
 
     VZqFavoritesManager fFavorites;
     DatabaseSignal fDatabaseDidOpen{qov::ESM_Asynchronous};

@@ -6,6 +6,7 @@
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/VZqDataFileHost.h"
 #include "app/database/ZqStructureFiles.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFileKinds.h"
@@ -21,6 +22,7 @@
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/IZqLoginToken.h"
 #include "app/windows/VZqWindowManager.h"
+#include "design/ZqStructureExport.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
@@ -35,7 +37,6 @@
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFolder.h"
-#include "resources/localization/VResourceChain.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "trees/VTreeMenu.h"
 
@@ -316,14 +317,14 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
         case 'EXPR':
             // Exporting the structure with its pseudo-resources is offered only by an application
             // whose own resources enable it.
-            if (_ExportPseudoResourcesEnabled())
+            if (ExportPseudoRessourcesEnabled())
                 return TellServiceNotAvailable("Service_PseudoResourceExport");
             return true;
         case 'EXDX':
-            _ExportStructure(false);
+            ExportDBStructureToXMLFile();
             return true;
         case 'EXDH':
-            _ExportStructure(true);
+            ExportDBStructureToHTMLFile();
             return true;
         case 'FLSH':
             if (VZqDatabase_application* database = GetOpenDatabase())
@@ -604,54 +605,6 @@ bool VZqApplication::_CreateDatabaseAndRelaunch(const VFile* inDefinition)
     parameters->SetDataPath(data.GetPath(FPS_POSIX));
     parameters->SetDataFileOpeningMode(VDatabaseStartupParameters::kDataCreate);
     RestartAsynchronously(parameters.Get());
-    return true;
-}
-
-bool VZqApplication::_ExportPseudoResourcesEnabled() const
-{
-    VResourceChain* chain = GetResourceChain();
-    const int16_t file = GetApplicationResourceFile();
-    if (chain == nullptr || file < 0 || !chain->GoodRef(file))
-        return false;
-    Handle resource = chain->Get1Resource(file, 'EXPS', 234);
-    if (resource == nullptr)
-        return false;
-    chain->ReleaseResource(resource);
-    return true;
-}
-
-bool VZqApplication::_ExportStructure(bool inHTML)
-{
-    VZqDatabase_application* database = GetOpenDatabase();
-    CDBZqBase* base = database != nullptr ? database->GetDBZqBase() : nullptr;
-    if (base == nullptr)
-        return false;
-    VRefPtr<VValueBag> definition(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
-    if (base->GetDescription(*definition) != VE_OK)
-        return false;
-    VString name;
-    database->GetStructureFile()->GetNameWithoutExtension(name);
-    if (!inHTML) {
-        // No document type: the file reads back as a structure definition wherever it is taken.
-        name += ".xml";
-        return SaveBagToXMLFile(*definition, VString("base"), VString(), name);
-    }
-    // The page is the definition through the application's style sheet.
-    VRefPtr<VFolder> sheets(RetainZqFolder(kZqFolder_XSL, false, nullptr), VRefPtr<VFolder>::AdoptTag{});
-    VRefPtr<VFile> sheet(sheets ? new VFile(*sheets, VString("StructureToHTML.xsl")) : nullptr, VRefPtr<VFile>::AdoptTag{});
-    if (!sheet || !sheet->Exists()) {
-        TellServiceNotAvailable("Service_StructureHTML");
-        return false;
-    }
-    name += ".html";
-    VRefPtr<VFile> page(VFileDialog::PutFile(VString("public.html"), name), VRefPtr<VFile>::AdoptTag{});
-    if (!page)
-        return false;
-    if (!SaveBagToXSLTransformedFile(*definition, VString("base"), VString(), sheet.Get(), page.Get())) {
-        page->GetName(name);
-        AlertWithValue("ExportStructure_Failed", "name", name);
-        return false;
-    }
     return true;
 }
 

@@ -1396,6 +1396,7 @@ TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)
                                               VRefPtr<VZqDatabase_application>::AdoptTag{});
     ASSERT_TRUE(database);
     application.DatabaseOpened(database.Get());
+    VZqDatabase::SetApplicationDatabase(database.Get());
     VFileDialog::PushAnswer(VString((fFolder / "fresh").string()));
     EXPECT_TRUE(RunCommand(application, 'NwDf'));
     ASSERT_EQ(application.fRestarts.size(), 2u);
@@ -1469,6 +1470,7 @@ TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)
     before = VAlert::GetShownAlerts().size();
     EXPECT_TRUE(RunCommand(application, 'DBST', 7));   // no such settings
     EXPECT_TRUE(AlertsSince(before).empty());
+    VZqDatabase::SetApplicationDatabase(nullptr);
     application.DatabaseOpened(nullptr);
     application.DoQuit();
 }
