@@ -27,7 +27,10 @@
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/dbzq/CDBZqRecord.h"
+#include "platform/dbzq/CDBZqTable.h"
 #include "platform/dbzq/DBZqBagKeys.h"
+#include "platform/fundo/values/VBlob.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -666,4 +669,52 @@ TEST_F(OpenSequence, TheStructuresOwnResourceFileJoinsItsChain)
     Handle found = fDatabase->GetResourceChain()->GetResource(FourCC("tEsT"), 128);
     ASSERT_NE(found, nullptr);
     EXPECT_EQ(GetHandleSize(found), 4);
+}
+
+TEST_F(OpenSequence, ToolsOpeningReportsDuplicatedResources)
+{
+    // A structure whose resources were written twice under one type and id, before any container
+    // made their index.
+    VRefPtr<VFile> file(new VFile(VString((fFolder / "Fresh.zqs").string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    {
+        CDBZqBase* base = fEngine->CreateBase(*file, 0, nullptr, nullptr, nullptr);
+        ASSERT_NE(base, nullptr);
+        CDBZqBase* structure = base->RetainStructDatabase();
+        CDBZqContext* context = fEngine->NewContext(nullptr, false);
+        CDBZqBaseContext* bc = context->NewBaseContext(structure);
+        CDBZqTable* table = structure->RetainTableByName(VString("Resources"));
+        ASSERT_NE(table, nullptr);
+        const std::pair<OsType, sLONG> rows[] = {{FourCC("FOZq"), 7}, {FourCC("FOZq"), 7}, {FourCC("MENU"), 2}, {FourCC("MENU"), 2}};
+        sLONG stamp = 10;
+        for (const auto& [type, id] : rows) {
+            VError err = VE_OK;
+            CDBZqRecord* record = table->NewRecord(&err, bc);
+            ASSERT_NE(record, nullptr);
+            record->SetFieldValue(1, VLong(sLONG(type)));
+            record->SetFieldValue(2, VLong(id));
+            record->SetFieldValue(3, VBlobWithPtr("x", 1));
+            record->SetFieldValue(4, VBoolean(true));
+            record->SetFieldValue(5, VLong(++stamp));
+            ASSERT_EQ(record->Save(), VE_OK);
+            record->Release();
+        }
+        table->Release();
+        bc->Release();
+        context->Release();
+        structure->Release();
+        base->Close();
+        base->Release();
+    }
+    GenericDataTools tools;
+    VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    parameters->SetStructurePath(file->GetPath().GetPath(FPS_POSIX));
+    VZqDatabase_application* database = VZqDatabase_application::OpenForTools(parameters.Get(), &tools);
+    ASSERT_NE(database, nullptr);
+    database->Release();
+    // Forms are a kind expected to be duplicated (31), menus not (30); both only warnings here.
+    std::vector<std::string> log;
+    for (const GenericDataTools::Entry& entry : tools.GetEntries())
+        log.push_back(std::string(entry.fKind == GenericDataTools::EKind::kError ? "error " : "warning ") +
+                      std::to_string(entry.fSubCode) + " " + entry.fNames[0].ToUTF8() + " " + entry.fNames[1].ToUTF8());
+    EXPECT_EQ(log, (std::vector<std::string>{"warning 31 FOZq 7", "warning 30 MENU 2"}));
 }
