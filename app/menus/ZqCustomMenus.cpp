@@ -102,6 +102,15 @@ void InstallBar(int32_t inNumber)
     ShowCustomMenuBar(processid(), inNumber, GetTreeMenuRefFromZqID(inNumber));
 }
 
+// The shown menus of the current process follow its custom bar's items (their enabled states).
+void SynchronizeCurrentMenuBar()
+{
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    if (VTreeMenu* tree = manager->GetVTreeMenu(CurrentBars().fCustomShown.GetTreeMenuRef()))
+        if (VZqMenuBar* bar = GetProcessMenuBar(processid()))
+            manager->SynchronizeMenuBar(tree, bar->GetRootMenu());
+}
+
 // Runs a project method in the current process, as a menu item asks.
 void RunMenuMethod(const VString& inMethod, int32_t inCommand, bool inFromAppMenu)
 {
@@ -113,14 +122,10 @@ void RunMenuMethod(const VString& inMethod, int32_t inCommand, bool inFromAppMen
     gCanGoUserMode = false;
     context->SetError(0);
     context->PushLastSelectedMenu(inCommand, inFromAppMenu);
-    database->ExecuteRunnableProjectMethod(context, inMethod, 0, nullptr);
+    database->ExecuteRunnableProjectMethod(context, inMethod, -1, nullptr);
     context->PopLastSelectedMenu();
     context->SetError(0);
-    const VTaskTreeMenuBars& bars = CurrentBars();
-    if (VTreeMenu* tree = VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(bars.fCustomShown.GetTreeMenuRef())) {
-        if (VZqMenuBar* bar = GetProcessMenuBar(processid()))
-            VTreeMenuManager::GetTreeMenuManager()->SynchronizeMenuBar(tree, bar->GetRootMenu());
-    }
+    SynchronizeCurrentMenuBar();
     context->Reset(1);
     gCanGoUserMode = couldGoUserMode;
 }
@@ -303,9 +308,7 @@ void usemenu(bool inTestMode, bool inWithSplash)
         isQuitting = CustomMenusShared().fIsQuitting;
     }
     do {
-        if (VTreeMenu* tree = VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(CurrentBars().fCustomShown.GetTreeMenuRef()))
-            if (VZqMenuBar* bar = GetProcessMenuBar(processid()))
-                VTreeMenuManager::GetTreeMenuManager()->SynchronizeMenuBar(tree, bar->GetRootMenu());
+        SynchronizeCurrentMenuBar();
         VRefPtr<VZqEvent> event(RetainNextZqEvent(kIdleTicks), VRefPtr<VZqEvent>::AdoptTag{});
         if (event) {
             if (VZqCommand* command = event->GetCommand()) {
