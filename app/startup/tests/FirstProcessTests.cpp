@@ -905,6 +905,14 @@ TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
     EXPECT_EQ(content.GetWidth(), 600);
     EXPECT_EQ(content.GetHeight(), 450);
     EXPECT_EQ(TitlesOfProcessBar(tester), std::vector<std::string>{"File"});
+    // The application menu's Quit is ignored by a test: the process stays, nothing quits.
+    PostZqCommand(tester, 'QUIT', -2, 0);
+    ASSERT_TRUE(WaitUntil([&] { return VZqScheduler::sInstance->GetProcess(tester)->eventQueue->IsEmpty(); }));
+    for (int pass = 0; pass < 50; ++pass)
+        scanprocess(true, true);
+    EXPECT_EQ(GetMenuBarTestProcess(1), tester);
+    EXPECT_TRUE(actions.fInvoked.empty());
+    EXPECT_FALSE(host.IsQuitting());
     // Leaving the loop ends the test.
     PostZqCommand(tester, 'DSMD', 0, 0);
     ASSERT_TRUE(WaitUntil([] {
