@@ -1146,9 +1146,23 @@ void VDBZqSQLiteStore::_ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSin
         case VK_REAL:
         case VK_FLOAT: ioValue.FromReal(sqlite3_column_double(inStmt, inColumn)); break;
         case VK_STRING: {
-            const void* p = sqlite3_column_text16(inStmt, inColumn);
-            int bytes = sqlite3_column_bytes16(inStmt, inColumn);
-            static_cast<VString&>(ioValue).FromUniChars(static_cast<const UniChar*>(p), VIndex(bytes / 2));
+            // Texts are kept as UTF-8: one of ASCII only is widened here, which costs less than
+            // the library's own conversion; any other goes through the library.
+            const unsigned char* utf8 = sqlite3_column_text(inStmt, inColumn);
+            const int length = sqlite3_column_bytes(inStmt, inColumn);
+            bool ascii = utf8 != nullptr;
+            for (int i = 0; ascii && i < length; ++i)
+                ascii = utf8[i] < 0x80;
+            if (ascii) {
+                thread_local std::u16string widened;
+                widened.assign(utf8, utf8 + length);
+                static_cast<VString&>(ioValue).FromUniChars(reinterpret_cast<const UniChar*>(widened.data()),
+                                                            VIndex(length));
+            } else {
+                const void* p = sqlite3_column_text16(inStmt, inColumn);
+                int bytes = sqlite3_column_bytes16(inStmt, inColumn);
+                static_cast<VString&>(ioValue).FromUniChars(static_cast<const UniChar*>(p), VIndex(bytes / 2));
+            }
             ioValue.SetNull(false);
             break;
         }

@@ -31,6 +31,33 @@ TEST_F(RecordTest, EveryFieldTypeRoundTripsNullsIncluded)
     EXPECT_FALSE(nulls->IsNull(15));
 }
 
+// Texts come back from the file as they were saved, whether plain ASCII or not.
+TEST_F(RecordTest, TextsRoundTripThroughTheFile)
+{
+    OpenFromXML("people.xml");
+    CDBZqTable* person = Table("Person");
+    const std::vector<std::u16string> texts = {u"", u"Ann", u"caf\u00E9", u"\U0001F600 smile", std::u16string(u"a\0b", 3),
+                                               std::u16string(300, u'x') + u"\u00FF"};
+    std::vector<qov::sLONG8> ids;
+    for (const std::u16string& text : texts) {
+        VError err;
+        Ref<CDBZqRecord> rec(person->NewRecord(&err, fBC.get()));
+        rec->SetFieldValue(2, VString(std::u16string_view(text)));
+        ASSERT_EQ(VE_OK, rec->Save());
+        ids.push_back(rec->GetID());
+    }
+    Reopen();
+    person = Table("Person");
+    for (size_t i = 0; i < texts.size(); ++i) {
+        VError err;
+        Ref<CDBZqRecord> rec(person->LoadRecord(ids[i], false, fBC.get(), &err));
+        ASSERT_TRUE(rec);
+        VString text;
+        rec->GetFieldValue(2)->GetString(text);
+        EXPECT_EQ(std::u16string(text.View()), texts[i]) << i;
+    }
+}
+
 TEST_F(RecordTest, SaveChecksSequencesAndStamps)
 {
     OpenFromXML("people.xml");
