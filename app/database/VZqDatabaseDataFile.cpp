@@ -599,9 +599,10 @@ int16_t VZqDatabase_application::_HandlePossiblyDamagedDataFile(VFile* dataFile,
     sLONG8 count = 0;
     if (reader->Init(*journal, count, nullptr) == VE_OK && reader->IsValid(link)) {
         VErrorTaskContext::GetCurrent().FlushLastContext();
+        // Only a journal that holds the data file from its very first operation can rebuild it.
         CDBZqJournalData* first = nullptr;
         if (reader->NextOperation(1, &first) == VE_OK && first != nullptr) {
-            rebuildable = first->GetActionType() == 1;
+            rebuildable = first->GetGlobalOperationNumber() == 1;
             first->Release();
         }
     }
@@ -627,7 +628,9 @@ int16_t VZqDatabase_application::_HandlePossiblyDamagedDataFile(VFile* dataFile,
             index->Delete();
     }
     int16_t result = kDamaged;
-    if (_CreateDBZqDataFile(dataFile, 0, nullptr)) {
+    // The new data file takes the journal's data link, so that the journal goes on with it.
+    fDataFileWritable = _Init_UserDataSettings(dataFile) && fBase->CreateDataFileWithDataLink(*dataFile, link) == VE_OK;
+    if (fDataFileWritable) {
         const VTime start(sLONG8(GetBackupClockNow()) * 1000);
         sLONG8 replayed = 0;
         err = fBase->IntegrateJournal(reader.Get(), 0, 0, replayed, nullptr);

@@ -209,6 +209,9 @@ public:
 
     // --- Data
     virtual qov::VError CreateDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags) = 0;
+    // Creates a data file whose journals carry the given data link (that of a journal whose
+    // operations are to rebuild the data).
+    virtual qov::VError CreateDataFileWithDataLink(const qov::VFile& inDataFile, const qov::VUUID& inDataLink) = 0;
     // Refuses a foreign, truncated or damaged file (1014) and leaves it unchanged, and a file of
     // another version (1146); with the flag 0x800, a data file one major version newer opens too.
     virtual qov::VError OpenDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags, bool inReadWrite) = 0;

@@ -353,6 +353,25 @@ TEST_F(DataFileOpening, ADamagedDataFileWithoutBackupNorJournalRestartsInMainten
     EXPECT_NE(journal.str().find("Result: backup not available"), std::string::npos);
 }
 
+TEST_F(DataFileOpening, ADamagedDataFileIsRebuiltFromAJournalThatHoldsItAll)
+{
+    OpenStructure();
+    MakeJournaledData(fFolder / "Base.ZqD", 3);
+    SetBackupClock([] { return LocalTime(2015, 3, 7, 9, 5, 2); });
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters(fFolder / "Base.ZqD", false);
+    parameters->SetDataOpeningMode(4);
+    EXPECT_EQ(fDatabase->_OpenDatafile(parameters.Get()), 0);
+    EXPECT_EQ(CountRecords(), 3);
+    // The damaged file is kept under its date; the journal goes on with the new one.
+    EXPECT_TRUE(fs::exists(fFolder / "Base 2015-03-07 09h05m02.ZqD"));
+    VRefPtr<VFile> inUse(fDatabase->GetDBZqBase()->RetainJournalFile(), false);
+    ASSERT_TRUE(inUse);
+    EXPECT_EQ(inUse->GetPath().GetPosixUTF8(), (fFolder / "Base.journal").string());
+    AddRecords(1);
+    EXPECT_EQ(CountRecords(), 4);
+    EXPECT_TRUE(fRestarts.fRestarts.empty());
+}
+
 TEST_F(DataFileOpening, ADataFileThatCannotOpenRestartsToChooseAgain)
 {
     OpenStructure();

@@ -283,7 +283,8 @@ VError VDBZqBaseImpl::SetExtraProperties(const VValueBag* inBag)
     return err;
 }
 
-VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inReadWrite, bool inNewerVersion)
+VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inReadWrite, bool inNewerVersion,
+                                const VUUID* inDataLink)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     if (fData)
@@ -295,7 +296,10 @@ VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inR
     std::vector<uBYTE> bytes;
     bool found = false;
     if (err == VE_OK && inCreate) {
-        fDataUUID.Regenerate();
+        if (inDataLink != nullptr)
+            fDataUUID = *inDataLink;
+        else
+            fDataUUID.Regenerate();
         err = store->SetMeta("uuid", fDataUUID.GetBytes(), VUUID::kSize);
         if (err == VE_OK)
             err = store->SetMeta("structure_uuid", fStructure.GetUUID().GetBytes(), VUUID::kSize);
@@ -330,6 +334,11 @@ VError VDBZqBaseImpl::_OpenData(const VFile& inDataFile, bool inCreate, bool inR
 }
 
 VError VDBZqBaseImpl::CreateDataFile(const VFile& inDataFile, sLONG inFlags) { return _OpenData(inDataFile, true, true); }
+
+VError VDBZqBaseImpl::CreateDataFileWithDataLink(const VFile& inDataFile, const VUUID& inDataLink)
+{
+    return _OpenData(inDataFile, true, true, false, &inDataLink);
+}
 
 VError VDBZqBaseImpl::OpenDataFile(const VFile& inDataFile, sLONG inFlags, bool inReadWrite)
 {

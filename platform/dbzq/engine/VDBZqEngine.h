@@ -308,6 +308,7 @@ public:
                                            const qov::VString* inName, CDBZqIndex** outIndex,
                                            qov::VSyncEvent* inEvent) override;
     qov::VError CreateDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags) override;
+    qov::VError CreateDataFileWithDataLink(const qov::VFile& inDataFile, const qov::VUUID& inDataLink) override;
     qov::VError OpenDataFile(const qov::VFile& inDataFile, qov::sLONG inFlags, bool inReadWrite) override;
     bool HasDataFile() const override { return fData != nullptr; }
     qov::VError CloseDataFile() override;
@@ -443,7 +444,8 @@ protected:
 private:
     qov::VError _SaveStructure();
     qov::VError _MakeTables();
-    qov::VError _OpenData(const qov::VFile& inDataFile, bool inCreate, bool inReadWrite, bool inNewerVersion = false);
+    qov::VError _OpenData(const qov::VFile& inDataFile, bool inCreate, bool inReadWrite, bool inNewerVersion = false,
+                          const qov::VUUID* inDataLink = nullptr);
     // The open flag that accepts a data file one major version newer than the engine.
     static constexpr qov::sLONG kOpenDataOneVersionNewer = 0x800;
     qov::VError _StoreWrite(const TableDef& inTable, qov::sLONG8 inID, const PendingRow& inRow, bool inFromTransaction);
