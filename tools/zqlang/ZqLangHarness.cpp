@@ -183,7 +183,9 @@ public:
         : fContext(context), fBlock(context, -1, nullptr), fLink(context, &fBlock, lines)
     {
         fPreviousCurrent = VDBLanguageContext::GetCurrent();
-        VDBLanguageContext::SetCurrent(fContext);
+        // The context a method run makes current: the interpreted one a mode context wraps.
+        VDBLanguageContext* running = fContext->GetContext_interpreted();
+        VDBLanguageContext::SetCurrent(running != nullptr ? running : fContext);
         fContext->PushFrame(&fLink);
         fPreviousBlock = fContext->SwapCalcBlock(&fBlock);
     }
