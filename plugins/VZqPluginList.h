@@ -14,8 +14,12 @@
 //   5  Unicode plug-ins: ZqPluginUnistring; others: ZqPluginTextHandle (legacy text, size)
 //   23 Unicode plug-ins: ZqPluginUnistring; others: Handle of the text in encoding 7
 //   6  ZqPluginDate                     19  int32_t: a time in seconds
-//   9  Unicode plug-ins and others: Handle of the picture's bytes (none for no picture)
-//   10, 15  a language value (the value record of language/values, opaque here)
+//   9  Unicode plug-ins: a picture (qov::VPicture*, the caller's copy, always one); others: Handle
+//      of the picture's bytes (none for no picture). As a result, either form is handed over to
+//      the caller.
+//   10, 15  a language value (the value record of language/values, opaque here): texts in the
+//      plug-in's text form, pictures of plug-ins without Unicode as blocks of bytes, pointers as
+//      legacy records, and for 10 the reals of real arrays as qov::extended80
 //   11  a 42-byte legacy pointer record
 //   16  Handle of a BLOB's bytes (none when the value is not a BLOB)
 //   17  an object (qov::VJSONObject*, none when the value is not one)

@@ -81,11 +81,16 @@ TEST_F(CommandTest, CountParametersAndDeclareThem)
     params[1].typ = kCV_Real;
     params[1].real = 7;
     params[2].typ = kCV_Real;
-    params[2].real = 2;
+    params[2].real = 2.25;
     ASSERT_EQ(Run("n:=Count Parameters\rDeclare Long Integer($1)\rk:=Type($1)\rv:=$1+1", &params), 0);
     EXPECT_EQ(Number("n"), 2);
     EXPECT_EQ(Number("k"), kCV_LongInt);
     EXPECT_EQ(Number("v"), 8);
+    // ${expression} names the parameter the expression gives; it must give a number.
+    ASSERT_EQ(Run("$i:=2\rDeclare Long Integer(${$i})\rk:=Type($2)\rv:=$2", &params), 0);
+    EXPECT_EQ(Number("k"), kCV_LongInt);
+    EXPECT_EQ(Number("v"), 2);
+    EXPECT_EQ(Run("Declare Long Integer(${\"x\"})", &params), kErrNumberExpected);
     for (champvar& p : params)
         DisposeCV(p);
     ASSERT_EQ(Run("n:=Count Parameters"), 0);

@@ -6,6 +6,7 @@
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/Interpreter.h"
+#include "language/interpreter/MethodCalls.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -125,8 +126,8 @@ void CallStepBackOntoSeparator(calculLink* link)
 
 class CallReader {
 public:
-    CallReader(calculLink* link, const VZqPrototype& prototype, bool member)
-        : fLink(link), fPrototype(prototype), fMember(member),
+    CallReader(calculLink* link, const VZqPrototype& prototype, bool member, int32_t command)
+        : fLink(link), fPrototype(prototype), fMember(member), fCommand(command),
           fContext(link->GetContext()),
           fUnicode(ZqIsUnicodeMode(fContext))
     {
@@ -218,7 +219,13 @@ private:
             }
             if (!fits)
                 return false;
-            fLink->nextchamp();
+            if (token.kind == parametre) {
+                // $n or ${expression}: the token read carries the parameter's number.
+                if (!ParseParameter(fCommand, fLink, token))
+                    return false;
+            } else {
+                fLink->nextchamp();
+            }
             champoper after;
             peek(after);
             if (!CallIsSeparator(after.kind))
@@ -283,6 +290,7 @@ private:
     calculLink* fLink;
     const VZqPrototype& fPrototype;
     bool fMember;
+    int32_t fCommand;
     VDBLanguageContext* fContext;
     bool fUnicode;
 };
@@ -335,7 +343,8 @@ namespace {
 
 // Reads the arguments of a call by its prototype from the evaluator's position. The position of
 // the command token is kept for the record.
-void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool member, std::vector<CallArgument>& args)
+void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool member, int32_t command,
+                       std::vector<CallArgument>& args)
 {
     VDBLanguageContext* context = link->GetContext();
     std::vector<uint8_t> types;
@@ -358,7 +367,7 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
         return;
     }
     link->nextchamp();  // "("
-    CallReader reader(link, *prototype, member);
+    CallReader reader(link, *prototype, member, command);
     int entry = 0;
     bool firstVisited = true;
     for (;;) {
@@ -444,7 +453,7 @@ void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calc
     const VZqPrototype* prototype = member != nullptr ? &member->fPrototype
                                     : (language != nullptr ? language->GetCommandPrototype(command) : nullptr);
     std::vector<CallArgument> args;
-    CallReadArguments(link, prototype, member != nullptr, args);
+    CallReadArguments(link, prototype, member != nullptr, member != nullptr ? -1 : command, args);
     if (context->GetError() == 0) {
         std::vector<void*> cells;
         for (CallArgument& argument : args)
@@ -470,7 +479,7 @@ void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMembe
     const int16_t commandPosition = link->fPosition;
     const VZqPrototype prototype = CallPrototypeOfMemberFunction(function);
     std::vector<CallArgument> args;
-    CallReadArguments(link, &prototype, true, args);
+    CallReadArguments(link, &prototype, true, -1, args);
     if (context->GetError() == 0) {
         if (function.GetCollectionRoutine() != nullptr && collection != nullptr) {
             std::vector<void*> cells;

@@ -20,22 +20,34 @@ bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTa
     IZqPointerStructure* structure = VZqPointer::GetStructure();
     if (structure != nullptr && !structure->TableExists(table))
         return false;
-    int16_t field = token.GetWord(2);
-    int16_t pathLength = token.GetWord(6);
+    const int16_t pathLength = token.GetWord(6);
     if (pathLength < 0 || pathLength > 5)
         return false;
     // The token's field is the first subtable field; each path entry is a field of the subtable
     // reached so far.
-    for (int16_t i = 0; i < pathLength; ++i) {
-        const int16_t subtable = structure != nullptr ? structure->GetSubtableOfField(table, field) : 0;
-        if (subtable == 0)
-            return false;
-        table = subtable;
-        field = token.GetWord(8 + 2 * i);
+    int16_t path[5] = {0, 0, 0, 0, 0};
+    for (int16_t i = 0; i < pathLength; ++i)
+        path[i] = token.GetWord(8 + 2 * i);
+    return ResolveSubtableFieldPath(table, token.GetWord(2), path, pathLength, outTable, outField);
+}
+
+void GetCyFromField(int16_t table, int16_t field, champoper& outToken)
+{
+    outToken = champoper{};
+    outToken.kind = xcritere;
+    int16_t root = 0, first = 0, length = 0;
+    int16_t path[5] = {0, 0, 0, 0, 0};
+    if (table > 0 && FindSubtableFieldPath(table, field, root, first, path, length)) {
+        outToken.SetWord(4, root);
+        outToken.SetWord(2, first);
+        outToken.SetWord(6, length);
+        for (int16_t i = 0; i < length; ++i)
+            outToken.SetWord(8 + 2 * i, path[i]);
+        return;
     }
-    outTable = table;
-    outField = field;
-    return true;
+    outToken.SetWord(4, table > 0 ? table : 0);
+    outToken.SetWord(2, field);
+    outToken.SetWord(6, 0);
 }
 
 void movecrit(int16_t table, int16_t field, champvar& outValue, VDBLanguageContext* context, bool convert)

@@ -15,6 +15,11 @@ class VDBLanguageContext;
 // when no table results or a step of the path is not a subtable field.
 bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTable, int16_t& outField);
 
+// The field token of a table's field: the table's number, the field and no path; for a field of a
+// legacy subtable, the token that reaches it from its root table through the subtable fields.
+// With no table (0), table 0.
+void GetCyFromField(int16_t table, int16_t field, champoper& outToken);
+
 // Reads the field of the current record of the table in the context's base context. The value is
 // undefined (kind 5) when there is no table, context, base context or current record.
 void movecrit(int16_t table, int16_t field, champvar& outValue, VDBLanguageContext* context, bool convert);

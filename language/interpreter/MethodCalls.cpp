@@ -26,6 +26,7 @@
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/pictor/VPicture.h"
 #include "plugins/VZqPluginList.h"
 
 namespace {
@@ -125,6 +126,7 @@ struct PluginParameter {
         }
     }
     bool unistringUsed = false;
+    bool unicode = false;  // the plug-in takes texts and pictures in their current form
 };
 
 void FreeUnistring(ZqPluginUnistring& text)
@@ -160,12 +162,11 @@ qov::VString HandleText(Handle handle, int32_t size)
     return text;
 }
 
-// Plug-ins see the numbers of real arrays (also as rows) as 80-bit reals and pointers as legacy
-// records. The value is the call's own copy: the blocks it replaces are freed. Arrays of more
-// numbers than a 16-bit count holds stay as they are.
+// Plug-ins see the numbers of real arrays (also as rows) as 80-bit reals. The value is the call's
+// own copy: the blocks it replaces are freed.
 void ConvertRealStorage(champvar& value, int16_t (*convertBlock)(Handle&), int16_t (*convertRows)(Handle&))
 {
-    if (value.typ == kCV_RealArray && value.array.count < 32767) {
+    if (value.typ == kCV_RealArray) {
         Handle storage = value.array.storage;
         if (convertBlock(storage) == 0 && storage != value.array.storage) {
             effhandle(&value.array.storage);
@@ -183,19 +184,45 @@ void ConvertRealStorage(champvar& value, int16_t (*convertBlock)(Handle&), int16
     }
 }
 
-void ToPluginArray(champvar& value)
+// A whole value (types 10 and 15) in the forms the plug-in sees: reals of real arrays as 80-bit
+// reals (10 only), pointers as legacy records, pictures as blocks for plug-ins without Unicode,
+// texts in the plug-in's text form, each Unicode text owning its buffer alone. False when memory
+// runs out.
+bool ToPluginValue(champvar& value, uint8_t type, bool unicode)
 {
-    ConvertRealStorage(value, ConvertArray8To10, ConvertArray2D8To10);
+    if (type == 10)
+        ConvertRealStorage(value, ConvertArray8To10, ConvertArray2D8To10);
     bool converted = false;
     ConvertVZqPointerToPointeurrec(value, true, converted);
+    if (!unicode)
+        ConvertVPictureToPicHandle(value, true, converted);
+    ConformToUnicodePolicy(unicode, value, true, converted);
+    return PrepareCVForExport(value);
 }
 
-// Back from the plug-in's forms, for the value written back.
-void FromPluginArray(champvar& value)
+void CheckInlineStringsAfterPluginCall(champvar& value)
 {
-    ConvertRealStorage(value, ConvertArray10To8, ConvertArray2D10To8);
+    if (value.typ == kCV_UnicodeText) {
+        CheckInlineStringAfterPluginCall(value.unicode);
+    } else if (value.typ == kCV_UnicodeTextArray && value.array.storage != nullptr) {
+        const int32_t stored = GetHandleSize(value.array.storage) / int32_t(sizeof(ZqUnicodeText));
+        for (int32_t i = 0; i <= value.array.count && i < stored; ++i)
+            CheckInlineStringAfterPluginCall(reinterpret_cast<ZqUnicodeText*>(*value.array.storage)[i]);
+    }
+}
+
+// Back from the plug-in's forms to the context's.
+void FromPluginValue(champvar& value, uint8_t type, bool unicode, bool contextUnicode)
+{
+    if (unicode)
+        CheckInlineStringsAfterPluginCall(value);
+    if (type == 10)
+        ConvertRealStorage(value, ConvertArray10To8, ConvertArray2D10To8);
     bool converted = false;
     ConvertPointeurrecToVZqPointer(value, true, converted);
+    if (!unicode)
+        ConvertPicHandleToVPicture(value, 0, true, 0, converted);
+    ConformToUnicodePolicy(contextUnicode, value, true, converted);
 }
 
 // The argument's value in the plug-in's form of its declared type.
@@ -263,8 +290,16 @@ void ToPluginForm(PluginParameter& p, bool unicode)
         case 17: p.form.object = v.typ == kCV_Object ? v.object : nullptr; break;
         case 18: p.form.object = v.typ == kCV_Collection ? v.collection : nullptr; break;
         case 19: p.form.longint = v.typ == kCV_Time ? v.time : 0; break;
-        case 10: ToPluginArray(p.value); break;
-        default: break;  // 9: no picture bytes travel yet; 15: the value itself
+        case 9: {
+            const qov::VPicture* picture = v.typ == kCV_Picture ? v.picture : nullptr;
+            if (unicode)
+                p.form.object = picture != nullptr ? new qov::VPicture(*picture) : new qov::VPicture();
+            else
+                p.form.handle = GetPictureLegacyBlock(picture);
+            break;
+        }
+        case 10: case 15: ToPluginValue(p.value, p.type, unicode); break;
+        default: break;
     }
 }
 
@@ -347,6 +382,15 @@ void FromPluginForm(uint8_t type, const void* form, bool unicode, champvar& out)
             out.typ = kCV_Time;
             out.time = *static_cast<const int32_t*>(form);
             break;
+        case 9:
+            out.typ = kCV_Picture;
+            if (unicode) {
+                const auto* picture = static_cast<const qov::VPicture*>(*static_cast<void* const*>(form));
+                out.picture = picture != nullptr ? new qov::VPicture(*picture) : new qov::VPicture();
+            } else {
+                out.picture = PictureFromLegacyBlock(*static_cast<const Handle*>(form), -1);
+            }
+            break;
         default: break;
     }
 }
@@ -358,6 +402,13 @@ void FreePluginForm(PluginParameter& p)
     switch (p.type) {
         case 5: if (!p.unistringUsed) effhandle(&p.form.textHandle.text); break;
         case 23: case 16: if (!p.unistringUsed) effhandle(&p.form.handle); break;
+        case 9:
+            if (p.unicode)
+                delete static_cast<qov::VPicture*>(p.form.object);
+            else
+                effhandle(&p.form.handle);
+            p.form.object = nullptr;
+            break;
         default: break;
     }
 }
@@ -468,6 +519,7 @@ void do_extfonc(calculLink* link, const champoper& token, champvar* result)
 
     std::vector<void*> forms(static_cast<size_t>(count));
     for (int32_t i = 0; i < count; ++i) {
+        params[size_t(i)].unicode = unicode;
         ToPluginForm(params[size_t(i)], unicode);
         forms[size_t(i)] = params[size_t(i)].Address();
     }
@@ -486,18 +538,22 @@ void do_extfonc(calculLink* link, const champoper& token, champvar* result)
                 effhandle(&answer.handle);
         } else if (resultType == 16) {
             effhandle(&answer.handle);
+        } else if (resultType == 9) {
+            if (unicode)
+                delete static_cast<qov::VPicture*>(answer.object);
+            else
+                effhandle(&answer.handle);
         }
     }
     // References are written back, even when the plug-in reported an error; values are not.
+    const bool contextUnicode = ZqIsUnicodeMode(context);
     for (PluginParameter& p : params) {
+        if (p.type == 10 || p.type == 15)
+            FromPluginValue(p.value, p.type, unicode, contextUnicode);
         if (p.source && !p.isValue && p.type != 17 && p.type != 18) {
             champvar back;
-            if (p.type == 10)
-                FromPluginArray(p.value);
             if (p.type == 10 || p.type == 15)
                 copycv(p.value, back = champvar{});
-            else if (p.type == 9)
-                SetUndefined(back);
             else
                 FromPluginForm(p.type, p.Address(), unicode, back);
             if (back.typ != kCV_Undefined || p.type == 10 || p.type == 15)
@@ -551,6 +607,10 @@ bool ParseParameter(int32_t command, calculLink* link, champoper& outToken)
         DisposeCV(index);
         if (!isNumber) {
             syntax(kErrNumberExpected, link);
+            return false;
+        }
+        if (link->fToken->kind != rightbracket) {
+            syntax(kErrUnexpectedToken, link);
             return false;
         }
         const int32_t value = int32_t(number);

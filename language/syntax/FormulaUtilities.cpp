@@ -8,6 +8,7 @@
 #include "language/syntax/CTokens2Text.h"
 #include "language/text/LegacyCodePage.h"
 #include "language/text/LegacyInterface.h"
+#include "language/values/VZqPointer.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/strings/VString.h"
@@ -310,11 +311,19 @@ bool wCheckCalc(calcrec formula, bool noAssignment, qov::VString& message)
 
 VError wWriteCritToStream(qov::VStream& stream, int16_t table, int16_t field)
 {
-    stream.PutWord(table);
-    if (table != 0) {
-        stream.PutWord(field);
-        stream.PutWord(0);  // tables are reached directly: no relation path
+    if (table == 0) {
+        stream.PutWord(0);
+        return stream.GetError();
     }
+    // A field of a legacy subtable is written as the reference from its root table.
+    int16_t root = table, first = field, length = 0;
+    int16_t path[5] = {0, 0, 0, 0, 0};
+    FindSubtableFieldPath(table, field, root, first, path, length);
+    stream.PutWord(root);
+    stream.PutWord(first);
+    stream.PutWord(length);
+    for (int16_t i = 0; i < length; ++i)
+        stream.PutWord(path[i]);
     return stream.GetError();
 }
 
@@ -334,12 +343,15 @@ VError wReadCritFromStream(qov::VStream& stream, int32_t /*version*/, int16_t& t
         return stream.GetError();
     if (count < 0 || count > kMaxPathEntries)
         return stream.SetError(qov::VE_UNKNOWN_ERROR);
+    int16_t path[5] = {0, 0, 0, 0, 0};
     for (int16_t i = 0; i < count; ++i)
-        stream.GetWord();
+        path[i] = stream.GetWord();
     if (stream.GetError() != VE_OK)
         return stream.GetError();
-    table = readTable;
-    field = readField;
+    if (!ResolveSubtableFieldPath(readTable, readField, path, count, table, field)) {
+        table = 0;
+        field = 0;
+    }
     return VE_OK;
 }
 

@@ -38,42 +38,15 @@ protected:
         fMethods.insert(name);
         fRoot->AddProjectMethod(qov::VString(name.c_str()), Lines(text));
     }
-    int16_t Run(const std::string& text)
-    {
-        fRoot->AddProjectMethod(qov::VString("m"), Lines(text));
-        const int16_t code = fContext->ExecuteProjectMethod(qov::VString("m"), -1, nullptr);
-        fContext->SetError(0);
-        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
-        return code;
-    }
-    champvar* Variable(const char* name)
-    {
-        uint8_t raw[256];
-        raw[0] = uint8_t(std::strlen(name));
-        std::memcpy(raw + 1, name, raw[0]);
-        return fContext->GetVariableValue(1, raw, 0);
-    }
+    int16_t Run(const std::string& text) { return RunText(text, fMethods); }
+    champvar* Variable(const char* name) { return ProcessVariable(name); }
     std::string Text(const char* name)
     {
         const champvar* v = Variable(name);
         return v != nullptr ? ValueText(*v) : "<none>";
     }
-    double Real(const char* name)
-    {
-        const champvar* v = Variable(name);
-        double x = -99999;
-        if (v != nullptr)
-            CVToReal(*v, x, false);
-        return x;
-    }
-    void SetProcess(const char* name, champvar& value)
-    {
-        uint8_t raw[256];
-        raw[0] = uint8_t(std::strlen(name));
-        std::memcpy(raw + 1, name, raw[0]);
-        ASSERT_EQ(fContext->SetVariable(1, raw, 0, &value, kSetValueMove), 0);
-        value.typ = kCV_Undefined;
-    }
+    double Real(const char* name) { return ProcessReal(name); }
+    void SetProcess(const char* name, champvar& value) { SetProcessVariable(name, value); }
     void SetLongArray(const char* name, std::initializer_list<int32_t> elements)
     {
         StCV array;

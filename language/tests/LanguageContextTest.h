@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/syntax/CParser.h"
 #include "language/syntax/VZqFormulaBuilder.h"
+#include "language/values/ValueAssign.h"
 #include "platform/fundo/errors/VErrorContext.h"
 
 class LanguageContextTest : public ::testing::Test {
@@ -65,6 +67,43 @@ protected:
             lines.push_back(builder.Create());
         }
         return lines;
+    }
+
+    // Runs the text as the project method "m"; the code it returns, with the error cleared after.
+    int16_t RunText(const std::string& text, const std::set<std::string>& methods = {})
+    {
+        fRoot->AddProjectMethod(qov::VString("m"), MethodLines(text, methods));
+        const int16_t code = fContext->ExecuteProjectMethod(qov::VString("m"), -1, nullptr);
+        fContext->SetError(0);
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+        return code;
+    }
+    // The process variable of that name, none when there is none (not to be disposed).
+    champvar* ProcessVariable(const char* name)
+    {
+        uint8_t raw[256];
+        raw[0] = uint8_t(std::strlen(name));
+        std::memcpy(raw + 1, name, raw[0]);
+        return fContext->GetVariableValue(1, raw, 0);
+    }
+
+    // The process variable as a number, -99999 when there is none.
+    double ProcessReal(const char* name)
+    {
+        const champvar* value = ProcessVariable(name);
+        double x = -99999;
+        if (value != nullptr)
+            CVToReal(*value, x, false);
+        return x;
+    }
+    // Moves the value into the process variable of that name; the value is left undefined.
+    void SetProcessVariable(const char* name, champvar& value)
+    {
+        uint8_t raw[256];
+        raw[0] = uint8_t(std::strlen(name));
+        std::memcpy(raw + 1, name, raw[0]);
+        ASSERT_EQ(fContext->SetVariable(1, raw, 0, &value, kSetValueMove), 0);
+        value.typ = kCV_Undefined;
     }
 
     static inline VLegacyLanguage* sLanguage = nullptr;

@@ -1,5 +1,5 @@
 // Tests of the older forms of values plug-ins see: legacy pointer records, 80-bit reals, legacy
-// texts.
+// texts, picture blocks.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,9 +10,11 @@
 #include "language/values/ArrayValues.h"
 #include "language/values/LegacyValueForms.h"
 #include "language/values/VZqPointer.h"
+#include "language/values/UnicodeText.h"
 #include "language/values/ValueAssign.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/pictor/VPicture.h"
 
 using qov::VString;
 
@@ -165,4 +167,144 @@ TEST(LegacyValueForms, TextsFollowTheUnicodeMode)
     EXPECT_EQ(element.ToUTF8(), "kept");
     DisposeCV(converted2D);
     DisposeCV(rows);
+}
+
+namespace {
+
+qov::VPicture* BytesPicture(const std::string& bytes)
+{
+    return qov::VPicture::EncapsulateBlob(bytes.data(), qov::VSize(bytes.size()));
+}
+
+std::string BlockBytes(Handle block)
+{
+    return block != nullptr ? std::string(*block, size_t(GetHandleSize(block))) : std::string("<none>");
+}
+
+}  // namespace
+
+// Plain picture bytes travel as they are; a picture holding more travels in its stored form, and
+// every picture comes back equal.
+TEST(LegacyValueForms, PicturesAsBlocksAndBack)
+{
+    qov::VPicture* plain = BytesPicture("\x89PNG-bytes");
+    qov::VPicture* first = BytesPicture("one");
+    qov::VPicture* second = BytesPicture("two");
+    qov::VPicture arranged;
+    arranged.SetData(new qov::VPictureData_Meta(*first, *second, 1));
+    arranged.GetData()->Release();
+    qov::VPicture* keyworded = BytesPicture("kw");
+    keyworded->SetKeywords(VString("sea, sky"));
+    struct Case {
+        const qov::VPicture* picture;
+        bool raw;
+    } cases[] = {{plain, true}, {&arranged, false}, {keyworded, false}};
+    for (const Case& c : cases) {
+        champvar value;
+        value.typ = kCV_Picture;
+        value.picture = new qov::VPicture(*c.picture);
+        bool converted = false;
+        ASSERT_EQ(ConvertVPictureToPicHandle(value, true, converted), 0);
+        EXPECT_TRUE(converted);
+        ASSERT_NE(value.legacyPicture.block, nullptr);
+        EXPECT_EQ(value.legacyPicture.size, GetHandleSize(value.legacyPicture.block));
+        if (c.raw)
+            EXPECT_EQ(BlockBytes(value.legacyPicture.block), "\x89PNG-bytes");
+        ASSERT_EQ(ConvertPicHandleToVPicture(value, 0, true, 0, converted), 0);
+        ASSERT_EQ(value.typ, kCV_Picture);
+        EXPECT_TRUE(value.picture->IsEqual(*c.picture));
+        EXPECT_EQ(value.picture->GetKeywords().ToUTF8(), c.picture->GetKeywords().ToUTF8());
+        DisposeCV(value);
+    }
+
+    // No picture gives no block, and no block the null picture.
+    EXPECT_EQ(GetPictureLegacyBlock(nullptr), nullptr);
+    qov::VPicture none;
+    EXPECT_EQ(GetPictureLegacyBlock(&none), nullptr);
+    qov::VPicture* back = PictureFromLegacyBlock(nullptr, 0);
+    EXPECT_TRUE(back->IsNull());
+    delete back;
+
+    // An array keeps its count, its selection and element 0; in rows, the rows given stay intact.
+    champvar rows;
+    ASSERT_EQ(New2DArray(rows, kCV_PictureArray, 0, 1, 2), 0);
+    champvar row;
+    std::memset(&row, 0, sizeof row);
+    row.typ = reinterpret_cast<ArrayRowRecord*>(*rows.array.storage)[1].kind;
+    row.array = reinterpret_cast<ArrayRowRecord*>(*rows.array.storage)[1].array;
+    *reinterpret_cast<qov::VPicture**>(*row.array.storage + 2 * sizeof(void*)) = BytesPicture("row");
+    row.array.selected = 2;
+    reinterpret_cast<ArrayRowRecord*>(*rows.array.storage)[1].array = row.array;
+    EXPECT_TRUE(TestConvertVPictureToPicHandle(rows));
+    champvar legacy = rows;
+    bool converted = false;
+    ASSERT_EQ(ConvertVPictureToPicHandle(legacy, false, converted), 0);
+    EXPECT_TRUE(converted);
+    ASSERT_NE(legacy.array.storage, rows.array.storage);
+    const ArrayRowRecord legacyRow = reinterpret_cast<ArrayRowRecord*>(*legacy.array.storage)[1];
+    EXPECT_EQ(legacyRow.array.count, 2);
+    EXPECT_EQ(legacyRow.array.selected, 2);
+    EXPECT_EQ(BlockBytes(reinterpret_cast<Handle*>(*legacyRow.array.storage)[2]), "row");
+    EXPECT_EQ(reinterpret_cast<Handle*>(*legacyRow.array.storage)[1], nullptr);
+    // The row given still holds its picture.
+    EXPECT_NE(*reinterpret_cast<qov::VPicture**>(*row.array.storage + 2 * sizeof(void*)), nullptr);
+    ASSERT_EQ(ConvertPicHandleToVPicture(legacy, 0, true, 0, converted), 0);
+    const ArrayRowRecord currentRow = reinterpret_cast<ArrayRowRecord*>(*legacy.array.storage)[1];
+    EXPECT_EQ(currentRow.kind, kCV_PictureArray);
+    qov::VPicture* element = reinterpret_cast<qov::VPicture**>(*currentRow.array.storage)[2];
+    ASSERT_NE(element, nullptr);
+    qov::VPicture* expected = BytesPicture("row");
+    EXPECT_TRUE(element->IsEqual(*expected));
+    delete expected;
+    DisposeCV(legacy);
+    DisposeCV(rows);
+    delete plain;
+    delete first;
+    delete second;
+    delete keyworded;
+}
+
+// More numbers than 16 bits count reach the other form whole.
+TEST(LegacyValueForms, LargeRealBlocksConvertWhole)
+{
+    const int32_t count = 40000;
+    Handle block = nouvhandle(count * 8, 0);
+    reinterpret_cast<double*>(*block)[count - 1] = 7.5;
+    Handle original = block;
+    ASSERT_EQ(ConvertArray8To10(block), 0);
+    ASSERT_EQ(GetHandleSize(block), count * 10);
+    Handle extended = block;
+    ASSERT_EQ(ConvertArray10To8(block), 0);
+    ASSERT_EQ(GetHandleSize(block), count * 8);
+    EXPECT_EQ(reinterpret_cast<double*>(*block)[count - 1], 7.5);
+    effhandle(&original);
+    effhandle(&extended);
+    effhandle(&block);
+}
+
+// Before a plug-in call a text owns its buffer alone; after it, a length beyond the buffer is cut
+// back and the text ends with a 0.
+TEST(LegacyValueForms, TextsAroundAPluginCall)
+{
+    champvar text;
+    SetUnicode(text, "hello");
+    ZqUnicodeText other;
+    UnicodeText_InitShared(other, text.unicode);
+    ASSERT_TRUE(PrepareCVForExport(text));
+    EXPECT_NE(text.unicode.fBuffer, other.fBuffer);
+    EXPECT_EQ(text.unicode.fCapacity, 5);
+    text.unicode.fLength = 12;  // as a plug-in might write
+    const_cast<qov::UniChar*>(text.unicode.GetCPointer())[5] = u'!';
+    CheckInlineStringAfterPluginCall(text.unicode);
+    EXPECT_EQ(text.unicode.fLength, 5);
+    EXPECT_EQ(text.unicode.GetCPointer()[5], 0);
+    EXPECT_EQ(Text(text), "hello");
+    UnicodeText_Dispose(other);
+    DisposeCV(text);
+
+    ZqUnicodeText empty;
+    UnicodeText_Init(empty);
+    empty.fLength = 3;
+    CheckInlineStringAfterPluginCall(empty);
+    EXPECT_EQ(empty.fLength, 0);
 }

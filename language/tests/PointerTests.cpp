@@ -5,7 +5,10 @@
 #include <map>
 #include <string>
 
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/VZqMemberFunction.h"
+#include "language/syntax/Formula.h"
+#include "language/syntax/FormulaUtilities.h"
 #include "language/values/VZqPointer.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONBinary.h"
@@ -13,6 +16,7 @@
 #include "platform/fundo/json/VJSONErrors.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/streams/VMemoryBuffer.h"
+#include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/strings/VString.h"
 
 namespace {
@@ -310,5 +314,86 @@ TEST(Pointer, ThroughTheBinaryJSONForm)
     EXPECT_EQ(field->GetField(), 2);
     EXPECT_EQ(field->GetPathLength(), 0);  // the path is not carried
     EXPECT_TRUE(read.GetArray()->GetAt(1).IsNull());
+    VZqPointer::SetStructure(nullptr);
+}
+
+namespace {
+
+// [Owners] (1): 1 Name, 2 Pets (a subtable, 5). [Pets] (5): 1 Kind, 2 Toys (a subtable, 6).
+// [Toys] (6): 1 Label. [Other] (3): 1 Code.
+class SubtableStructure : public IZqPointerStructure {
+public:
+    bool TableExists(int16_t table) override { return table == 1 || table == 3 || table == 5 || table == 6; }
+    bool GetTableName(int16_t table, qov::VString& outName) override
+    {
+        static const std::map<int, const char*> names = {{1, "Owners"}, {3, "Other"}, {5, "Pets"}, {6, "Toys"}};
+        outName = TableExists(table) ? names.at(table) : "";
+        return TableExists(table);
+    }
+    bool GetFieldName(int16_t table, int16_t field, qov::VString& outName) override
+    {
+        static const std::map<std::pair<int, int>, const char*> names = {
+            {{1, 1}, "Name"}, {{1, 2}, "Pets"}, {{5, 1}, "Kind"}, {{5, 2}, "Toys"}, {{6, 1}, "Label"}, {{3, 1}, "Code"}};
+        auto it = names.find({table, field});
+        outName = it != names.end() ? it->second : "";
+        return it != names.end();
+    }
+    int16_t GetSubtableOfField(int16_t table, int16_t field) override
+    {
+        return table == 1 && field == 2 ? 5 : (table == 5 && field == 2 ? 6 : 0);
+    }
+    int16_t GetFieldCount(int16_t table) override { return table == 6 || table == 3 ? 1 : (TableExists(table) ? 2 : 0); }
+    int16_t GetLastTable() override { return 6; }
+};
+
+}  // namespace
+
+// A field of a subtable is reached from its root table, in pointers, field tokens and the stream
+// form of a field reference alike.
+TEST(Pointer, SubtableFieldsFromTheirRootTable)
+{
+    SubtableStructure structure;
+    VZqPointer::SetStructure(&structure);
+    StPointer label(VZqPointer::CreateFieldPointer(6, 1));
+    ASSERT_NE(label.p, nullptr);
+    EXPECT_EQ(Text(label.p), "->[Owners]Pets'Toys'Label");
+    int16_t table = 0, field = 0;
+    ASSERT_TRUE(label.p->ResolveFieldPointer(table, field));
+    EXPECT_EQ(table, 6);
+    EXPECT_EQ(field, 1);
+    StPointer plain(VZqPointer::CreateFieldPointer(3, 1));
+    EXPECT_EQ(Text(plain.p), "->[Other]Code");
+
+    struct Case {
+        int16_t table, field;
+        int16_t tokenTable, tokenField, pathLength;
+        int16_t path[2];
+    } cases[] = {{6, 1, 1, 2, 2, {2, 1}}, {5, 1, 1, 2, 1, {1, 0}}, {3, 1, 3, 1, 0, {0, 0}}, {0, 4, 0, 4, 0, {0, 0}}};
+    for (const Case& c : cases) {
+        champoper token;
+        GetCyFromField(c.table, c.field, token);
+        EXPECT_EQ(token.kind, xcritere);
+        EXPECT_EQ(token.GetWord(4), c.tokenTable) << c.table;
+        EXPECT_EQ(token.GetWord(2), c.tokenField) << c.table;
+        ASSERT_EQ(token.GetWord(6), c.pathLength) << c.table;
+        for (int16_t i = 0; i < c.pathLength; ++i)
+            EXPECT_EQ(token.GetWord(8 + 2 * i), c.path[i]) << c.table;
+        if (c.table == 0)
+            continue;
+        ASSERT_TRUE(GetFieldFromCy(0, token, table, field));
+        EXPECT_EQ(table, c.table);
+        EXPECT_EQ(field, c.field);
+
+        qov::VPtrStream stream;
+        stream.OpenWriting();
+        EXPECT_EQ(wWriteCritToStream(stream, c.table, c.field), qov::VE_OK);
+        stream.CloseWriting();
+        EXPECT_EQ(stream.GetDataSize(), size_t(6 + 2 * c.pathLength));
+        stream.OpenReading();
+        EXPECT_EQ(wReadCritFromStream(stream, 0, table, field), qov::VE_OK);
+        EXPECT_EQ(table, c.table);
+        EXPECT_EQ(field, c.field);
+        stream.CloseReading();
+    }
     VZqPointer::SetStructure(nullptr);
 }

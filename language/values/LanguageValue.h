@@ -84,6 +84,12 @@ struct BlobRecord {
     Handle data;
 };
 
+// A picture (kind 10) in the legacy form plug-ins see: a block of the picture's bytes and its size.
+struct LegacyPictureRecord {
+    Handle block;
+    int32_t size;
+};
+
 // The Unicode text of kind 33 and of kind-34 elements is the toolbox's inline string: a length in
 // UTF-16 units, one reference on a shared character buffer (none when empty), the capacity and a
 // serial tag. A zero-filled record is a valid empty text (tag 0). See UnicodeText.h.
@@ -102,6 +108,7 @@ struct champvar_template {
         double real;     // 1
         ccrecord text;   // 2
         qov::VPicture* picture;  // 3, 10 (owned)
+        LegacyPictureRecord legacyPicture;  // 10 in the legacy form, only on the way to a plug-in
         datum date;      // 4
         uint8_t boolean; // 6
         int16_t integer; // 8

@@ -1,25 +1,30 @@
 // The older forms of values.
 #include "language/values/LegacyValueForms.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <vector>
 
 #include "language/values/ValueAssign.h"
 #include "language/values/VZqPointer.h"
 #include "language/values/ZqErrorNumbers.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/strings/VStringBuffer.h"
+#include "platform/pictor/VPicture.h"
 
 namespace {
 
-constexpr int32_t kMaxNumbers = 32767;
-
+// Blocks of any count are converted whole: a real array of more than 32,767 numbers reaches a
+// plug-in intact.
 template <class From, class To, class Convert>
 int16_t ConvertNumberBlock(Handle& block, Convert convert)
 {
     if (block == nullptr)
         return 0;
-    int32_t count = GetHandleSize(block) / int32_t(sizeof(From));
-    if (count > kMaxNumbers)
-        count = kMaxNumbers;
+    const int32_t count = GetHandleSize(block) / int32_t(sizeof(From));
+    if (count > INT32_MAX / int32_t(sizeof(To)))
+        return kErrMemory;
     Handle converted = nouvhandle(count * int32_t(sizeof(To)), 0);
     if (converted == nullptr)
         return kErrMemory;
@@ -60,6 +65,15 @@ int16_t ConvertRows(Handle& rows, Convert convertBlock)
     }
     rows = copy;
     return 0;
+}
+
+// The kind of row 0 of a two-dimensional array; 0 for any other value or an array without rows.
+uint8_t FirstRowKind(const champvar& value)
+{
+    if (value.typ != kCV_Array2D || value.array.storage == nullptr ||
+        GetHandleSize(value.array.storage) < int32_t(sizeof(ArrayRowRecord)))
+        return 0;
+    return reinterpret_cast<const ArrayRowRecord*>(*value.array.storage)[0].kind;
 }
 
 champvar RowValue(const ArrayRowRecord& row)
@@ -241,12 +255,7 @@ int16_t ConvertPointeurrecToVZqPointer(champvar& value, bool dispose, bool& conv
 
 bool TestConvertVZqPointerToPointeurrec(const champvar& value)
 {
-    if (value.typ == kCV_Pointer || value.typ == kCV_PointerArray)
-        return true;
-    if (value.typ != kCV_Array2D || value.array.storage == nullptr ||
-        GetHandleSize(value.array.storage) < int32_t(sizeof(ArrayRowRecord)))
-        return false;
-    return reinterpret_cast<const ArrayRowRecord*>(*value.array.storage)[0].kind == kCV_PointerArray;
+    return value.typ == kCV_Pointer || value.typ == kCV_PointerArray || FirstRowKind(value) == kCV_PointerArray;
 }
 
 namespace {
@@ -274,10 +283,8 @@ int16_t ConformToUnicodePolicy(bool unicodeMode, champvar& value, bool dispose, 
 {
     converted = false;
     if (value.typ == kCV_Array2D) {
-        if (value.array.storage == nullptr || GetHandleSize(value.array.storage) < int32_t(sizeof(ArrayRowRecord)))
-            return 0;
-        const uint8_t rowKind = reinterpret_cast<const ArrayRowRecord*>(*value.array.storage)[0].kind;
-        if (UnicodePolicyKind(unicodeMode, rowKind) == rowKind)
+        const uint8_t rowKind = FirstRowKind(value);
+        if (rowKind == 0 || UnicodePolicyKind(unicodeMode, rowKind) == rowKind)
             return 0;
         // A block of rows that cannot be duplicated leaves the array as it is.
         ConvertArray2DRows(value, rowKind, dispose, converted, [unicodeMode](champvar& row, bool disposeRow,
@@ -303,10 +310,225 @@ int16_t ConformToUnicodePolicy(bool unicodeMode, champvar& value, bool dispose, 
 bool TestConformToUnicodePolicy(bool unicodeMode, const champvar& value)
 {
     if (value.typ == kCV_Array2D) {
-        if (value.array.storage == nullptr || GetHandleSize(value.array.storage) < int32_t(sizeof(ArrayRowRecord)))
-            return false;
-        const uint8_t rowKind = reinterpret_cast<const ArrayRowRecord*>(*value.array.storage)[0].kind;
-        return UnicodePolicyKind(unicodeMode, rowKind) != rowKind;
+        const uint8_t rowKind = FirstRowKind(value);
+        return rowKind != 0 && UnicodePolicyKind(unicodeMode, rowKind) != rowKind;
     }
     return UnicodePolicyKind(unicodeMode, value.typ) != value.typ;
+}
+
+// --- Pictures
+
+Handle GetPictureLegacyBlock(const qov::VPicture* picture)
+{
+    if (picture == nullptr || picture->IsNull())
+        return nullptr;
+    const auto* bytes = dynamic_cast<const qov::VPictureData_Bytes*>(picture->GetData());
+    if (bytes != nullptr && picture->GetTransform().IsIdentity() && picture->GetKeywords().IsEmpty()) {
+        Handle block = nouvhandle(int32_t(bytes->GetBytes().size()), 0);
+        if (block != nullptr && !bytes->GetBytes().empty())
+            std::memcpy(*block, bytes->GetBytes().data(), bytes->GetBytes().size());
+        return block;
+    }
+    // An arrangement, a transformed picture or one with keywords keeps all it holds in the
+    // picture's stored form.
+    std::vector<uint8_t> stored;
+    picture->SaveStoredForm(stored);
+    Handle block = nouvhandle(int32_t(stored.size()), 0);
+    if (block != nullptr && !stored.empty())
+        std::memcpy(*block, stored.data(), stored.size());
+    return block;
+}
+
+qov::VPicture* PictureFromLegacyBlock(Handle block, int32_t size)
+{
+    if (block == nullptr || *block == nullptr)
+        return new qov::VPicture();
+    const int32_t available = GetHandleSize(block);
+    const int32_t length = size > 0 && size < available ? size : available;
+    if (qov::VPicture::IsVPictureData(*block, qov::VSize(length))) {
+        if (qov::VPicture* picture = qov::VPicture::LoadStoredForm(*block, qov::VSize(length)))
+            return picture;
+    }
+    return qov::VPicture::FromMacHandle(*block, qov::VSize(length));
+}
+
+int16_t ConvertVPictureArrayToPicHandleArray(champvar& source, champvar& destination, bool dispose)
+{
+    const int32_t count = source.array.count;
+    Handle blocks = nouvhandle((count + 1) * int32_t(sizeof(Handle)), 0);
+    if (blocks == nullptr) {
+        destination.typ = kCV_Undefined;
+        return kStatusMemory;
+    }
+    qov::VPicture** pictures =
+        source.array.storage != nullptr ? reinterpret_cast<qov::VPicture**>(*source.array.storage) : nullptr;
+    for (int32_t i = 0; i <= count && pictures != nullptr; ++i)
+        reinterpret_cast<Handle*>(*blocks)[i] = GetPictureLegacyBlock(pictures[i]);
+    const ArrayHeader header = source.array;
+    if (dispose && pictures != nullptr) {
+        for (int32_t i = 0; i <= count; ++i) {
+            delete pictures[i];
+            pictures[i] = nullptr;
+        }
+        effhandle(&source.array.storage);
+    }
+    destination.typ = kCV_PictureArray;
+    destination.flags = source.flags;
+    destination.array.count = header.count;
+    destination.array.selected = header.selected;
+    destination.array.storage = blocks;
+    return 0;
+}
+
+int16_t ConvertPicHandleArrayToVPictureArray(champvar& source, champvar& destination, bool dispose, int32_t /*option*/)
+{
+    const int32_t count = source.array.count;
+    Handle pictures = nouvhandle((count + 1) * int32_t(sizeof(qov::VPicture*)), 0);
+    if (pictures == nullptr) {
+        destination.typ = kCV_Undefined;
+        return kStatusMemory;
+    }
+    Handle* blocks = source.array.storage != nullptr ? reinterpret_cast<Handle*>(*source.array.storage) : nullptr;
+    const int32_t stored = blocks != nullptr ? GetHandleSize(source.array.storage) / int32_t(sizeof(Handle)) : 0;
+    for (int32_t i = 0; i <= count; ++i) {
+        Handle block = i < stored ? blocks[i] : nullptr;
+        reinterpret_cast<qov::VPicture**>(*pictures)[i] = block != nullptr ? PictureFromLegacyBlock(block, -1) : nullptr;
+    }
+    const ArrayHeader header = source.array;
+    if (dispose) {
+        for (int32_t i = 0; i < stored; ++i)
+            effhandle(&blocks[i]);
+        effhandle(&source.array.storage);
+        source.array.count = 0;
+    }
+    destination.typ = kCV_PictureArray;
+    destination.flags = source.flags;
+    destination.array.count = header.count;
+    destination.array.selected = header.selected;
+    destination.array.storage = pictures;
+    return 0;
+}
+
+namespace {
+
+// One picture array replaced by its other form (to legacy blocks or back to picture objects).
+int16_t ConvertPictureArrayInPlace(champvar& array, bool dispose, bool toLegacy)
+{
+    champvar result;
+    std::memset(&result, 0, sizeof result);
+    const int16_t error = toLegacy ? ConvertVPictureArrayToPicHandleArray(array, result, dispose)
+                                   : ConvertPicHandleArrayToVPictureArray(array, result, dispose, 0);
+    if (error == 0)
+        array = result;
+    return error;
+}
+
+int16_t ConvertPictureArrayOrRows(champvar& value, bool dispose, bool& converted, bool toLegacy)
+{
+    if (value.typ == kCV_PictureArray)
+        return ConvertPictureArrayInPlace(value, dispose, toLegacy);
+    // A block of rows that cannot be duplicated leaves the array as it is.
+    ConvertArray2DRows(value, kCV_PictureArray, dispose, converted, [toLegacy](champvar& row, bool disposeRow, bool&) {
+        return ConvertPictureArrayInPlace(row, disposeRow, toLegacy);
+    });
+    return 0;
+}
+
+}  // namespace
+
+int16_t ConvertVPictureToPicHandle(champvar& value, bool dispose, bool& converted)
+{
+    converted = false;
+    switch (value.typ) {
+        case kCV_Picture: {
+            qov::VPicture* picture = value.picture;
+            Handle block = GetPictureLegacyBlock(picture);
+            if (dispose)
+                delete picture;
+            value.legacyPicture.block = block;
+            value.legacyPicture.size = block != nullptr ? GetHandleSize(block) : 0;
+            converted = true;
+            return 0;
+        }
+        case kCV_PictureArray: case kCV_Array2D:
+            return ConvertPictureArrayOrRows(value, dispose, converted, true);
+        default:
+            return 0;
+    }
+}
+
+int16_t ConvertPicHandleToVPicture(champvar& value, int32_t /*option1*/, bool dispose, int32_t /*option2*/, bool& converted)
+{
+    converted = false;
+    switch (value.typ) {
+        case kCV_Picture: {
+            Handle block = value.legacyPicture.block;
+            qov::VPicture* picture = PictureFromLegacyBlock(block, value.legacyPicture.size);
+            if (dispose)
+                effhandle(&block);
+            value.picture = picture;
+            converted = true;
+            return 0;
+        }
+        case kCV_PictureArray: case kCV_Array2D:
+            return ConvertPictureArrayOrRows(value, dispose, converted, false);
+        default:
+            return 0;
+    }
+}
+
+bool TestConvertVPictureToPicHandle(const champvar& value)
+{
+    return value.typ == kCV_Picture || value.typ == kCV_PictureArray || FirstRowKind(value) == kCV_PictureArray;
+}
+
+// --- Texts handed to plug-ins
+
+bool PrepareCVForExport(champvar& value)
+{
+    switch (value.typ) {
+        case kCV_UnicodeText:
+            return value.unicode.PrepareForExport();
+        case kCV_UnicodeTextArray: {
+            if (value.array.storage == nullptr)
+                return true;
+            const int32_t stored = GetHandleSize(value.array.storage) / int32_t(sizeof(ZqUnicodeText));
+            const int32_t last = std::min(value.array.count, stored - 1);
+            for (int32_t i = last; i >= 0; --i) {
+                if (!reinterpret_cast<ZqUnicodeText*>(*value.array.storage)[i].PrepareForExport())
+                    return false;
+            }
+            return true;
+        }
+        case kCV_Array2D: {
+            if (FirstRowKind(value) != kCV_UnicodeTextArray)
+                return true;
+            const int32_t rows = GetHandleSize(value.array.storage) / int32_t(sizeof(ArrayRowRecord));
+            for (int32_t r = 0; r < rows; ++r) {
+                champvar row = RowValue(reinterpret_cast<ArrayRowRecord*>(*value.array.storage)[r]);
+                if (!PrepareCVForExport(row))
+                    return false;
+            }
+            return true;
+        }
+        default:
+            return true;
+    }
+}
+
+void CheckInlineStringAfterPluginCall(ZqUnicodeText& text)
+{
+    if (text.fLength > text.fCapacity)
+        text.fLength = text.fCapacity;
+    if (text.fLength < 0)
+        text.fLength = 0;
+    if (text.fBuffer == nullptr) {
+        text.fLength = 0;
+        return;
+    }
+    if (text.fLength > text.fBuffer->GetCapacity())
+        text.fLength = text.fBuffer->GetCapacity();
+    qov::UniChar* characters = text.fBuffer->GetData();
+    if (characters[text.fLength] != 0)
+        characters[text.fLength] = 0;
 }

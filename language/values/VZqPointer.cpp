@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
@@ -153,6 +154,56 @@ int16_t stringtoptr(VDBLanguageContext* context, const qov::VString& text, VZqPo
 
 VZqPointer* VZqPointer::CreateTablePointer(int16_t table) { return CreateFieldPointer(table, 0); }
 
+namespace {
+
+// Depth-first over the subtable fields of table: chain receives the subtable fields taken; true
+// once one of them holds the wanted subtable.
+bool PointerSearchSubtable(IZqPointerStructure* structure, int16_t table, int16_t wanted, std::vector<int16_t>& chain)
+{
+    // A path holds at most 5 entries after the first field, the field itself included.
+    if (chain.size() >= 5)
+        return false;
+    const int16_t count = structure->GetFieldCount(table);
+    for (int16_t field = 1; field <= count; ++field) {
+        const int16_t subtable = structure->GetSubtableOfField(table, field);
+        if (subtable == 0 || subtable == table)
+            continue;
+        chain.push_back(field);
+        if (subtable == wanted || PointerSearchSubtable(structure, subtable, wanted, chain))
+            return true;
+        chain.pop_back();
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FindSubtableFieldPath(int16_t subtable, int16_t field, int16_t& outTable, int16_t& outField, int16_t outPath[5],
+                           int16_t& outPathLength)
+{
+    outTable = subtable;
+    outField = field;
+    outPathLength = 0;
+    IZqPointerStructure* structure = VZqPointer::GetStructure();
+    if (structure == nullptr || subtable <= 0)
+        return false;
+    const int16_t last = structure->GetLastTable();
+    for (int16_t table = 1; table <= last; ++table) {
+        if (table == subtable || !structure->TableExists(table))
+            continue;
+        std::vector<int16_t> chain;
+        if (!PointerSearchSubtable(structure, table, subtable, chain))
+            continue;
+        outTable = table;
+        outField = chain[0];
+        for (size_t i = 1; i < chain.size(); ++i)
+            outPath[outPathLength++] = chain[i];
+        outPath[outPathLength++] = field;
+        return true;
+    }
+    return false;
+}
+
 VZqPointer* VZqPointer::CreateFieldPointer(int16_t table, int16_t field)
 {
     if (table <= 0)
@@ -162,6 +213,14 @@ VZqPointer* VZqPointer::CreateFieldPointer(int16_t table, int16_t field)
     VZqPointer* pointer = new VZqPointer();
     pointer->fTable = table;
     pointer->fField = field;
+    int16_t root = 0, first = 0, length = 0;
+    int16_t path[5] = {0, 0, 0, 0, 0};
+    if (field != 0 && FindSubtableFieldPath(table, field, root, first, path, length)) {
+        pointer->fTable = root;
+        pointer->fField = first;
+        pointer->fPathLength = length;
+        std::copy(path, path + length, pointer->fPath);
+    }
     return pointer;
 }
 
@@ -245,14 +304,19 @@ bool VZqPointer::ResolveFieldPointer(int16_t& outTable, int16_t& outField) const
         return false;
     if (sPointerStructure != nullptr && !sPointerStructure->TableExists(fTable))
         return false;
-    int16_t table = fTable;
-    int16_t field = fField;
-    for (int16_t i = 0; i < fPathLength; ++i) {
-        const int16_t subtable = sPointerStructure ? sPointerStructure->GetSubtableOfField(table, field) : 0;
+    return ResolveSubtableFieldPath(fTable, fField, fPath, fPathLength, outTable, outField);
+}
+
+bool ResolveSubtableFieldPath(int16_t table, int16_t field, const int16_t* path, int16_t pathLength,
+                              int16_t& outTable, int16_t& outField)
+{
+    IZqPointerStructure* structure = VZqPointer::GetStructure();
+    for (int16_t i = 0; i < pathLength; ++i) {
+        const int16_t subtable = structure != nullptr ? structure->GetSubtableOfField(table, field) : 0;
         if (subtable == 0)
             return false;
         table = subtable;
-        field = fPath[i];
+        field = path[i];
     }
     outTable = table;
     outField = field;

@@ -65,6 +65,19 @@ public:
     virtual int16_t GetLastTable() { return 0; }
 };
 
+// The reference of a field of a legacy subtable: the first table of the structure (in table order)
+// whose subtable fields lead to the subtable, the first subtable field on the way, and the path:
+// the further subtable fields, then the field. False for a table no subtable field leads to (an
+// ordinary table), or without a structure.
+bool FindSubtableFieldPath(int16_t subtable, int16_t field, int16_t& outTable, int16_t& outField, int16_t outPath[5],
+                           int16_t& outPathLength);
+
+// The table and field a reference designates: from the table's field down the subtable path,
+// each path entry a field of the subtable reached so far. False when a step is not a subtable
+// field (without a structure, only an empty path resolves).
+bool ResolveSubtableFieldPath(int16_t table, int16_t field, const int16_t* path, int16_t pathLength,
+                              int16_t& outTable, int16_t& outField);
+
 // A variable pointer from a name written as in code: "$" local, "<>" or the lozenge inter-process,
 // else process; then the name up to "{" and optional decimal digits between "{" and "}". 0 (no
 // pointer for an empty name) or 77 when "}" is missing.
@@ -104,6 +117,7 @@ public:
     // with constant element indexes in braces. Null with error 0 for an empty text, 77 for
     // anything else, -108 when the text cannot be tokenised.
     static VZqPointer* CreateFromString(VDBLanguageContext* context, const qov::VString& text, int16_t& outError);
+    // A field of a legacy subtable is reached from its root table through its path.
     static VZqPointer* CreateTablePointer(int16_t table);
     static VZqPointer* CreateFieldPointer(int16_t table, int16_t field);
     // Without a first index, element n; with a first index only, element (first, n); else null.
