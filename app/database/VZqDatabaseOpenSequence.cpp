@@ -26,6 +26,7 @@
 #include "language/interpreter/ErrorDialog.h"
 #include "language/interpreter/ZqErrors.h"
 #include "maintenance/GenericDataTools.h"
+#include "forms/context/VFormList_resource.h"
 #include "maintenance/ZqBackupServices.h"
 #include "forms/actions/VZqActionManager.h"
 #include "trees/VTreeMenu.h"
@@ -298,6 +299,7 @@ bool VZqDatabase_application::_Open()
         }
         return false;
     }
+    _CheckRepairFormID();
     fOpeningTime.reset(new VTime(VTime::Now()));
     _ListenToSettingsChanges();
     return true;
@@ -738,6 +740,27 @@ void VZqDatabase_application::_CheckDatabaseName()
     properties->SetString(DBZqBagKeys::package_name, folderName);
     properties->SetString(DBZqBagKeys::structure_file_name, structureName);
     fBase->SetExtraProperties(properties.Get());
+}
+
+// Forms that share the form resource 1 each get their own, once per structure: byte 87 of the
+// parameters record remembers it was done.
+void VZqDatabase_application::_CheckRepairFormID()
+{
+    constexpr sLONG kRepairedByte = 87;
+    if (fRemote || !fStructureWritable || fParam == nullptr || GetHandleSize(fParam) <= kRepairedByte ||
+        (*fParam)[kRepairedByte] == 2)
+        return;
+    bool taken = false;
+    for (int16_t n = 1; n <= GetLastTableNo(); ++n)
+        if (VDBZqTableProxy* proxy = GetCritHandle(n))
+            if (auto* list = dynamic_cast<VFormList_resource*>(proxy->GetFormList()))
+                taken = list->RepairMultipleRefToFOZqIdOne(taken);
+    VZqParameters parameters(fMethods->GetResourceManager(), fBase, true);
+    StParamEdit edit(&parameters, 2, nullptr);
+    if (edit.IsGranted() && edit.GetRecord() != nullptr && GetHandleSize(edit.GetRecord()) > kRepairedByte) {
+        (*edit.GetRecord())[kRepairedByte] = 2;
+        edit.Flush(true);
+    }
 }
 
 // --- Compiled mode, data file

@@ -567,6 +567,7 @@ protected:
     // Records the package and structure file names in the structure (warning when a package holds
     // several structures under other names) and mends a lost data file path.
     void _CheckDatabaseName();
+    void _CheckRepairFormID();
     // The compiled-mode decision and the check of the data step's result.
     bool _Init_CompiledModeAndLogin();
     // Compiled for a structure holding compiled code only; for one holding both, the mode the

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/values/VBlob.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -150,6 +151,35 @@ bool VFormList_resource::Remove(sLONG inID)
         std::memcpy(header + offset, &index, 4);
     }
     return _Write(forms, header);
+}
+
+bool VFormList_resource::RepairMultipleRefToFOZqIdOne(bool inOneTaken)
+{
+    constexpr OsType kFormType = FourCC("FOZq");
+    bool taken = inOneTaken;
+    std::vector<FormEntry> forms = fForms;
+    bool changed = false;
+    for (FormEntry& form : forms) {
+        if (form.fID != 1)
+            continue;
+        if (!taken) {
+            taken = true;
+            continue;
+        }
+        if (fResources == nullptr)
+            break;
+        sWORD err = 0;
+        const sLONG id = fResources->UniqueID32(kFormType, &err);
+        Handle data = id != 0 ? fResources->GetRes(kFormType, 1, &err) : nullptr;
+        if (data == nullptr || fResources->AddResData(*data, GetHandleSize(data), kFormType, id, nullptr, nullptr, true) != 0)
+            break;
+        form.fID = id;
+        std::memcpy(form.fRecord.data() + kIDInEntry, &id, 4);
+        changed = true;
+    }
+    if (changed)
+        _Write(forms, fHeader);
+    return taken;
 }
 
 bool VFormList_resource::CombineWithAndDetach(VFormList_resource* inOther)

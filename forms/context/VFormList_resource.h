@@ -62,6 +62,10 @@ public:
     bool AddForm(const qov::VString& inName, qov::sLONG inID, qov::sLONG inMethodID);
     // Removes the form and writes the list; false when it is not listed or cannot be written.
     bool Remove(qov::sLONG inID);
+    // Gives each form that uses the form resource 1 after the first one a copy of that resource
+    // under an id of its own, and writes the list. inOneTaken: a list before this one kept the
+    // resource 1 already. Answers whether the resource 1 is taken once this list is done.
+    bool RepairMultipleRefToFOZqIdOne(bool inOneTaken);
     // Moves every form of the other list to the end of this one and writes it; the other list
     // is detached: empty, and bound to no resource (its resource stays for its owner to remove).
     // False when this list cannot be written (the other keeps its forms then).

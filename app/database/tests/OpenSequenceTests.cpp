@@ -23,7 +23,10 @@
 #include "app/processes/VZqScheduler.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "language/interpreter/ZqErrors.h"
+#include "forms/context/VFormList_resource.h"
 #include "maintenance/GenericDataTools.h"
+#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/xml/VXMLParser.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/fenestra/VAlert.h"
@@ -717,4 +720,83 @@ TEST_F(OpenSequence, ToolsOpeningReportsDuplicatedResources)
         log.push_back(std::string(entry.fKind == GenericDataTools::EKind::kError ? "error " : "warning ") +
                       std::to_string(entry.fSubCode) + " " + entry.fNames[0].ToUTF8() + " " + entry.fNames[1].ToUTF8());
     EXPECT_EQ(log, (std::vector<std::string>{"warning 31 FOZq 7", "warning 30 MENU 2"}));
+}
+
+TEST_F(OpenSequence, FormsSharingFormResourceOneGetTheirOwnOnce)
+{
+    CloseStructureAccess();
+    const fs::path path = fFolder / "Two" / "Two.zqs";
+    fs::create_directories(path.parent_path());
+    VXMLParser::Init();
+    VRefPtr<VValueBag> description(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    ASSERT_EQ(LoadBagFromXML(VString("<base name=\"B\"><table name=\"T\" id=\"1\"><field name=\"F\" id=\"1\" type=\"10\" "
+                                     "limiting_length=\"20\"/></table><table name=\"U\" id=\"2\"><field name=\"G\" id=\"1\" "
+                                     "type=\"10\" limiting_length=\"20\"/></table></base>"),
+                             VString("base"), *description),
+              VE_OK);
+    VXMLParser::DeInit();
+    VRefPtr<VFile> structure(new VFile(VString(path.string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VRefPtr<VFile> data(new VFile(VString((path.parent_path() / "Two.zqd").string()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    ASSERT_EQ(VZqDatabase_application::CreateFiles(*description, *structure, *data), VE_OK);
+    const OsType kForm = FourCC("FOZq");
+    // The form resources of the structure, and byte 87 of its parameters record.
+    auto stored = [&]() {
+        CDBZqBase* base = fEngine->OpenBase(*structure, 0, true, nullptr);
+        CPseudoResManager resources;
+        CPseudoResDBZq* container = resources.OpenDBZq(structure.Get(), base, true);
+        std::pair<sLONG, int> result{-1, -1};
+        if (container != nullptr) {
+            sWORD err = 0;
+            Handle record = container->GetRes(ZqParam::kType, 0, &err);
+            result = {container->CountRes(kForm), record != nullptr ? int((*record)[87]) : -1};
+            container->Close(false);
+        }
+        base->Close();
+        base->Release();
+        return result;
+    };
+    {
+        // Both tables' lists name the form resource 1.
+        CDBZqBase* base = fEngine->OpenBase(*structure, 0, true, nullptr);
+        ASSERT_NE(base, nullptr);
+        CPseudoResManager resources;
+        CPseudoResDBZq* container = resources.OpenDBZq(structure.Get(), base, false);
+        ASSERT_NE(container, nullptr);
+        SetNewBasePrefs(container);
+        const std::string form = "{\"form\":1}";
+        ASSERT_EQ(container->AddResData(form.data(), sLONG(form.size()), kForm, 1, nullptr, nullptr, true), 0);
+        sWORD err = 0;
+        Handle record = container->GetRes(ZqParam::kType, 0, &err);
+        for (sWORD table : {1, 2}) {
+            VRefPtr<VFormList_resource> list(VFormList_resource::CreateNewTableFormList(container),
+                                             VRefPtr<VFormList_resource>::AdoptTag{});
+            ASSERT_TRUE(list);
+            ASSERT_TRUE(list->AddForm(VString("Input"), 1, 0));
+            ASSERT_TRUE(ZqParam::SetTableIDs(record, table, 0, list->GetResourceID()));
+        }
+        ASSERT_EQ(container->WriteResource(record), 0);
+        container->Close(true);
+        base->Close();
+        base->Release();
+    }
+    VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+    parameters->SetStructurePath(structure->GetPath().GetPath(FPS_POSIX));
+    parameters->SetDataPath(data->GetPath().GetPath(FPS_POSIX));
+    for (int opening = 1; opening <= 2; ++opening) {
+        fDatabase = VZqDatabase_application::Open(parameters.Get(), false, false);
+        ASSERT_NE(fDatabase, nullptr) << opening;
+        std::vector<sLONG> ids;
+        for (int16_t table : {1, 2}) {
+            auto* list = dynamic_cast<VFormList_resource*>(fDatabase->GetCritHandle(table)->GetFormList());
+            ASSERT_NE(list, nullptr);
+            ASSERT_EQ(list->GetForms().size(), 1u);
+            ids.push_back(list->GetForms()[0].fID);
+        }
+        EXPECT_EQ(ids[0], 1) << opening;
+        EXPECT_NE(ids[1], 1) << opening;
+        fDatabase->Release();
+        fDatabase = nullptr;
+        // The copy was made at the first opening, which the record remembers.
+        EXPECT_EQ(stored(), std::make_pair(sLONG(2), 2)) << opening;
+    }
 }
