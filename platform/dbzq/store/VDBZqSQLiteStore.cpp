@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <numeric>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -1532,6 +1533,30 @@ VError VDBZqSQLiteStore::AllIDs(const TableDef& inTable, std::vector<sLONG8>& ou
     // than reading them. Left to itself, SQLite would read them from the smallest index and sort
     // them; the table gives them in order.
     outIDs.clear();
+    // A table without gaps (count = last - first + 1, the common case) holds every number from
+    // the first to the last: counting its rows walks its pages, not each row.
+    {
+        // Each in a query of its own, which the library answers without reading every row.
+        const std::string table = SQLiteStoreTableName(inTable.fNum);
+        StSQLiteStatement bounds(*this, "SELECT (SELECT count(*) FROM " + table + "), (SELECT min(rowid) FROM " + table +
+                                            "), (SELECT max(rowid) FROM " + table + ")");
+        if (!bounds.IsValid())
+            return bounds.GetError();
+        if (bounds.Next()) {
+            const sLONG8 count = sqlite3_column_int64(bounds.Get(), 0);
+            const sLONG8 first = sqlite3_column_int64(bounds.Get(), 1);
+            const sLONG8 last = sqlite3_column_int64(bounds.Get(), 2);
+            if (count == 0)
+                return VE_OK;
+            if (last - first + 1 == count) {
+                outIDs.resize(size_t(count));
+                std::iota(outIDs.begin(), outIDs.end(), first);
+                return VE_OK;
+            }
+        } else if (bounds.GetError() != VE_OK) {
+            return bounds.GetError();
+        }
+    }
     StSQLiteStatement stmt(*this, "SELECT zq_collect(rowid, ?1) FROM " + SQLiteStoreTableName(inTable.fNum) + " NOT INDEXED");
     if (!stmt.IsValid())
         return stmt.GetError();

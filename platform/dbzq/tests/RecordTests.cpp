@@ -58,6 +58,31 @@ TEST_F(RecordTest, TextsRoundTripThroughTheFile)
     }
 }
 
+// A selection of all records holds exactly the numbers in the file, with or without gaps.
+TEST_F(RecordTest, AllRecordsFollowTheNumbersInTheFile)
+{
+    OpenFromXML("people.xml");
+    CDBZqTable* person = Table("Person");
+    std::vector<qov::sLONG8> ids;
+    for (qov::sLONG i = 0; i < 6; ++i)
+        ids.push_back(AddPerson(person, "p", &i));
+    auto all = [&] {
+        VError err;
+        Ref<CDBZqSelection> selection(person->SelectAllRecords(fBC.get(), &err));
+        std::vector<qov::sLONG8> found;
+        for (qov::sLONG8 n = 1; n <= selection->CountRecords(); ++n)
+            found.push_back(selection->GetRecordID(n));
+        return found;
+    };
+    EXPECT_EQ(all(), ids);
+    // Without the first and the last: still a run of numbers; then with a hole in it.
+    for (size_t at : {size_t(5), size_t(0), size_t(2)}) {
+        ASSERT_EQ(VE_OK, person->DeleteRecord(ids[at], fBC.get()));
+        ids.erase(ids.begin() + std::ptrdiff_t(at));
+        EXPECT_EQ(all(), ids) << at;
+    }
+}
+
 TEST_F(RecordTest, SaveChecksSequencesAndStamps)
 {
     OpenFromXML("people.xml");
