@@ -16,6 +16,7 @@
 #include "app/database/tests/DialogFormsFromSources.h"
 #include "app/database/tests/OneTableDatabase.h"
 #include "app/database/tests/NamingTexts.h"
+#include "app/database/tests/RestartRecorder.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "forms/description/VZqFormDescription.h"
@@ -35,27 +36,6 @@ using namespace qov;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Records the restarts the data file step asks for.
-class RestartRecorder : public IZqControllerHost {
-public:
-    bool IsApplicationRunning() const override { return true; }
-    bool IsQuitting() const override { return false; }
-    bool GetServerUserUUID(VUUID&) const override { return false; }
-    int64_t GetServerTimeDelta() const override { return 0; }
-    IRefCountable* CloneStartupParametersForRestart() override { return nullptr; }
-    void ShowServerShutdownProgress(const VTime&, int32_t, const VString&) override {}
-    void TerminateServerShutdownProgress() override {}
-    void SignalServerShutdown(const VValueBag&, IRefCountable*, bool*) override {}
-    void RestartAsynchronously(IRefCountable* inParameters) override
-    {
-        fRestarts.push_back(VRefPtr<VDatabaseStartupParameters>(static_cast<VDatabaseStartupParameters*>(inParameters)));
-    }
-    void GetLocalizedString(const char*, VString&) const override {}
-    void FormatTime(const VTime&, VString&) const override {}
-
-    std::vector<VRefPtr<VDatabaseStartupParameters>> fRestarts;
-};
 
 class DataFileOpening : public testing::Test {
 protected:

@@ -10,6 +10,7 @@
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/tests/TestStructure.h"
 #include "app/database/tests/NamingTexts.h"
+#include "app/database/tests/RestartRecorder.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
 #include "app/startup/ZqOpeningAttempt.h"
@@ -160,6 +161,33 @@ TEST_F(OpeningAttempt, ADataFileOneVersionAheadOpensWhenTheStructureAllowsItTwoA
     SetDataMajorVersion(int(major) + 2);
     EXPECT_EQ(TryOpenFile(Parameters(false).Get(), &quit), nullptr);
     EXPECT_TRUE(Shown("dialog attention mess0: [400/21]"));
+}
+
+TEST_F(OpeningAttempt, OptionKeyDialogOpensANewDataFileOrRestartsInTheMaintenanceCenter)
+{
+    CloseStructureAccess();
+    RestartRecorder application;
+    VZqControllerTask::SetHost(&application);
+    VWindowMgr::SetModifiers(KM_OPTION);
+    StErrorContextInstaller errors(false);
+    bool quit = false;
+    // A new data file, named in the file dialog.
+    Answer({"rCreateNew", "bOK"});
+    VFileDialog::PushAnswer(VString((fFolder / "Fresh.zqd").string()));
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters(true);
+    VZqDatabase_application* database = TryOpenFile(parameters.Get(), &quit);
+    ASSERT_NE(database, nullptr);
+    EXPECT_TRUE(fs::exists(fFolder / "Fresh.zqd"));
+    EXPECT_FALSE(fs::exists(fFolder / "Base.zqd"));
+    database->Release();
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+    // The maintenance center: nothing opens, the application restarts for its tools.
+    Answer({"rMSC", "bOK"});
+    parameters = Parameters(true);
+    EXPECT_EQ(TryOpenFile(parameters.Get(), &quit), nullptr);
+    ASSERT_EQ(application.fRestarts.size(), 1u);
+    EXPECT_TRUE(application.fRestarts[0]->GetOpenTools());
+    VZqControllerTask::SetHost(nullptr);
 }
 
 TEST_F(OpeningAttempt, ALegacyStructureIsNotOpenedWithoutItsConversion)
