@@ -172,10 +172,18 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
             else
                 QuitAsynchronously();   // -1, or a restart without parameters, which quits
             return true;
-        case 'CLOZ':
+        case 'CLOZ': {
             if (firstExists && current != kZqFirstProcessNumber)
                 return _Forward(kZqFirstProcessNumber, inCommand);
-            return false;
+            // The database closes by a restart on no database: the next cycle waits for the user
+            // to open or make one.
+            if (GetOpenDatabase() == nullptr)
+                return true;
+            VRefPtr<VDatabaseStartupParameters> none(new VDatabaseStartupParameters,
+                                                     VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
+            RestartAsynchronously(none.Get());
+            return true;
+        }
         case 'MENU': {
             int16_t translatedItem = 0;
             int32_t extra = 0;

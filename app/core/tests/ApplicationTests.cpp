@@ -1470,8 +1470,15 @@ TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)
     before = VAlert::GetShownAlerts().size();
     EXPECT_TRUE(RunCommand(application, 'DBST', 7));   // no such settings
     EXPECT_TRUE(AlertsSince(before).empty());
+    // Closing the database restarts on no database.
+    EXPECT_TRUE(RunCommand(application, 'CLOZ'));
+    ASSERT_EQ(application.fRestarts.size(), 5u);
+    EXPECT_EQ(application.fRestarts[4], "");
+    EXPECT_EQ(application.fData[4], "");
     VZqDatabase::SetApplicationDatabase(nullptr);
     application.DatabaseOpened(nullptr);
+    EXPECT_TRUE(RunCommand(application, 'CLOZ'));   // nothing open: nothing to close
+    EXPECT_EQ(application.fRestarts.size(), 5u);
     application.DoQuit();
 }
 
@@ -1538,5 +1545,46 @@ TEST_F(ApplicationTest, ANewDatabaseOpensInTheNextCycleWithItsNewDataFile)
     EXPECT_EQ(application.fOpenings.load(), 2);
     EXPECT_EQ(application.fSecond, (fFolder / "Shop.").string() + kZqStructureFileExtension.ToUTF8());
     EXPECT_TRUE(fs::exists((fFolder / "Shop.").string() + kZqDataFileExtension.ToUTF8()));
+    application.DoQuit();
+}
+
+namespace {
+
+// Closes its first database from the main loop; the next cycle, on no database, is ended by the
+// test.
+class ClosingApplication : public TestApplication {
+public:
+    std::mutex fLock;
+    std::vector<std::string> fCycles;
+
+    VDatabaseStartupParameters* ForgetNextStartupParameters() override
+    {
+        VDatabaseStartupParameters* parameters = VZqApplication::ForgetNextStartupParameters();
+        std::lock_guard<std::mutex> lock(fLock);
+        fCycles.push_back(parameters != nullptr ? parameters->GetStructurePath().ToUTF8() : std::string("(none)"));
+        if (fCycles.size() == 2)
+            PostToMainLoop([this] { QuitAsynchronously(); });
+        return parameters;
+    }
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        VZqApplication::DatabaseOpened(inDatabase);
+        if (inDatabase != nullptr)
+            PostToMainLoop([this] { RunCommand(*this, 'CLOZ'); });
+    }
+};
+
+}  // namespace
+
+TEST_F(ApplicationTest, ClosingTheDatabaseRunsTheNextCycleOnNoDatabase)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    ClosingApplication application;
+    ASSERT_TRUE(application.Init(701));
+    application.DoRun();
+    EXPECT_EQ(application.fCycles, (std::vector<std::string>{a, ""}));
+    EXPECT_EQ(application.GetExitStatus(), 0);
+    EXPECT_FALSE(application.IsDatabaseOpen());
     application.DoQuit();
 }
