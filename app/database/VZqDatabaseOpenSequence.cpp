@@ -580,6 +580,7 @@ bool VZqDatabase_application::_Init_Param()
     fParam = nullptr;
     sWORD err = 0;
     Handle record = container->GetRes(ZqParam::kType, 0, &err);
+    bool placeholder = false;
     if (record == nullptr && !container->FindID(ZqParam::kType, 1)) {
         // A structure made before it had a parameters record (neither the record nor a previous
         // version): it gets the record a new structure starts with, written when it can be.
@@ -595,16 +596,22 @@ bool VZqDatabase_application::_Init_Param()
             }
         }
     } else if (record == nullptr) {
-        // The record is missing but its previous version is there: it is repaired from that one.
-        record = nouvhandle(0);
-        if (record != nullptr && container->AddResData(*record, 0, ZqParam::kType, 0, nullptr, nullptr, true) == 0)
+        // The record is missing but its previous version is there: an empty record stands for it
+        // while the user is asked whether to repair it from that version.
+        const uBYTE none = 0;
+        if (!container->IsReadOnly() && container->AddResData(&none, 0, ZqParam::kType, 0, nullptr, nullptr, true) == 0) {
             record = container->GetRes(ZqParam::kType, 0, &err);
+            placeholder = record != nullptr;
+        }
     }
     if (record == nullptr)
         return false;
     VZqParameters parameters(resources, fBase, !container->IsReadOnly());
-    if (!parameters._CheckPRZq(record))
+    if (!parameters._CheckPRZq(record)) {
+        if (placeholder)
+            container->RemoveResource(ZqParam::kType, 0);
         return false;
+    }
     fParam = record;
     return true;
 }

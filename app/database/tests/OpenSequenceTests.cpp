@@ -800,3 +800,42 @@ TEST_F(OpenSequence, FormsSharingFormResourceOneGetTheirOwnOnce)
         EXPECT_EQ(stored(), std::make_pair(sLONG(2), 2)) << opening;
     }
 }
+
+TEST_F(OpenSequence, MissingParametersRecordIsRepairedFromItsPreviousVersionWhenTheUserAgrees)
+{
+    struct Case {
+        const char* what;
+        sLONG answer;   // 1 yes, 2 no
+        bool opens;
+    };
+    const Case cases[] = {{"refused", 2, false}, {"agreed", 1, true}};
+    SetNewBasePrefs(fContainer);
+    // Only the previous version is left.
+    sWORD err = 0;
+    Handle record = fContainer->GetRes(ZqParam::kType, 0, &err);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(fContainer->AddResData(*record, GetHandleSize(record), ZqParam::kType, 1, nullptr, nullptr, true), 0);
+    fContainer->RemoveResource(ZqParam::kType, 0);
+    for (const Case& c : cases) {
+        CloseStructureAccess();
+
+        VAlert::ClearAnswers();
+        VAlert::PushAnswer(c.answer);
+        StErrorContextInstaller errors(true);
+        fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+        EXPECT_EQ(fDatabase != nullptr, c.opens) << c.what;
+        if (fDatabase != nullptr) {
+            EXPECT_TRUE(ZqParam::IsSound(fDatabase->GetParam())) << c.what;
+            fDatabase->Release();
+            fDatabase = nullptr;
+        }
+        errors.Flush();
+        // A refusal leaves the structure as it was: no record under id 0.
+        fBase = fEngine->OpenBase(*fFile, 0, true, nullptr);
+        ASSERT_NE(fBase, nullptr);
+        fContainer = fManager.OpenDBZq(fFile, fBase, false);
+        ASSERT_NE(fContainer, nullptr);
+        EXPECT_EQ(fContainer->FindID(ZqParam::kType, 0), c.opens) << c.what;
+    }
+    VAlert::ClearAnswers();
+}
