@@ -299,10 +299,8 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
                 return _Forward(1, inCommand);
             return TellServiceNotAvailable("Service_Maintenance");
         case 'TSAP':
-            // The switch to the user mode: never from process 1, and only where the user mode is
-            // allowed, which it never is in this program.
-            if (current == 1 || !OKUserMode())
-                return false;
+            // The switch to the user mode is not handled in process 1, nor where the user mode is
+            // not allowed (OKUserMode), which this program never allows.
             return false;
         case 'WEBS':
         case 'WEBT':
