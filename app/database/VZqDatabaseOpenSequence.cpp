@@ -60,6 +60,15 @@ using namespace qov;
 
 std::atomic<uint8_t> application{0};
 
+VDBZqTableProxy* wFindRootTable(VDBZqTableProxy* table)
+{
+    if (table == nullptr || application.load() == 0)
+        return nullptr;
+    while (table->GetParent() != nullptr)
+        table = table->GetParent();
+    return table;
+}
+
 void reloadparam()
 {
     VZqDatabase* database = VZqDatabase::GetApplicationDatabase();

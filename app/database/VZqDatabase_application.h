@@ -86,6 +86,9 @@ qov::sLONG GetEngineFlushReason(EFlushReason reason);
 // Set while a database application is open: from the open sequence's post-data step on, back to 0
 // by any step that fails.
 extern std::atomic<uint8_t> application;
+// The table at the top of a subtable's owner chain (the table itself for an ordinary table); none
+// for no table or while no database application is open.
+VDBZqTableProxy* wFindRootTable(VDBZqTableProxy* table);
 // While a database application is open, the open database reads its parameters record again.
 void reloadparam();
 // The height of window titles in the application: 50 when the parameters record asks for it, else 0.
