@@ -26,3 +26,4 @@ TEST(RootTable, TopOfTheOwnerChainWhileOpen)
     application.store(was);
     delete toysOfPets;
     delete petsOfOwners;
+}
