@@ -8,6 +8,7 @@
 #include "app/database/VZqDataFileHost.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqStructureFiles.h"
+#include "app/dialogs/VZqProgressIndicator.h"
 #include "app/dialogs/ZqStandardDialogs.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFileKinds.h"
@@ -114,6 +115,37 @@ VString StampedName(const VFile& inFile, const VString& inStamp, const VString* 
         inFile.GetExtension(extension);
     return name + inStamp + extension;
 }
+
+// The standard progress window of a long engine operation, which cannot be interrupted (shown
+// only when the operation lasts).
+class StandardEngineProgress : public IDBZq_Progress {
+public:
+    StandardEngineProgress()
+        : fIndicator(VZqProgressIndicator::CreateStdProgress(kStandardProgressAction, VZqProgressIndicator::kDelayed),
+                     VRefPtr<VZqProgressIndicator>::AdoptTag{})
+    {
+    }
+    void BeginSession(sLONG8 inMax, const VString& inTitle) override
+    {
+        if (fIndicator)
+            fIndicator->BeginSession(inMax, inTitle, false);
+    }
+    bool Progress(sLONG8 inCurrent) override
+    {
+        if (fIndicator)
+            fIndicator->Progress(inCurrent);
+        return false;
+    }
+    void EndSession() override
+    {
+        if (fIndicator)
+            fIndicator->EndSession();
+    }
+
+private:
+    static constexpr actionzq kStandardProgressAction = 255;
+    VRefPtr<VZqProgressIndicator> fIndicator;
+};
 
 }  // namespace
 
@@ -464,8 +496,9 @@ VError VZqDatabase_application::_IntegrateJournalFile(const VFile* dataFile, VFi
             err = kToolboxFailure;
         } else {
             StErrorContextInstaller quiet(false, true);
+            StandardEngineProgress progress;
             sLONG8 count = 0;
-            err = reader->Init(*journalFile, count, nullptr);
+            err = reader->Init(*journalFile, count, &progress);
             VUUID link;
             if (err == VE_OK) {
                 fBase->GetJournalIdentifier(link);
@@ -475,7 +508,7 @@ VError VZqDatabase_application::_IntegrateJournalFile(const VFile* dataFile, VFi
             if (err == VE_OK) {
                 VErrorTaskContext::GetCurrent().FlushLastContext();
                 sLONG8 replayed = 0;
-                err = fBase->IntegrateJournal(reader.Get(), 0, 0, replayed, nullptr);
+                err = fBase->IntegrateJournal(reader.Get(), 0, 0, replayed, &progress);
                 reader->DeInit();
                 reader = nullptr;
                 if (err == VE_OK)
@@ -597,7 +630,8 @@ int16_t VZqDatabase_application::_HandlePossiblyDamagedDataFile(VFile* dataFile,
         return kMaintenance;
     bool rebuildable = false;
     sLONG8 count = 0;
-    if (reader->Init(*journal, count, nullptr) == VE_OK && reader->IsValid(link)) {
+    StandardEngineProgress progress;
+    if (reader->Init(*journal, count, &progress) == VE_OK && reader->IsValid(link)) {
         VErrorTaskContext::GetCurrent().FlushLastContext();
         // Only a journal that holds the data file from its very first operation can rebuild it.
         CDBZqJournalData* first = nullptr;
@@ -633,7 +667,7 @@ int16_t VZqDatabase_application::_HandlePossiblyDamagedDataFile(VFile* dataFile,
     if (fDataFileWritable) {
         const VTime start(sLONG8(GetBackupClockNow()) * 1000);
         sLONG8 replayed = 0;
-        err = fBase->IntegrateJournal(reader.Get(), 0, 0, replayed, nullptr);
+        err = fBase->IntegrateJournal(reader.Get(), 0, 0, replayed, &progress);
         const VTime end(sLONG8(GetBackupClockNow()) * 1000);
         if (backupJournal != nullptr)
             backupJournal->AddAutoLogIntegration(err, PathOf(*dataFile), PathOf(*journal), start, end);
