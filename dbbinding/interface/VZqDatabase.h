@@ -20,6 +20,7 @@ class VLocalizationManager;
 class VString;
 }  // namespace qov
 class VDBZqTableProxy;
+class CPseudoResContainer;
 class VDBBaseContext;
 class VDBLanguageContext;
 class VZqTokens;
@@ -58,6 +59,9 @@ public:
     // false when unset.
     virtual bool GetBoolSetting(const qov::VString& name) const = 0;
     virtual bool IsRemote() const = 0;
+    // The resource container of the structure, where its users and groups are kept; none when the
+    // database keeps no resources.
+    virtual CPseudoResContainer* GetStructureResources() const { return nullptr; }
     virtual bool WithUnicodeLanguage() const = 0;
     virtual bool TimesInMilliseconds() const = 0;
     // The localizer of the database's texts, none when it has none.

@@ -1,0 +1,751 @@
+// The users, groups, access granters and SQL schema rights of one database, kept in its structure.
+#include "dbbinding/security/VSecurityManager.h"
+
+#include <cstdlib>
+#include <vector>
+
+#include "dbbinding/interface/VZqDatabase.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/crypto/VPasswordHash.h"
+#include "platform/fundo/streams/VStream.h"
+#include "platform/fundo/strings/VString.h"
+#include "platform/fundo/values/VBlob.h"
+#include "resources/resman/CPseudoResContainer.h"
+#include "resources/resman/ResTypes.h"
+
+using namespace qov;
+
+namespace {
+
+constexpr const char* kUsers = "user";
+constexpr const char* kGroups = "user_group";
+constexpr const char* kGranters = "access_granter";
+constexpr const char* kSchemas = "schema_granter";
+constexpr const char* kMembers = "member";
+constexpr sLONG kLastUserID = 15000;
+constexpr sLONG kFirstDataUserID = 11;
+constexpr sLONG kFirstGranterID = 3000;
+constexpr sLONG kDefaultSchemaID = 1;
+constexpr const char* kDefaultSchemaName = "DEFAULT_SCHEMA";
+constexpr const char* kDesignerName = "Designer";
+constexpr const char* kAdministratorName = "Administrator";
+
+bool IsGroupID(sLONG inID)
+{
+    return std::labs(inID) > kLastUserID;
+}
+
+ESecurityManagerResource StoreOf(sLONG inID)
+{
+    return inID > 0 ? kSecurityStructure : kSecurityData;
+}
+
+sLONG LongOf(const VValueBag* inBag, const char* inKey, sLONG inDefault = 0)
+{
+    sLONG value = inDefault;
+    if (inBag != nullptr)
+        inBag->GetLong(inKey, value);
+    return value;
+}
+
+VString StringOf(const VValueBag* inBag, const char* inKey)
+{
+    VString value;
+    if (inBag != nullptr)
+        inBag->GetString(inKey, value);
+    return value;
+}
+
+const char* SchemaKey(sLONG inLevel)
+{
+    switch (inLevel) {
+        case 1: return "ro_group";
+        case 2: return "rw_group";
+        case 3: return "all_group";
+        default: return nullptr;
+    }
+}
+
+// A store's bag in the bag stream form appended to the block.
+bool AppendBag(const VValueBag& inBag, std::vector<uint8_t>& ioBlock)
+{
+    VPtrStream stream;
+    if (stream.OpenWriting() != VE_OK)
+        return false;
+    VError err = inBag.WriteToStream(&stream);
+    stream.CloseWriting();
+    if (err != VE_OK)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    ioBlock.insert(ioBlock.end(), bytes, bytes + stream.GetDataSize());
+    return true;
+}
+
+// A new bag read from the bytes (one reference for the caller), null when they are no bag.
+VValueBag* ReadBag(const void* inData, VSize inSize)
+{
+    VConstPtrStream stream(inData, inSize);
+    if (stream.OpenReading() != VE_OK)
+        return nullptr;
+    auto* bag = new VValueBag;
+    VError err = bag->ReadFromStream(&stream);
+    stream.CloseReading();
+    if (err != VE_OK) {
+        bag->Release();
+        return nullptr;
+    }
+    return bag;
+}
+
+VBagArray* ListOf(VValueBag* inStore, const char* inName)
+{
+    if (inStore == nullptr)
+        return nullptr;
+    VBagArray* list = inStore->GetElements(inName);
+    if (list == nullptr) {
+        auto* made = new VBagArray;
+        inStore->SetElements(inName, made);
+        made->Release();
+        list = inStore->GetElements(inName);
+    }
+    return list;
+}
+
+VValueBag* FindInList(const VBagArray* inList, sLONG inID)
+{
+    if (inList == nullptr)
+        return nullptr;
+    for (VIndex i = 1; i <= inList->GetCount(); ++i) {
+        VValueBag* item = inList->GetNth(i);
+        if (LongOf(item, "id") == inID)
+            return item;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+VSecurityManager::VSecurityManager(VZqDatabase* inDatabase) : fDatabase(inDatabase)
+{
+    fContainer = inDatabase != nullptr ? inDatabase->GetStructureResources() : nullptr;
+    fWritable = fContainer != nullptr && !fContainer->IsReadOnly();
+}
+
+VSecurityManager::VSecurityManager(CPseudoResContainer* inContainer) : fContainer(inContainer)
+{
+    fWritable = fContainer != nullptr && !fContainer->IsReadOnly();
+}
+
+VSecurityManager::~VSecurityManager()
+{
+    _Flush();
+    for (sLONG n = kSecurityGranters; n <= kSecuritySchemas; ++n)
+        ReleaseRefCountable(&fStores[n].fBag);
+}
+
+void VSecurityManager::_Flush()
+{
+    ReleaseRefCountable(&fStores[kSecurityStructure].fBag);
+    ReleaseRefCountable(&fStores[kSecurityData].fBag);
+    fStores[kSecurityStructure].fChanged = fStores[kSecurityData].fChanged = false;
+}
+
+bool VSecurityManager::IsInitialized() const
+{
+    StLocker lock(&fLock);
+    for (const Store& store : fStores) {
+        if (store.fBag == nullptr)
+            return false;
+    }
+    return true;
+}
+
+void VSecurityManager::_SetStore(ESecurityManagerResource inResource, VValueBag* inAdoptedBag, bool inChanged)
+{
+    Store& store = fStores[inResource];
+    ReleaseRefCountable(&store.fBag);
+    store.fBag = inAdoptedBag;
+    store.fChanged = inChanged;
+}
+
+bool VSecurityManager::_InitDatas(ESecurityManagerResource inResource)
+{
+    if (inResource < kSecurityStructure || inResource > kSecuritySchemas)
+        return false;
+    auto* bag = new VValueBag;
+    switch (inResource) {
+        case kSecurityStructure:
+        case kSecurityData:
+            ListOf(bag, kUsers);
+            ListOf(bag, kGroups);
+            break;
+        case kSecurityGranters: ListOf(bag, kGranters); break;
+        case kSecuritySchemas: ListOf(bag, kSchemas); break;
+    }
+    _SetStore(inResource, bag, true);
+    return true;
+}
+
+bool VSecurityManager::_Load(ESecurityManagerResource inResource)
+{
+    if (fContainer == nullptr)
+        return false;
+    VBlobWithPtr blob;
+    if (fContainer->GetResBlob(kResourceType, inResource, true, blob, nullptr) != kResOK || blob.IsEmpty()) {
+        // Missing or never filled: an empty store, saved by the next Validate when writable.
+        return fWritable ? _InitDatas(inResource) : false;
+    }
+    VValueBag* bag = ReadBag(blob.GetDataPtr(), blob.GetSize());
+    if (bag == nullptr)
+        return false;
+    _SetStore(inResource, bag, false);
+    if (inResource == kSecurityStructure || inResource == kSecurityData)
+        _HashClearPasswords(inResource);
+    return true;
+}
+
+void VSecurityManager::_HashClearPasswords(ESecurityManagerResource inResource)
+{
+    VBagArray* users = fStores[inResource].fBag->GetElements(kUsers);
+    for (VIndex i = 1; users != nullptr && i <= users->GetCount(); ++i) {
+        VValueBag* user = users->GetNth(i);
+        if (!user->AttributeExists("clear_password"))
+            continue;
+        if (!user->AttributeExists("password")) {
+            VString hash;
+            VString clear = StringOf(user, "clear_password");
+            if (!clear.IsEmpty() && HashGenerate(clear, VPasswordHashOptions{}, hash) != VE_OK)
+                continue;   // kept until it can be hashed, rather than lose the password
+            user->SetString("password", hash);
+        }
+        user->RemoveAttribute("clear_password");
+        fStores[inResource].fChanged = true;
+    }
+}
+
+bool VSecurityManager::_Save(ESecurityManagerResource inResource)
+{
+    const bool remote = fDatabase != nullptr && fDatabase->IsRemote();
+    if (!fWritable && !remote)
+        return true;   // a read-only structure keeps its changes in memory
+    if (fContainer == nullptr || fStores[inResource].fBag == nullptr)
+        return false;
+    std::vector<uint8_t> content;
+    if (!AppendBag(*fStores[inResource].fBag, content))
+        return false;
+    sWORD err = kResOK;
+    if (fContainer->FindID(kResourceType, inResource))
+        err = fContainer->WriteResourceData(kResourceType, inResource, content.data(), sLONG(content.size()), nullptr);
+    else if (remote)
+        return false;
+    else
+        err = fContainer->AddResData(content.data(), sLONG(content.size()), kResourceType, inResource, nullptr,
+                                     nullptr, true);
+    if (err != kResOK)
+        return false;
+    fStores[inResource].fChanged = false;
+    return true;
+}
+
+bool VSecurityManager::BaseOpened()
+{
+    StLocker lock(&fLock);
+    for (sLONG n = kSecurityStructure; n <= kSecuritySchemas; ++n) {
+        if (!_Load(ESecurityManagerResource(n)) && fStores[n].fBag == nullptr)
+            _InitDatas(ESecurityManagerResource(n));
+    }
+    _CreateDefaultUsersIfNeeded();
+    _CreateDefaultSchemaIfNeeded();
+    Validate();
+    return true;
+}
+
+void VSecurityManager::BaseClosed()
+{
+    StLocker lock(&fLock);
+    Validate();
+    _Flush();
+}
+
+bool VSecurityManager::InitAsDefaults()
+{
+    StLocker lock(&fLock);
+    for (sLONG n = kSecurityStructure; n <= kSecuritySchemas; ++n)
+        _InitDatas(ESecurityManagerResource(n));
+    fStores[kSecurityStructure].fBag->SetLong("version", kCurrentVersion);
+    _CreateDefaultUsersIfNeeded();
+    _CreateDefaultSchemaIfNeeded();
+    return true;
+}
+
+bool VSecurityManager::Validate()
+{
+    StLocker lock(&fLock);
+    bool saved = true;
+    for (sLONG n = kSecurityStructure; n <= kSecuritySchemas; ++n) {
+        if (fStores[n].fChanged && !_Save(ESecurityManagerResource(n)))
+            saved = false;
+    }
+    return saved;
+}
+
+void VSecurityManager::UpdateVersion()
+{
+    StLocker lock(&fLock);
+    VValueBag* structure = fStores[kSecurityStructure].fBag;
+    if (structure == nullptr || LongOf(structure, "version") >= kCurrentVersion)
+        return;
+    // Stores of an older version had no rights on the default schema: a database gives it the
+    // defaults of its SQL access settings (read and write for everybody, all access for nobody).
+    if (fDatabase != nullptr) {
+        _CreateDefaultSchemaIfNeeded();
+        SQLSchemaGrant(1, kDefaultSchemaID, EVERYONE);
+        SQLSchemaGrant(2, kDefaultSchemaID, EVERYONE);
+        SQLSchemaGrant(3, kDefaultSchemaID, NOBODY);
+    }
+    structure->SetLong("version", kCurrentVersion);
+    fStores[kSecurityStructure].fChanged = true;
+    Validate();
+}
+
+void VSecurityManager::_CreateDefaultUsersIfNeeded()
+{
+    if (fStores[kSecurityStructure].fBag == nullptr) {
+        InitAsDefaults();
+        return;
+    }
+    const std::pair<sLONG, const char*> defaults[] = {{kDesignerID, kDesignerName},
+                                                      {kAdministratorID, kAdministratorName}};
+    for (const auto& [id, text] : defaults) {
+        if (_FindIn(kSecurityStructure, kUsers, id) != nullptr)
+            continue;
+        VString name(text);
+        for (sLONG n = 1; FindUserByName(name) != 0; ++n) {
+            name = VString(text);
+            name.AppendString("_");
+            name.AppendLong(n);
+        }
+        _Create(kSecurityStructure, false, name, id);
+    }
+}
+
+void VSecurityManager::_CreateDefaultSchemaIfNeeded()
+{
+    if (fStores[kSecuritySchemas].fBag == nullptr)
+        _InitDatas(kSecuritySchemas);
+    if (!SQLSchemaExists(kDefaultSchemaID))
+        SQLSchemaCreate(kDefaultSchemaID, VString(kDefaultSchemaName));
+}
+
+// --- Users and groups
+
+VValueBag* VSecurityManager::_FindIn(ESecurityManagerResource inResource, const char* inList, sLONG inID) const
+{
+    const VValueBag* store = fStores[inResource].fBag;
+    return store != nullptr ? FindInList(store->GetElements(inList), inID) : nullptr;
+}
+
+VValueBag* VSecurityManager::_FindItem(sLONG inID) const
+{
+    if (inID == 0 || (inID < 0 && inID > -kFirstDataUserID))
+        return nullptr;
+    return _FindIn(StoreOf(inID), IsGroupID(inID) ? kGroups : kUsers, inID);
+}
+
+VValueBag* VSecurityManager::_FindByName(bool inGroup, const VString& inName) const
+{
+    for (sLONG n = kSecurityStructure; n <= kSecurityData; ++n) {
+        const VValueBag* store = fStores[n].fBag;
+        const VBagArray* list = store != nullptr ? store->GetElements(inGroup ? kGroups : kUsers) : nullptr;
+        for (VIndex i = 1; list != nullptr && i <= list->GetCount(); ++i) {
+            if (StringOf(list->GetNth(i), "name").EqualToString(inName, true))
+                return list->GetNth(i);
+        }
+    }
+    return nullptr;
+}
+
+sLONG VSecurityManager::_NewID(ESecurityManagerResource inResource, bool inGroup) const
+{
+    const sLONG sign = inResource == kSecurityStructure ? 1 : -1;
+    sLONG id = inGroup ? kLastUserID + 1 : (sign > 0 ? 1 : kFirstDataUserID);
+    const sLONG last = inGroup ? INT32_MAX : kLastUserID;
+    const VValueBag* store = fStores[inResource].fBag;
+    const VBagArray* list = store != nullptr ? store->GetElements(inGroup ? kGroups : kUsers) : nullptr;
+    for (VIndex i = 1; list != nullptr && i <= list->GetCount(); ++i) {
+        const sLONG used = std::labs(LongOf(list->GetNth(i), "id"));
+        if (used >= id && used < last)
+            id = used + 1;
+    }
+    return id <= last ? sign * id : 0;
+}
+
+sLONG VSecurityManager::_Create(ESecurityManagerResource inResource, bool inGroup, const VString& inName, sLONG inID)
+{
+    VValueBag* store = fStores[inResource].fBag;
+    if (store == nullptr || inName.IsEmpty() || inID == 0 || _FindByName(inGroup, inName) != nullptr)
+        return 0;
+    auto* item = new VValueBag;
+    item->SetLong("id", inID);
+    item->SetString("name", inName);
+    ListOf(store, inGroup ? kGroups : kUsers)->AddTail(item);
+    item->Release();
+    fStores[inResource].fChanged = true;
+    return inID;
+}
+
+void VSecurityManager::_MarkChanged(sLONG inID)
+{
+    fStores[StoreOf(inID)].fChanged = true;
+}
+
+bool VSecurityManager::Exists(sLONG inID) const
+{
+    StLocker lock(&fLock);
+    return _FindItem(inID) != nullptr;
+}
+
+sLONG VSecurityManager::GetUsersCount(ESecurityManagerResource inResource, sLONG) const
+{
+    StLocker lock(&fLock);
+    if (inResource != kSecurityStructure && inResource != kSecurityData)
+        return 0;
+    const VValueBag* store = fStores[inResource].fBag;
+    return store != nullptr ? store->GetElementsCount(kUsers) : 0;
+}
+
+sLONG VSecurityManager::GetGroupsCount(ESecurityManagerResource inResource) const
+{
+    StLocker lock(&fLock);
+    if (inResource != kSecurityStructure && inResource != kSecurityData)
+        return 0;
+    const VValueBag* store = fStores[inResource].fBag;
+    return store != nullptr ? store->GetElementsCount(kGroups) : 0;
+}
+
+sLONG VSecurityManager::CreateUser(ESecurityManagerResource inResource, const VString& inName)
+{
+    StLocker lock(&fLock);
+    const ESecurityManagerResource store = inResource == kSecurityStructure ? kSecurityStructure : kSecurityData;
+    return _Create(store, false, inName, _NewID(store, false));
+}
+
+sLONG VSecurityManager::CreateGroup(ESecurityManagerResource inResource, const VString& inName)
+{
+    StLocker lock(&fLock);
+    const ESecurityManagerResource store = inResource == kSecurityStructure ? kSecurityStructure : kSecurityData;
+    return _Create(store, true, inName, _NewID(store, true));
+}
+
+sLONG VSecurityManager::FindUserByName(const VString& inName) const
+{
+    StLocker lock(&fLock);
+    return LongOf(_FindByName(false, inName), "id");
+}
+
+sLONG VSecurityManager::FindGroupByName(const VString& inName) const
+{
+    StLocker lock(&fLock);
+    return LongOf(_FindByName(true, inName), "id");
+}
+
+bool VSecurityManager::GetUserNameByID(sLONG inID, VString& outName) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* user = IsGroupID(inID) ? nullptr : _FindItem(inID);
+    outName = StringOf(user, "name");
+    return user != nullptr;
+}
+
+bool VSecurityManager::GetGroupNameByID(sLONG inID, VString& outName) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* group = IsGroupID(inID) ? _FindItem(inID) : nullptr;
+    outName = StringOf(group, "name");
+    return group != nullptr;
+}
+
+bool VSecurityManager::AddGroupMember(sLONG inGroup, sLONG inMember)
+{
+    StLocker lock(&fLock);
+    VValueBag* group = IsGroupID(inGroup) ? _FindItem(inGroup) : nullptr;
+    if (group == nullptr || FindInList(group->GetElements(kMembers), inMember) != nullptr)
+        return false;
+    auto* member = new VValueBag;
+    member->SetLong("id", inMember);
+    ListOf(group, kMembers)->AddTail(member);
+    member->Release();
+    _MarkChanged(inGroup);
+    return true;
+}
+
+bool VSecurityManager::RemoveGroupMember(sLONG inGroup, sLONG inMember)
+{
+    StLocker lock(&fLock);
+    VValueBag* group = IsGroupID(inGroup) ? _FindItem(inGroup) : nullptr;
+    VBagArray* members = group != nullptr ? group->GetElements(kMembers) : nullptr;
+    for (VIndex i = members != nullptr ? members->GetCount() : 0; i >= 1; --i) {
+        if (LongOf(members->GetNth(i), "id") == inMember) {
+            members->DeleteNth(i);
+            _MarkChanged(inGroup);
+            return true;
+        }
+    }
+    return false;
+}
+
+sLONG VSecurityManager::GetGroupMembers(sLONG inGroup, std::set<sLONG>& outMembers) const
+{
+    StLocker lock(&fLock);
+    outMembers.clear();
+    const VValueBag* group = IsGroupID(inGroup) ? _FindItem(inGroup) : nullptr;
+    const VBagArray* members = group != nullptr ? group->GetElements(kMembers) : nullptr;
+    for (VIndex i = 1; members != nullptr && i <= members->GetCount(); ++i)
+        outMembers.insert(LongOf(members->GetNth(i), "id"));
+    return sLONG(outMembers.size());
+}
+
+bool VSecurityManager::IsInGroup(sLONG inGroup, sLONG inUserID) const
+{
+    if (inGroup == EVERYONE)
+        return true;
+    StLocker lock(&fLock);
+    // Depth first through the groups within groups; a group is entered once, so cycles end.
+    std::set<sLONG> visited;
+    std::vector<sLONG> pending{inGroup};
+    while (!pending.empty()) {
+        const sLONG id = pending.back();
+        pending.pop_back();
+        if (!IsGroupID(id) || !visited.insert(id).second)
+            continue;
+        const VValueBag* group = _FindItem(id);
+        const VBagArray* members = group != nullptr ? group->GetElements(kMembers) : nullptr;
+        std::vector<sLONG> nested;
+        for (VIndex i = members != nullptr ? members->GetCount() : 0; i >= 1; --i) {
+            const sLONG member = LongOf(members->GetNth(i), "id");
+            if (member == inUserID)
+                return true;
+            if (IsGroupID(member))
+                nested.push_back(member);
+        }
+        pending.insert(pending.end(), nested.rbegin(), nested.rend());
+    }
+    return false;
+}
+
+bool VSecurityManager::GetStartupMethod(sLONG inUserID, VString& outName) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* user = IsGroupID(inUserID) ? nullptr : _FindItem(inUserID);
+    outName = StringOf(user, "startup_method");
+    return user != nullptr;
+}
+
+bool VSecurityManager::SetStartupMethod(sLONG inUserID, const VString& inName)
+{
+    StLocker lock(&fLock);
+    VValueBag* user = IsGroupID(inUserID) ? nullptr : _FindItem(inUserID);
+    if (user == nullptr)
+        return false;
+    if (!StringOf(user, "startup_method").EqualToStringRaw(inName)) {
+        user->SetString("startup_method", inName);
+        _MarkChanged(inUserID);
+    }
+    return true;
+}
+
+bool VSecurityManager::SetUserPassword(sLONG inUserID, const VString& inPassword)
+{
+    StLocker lock(&fLock);
+    VValueBag* user = IsGroupID(inUserID) ? nullptr : _FindItem(inUserID);
+    if (user == nullptr)
+        return false;
+    VString hash;
+    if (!inPassword.IsEmpty() && HashGenerate(inPassword, VPasswordHashOptions{}, hash) != VE_OK)
+        return false;
+    user->SetString("password", hash);
+    user->RemoveAttribute("clear_password");
+    _MarkChanged(inUserID);
+    return true;
+}
+
+bool VSecurityManager::ValidateUserPassword(sLONG inUserID, const VString& inPassword) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* user = IsGroupID(inUserID) ? nullptr : _FindItem(inUserID);
+    if (user == nullptr)
+        return false;
+    const VString hash = StringOf(user, "password");
+    if (hash.IsEmpty())
+        return inPassword.IsEmpty();
+    return !inPassword.IsEmpty() && HashVerify(inPassword, hash);
+}
+
+bool VSecurityManager::IsFreeAccess() const
+{
+    StLocker lock(&fLock);
+    if (fStores[kSecurityStructure].fBag == nullptr)
+        return true;
+    const VValueBag* designer = _FindItem(kDesignerID);
+    return designer == nullptr || StringOf(designer, "password").IsEmpty();
+}
+
+// --- Access granters
+
+VValueBag* VSecurityManager::_GetGranter(sLONG inAccess, const VString* inName, bool inCreate)
+{
+    if (fStores[kSecurityGranters].fBag == nullptr)
+        _InitDatas(kSecurityGranters);
+    VBagArray* granters = ListOf(fStores[kSecurityGranters].fBag, kGranters);
+    VValueBag* granter = FindInList(granters, inAccess);
+    if (granter != nullptr) {
+        // A made-up name gives way to the caller's, unless another granter has it.
+        if (inName != nullptr && !inName->IsEmpty() && StringOf(granter, "name").BeginsWith(VString("#"))) {
+            bool taken = false;
+            for (VIndex i = 1; i <= granters->GetCount() && !taken; ++i)
+                taken = StringOf(granters->GetNth(i), "name").EqualToString(*inName, true);
+            if (!taken) {
+                granter->SetString("name", *inName);
+                fStores[kSecurityGranters].fChanged = true;
+            }
+        }
+        return granter;
+    }
+    if (!inCreate)
+        return nullptr;
+    VString name;
+    if (inName != nullptr && !inName->IsEmpty()) {
+        name = *inName;
+    } else {
+        name = VString("#");
+        name.AppendLong(inAccess);
+    }
+    auto* made = new VValueBag;
+    made->SetLong("id", inAccess);
+    made->SetString("name", name);
+    made->SetLong("group_id", EVERYONE);
+    granters->AddTail(made);
+    made->Release();
+    fStores[kSecurityGranters].fChanged = true;
+    return made;
+}
+
+sLONG VSecurityManager::GetGranterGroup(sLONG inAccess, const VString* inName)
+{
+    StLocker lock(&fLock);
+    const sLONG group = LongOf(_GetGranter(inAccess, inName, true), "group_id");
+    if (group == EVERYONE)
+        return EVERYONE;
+    if (!IsGroupID(group) || _FindItem(group) == nullptr)
+        return NOBODY;
+    return group;
+}
+
+void VSecurityManager::SetGranterGroup(sLONG inAccess, sLONG inGroup, const VString* inName)
+{
+    StLocker lock(&fLock);
+    VValueBag* granter = _GetGranter(inAccess, inName, true);
+    if (inGroup != EVERYONE && inGroup != NOBODY && _FindItem(inGroup) == nullptr)
+        inGroup = NOBODY;
+    if (LongOf(granter, "group_id") != inGroup || !granter->AttributeExists("group_id")) {
+        granter->SetLong("group_id", inGroup);
+        fStores[kSecurityGranters].fChanged = true;
+    }
+}
+
+// --- SQL schemas
+
+sLONG VSecurityManager::SQLSchemaCreate(sLONG inSchema, const VString& inName)
+{
+    StLocker lock(&fLock);
+    if (fStores[kSecuritySchemas].fBag == nullptr || inSchema < 1 || inName.IsEmpty())
+        return kErrSchema;
+    VBagArray* schemas = ListOf(fStores[kSecuritySchemas].fBag, kSchemas);
+    for (VIndex i = schemas->GetCount(); i >= 1; --i) {
+        const VValueBag* schema = schemas->GetNth(i);
+        if (LongOf(schema, "id") == inSchema || StringOf(schema, "name").EqualToString(inName, true))
+            schemas->DeleteNth(i);
+    }
+    auto* schema = new VValueBag;
+    schema->SetLong("id", inSchema);
+    schema->SetString("name", inName);
+    schemas->AddTail(schema);
+    schema->Release();
+    fStores[kSecuritySchemas].fChanged = true;
+    return 0;
+}
+
+bool VSecurityManager::SQLSchemaExists(sLONG inSchema) const
+{
+    StLocker lock(&fLock);
+    return _FindIn(kSecuritySchemas, kSchemas, inSchema) != nullptr;
+}
+
+sLONG VSecurityManager::SQLSchemaDescribe(sLONG inSchema, sLONG* outReadOnlyGroup, sLONG* outReadWriteGroup,
+                                          sLONG* outAllGroup) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* schema = _FindIn(kSecuritySchemas, kSchemas, inSchema);
+    if (schema == nullptr)
+        return kErrSchema;
+    sLONG* outputs[] = {outReadOnlyGroup, outReadWriteGroup, outAllGroup};
+    for (sLONG level = 1; level <= 3; ++level) {
+        if (outputs[level - 1] != nullptr)
+            *outputs[level - 1] = LongOf(schema, SchemaKey(level), NOBODY);
+    }
+    return 0;
+}
+
+sLONG VSecurityManager::SQLSchemaGrant(sLONG inLevel, sLONG inSchema, sLONG inGroup)
+{
+    StLocker lock(&fLock);
+    VValueBag* schema = _FindIn(kSecuritySchemas, kSchemas, inSchema);
+    if (schema == nullptr)
+        return kErrUnknownSchema;
+    if (const char* key = SchemaKey(inLevel)) {
+        schema->SetLong(key, inGroup);
+        fStores[kSecuritySchemas].fChanged = true;
+    }
+    return 0;
+}
+
+// --- The users-and-groups block
+
+bool VSecurityManager::CreateUGHandle(bool inWithStructure, std::vector<uint8_t>& outBlock) const
+{
+    StLocker lock(&fLock);
+    outBlock.clear();
+    const VValueBag* data = fStores[kSecurityData].fBag;
+    if (data == nullptr || !AppendBag(*data, outBlock)) {
+        outBlock.clear();
+        return false;
+    }
+    const VValueBag* structure = fStores[kSecurityStructure].fBag;
+    if (inWithStructure && structure != nullptr && !AppendBag(*structure, outBlock)) {
+        outBlock.clear();
+        return false;
+    }
+    return true;
+}
+
+bool VSecurityManager::LoadFromUGHandle(const void* inData, VSize inSize)
+{
+    StLocker lock(&fLock);
+    if (inData == nullptr || inSize < 8 || fStores[kSecurityStructure].fBag == nullptr)
+        return false;
+    // The data store comes first; whatever follows it (the structure store) is not read.
+    VValueBag* bag = ReadBag(inData, inSize);
+    if (bag == nullptr)
+        return false;
+    // Only items with the data store's ids are kept.
+    for (const char* name : {kUsers, kGroups}) {
+        VBagArray* list = ListOf(bag, name);
+        for (VIndex i = list->GetCount(); i >= 1; --i) {
+            if (LongOf(list->GetNth(i), "id") >= 0)
+                list->DeleteNth(i);
+        }
+    }
+    _SetStore(kSecurityData, bag, true);
+    _HashClearPasswords(kSecurityData);
+    return true;
+}

@@ -1,0 +1,390 @@
+// Users, groups, granters and schema rights over a real structure file: defaults, what is stored,
+// passwords, group membership and the users-and-groups block.
+#include "resources/resman/tests/ResmanTestSupport.h"
+
+#include <cstdio>
+#include <string>
+
+#include "dbbinding/security/VSecurityManager.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/streams/VStream.h"
+#include "platform/fundo/values/VBlob.h"
+
+using namespace restest;
+
+namespace {
+
+constexpr OsType kPAZq = VSecurityManager::kResourceType;
+
+struct SecurityManagerTest : public ::testing::Test {
+    TempFolder fFolder;
+    CPseudoResManager fManager;
+    RecordingHost fHost;
+    std::string fPath = fFolder.File("db.zqs");
+    CPseudoResDBZq* fContainer = nullptr;
+
+    void SetUp() override
+    {
+        MakeStructure(fPath);
+        Reopen();
+    }
+    void TearDown() override
+    {
+        if (fContainer != nullptr)
+            fContainer->Close(true);
+    }
+    void Reopen(bool inReadOnly = false)
+    {
+        if (fContainer != nullptr)
+            fContainer->Close(true);
+        FileRef file(fPath);
+        fContainer = fManager.OpenDBZq(file.f, nullptr, inReadOnly);
+        ASSERT_TRUE(fContainer);
+    }
+    // A manager over the container that has opened its stores.
+    VRefPtr<VSecurityManager> Opened()
+    {
+        VRefPtr<VSecurityManager> manager(new VSecurityManager(fContainer), false);
+        EXPECT_TRUE(manager->BaseOpened());
+        return manager;
+    }
+    std::string Stored(sLONG inID)
+    {
+        VBlobWithPtr blob;
+        if (fContainer->GetResBlob(kPAZq, inID, true, blob, nullptr) != kResOK)
+            return "<none>";
+        return std::string(static_cast<const char*>(blob.GetDataPtr()), blob.GetSize());
+    }
+    void StoreBag(sLONG inID, const VValueBag& inBag)
+    {
+        VPtrStream stream;
+        ASSERT_EQ(VE_OK, stream.OpenWriting());
+        ASSERT_EQ(VE_OK, inBag.WriteToStream(&stream));
+        stream.CloseWriting();
+        ASSERT_EQ(kResOK, fContainer->AddResData(stream.GetDataPtr(), sLONG(stream.GetDataSize()), kPAZq, inID,
+                                                 nullptr, nullptr, true));
+    }
+};
+
+// The data-file store of eve (-11, startup method "EveStart") and Night (-15001, member -11).
+const char* const kGoldenDataBlock =
+    "474142560100000000000000020000000400757365720100000003000000e06a383702006964040000f5ffffffe6bd39"
+    "8d04006e616d650a00000300000065007600650086e998020e00737461727475705f6d6574686f640a00000800000045"
+    "007600650053007400610072007400000000000a00757365725f67726f75700100000002000000e06a38370200696404"
+    "000067c5ffffe6bd398d04006e616d650a0000050000004e0069006700680074000100000006006d656d626572010000"
+    "0001000000e06a383702006964040000f5ffffff00000000";
+
+// Texts are stored as UTF-16 code units, low byte first.
+std::string Stored16(const char* inText)
+{
+    std::string bytes;
+    for (const char* c = inText; *c != 0; ++c) {
+        bytes += *c;
+        bytes += '\0';
+    }
+    return bytes;
+}
+
+std::string Hex(const std::vector<uint8_t>& inBytes)
+{
+    std::string hex;
+    char digits[3];
+    for (uint8_t byte : inBytes) {
+        std::snprintf(digits, sizeof(digits), "%02x", byte);
+        hex += digits;
+    }
+    return hex;
+}
+
+TEST_F(SecurityManagerTest, ANewStructureGetsTheDefaultUsersAndSchemaStoredAndReadBack)
+{
+    {
+        VRefPtr<VSecurityManager> made(new VSecurityManager(fContainer), false);
+        ASSERT_TRUE(made->InitAsDefaults());
+        EXPECT_EQ("<none>", Stored(0));   // nothing is written before Validate
+        ASSERT_TRUE(made->Validate());
+    }
+    for (sLONG id = 0; id <= 3; ++id)
+        EXPECT_NE("<none>", Stored(id)) << id;
+    Reopen();
+    VRefPtr<VSecurityManager> manager = Opened();
+    EXPECT_TRUE(manager->IsInitialized());
+    VString name;
+    EXPECT_TRUE(manager->GetUserNameByID(VSecurityManager::kDesignerID, name));
+    EXPECT_EQ("Designer", name.ToUTF8());
+    EXPECT_TRUE(manager->GetUserNameByID(VSecurityManager::kAdministratorID, name));
+    EXPECT_EQ("Administrator", name.ToUTF8());
+    EXPECT_EQ(2, manager->GetUsersCount(kSecurityStructure));
+    EXPECT_EQ(0, manager->GetUsersCount(kSecurityData));
+    EXPECT_EQ(0, manager->GetUsersCount(kSecurityGranters));
+    EXPECT_TRUE(manager->IsFreeAccess());
+    sLONG ro = -5, rw = -5, all = -5;
+    EXPECT_EQ(0, manager->SQLSchemaDescribe(1, &ro, &rw, &all));
+    EXPECT_EQ((std::vector<sLONG>{VSecurityManager::NOBODY, VSecurityManager::NOBODY, VSecurityManager::NOBODY}),
+              (std::vector<sLONG>{ro, rw, all}));
+    // An unchanged opening writes nothing again.
+    const std::string before = Stored(0);
+    manager->UpdateVersion();
+    EXPECT_EQ(before, Stored(0));
+}
+
+TEST_F(SecurityManagerTest, OpeningAnEmptyStructureMakesAndSavesItsStoresAndKeepsTakenNames)
+{
+    // An older structure already has a user named like the Administrator in its data-file store.
+    VRefPtr<VValueBag> data(new VValueBag, false);
+    VRefPtr<VValueBag> user(new VValueBag, false);
+    user->SetLong("id", -11);
+    user->SetString("name", VString("Administrator"));
+    data->AddElement("user", user.Get());
+    StoreBag(1, *data);
+
+    VRefPtr<VSecurityManager> manager = Opened();
+    VString name;
+    EXPECT_TRUE(manager->GetUserNameByID(2, name));
+    EXPECT_EQ("Administrator_1", name.ToUTF8());
+    EXPECT_EQ(-11, manager->FindUserByName(VString("Administrator")));
+    for (sLONG id = 0; id <= 3; ++id)
+        EXPECT_NE("<none>", Stored(id)) << id;
+    // A store made at opening has no version yet; the update stores the current one.
+    manager->UpdateVersion();
+    manager->BaseClosed();
+    const std::string updated = Stored(0);
+    Reopen();
+    Opened()->UpdateVersion();
+    EXPECT_EQ(updated, Stored(0));
+}
+
+TEST_F(SecurityManagerTest, PasswordsAreStoredAsSaltedHashesOnly)
+{
+    {
+        VRefPtr<VSecurityManager> manager = Opened();
+        ASSERT_TRUE(manager->SetUserPassword(1, VString("s3cret-Designer")));
+        EXPECT_FALSE(manager->IsFreeAccess());
+        const sLONG clerk = manager->CreateUser(kSecurityStructure, VString("clerk"));
+        ASSERT_EQ(3, clerk);
+        ASSERT_TRUE(manager->SetUserPassword(clerk, VString("s3cret-Designer")));
+        ASSERT_TRUE(manager->Validate());
+    }
+    const std::string stored = Stored(0);
+    EXPECT_EQ(std::string::npos, stored.find(Stored16("s3cret")));
+    EXPECT_NE(std::string::npos, stored.find(Stored16("$2b$")));
+    Reopen();
+    VRefPtr<VSecurityManager> manager = Opened();
+    EXPECT_FALSE(manager->IsFreeAccess());
+    EXPECT_TRUE(manager->ValidateUserPassword(1, VString("s3cret-Designer")));
+    EXPECT_TRUE(manager->ValidateUserPassword(3, VString("s3cret-Designer")));
+    EXPECT_FALSE(manager->ValidateUserPassword(1, VString("s3cret-designer")));
+    EXPECT_FALSE(manager->ValidateUserPassword(1, VString()));
+    EXPECT_TRUE(manager->ValidateUserPassword(2, VString()));    // no password: only an empty one
+    EXPECT_FALSE(manager->ValidateUserPassword(2, VString("x")));
+    EXPECT_FALSE(manager->ValidateUserPassword(77, VString()));
+    // Two users with one password do not share a hash.
+    VString first, second;
+    VRefPtr<VValueBag> bag(new VValueBag, false);
+    VConstPtrStream stream(stored.data(), stored.size());
+    ASSERT_EQ(VE_OK, stream.OpenReading());
+    ASSERT_EQ(VE_OK, bag->ReadFromStream(&stream));
+    stream.CloseReading();
+    ASSERT_TRUE(bag->GetNthElement("user", 1)->GetString("password", first));
+    ASSERT_TRUE(bag->GetNthElement("user", 3)->GetString("password", second));
+    EXPECT_NE(first.ToUTF8(), second.ToUTF8());
+    // Removing the password gives free access back.
+    ASSERT_TRUE(manager->SetUserPassword(1, VString()));
+    EXPECT_TRUE(manager->IsFreeAccess());
+}
+
+TEST_F(SecurityManagerTest, AClearPasswordOfAnOlderStoreIsHashedAndNoLongerStored)
+{
+    VRefPtr<VValueBag> structure(new VValueBag, false);
+    structure->SetLong("version", 2);
+    VRefPtr<VValueBag> designer(new VValueBag, false);
+    designer->SetLong("id", 1);
+    designer->SetString("name", VString("Designer"));
+    designer->SetString("clear_password", VString("plain-old"));
+    designer->SetString("startup_method", VString("DesignerStart"));
+    structure->AddElement("user", designer.Get());
+    StoreBag(0, *structure);
+
+    VRefPtr<VSecurityManager> manager = Opened();
+    EXPECT_EQ(std::string::npos, Stored(0).find(Stored16("plain-old")));
+    EXPECT_TRUE(manager->ValidateUserPassword(1, VString("plain-old")));
+    EXPECT_FALSE(manager->IsFreeAccess());
+    VString method;
+    EXPECT_TRUE(manager->GetStartupMethod(1, method));
+    EXPECT_EQ("DesignerStart", method.ToUTF8());
+    EXPECT_TRUE(manager->GetStartupMethod(2, method));
+    EXPECT_TRUE(method.IsEmpty());
+    method = VString("left");
+    EXPECT_FALSE(manager->GetStartupMethod(9, method));
+    EXPECT_TRUE(method.IsEmpty());
+}
+
+TEST_F(SecurityManagerTest, MembershipFollowsGroupsWithinGroupsAndEndsOnCycles)
+{
+    VRefPtr<VSecurityManager> manager = Opened();
+    const sLONG alice = manager->CreateUser(kSecurityStructure, VString("alice"));
+    const sLONG bob = manager->CreateUser(kSecurityData, VString("bob"));
+    const sLONG carol = manager->CreateUser(kSecurityStructure, VString("carol"));
+    EXPECT_EQ(-11, bob);
+    EXPECT_EQ(0, manager->CreateUser(kSecurityData, VString("alice")));   // names are unique across stores
+    const sLONG sales = manager->CreateGroup(kSecurityStructure, VString("Sales"));
+    const sLONG staff = manager->CreateGroup(kSecurityStructure, VString("Staff"));
+    const sLONG remote = manager->CreateGroup(kSecurityData, VString("Remote"));
+    const sLONG loopA = manager->CreateGroup(kSecurityStructure, VString("LoopA"));
+    const sLONG loopB = manager->CreateGroup(kSecurityStructure, VString("LoopB"));
+    EXPECT_EQ(15001, sales);
+    EXPECT_EQ(-15001, remote);
+    ASSERT_TRUE(manager->AddGroupMember(sales, alice));
+    ASSERT_TRUE(manager->AddGroupMember(staff, sales));
+    ASSERT_TRUE(manager->AddGroupMember(remote, bob));
+    ASSERT_TRUE(manager->AddGroupMember(staff, remote));
+    ASSERT_TRUE(manager->AddGroupMember(loopA, loopB));
+    ASSERT_TRUE(manager->AddGroupMember(loopB, loopA));
+    ASSERT_TRUE(manager->AddGroupMember(loopB, staff));
+    EXPECT_FALSE(manager->AddGroupMember(sales, alice));
+    EXPECT_FALSE(manager->AddGroupMember(alice, bob));   // a user holds no members
+    ASSERT_TRUE(manager->Validate());
+    Reopen();
+    manager = Opened();
+
+    struct Case {
+        sLONG group;
+        sLONG user;
+        bool in;
+    } const cases[] = {
+        {sales, alice, true},  {staff, alice, true},  {staff, bob, true},   {sales, bob, false},
+        {staff, carol, false}, {loopA, alice, true},  {loopA, carol, false}, {VSecurityManager::EVERYONE, carol, true},
+        {VSecurityManager::NOBODY, 1, false},          {VSecurityManager::NOBODY, alice, false},
+        {20000, alice, false}, {alice, alice, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.in, manager->IsInGroup(c.group, c.user)) << c.group << " " << c.user;
+
+    ASSERT_TRUE(manager->RemoveGroupMember(staff, sales));
+    EXPECT_FALSE(manager->IsInGroup(staff, alice));
+    std::set<sLONG> members;
+    EXPECT_EQ(1, manager->GetGroupMembers(staff, members));
+    EXPECT_EQ(std::set<sLONG>{remote}, members);
+}
+
+TEST_F(SecurityManagerTest, GrantersAndSchemaRights)
+{
+    VRefPtr<VSecurityManager> manager = Opened();
+    const sLONG group = manager->CreateGroup(kSecurityStructure, VString("Designers"));
+    const sLONG user = manager->CreateUser(kSecurityStructure, VString("dana"));
+
+    EXPECT_EQ(VSecurityManager::EVERYONE, manager->GetGranterGroup(12000));   // made on demand
+    manager->SetGranterGroup(12000, group);
+    EXPECT_EQ(group, manager->GetGranterGroup(12000));
+    manager->SetGranterGroup(12000, 20000);   // no such group
+    EXPECT_EQ(VSecurityManager::NOBODY, manager->GetGranterGroup(12000));
+    manager->SetGranterGroup(13000, user);    // a user is no group
+    EXPECT_EQ(VSecurityManager::NOBODY, manager->GetGranterGroup(13000));
+    manager->SetGranterGroup(3000, group);
+    const VString web("WEB");
+    EXPECT_EQ(group, manager->GetGranterGroup(3000, &web));
+
+    EXPECT_EQ(VSecurityManager::kErrUnknownSchema, manager->SQLSchemaGrant(2, 7, group));
+    sLONG ro = -5;
+    EXPECT_EQ(VSecurityManager::kErrSchema, manager->SQLSchemaDescribe(7, &ro, nullptr, nullptr));
+    EXPECT_EQ(-5, ro);
+    EXPECT_EQ(VSecurityManager::kErrSchema, manager->SQLSchemaCreate(0, VString("zero")));
+    EXPECT_EQ(0, manager->SQLSchemaGrant(2, 1, group));
+    EXPECT_EQ(0, manager->SQLSchemaGrant(9, 1, user));   // no such level: nothing changes
+    ASSERT_TRUE(manager->Validate());
+
+    Reopen();
+    manager = Opened();
+    EXPECT_EQ(VSecurityManager::NOBODY, manager->GetGranterGroup(12000));
+    EXPECT_EQ(group, manager->GetGranterGroup(3000));
+    EXPECT_NE(std::string::npos, Stored(2).find(Stored16("WEB")));
+    sLONG rw = -5, all = -5;
+    EXPECT_EQ(0, manager->SQLSchemaDescribe(1, &ro, &rw, &all));
+    EXPECT_EQ((std::vector<sLONG>{VSecurityManager::NOBODY, group, VSecurityManager::NOBODY}),
+              (std::vector<sLONG>{ro, rw, all}));
+}
+
+TEST_F(SecurityManagerTest, TheUsersAndGroupsBlockHasAPinnedFormAndReplacesTheDataUsers)
+{
+    VRefPtr<VSecurityManager> manager = Opened();
+    const sLONG eve = manager->CreateUser(kSecurityData, VString("eve"));
+    const sLONG night = manager->CreateGroup(kSecurityData, VString("Night"));
+    ASSERT_TRUE(manager->AddGroupMember(night, eve));
+    ASSERT_TRUE(manager->SetStartupMethod(eve, VString("EveStart")));
+
+    std::vector<uint8_t> block;
+    ASSERT_TRUE(manager->CreateUGHandle(false, block));
+    EXPECT_EQ(kGoldenDataBlock, Hex(block));
+    std::vector<uint8_t> withStructure;
+    ASSERT_TRUE(manager->CreateUGHandle(true, withStructure));
+    ASSERT_GT(withStructure.size(), block.size());
+    EXPECT_TRUE(std::equal(block.begin(), block.end(), withStructure.begin()));
+
+    // Another database takes the block: its own data users go, its structure users stay, and the
+    // structure part of the block is not read.
+    TempFolder other;
+    CPseudoResDBZq* second = nullptr;
+    {
+        MakeStructure(other.File("other.zqs"));
+        FileRef file(other.File("other.zqs"));
+        second = fManager.OpenDBZq(file.f, nullptr, false);
+    }
+    ASSERT_TRUE(second);
+    {
+        VRefPtr<VSecurityManager> target(new VSecurityManager(second), false);
+        ASSERT_TRUE(target->BaseOpened());
+        ASSERT_EQ(-11, target->CreateUser(kSecurityData, VString("mallory")));
+        ASSERT_EQ(3, target->CreateUser(kSecurityStructure, VString("stays")));
+        const uint8_t four[] = {0x47, 0x41, 0x42, 0x56};
+        EXPECT_FALSE(target->LoadFromUGHandle(four, sizeof(four)));
+        EXPECT_EQ(-11, target->FindUserByName(VString("mallory")));
+        ASSERT_TRUE(target->LoadFromUGHandle(withStructure.data(), withStructure.size()));
+        EXPECT_EQ(0, target->FindUserByName(VString("mallory")));
+        EXPECT_EQ(3, target->FindUserByName(VString("stays")));
+        EXPECT_EQ(eve, target->FindUserByName(VString("eve")));
+        EXPECT_TRUE(target->IsInGroup(night, eve));
+        VString method;
+        EXPECT_TRUE(target->GetStartupMethod(eve, method));
+        EXPECT_EQ("EveStart", method.ToUTF8());
+        std::vector<uint8_t> back;
+        ASSERT_TRUE(target->CreateUGHandle(false, back));
+        EXPECT_EQ(Hex(block), Hex(back));
+        target->BaseClosed();
+    }
+    second->Close(true);
+}
+
+TEST_F(SecurityManagerTest, ABlockWithStructureIdsKeepsNoneOfThem)
+{
+    VRefPtr<VValueBag> data(new VValueBag, false);
+    for (sLONG id : {4, -12}) {
+        VRefPtr<VValueBag> user(new VValueBag, false);
+        user->SetLong("id", id);
+        user->SetString("name", VString(id > 0 ? "intruder" : "guest"));
+        data->AddElement("user", user.Get());
+    }
+    VPtrStream stream;
+    ASSERT_EQ(VE_OK, stream.OpenWriting());
+    ASSERT_EQ(VE_OK, data->WriteToStream(&stream));
+    stream.CloseWriting();
+    VRefPtr<VSecurityManager> manager = Opened();
+    ASSERT_TRUE(manager->LoadFromUGHandle(stream.GetDataPtr(), stream.GetDataSize()));
+    EXPECT_FALSE(manager->Exists(4));
+    EXPECT_EQ(0, manager->FindUserByName(VString("intruder")));
+    EXPECT_TRUE(manager->Exists(-12));
+    EXPECT_EQ(1, manager->GetUsersCount(kSecurityData));
+}
+
+TEST_F(SecurityManagerTest, AReadOnlyStructureKeepsChangesInMemory)
+{
+    Opened()->BaseClosed();
+    const std::string before = Stored(0);
+    Reopen(true);
+    VRefPtr<VSecurityManager> manager = Opened();
+    EXPECT_EQ(3, manager->CreateUser(kSecurityStructure, VString("temp")));
+    EXPECT_TRUE(manager->Validate());
+    EXPECT_TRUE(manager->Exists(3));
+    EXPECT_EQ(before, Stored(0));
+}
+
+}  // namespace
