@@ -332,6 +332,24 @@ bool EvalPostfixFollows(calculLink* link)
 void EvalReadVariable(calculLink* link, const champoper& token, champvar& result)
 {
     const int16_t at = link->fPosition;
+    // A process or local variable of the running line whose record is kept, without an index, that
+    // holds a real or a long integer: its payload is the whole value (the copy the general path
+    // makes, with its flags cleared).
+    if (link->fShape != nullptr && token.kind != globglobvar && link->fShape->slotCount > 0 &&
+        link->PeekKind() != leftbracket) {
+        const auto& slots = link->fLink->fSlotBlocks[size_t(link->fShape->slotBlock)];
+        for (int i = 0; i < link->fShape->slotCount; ++i) {
+            if (slots[size_t(i)].at != at)
+                continue;
+            const champvar& stored = slots[size_t(i)].record->value;
+            if (stored.typ != kCV_Real && stored.typ != kCV_LongInt)
+                break;
+            result.typ = stored.typ;
+            result.flags = 0;
+            std::memcpy(&result.real, &stored.real, 8);
+            return;
+        }
+    }
     EvalVariableRef ref;
     EvalRefFromToken(token, ref);
     int32_t indexes[2] = {-1, -1};
