@@ -1,5 +1,6 @@
 // The application object of the program.
 #include "app/core/VZqApplication.h"
+
 #include "app/core/ZqCommandsLink.h"
 #include "app/menus/ZqCustomMenus.h"
 #include "app/startup/ZqDataFileChoice.h"
@@ -41,6 +42,7 @@
 #include "platform/fenestra/VEvents.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
+#include "design/ZqAboutBox.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -134,6 +136,7 @@ bool VZqApplication::Init(uLONG inOptions)
     VString productName = GetApplicationString(10, VString());
     if (!productName.IsEmpty())
         SetProductName(productName);
+    SetAboutBoxText(GetProductName(), GetVersionText());
     // The program's records go to the system log too: warnings, errors and fatal errors.
     VRefPtr<VSysLogOutput> syslog(new VSysLogOutput(GetProductName(), 224), VRefPtr<VSysLogOutput>::AdoptTag{});
     VProcessLogger::Get()->AddLogListener(syslog.Get());

@@ -22,6 +22,7 @@
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/IZqLoginToken.h"
 #include "app/windows/VZqWindowManager.h"
+#include "design/ZqAboutBox.h"
 #include "design/ZqStructureExport.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqCommand.h"
@@ -217,7 +218,8 @@ bool VZqApplication::ProcessZqCommand(VZqCommand* inCommand)
                 return true;
             return TellServiceNotAvailable("Service_DatabaseSettings");
         case 'fDAb':
-            return TellServiceNotAvailable("Service_About");
+            apple_ausujet();
+            return true;
         case 'HELP':
         case 'PHLP':
             return TellServiceNotAvailable("Service_Help");

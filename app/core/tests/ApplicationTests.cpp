@@ -1259,7 +1259,6 @@ TEST_F(ApplicationTest, CommandsWithoutTheirServiceTellTheUserWhichOne)
         const char* told;   // part of the alert, null for none
     } cases[] = {
         {'PREF', 0, true, "The Preferences dialog is not available in this program."},
-        {'fDAb', 0, true, "The About box is not available"},
         {'HELP', 3, true, "Help is not available"},
         {'PHLP', 0, true, "Help is not available"},
         {'ODOC', 0, true, "The online documentation is not"},
@@ -1292,6 +1291,12 @@ TEST_F(ApplicationTest, CommandsWithoutTheirServiceTellTheUserWhichOne)
         }
     }
     EXPECT_TRUE(VFileDialog::GetShownDialogs().empty());
+    // The About box names the program and its version.
+    size_t shown = VAlert::GetShownAlerts().size();
+    EXPECT_TRUE(RunCommand(application, 'fDAb'));
+    ASSERT_EQ(AlertsSince(shown).size(), 1u);
+    EXPECT_NE(AlertsSince(shown)[0].find(", version " + VZqApplication::GetVersionText().ToUTF8()), std::string::npos)
+        << AlertsSince(shown)[0];
 
     // The maintenance center is for administrators (everybody without a database) and is not
     // there; the database settings need a database.
