@@ -680,6 +680,13 @@ int16_t VZqDatabase_application::GetSubtableOfField(int16_t table, int16_t field
                : 0;
 }
 
+bool VZqDatabase_application::IsSubtable(int16_t table)
+{
+    // The converted table of a subtable has the subtable proxy as its twin.
+    VDBZqTableProxy* proxy = GetCritHandle(table);
+    return proxy != nullptr && proxy->GetTwin() != nullptr;
+}
+
 int16_t VZqDatabase_application::FindTableByName(const qov::VString& name) { return FindTableNoByName(this, name); }
 
 int16_t VZqDatabase_application::FindFieldByName(int16_t table, const qov::VString& name)

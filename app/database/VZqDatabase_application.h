@@ -539,6 +539,7 @@ public:
     int16_t FindFieldByName(int16_t table, const qov::VString& name) override;
     int16_t GetFieldCount(int16_t table) override;
     int16_t GetLastTable() override { return GetLastTableNo(); }
+    bool IsSubtable(int16_t table) override;
 
 protected:
     ~VZqDatabase_application() override;

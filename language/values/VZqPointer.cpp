@@ -178,6 +178,19 @@ bool PointerSearchSubtable(IZqPointerStructure* structure, int16_t table, int16_
 
 }  // namespace
 
+bool IZqPointerStructure::IsSubtable(int16_t table)
+{
+    const int16_t last = GetLastTable();
+    for (int16_t owner = 1; owner <= last; ++owner) {
+        const int16_t count = TableExists(owner) ? GetFieldCount(owner) : 0;
+        for (int16_t field = 1; field <= count; ++field) {
+            if (owner != table && GetSubtableOfField(owner, field) == table)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool FindSubtableFieldPath(int16_t subtable, int16_t field, int16_t& outTable, int16_t& outField, int16_t outPath[5],
                            int16_t& outPathLength)
 {
@@ -185,7 +198,7 @@ bool FindSubtableFieldPath(int16_t subtable, int16_t field, int16_t& outTable, i
     outField = field;
     outPathLength = 0;
     IZqPointerStructure* structure = VZqPointer::GetStructure();
-    if (structure == nullptr || subtable <= 0)
+    if (structure == nullptr || subtable <= 0 || !structure->IsSubtable(subtable))
         return false;
     const int16_t last = structure->GetLastTable();
     for (int16_t table = 1; table <= last; ++table) {

@@ -63,6 +63,9 @@ public:
     virtual int16_t FindFieldByName(int16_t table, const qov::VString& name) { return 0; }
     virtual int16_t GetFieldCount(int16_t table) { return 0; }
     virtual int16_t GetLastTable() { return 0; }
+    // Whether the table is a legacy subtable (the table a subtable field holds). By default found
+    // by going over the subtable fields of every table; a structure that knows answers at once.
+    virtual bool IsSubtable(int16_t table);
 };
 
 // The reference of a field of a legacy subtable: the first table of the structure (in table order)
