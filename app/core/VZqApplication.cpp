@@ -32,6 +32,7 @@
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenuTable.h"
 #include "app/menus/ZqMenus.h"
+#include "app/menus/ZqOpenRecentMenu.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
@@ -343,6 +344,11 @@ void VZqApplication::RestartAsynchronously(const VZqStartupOptions& inOptions)
 {
     fNextStartupOptions = inOptions;
     QuitAsynchronously();
+}
+
+void VZqApplication::UpdateOpenRecentMenu()
+{
+    ::UpdateOpenRecentMenu(GetZqMenu(kOpenRecentMenuNumber), fFavorites);
 }
 
 void VZqApplication::ForgetRestart()

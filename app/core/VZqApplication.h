@@ -76,6 +76,7 @@ public:
     void QuitAsynchronously() override { VZqCoreApplication::QuitAsynchronously(); }
     bool IsQuitting() const override { return VZqCoreApplication::IsQuitting(); }
     void ForgetRestart() override;
+    void UpdateOpenRecentMenu() override;
 
     // --- Commands
     // A command of the toolbox by name, with the number of its context (0 for none); true when

@@ -2,6 +2,7 @@
 #include "app/menus/ZqCustomMenus.h"
 
 #include <map>
+#include <set>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -63,6 +64,9 @@ struct CustomMenus {
     std::recursive_mutex fLock;
     std::map<int32_t, MenuBar> fBars;
     std::map<int32_t, int32_t> fTests;   // bar number → the process that tests it
+    // Identifiers the menu editor was given for new bars and menus.
+    std::set<int32_t> fGivenBarIds;
+    std::set<int32_t> fGivenMenuIds;
     std::function<bool(VZqCommand*)> fCommands;
     std::function<bool()> fIsQuitting;
     IZqActionHandler* fActions = nullptr;
@@ -160,6 +164,30 @@ void ForgetDatabaseMenuBars()
     std::lock_guard<std::recursive_mutex> lock(CustomMenusShared().fLock);
     CustomMenusShared().fBars.clear();
     CustomMenusShared().fTests.clear();
+    CustomMenusShared().fGivenBarIds.clear();
+    CustomMenusShared().fGivenMenuIds.clear();
+}
+
+int32_t GetNewMenuBarId()
+{
+    std::lock_guard<std::recursive_mutex> lock(CustomMenusShared().fLock);
+    CustomMenus& shared = CustomMenusShared();
+    int32_t id = 1;
+    while (shared.fBars.count(id) != 0 || shared.fGivenBarIds.count(id) != 0)
+        ++id;
+    shared.fGivenBarIds.insert(id);
+    return id;
+}
+
+int32_t GetNewMenuId()
+{
+    std::lock_guard<std::recursive_mutex> lock(CustomMenusShared().fLock);
+    CustomMenus& shared = CustomMenusShared();
+    int32_t id = kFirstDatabaseMenuId;
+    while (shared.fGivenMenuIds.count(id) != 0)
+        ++id;
+    shared.fGivenMenuIds.insert(id);
+    return id;
 }
 
 bool okgoodbar()

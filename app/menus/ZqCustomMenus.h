@@ -36,6 +36,11 @@ qov::VString GetTreeMenuRefFromZqID(int32_t inNumber);
 qov::VString GetDatabaseMenuBarName(int32_t inNumber);
 // Drops every bar (the database closes).
 void ForgetDatabaseMenuBars();
+// Identifiers for the menu editor's new bars and menus: a bar number from 1 that names no bar, a
+// menu number from 32000; each is given once until the bars are dropped.
+constexpr int32_t kFirstDatabaseMenuId = 32000;
+int32_t GetNewMenuBarId();
+int32_t GetNewMenuId();
 // Whether the database has a usable custom menu bar: bar 1 with at least one menu.
 bool okgoodbar();
 

@@ -3,9 +3,20 @@
 
 #include <algorithm>
 
+#include <atomic>
+#include <functional>
+
+#include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/menus/ZqCustomMenus.h"
+#include "forms/actions/VZqActionManager.h"
+#include "language/interpreter/DataSourceFromCalc.h"
 #include "language/interpreter/RuntimeZqLink.h"
 #include "language/text/LanguageRounding.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/LanguageValue.h"
+#include "resources/methods/VMethodInfo_resource.h"
+#include "resources/methods/VMethodList_resource.h"
 #include "trees/VTreeMenu.h"
 
 using namespace qov;
@@ -36,7 +47,47 @@ void SplitKey(const VString& inText, VString& outKey, int32_t& outKeyCode)
     }
 }
 
+std::atomic<IZqMenuEditorPage*> sCurrentPage{nullptr};
+std::atomic<ZqShortcutEditor> sShortcutEditor{nullptr};
+
+bool IsTextArrayKind(uint8_t inKind)
+{
+    return inKind == kCV_TextArray || inKind == kCV_StringArray || inKind == kCV_UnicodeTextArray;
+}
+
+// Changes the text array a pointer argument designates; nothing when the argument is absent or
+// points to no text array.
+void EditTextArrayParam(runtimezqLink& inLink, int32_t inN, const std::function<void(champvar&)>& inEdit)
+{
+    VRefPtr<VDataSource> source(CreateDataSourceFromPointerParam(inLink, inN), VRefPtr<VDataSource>::AdoptTag{});
+    if (!source)
+        return;
+    champvar array;
+    array.typ = kCV_Undefined;
+    array.flags = 0;
+    if (source->GetValue(array) == 0 && IsTextArrayKind(array.typ)) {
+        inEdit(array);
+        source->SetValue(array, 0);
+    }
+    DisposeCV(array);
+}
+
 }  // namespace
+
+void SetCurrentMenuEditorPage(IZqMenuEditorPage* inPage)
+{
+    sCurrentPage.store(inPage);
+}
+
+IZqMenuEditorPage* GetCurrentMenuEditorPage()
+{
+    return sCurrentPage.load();
+}
+
+void SetShortcutEditor(ZqShortcutEditor inEditor)
+{
+    sShortcutEditor.store(inEditor);
+}
 
 uint32_t MacModifiersToShortCutModifiers(uint32_t inMacModifiers)
 {
@@ -84,9 +135,104 @@ void GetDisplayStringFromShortcut(const VString& inKeyText, int32_t inKeyCode, u
 
 void C_TOUCH_METHOD(runtimezqLink*) {}
 
+void C_METHOD_LIST(runtimezqLink* inLink)
+{
+    auto* database = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
+    VZqDatabaseMethods* methods = database != nullptr ? database->GetMethods() : nullptr;
+    VMethodList_resource* list = methods != nullptr ? methods->GetMethodList() : nullptr;
+    EditTextArrayParam(*inLink, 1, [list](champvar& ioArray) {
+        ResizeArrayCV(ioArray, ioArray.typ, 0, 0, true);
+        if (list == nullptr)
+            return;
+        for (sLONG position = 1; position <= list->GetCount(); ++position) {
+            VRefPtr<VMethodInfo_resource> info(list->RetainNthMethodInfo(position),
+                                               VRefPtr<VMethodInfo_resource>::AdoptTag{});
+            if (!info || !info->IsVisible(false))
+                continue;
+            VString name;
+            info->GetName(name);
+            AddStringToArray(ioArray, name);
+        }
+    });
+}
+
+void C_MenuEditor_Get_Menu_ID(runtimezqLink* inLink)
+{
+    returnLong(*inLink, GetNewMenuId());
+}
+
+void C_MenuEditor_Get_Bar_ID(runtimezqLink* inLink)
+{
+    returnLong(*inLink, GetNewMenuBarId());
+}
+
 void C_MenuEditor_Get_MenuItem_UniqueID(runtimezqLink* inLink)
 {
     returnLong(*inLink, ++VTreeMenuItem::fsCounter);
+}
+
+void C_GET_STANDARD_ACTIONS_NAMES(runtimezqLink* inLink)
+{
+    if (inLink->fCount < 2)
+        return;
+    std::vector<VString> actions, names;
+    VZqActionManager::GetActionListAndDisplayNames(actions, names, -1);
+    const size_t count = std::min(actions.size(), names.size());
+    // Display names into the first array, action names into the second, after what they hold.
+    EditTextArrayParam(*inLink, 1, [&](champvar& ioArray) {
+        for (size_t i = 0; i < count; ++i)
+            AddStringToArray(ioArray, names[i]);
+    });
+    EditTextArrayParam(*inLink, 2, [&](champvar& ioArray) {
+        for (size_t i = 0; i < count; ++i)
+            AddStringToArray(ioArray, actions[i]);
+    });
+}
+
+void C_MNU_RELOAD(runtimezqLink* inLink)
+{
+    IZqMenuEditorPage* page = GetCurrentMenuEditorPage();
+    if (page != nullptr)
+        page->ReloadMenus();
+    returnLong(*inLink, page != nullptr && page->HoldsMenusLock() ? 1 : 0);
+}
+
+void TB_C_MNU_TestMenuBar(runtimezqLink* inLink)
+{
+    IZqMenuEditorPage* page = GetCurrentMenuEditorPage();
+    if (page == nullptr)
+        return;
+    const int32_t number = inLink->fCount >= 1 ? GetLongParam(*inLink, 1) : 0;
+    // The bar is tried as the page shows it.
+    page->SaveListeMenuBar();
+    testMenuWithNumber(number);
+}
+
+void C_GET_KEYS(runtimezqLink* inLink)
+{
+    VRefPtr<VDataSource> keySource(CreateDataSourceFromPointerParam(*inLink, 1), VRefPtr<VDataSource>::AdoptTag{});
+    VRefPtr<VDataSource> modifiersSource(CreateDataSourceFromPointerParam(*inLink, 2),
+                                         VRefPtr<VDataSource>::AdoptTag{});
+    VString keyText;
+    int32_t macModifiers = 0;
+    if (keySource)
+        keySource->GetString(keyText);
+    if (modifiersSource)
+        modifiersSource->GetLong(macModifiers);
+    ZqShortcut shortcut;
+    SplitKey(keyText, shortcut.fKey, shortcut.fKeyCode);
+    shortcut.fModifiers = MacModifiersToShortCutModifiers(uint32_t(macModifiers));
+    ZqShortcutEditor editor = sShortcutEditor.load();
+    if (editor == nullptr || !editor(shortcut, 1))
+        return;
+    if (IsNavigationKeyCode(shortcut.fKeyCode))
+        KeyCodeToVString(shortcut.fKeyCode, keyText);
+    else
+        keyText = shortcut.fKey;
+    if (keySource)
+        keySource->SetString(keyText);
+    if (modifiersSource)
+        modifiersSource->SetLong(int32_t(ShortCutModifiersToMacModifiers(shortcut.fModifiers) & 0xFFFF));
 }
 
 void C_GET_SHORTCUT_STRING(runtimezqLink* inLink)
@@ -112,10 +258,20 @@ void RegisterMenuEditorPatches(VZqDatabase_application* inDatabase)
 {
     if (inDatabase == nullptr)
         return;
-    inDatabase->RegisterProjectMethodPatch(VString("C_TOUCH_METHOD"), &C_TOUCH_METHOD);
-    inDatabase->RegisterProjectMethodPatch(VString("C_MenuEditor_Get_MenuItem_UniqueID"),
-                                           &C_MenuEditor_Get_MenuItem_UniqueID);
-    inDatabase->RegisterProjectMethodPatch(VString("C_GET_SHORTCUT_STRING"), &C_GET_SHORTCUT_STRING);
+    const std::pair<const char*, ZqProjectMethodPatch> patches[] = {
+            {"C_TOUCH_METHOD", &C_TOUCH_METHOD},
+            {"C_METHOD_LIST", &C_METHOD_LIST},
+            {"C_MenuEditor_Get_Menu_ID", &C_MenuEditor_Get_Menu_ID},
+            {"C_MenuEditor_Get_Bar_ID", &C_MenuEditor_Get_Bar_ID},
+            {"C_MenuEditor_Get_MenuItem_UniqueID", &C_MenuEditor_Get_MenuItem_UniqueID},
+            {"C_GET_STANDARD_ACTIONS_NAMES", &C_GET_STANDARD_ACTIONS_NAMES},
+            {"C_MNU_RELOAD", &C_MNU_RELOAD},
+            {"TB_C_MNU_TestMenuBar", &TB_C_MNU_TestMenuBar},
+            {"C_GET_KEYS", &C_GET_KEYS},
+            {"C_GET_SHORTCUT_STRING", &C_GET_SHORTCUT_STRING},
+    };
+    for (const auto& [name, patch] : patches)
+        inDatabase->RegisterProjectMethodPatch(VString(name), patch);
 }
 
 void NumberMenuListItems(VTreeMenu* inMenuList, const std::vector<int32_t>& inDistantIDs)

@@ -33,9 +33,44 @@ uint32_t ShortCutModifiersToMacModifiers(uint32_t inModifiers);
 void GetDisplayStringFromShortcut(const qov::VString& inKeyText, int32_t inKeyCode, uint32_t inModifiers,
                                   qov::VString& outText);
 
+// The menu editor page of the toolbox, while it is the page shown: what the native functions ask
+// of it.
+class IZqMenuEditorPage {
+public:
+    virtual ~IZqMenuEditorPage() = default;
+    // Reads the database's menu bars into the page's lists again.
+    virtual void ReloadMenus() = 0;
+    // Whether the page holds the lock on the database's menus (it may change them).
+    virtual bool HoldsMenusLock() const = 0;
+    // Saves the page's menu bars into the database.
+    virtual void SaveListeMenuBar() = 0;
+};
+// The page registers itself while shown and unregisters when it goes (null).
+void SetCurrentMenuEditorPage(IZqMenuEditorPage* inPage);
+IZqMenuEditorPage* GetCurrentMenuEditorPage();
+
+// A shortcut as the shortcut editor edits it: the key text (empty for a special key), the key code
+// of a special key (0 otherwise) and the shortcut modifiers.
+struct ZqShortcut {
+    qov::VString fKey;
+    int32_t fKeyCode = 0;
+    uint32_t fModifiers = 0;
+};
+// The shortcut editor: shows the dialog on the shortcut with the option; true when the user
+// validated it (the shortcut then holds the edited values). Without one, every edit is cancelled.
+using ZqShortcutEditor = bool (*)(ZqShortcut& ioShortcut, int32_t inOption);
+void SetShortcutEditor(ZqShortcutEditor inEditor);
+
 // The native functions, by their registered names.
 void C_TOUCH_METHOD(runtimezqLink* inLink);
+void C_METHOD_LIST(runtimezqLink* inLink);
+void C_MenuEditor_Get_Menu_ID(runtimezqLink* inLink);
+void C_MenuEditor_Get_Bar_ID(runtimezqLink* inLink);
 void C_MenuEditor_Get_MenuItem_UniqueID(runtimezqLink* inLink);
+void C_GET_STANDARD_ACTIONS_NAMES(runtimezqLink* inLink);
+void C_MNU_RELOAD(runtimezqLink* inLink);
+void TB_C_MNU_TestMenuBar(runtimezqLink* inLink);
+void C_GET_KEYS(runtimezqLink* inLink);
 void C_GET_SHORTCUT_STRING(runtimezqLink* inLink);
 // Registers them on the database the editor's form runs in (null: nothing).
 void RegisterMenuEditorPatches(VZqDatabase_application* inDatabase);

@@ -11,6 +11,9 @@ class VMenu;
 }
 class VZqFavoritesManager;
 
+// The number of the Open Recent menu among the application's menus.
+constexpr int32_t kOpenRecentMenuNumber = 143;
+
 // Reloads the favourites and rebuilds the menu: the header "Local databases" and the local names,
 // a separator, the header "Remote databases" and the remote names, a separator and the clear item
 // (the menu's last item). Without favourites only the clear item is left, disabled.

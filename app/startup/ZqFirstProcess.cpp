@@ -317,6 +317,7 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
         EndFirstProcess(*inProcess, database);
         return;
     }
+    host->UpdateOpenRecentMenu();
     // Messages posted to the first process by its name run in it, between its events.
     inProcess->MakeVolatileWorkerIfNecessary();
     quitglobal = false;
@@ -456,6 +457,7 @@ int16_t CallStartup(VZqDatabase_application* inDatabase)
             message->PostTo(VTask::GetCurrent(), false, 500);
         }
     }
+    inDatabase->SetProcessOneIsBusy(true);
     sStartupStatus.store(kStartupRunning);
     if (HasDatabaseMethod(*inDatabase, kStartupSlot, kStartupMethod)) {
         instartup.store(true);
@@ -468,6 +470,7 @@ int16_t CallStartup(VZqDatabase_application* inDatabase)
         instartup.store(false);
     }
     sStartupStatus.store(kStartupCompleted);
+    inDatabase->SetProcessOneIsBusy(false);
     return 1;
 }
 

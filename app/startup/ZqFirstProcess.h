@@ -39,6 +39,8 @@ public:
     virtual bool IsQuitting() const = 0;
     // An unclean close ends the program: the restart that was pending, if any, is dropped.
     virtual void ForgetRestart() {}
+    // The first process starts: the Open Recent menu lists the recent databases again.
+    virtual void UpdateOpenRecentMenu() {}
     // An application command the first process received; true when handled. Without an
     // application that runs commands, 'QUIT' quits.
     virtual bool ProcessZqCommand(VZqCommand* inCommand);
@@ -83,7 +85,8 @@ private:
 
 // Waits while the engine builds the database's indexes, with a progress window the user may stop.
 void WaitForIndexes(VZqDatabase_application& inDatabase);
-// Runs the start-up method of the open database in the first process: 1.
+// Runs the start-up method of the open database in the first process, the first process marked
+// busy meanwhile: 1.
 int16_t CallStartup(VZqDatabase_application* inDatabase);
 // The open database's startup status: 0 none, 1 its start-up methods run, 2 they ran, 3 skipped.
 int16_t GetZqStartupStatus();

@@ -2,6 +2,9 @@
 // chain of handlers (the focused object, its parents, the form, the application).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -48,6 +51,12 @@ public:
     static bool IsActionForFocus(const qov::VString& inAction);
     // The actions a state may disable.
     static bool IsActionDeactivable(const qov::VString& inActionName);
+
+    // The standard actions an object kind may be given (the form editor's kinds; -1 for no
+    // object), appended pairwise with the names to show for them: first the empty action, then
+    // the kind's list. The names shown are the action strings themselves.
+    static void GetActionListAndDisplayNames(std::vector<qov::VString>& ioActions, std::vector<qov::VString>& ioDisplayNames,
+                                             int32_t inKind);
 
     // Down the chain from the handler until one carries the action out.
     static bool InvokeAction(IZqActionHandler* inFirst, const qov::VString& inAction);

@@ -486,3 +486,11 @@ VDataSource* CreateDataSourceFromParam(runtimezqLink& link)
     DisposeFormula(formula);
     return source;
 }
+
+VDataSource* CreateDataSourceFromPointerParam(runtimezqLink& link, int32_t n)
+{
+    if (n < 1 || n > link.fCount)
+        return nullptr;
+    qov::VRefPtr<VZqPointer> pointer(RetainPointerParam(link, n), qov::VRefPtr<VZqPointer>::AdoptTag{});
+    return pointer ? CreateDataSourceFromPointer(link.GetContext(), pointer.Get()) : nullptr;
+}

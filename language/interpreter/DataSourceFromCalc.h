@@ -107,5 +107,8 @@ VDataSource* CreateDataSourceFromCalcInContext(VDBLanguageContext* context, calc
                                                uint32_t stackStamp, uint32_t options);
 // For a pointer to a variable or to a field; none for any other pointer.
 VDataSource* CreateDataSourceFromPointer(VDBLanguageContext* context, VZqPointer* pointer);
+// Over the variable, array element or field that argument n, a pointer, designates (a new
+// reference); none when the argument is absent or no such pointer.
+VDataSource* CreateDataSourceFromPointerParam(runtimezqLink& link, int32_t n);
 // From the text of argument 1 of a command, bound to the calling method's frame.
 VDataSource* CreateDataSourceFromParam(runtimezqLink& link);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "language/interpreter/Interpreter.h"
+#include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/VDataSource.h"
 #include "language/interpreter/VectorPool.h"
 #include "language/syntax/CheckOneLine.h"
@@ -75,7 +77,27 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
         } while (link->fStoppedOnSemicolon);
     }
     int16_t code = 0;
-    if (!failed && !HasError(link)) {
+    VZqDatabase* database = context->GetDatabase();
+    ZqProjectMethodPatch patch = database != nullptr ? database->GetProjectMethodPatch(name) : nullptr;
+    if (!failed && !HasError(link) && patch != nullptr) {
+        // A native function registered for the name stands for the method: it gets the arguments
+        // and $0 as a command does.
+        std::vector<void*> cells;
+        cells.reserve(params.size());
+        for (size_t i = 1; i < params.size(); ++i)
+            cells.push_back(&params[i]);
+        runtimezqLink call;
+        call.fResult = &params[0];
+        call.fBlock = link->GetBlock();
+        call.fArgs = cells.empty() ? nullptr : cells.data();
+        call.fCount = int32_t(cells.size());
+        call.fCommand = 0;
+        call.fPosition = -1;
+        patch(&call);
+        code = context->CheckErrorStack(false);
+        copy2cv(params[0], result);
+        SetUndefined(params[0]);
+    } else if (!failed && !HasError(link)) {
         code = context->ExecuteProjectMethod(name, int32_t(params.size()) - 1, params.data());
         // Errors the run left on the task's stack (deferred ones among them) are the call's.
         if (code == 0 && !qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty())

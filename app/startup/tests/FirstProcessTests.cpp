@@ -8,6 +8,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -79,6 +80,7 @@ public:
     std::mutex fLock;
     std::vector<std::pair<std::string, sLONG>> fAsked;   // name, process, with a context current
     std::vector<std::pair<std::string, std::string>> fAskedByName;   // name, the asking process's name
+    std::map<std::string, bool> fBusyWhenAsked;   // name → whether the first process was marked busy
 
     const std::vector<Handle>* FindMethod(const VString& name) override
     {
@@ -87,6 +89,8 @@ public:
             fAsked.emplace_back(name.ToUTF8(), processid());
             if (VZqTask* task = GetCurrentZqTask())
                 fAskedByName.emplace_back(name.ToUTF8(), task->GetTaskName().ToUTF8());
+            if (auto* database = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase()))
+                fBusyWhenAsked[name.ToUTF8()] = database->IsProcessOneBusy();
         }
         for (const std::string& known : fNames)
             if (known == name.ToUTF8())
@@ -137,6 +141,8 @@ public:
     }
     void QuitAsynchronously() override { fQuit.store(true); }
     bool IsQuitting() const override { return fQuit.load(); }
+    void UpdateOpenRecentMenu() override { ++fOpenRecentUpdates; }
+    std::atomic<int> fOpenRecentUpdates{0};
 };
 
 // Main-loop passes (the first process runs in them) until the condition holds, 10 s at most.
@@ -212,6 +218,15 @@ TEST_F(FirstProcessTest, OpensTheDatabaseRunsOnStartupInProcessOneAndServesUntil
     EXPECT_EQ(opened->GetLastTableNo(), 1);
     EXPECT_TRUE(FirstProcessRuns());
     EXPECT_EQ(GetFrontProcessZq(false), 1);
+    // The Open Recent menu was rebuilt at the start; the first process was busy while On Startup
+    // ran, and is no more.
+    EXPECT_EQ(host.fOpenRecentUpdates.load(), 1);
+    {
+        std::lock_guard<std::mutex> lock(host.fMethods.fLock);
+        EXPECT_TRUE(host.fMethods.fBusyWhenAsked["On Startup"]);
+    }
+    ASSERT_TRUE(WaitUntil([&] { return GetZqStartupStatus() == 2; }));
+    EXPECT_FALSE(opened->IsProcessOneBusy());
 
     // The process waits for events: a command it does not know leaves it running.
     PostZqCommand(1, 'CLOS', -1, 0);

@@ -2,6 +2,7 @@
 // chain of handlers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,4 +65,45 @@ TEST(ActionManager, AnActionGoesDownTheChainUntilOneHandlerTakesIt)
     trace.clear();
     EXPECT_FALSE(VZqActionManager::InvokeAction(&object, VString("nothing")));
     EXPECT_EQ(trace, (std::vector<std::string>{"object", "form", "application"}));
+}
+
+TEST(ActionManager, ActionListsByObjectKind)
+{
+    struct Case {
+        int32_t kind;
+        size_t count;   // the empty action included
+        const char* second;
+        const char* last;
+    } cases[] = {
+        {-1, 58, "cancel", "moveToBack"},
+        {16, 59, "automaticSplitter", "moveToBack"},
+        {37, 2, "gotoPage", "gotoPage"},
+        {20, 28, "fontItalic", "section/differentLeftRightPages"},
+        {30, 163, "fontSize", "anchorPage"},
+        {28, 164, "gotoPage", "anchorPage"},
+    };
+    for (const Case& c : cases) {
+        std::vector<VString> actions{VString("kept")}, names;
+        VZqActionManager::GetActionListAndDisplayNames(actions, names, c.kind);
+        // Appended after what the vectors held; the empty action first.
+        ASSERT_EQ(actions.size(), c.count + 1) << c.kind;
+        ASSERT_EQ(names.size(), c.count) << c.kind;
+        EXPECT_EQ(actions[0].ToUTF8(), "kept");
+        EXPECT_TRUE(actions[1].IsEmpty());
+        EXPECT_EQ(actions[2].ToUTF8(), c.second) << c.kind;
+        EXPECT_EQ(actions.back().ToUTF8(), c.last) << c.kind;
+        // The names shown are the action strings.
+        for (size_t i = 0; i < names.size(); ++i)
+            EXPECT_EQ(names[i], actions[i + 1]) << c.kind;
+    }
+    std::vector<VString> actions, names;
+    VZqActionManager::GetActionListAndDisplayNames(actions, names, 28);
+    // The property list: section-targeted variants follow their plain names; margins under nine
+    // targets.
+    auto at = [&actions](const char* inName) {
+        return std::find(actions.begin(), actions.end(), VString(inName)) - actions.begin();
+    };
+    EXPECT_EQ(at("section/pageOrientation"), at("pageOrientation") + 1);
+    EXPECT_EQ(at("footer/margin"), at("margin") + 8);
+    EXPECT_EQ(std::count(actions.begin(), actions.end(), VString("backgroundColor")), 1);
 }
