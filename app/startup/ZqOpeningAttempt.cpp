@@ -122,6 +122,9 @@ bool CheckVersions(VDatabaseStartupParameters* ioParameters, VFile* inStructure,
             version = manager->GetFileVersion(*inStructure, nullptr);
             ioParameters->SetStructureStamp(sLONG8(version));
         }
+        // A version the engine cannot tell (a file it cannot read) is left to the opening.
+        if (version == 0 || version == ~0ULL)
+            version = engine;
         if (sLONG(engineMajor) < VersionMajor(version)) {
             AttemptAlert(400, 12);
             return false;

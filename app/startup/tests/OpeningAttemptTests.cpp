@@ -68,10 +68,10 @@ protected:
         return std::any_of(fTranscript.begin(), fTranscript.end(),
                            [&](const std::string& inLine) { return inLine.rfind(inPrefix, 0) == 0; });
     }
-    void SetDataMajorVersion(int inMajor)
+    void SetDataMajorVersion(int inMajor, const char* inFile = "Base.zqd")
     {
         sqlite3* db = nullptr;
-        ASSERT_EQ(SQLITE_OK, sqlite3_open((fFolder / "Base.zqd").string().c_str(), &db));
+        ASSERT_EQ(SQLITE_OK, sqlite3_open((fFolder / inFile).string().c_str(), &db));
         const std::string sql = "UPDATE zq_meta SET value = " + std::to_string(inMajor) + " WHERE key = 'version'";
         EXPECT_EQ(SQLITE_OK, sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr));
         sqlite3_close(db);
@@ -161,6 +161,11 @@ TEST_F(OpeningAttempt, ADataFileOneVersionAheadOpensWhenTheStructureAllowsItTwoA
     SetDataMajorVersion(int(major) + 2);
     EXPECT_EQ(TryOpenFile(Parameters(false).Get(), &quit), nullptr);
     EXPECT_TRUE(Shown("dialog attention mess0: [400/21]"));
+    // A structure of a newer version does not open either.
+    SetDataMajorVersion(int(major), "Base.zqd");
+    SetDataMajorVersion(int(major) + 1, "Base.zqs");
+    EXPECT_EQ(TryOpenFile(Parameters(false).Get(), &quit), nullptr);
+    EXPECT_TRUE(Shown("dialog attention mess0: [400/12]"));
 }
 
 TEST_F(OpeningAttempt, OptionKeyDialogOpensANewDataFileOrRestartsInTheMaintenanceCenter)
