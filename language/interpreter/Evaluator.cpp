@@ -425,8 +425,13 @@ void EvalReadParameter(calculLink* link, const champoper& token, champvar& resul
     }
     if (cell == nullptr)
         return;
-    if (!copycv(*cell, result))
+    if (cell->typ == kCV_Real || cell->typ == kCV_LongInt) {
+        // The payload is the whole value.
+        result.typ = cell->typ;
+        std::memcpy(&result.real, &cell->real, 8);
+    } else if (!copycv(*cell, result)) {
         EvalSetUndefined(result);
+    }
     result.flags = 0;
 }
 
