@@ -8,7 +8,10 @@
 
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/dialogs/VZqDialog.h"
+#include "app/dialogs/ZqInternalDialogs.h"
 #include "app/menus/ZqCustomMenus.h"
+#include "forms/description/VZqFormDescription.h"
 #include "forms/actions/VZqActionManager.h"
 #include "language/interpreter/DataSourceFromCalc.h"
 #include "language/interpreter/RuntimeZqLink.h"
@@ -87,6 +90,46 @@ IZqMenuEditorPage* GetCurrentMenuEditorPage()
 void SetShortcutEditor(ZqShortcutEditor inEditor)
 {
     sShortcutEditor.store(inEditor);
+}
+
+bool DialModKeys(ZqShortcut& ioShortcut, int32_t)
+{
+    VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(VString("ModKeys")),
+                                     VRefPtr<VZqFormDescription>::AdoptTag{});
+    VZqDialog* dialog = form ? VZqDialog::Create(form.Get(), nullptr) : nullptr;
+    if (dialog == nullptr)
+        return false;
+    VString key = ioShortcut.fKey;
+    if (ioShortcut.fKeyCode != 0 && IsNavigationKeyCode(ioShortcut.fKeyCode))
+        KeyCodeToVString(ioShortcut.fKeyCode, key);
+    dialog->SetString(VString("vKey"), key);
+    const uint32_t modifiers = ioShortcut.fModifiers;
+    dialog->SetLong(VString("cCommand"), (modifiers & kShortCutCommand) != 0);
+    dialog->SetLong(VString("cShift"), (modifiers & (kShortCutShift | kShortCutShiftFlag)) != 0);
+    dialog->SetLong(VString("cOption"), (modifiers & kShortCutOption) != 0);
+    dialog->SetLong(VString("cControl"), (modifiers & kShortCutControl) != 0);
+    dialog->Show(VZqDialog::kModalDialog, 0);
+    dialog->RunEventLoop();
+    const bool validated = dialog->IsValidated();
+    if (validated) {
+        dialog->GetString(VString("vKey"), key);
+        SplitKey(key, ioShortcut.fKey, ioShortcut.fKeyCode);
+        // A shortcut is one character.
+        if (ioShortcut.fKey.GetLength() > 1)
+            ioShortcut.fKey = VString(std::u16string(1, char16_t(ioShortcut.fKey.GetUniChar(1))));
+        uint32_t edited = 0;
+        if (dialog->GetLong(VString("cCommand")) != 0)
+            edited |= kShortCutCommand;
+        if (dialog->GetLong(VString("cShift")) != 0)
+            edited |= kShortCutShift;
+        if (dialog->GetLong(VString("cOption")) != 0)
+            edited |= kShortCutOption;
+        if (dialog->GetLong(VString("cControl")) != 0)
+            edited |= kShortCutControl;
+        ioShortcut.fModifiers = edited;
+    }
+    VZqDialog::CloseAndRelease(dialog, true);
+    return validated;
 }
 
 uint32_t MacModifiersToShortCutModifiers(uint32_t inMacModifiers)
@@ -223,7 +266,7 @@ void C_GET_KEYS(runtimezqLink* inLink)
     SplitKey(keyText, shortcut.fKey, shortcut.fKeyCode);
     shortcut.fModifiers = MacModifiersToShortCutModifiers(uint32_t(macModifiers));
     ZqShortcutEditor editor = sShortcutEditor.load();
-    if (editor == nullptr || !editor(shortcut, 1))
+    if (!(editor != nullptr ? editor : &DialModKeys)(shortcut, 1))
         return;
     if (IsNavigationKeyCode(shortcut.fKeyCode))
         KeyCodeToVString(shortcut.fKeyCode, keyText);

@@ -56,8 +56,12 @@ struct ZqShortcut {
     int32_t fKeyCode = 0;
     uint32_t fModifiers = 0;
 };
-// The shortcut editor: shows the dialog on the shortcut with the option; true when the user
-// validated it (the shortcut then holds the edited values). Without one, every edit is cancelled.
+// The shortcut editor: the internal dialog "ModKeys" on the shortcut (the key in "vKey", a
+// special key as its bracketed name, and one check box a modifier); true when the user validated
+// it, the shortcut then holding the edited values: a special key's name gives its key code, any
+// other text its first character. Option 1 is the menu editor's; the dialog is the same for all.
+bool DialModKeys(ZqShortcut& ioShortcut, int32_t inOption);
+// Another editor in its place (null: the dialog again).
 using ZqShortcutEditor = bool (*)(ZqShortcut& ioShortcut, int32_t inOption);
 void SetShortcutEditor(ZqShortcutEditor inEditor);
 

@@ -10,10 +10,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "app/database/VZqDatabase_application.h"
 #include "app/menus/ZqCustomMenus.h"
 #include "app/menus/ZqMenuEditorCommands.h"
+#include "app/dialogs/tests/HeadlessDialogRun.h"
+#include "app/database/tests/DialogFormsFromSources.h"
 #include "tools/zqlang/ZqLangHarness.h"
 
 namespace fs = std::filesystem;
@@ -185,15 +188,57 @@ TEST_F(MenuEditorPatches, ThePageShownAnswersReloadAndTest)
 TEST_F(MenuEditorPatches, TheShortcutEditorWritesBackWhatWasChosen)
 {
     const char* const kText = "$key:=\"[F1]\"\n$mods:=2560\nC_GET_KEYS(->$key;->$mods)\n";
-    // Without an editor, or when the user cancels, nothing is written.
-    auto locals = Run(kText);
-    EXPECT_EQ(locals["$key"], "[F1]");
-    EXPECT_EQ(locals["$mods"], "2560");
+    // An editor in place of the dialog: cancelled, nothing is written.
     SetShortcutEditor(&EditF1);
-    locals = Run("$key:=\"a\"\n$mods:=2560\nC_GET_KEYS(->$key;->$mods)\n");
+    auto locals = Run("$key:=\"a\"\n$mods:=2560\nC_GET_KEYS(->$key;->$mods)\n");
     EXPECT_EQ(locals["$key"], "a");
+    EXPECT_EQ(locals["$mods"], "2560");
     // Validated: the special key's bracketed name and the legacy modifiers (command and shift).
     locals = Run(kText);
     EXPECT_EQ(locals["$key"], "[Return]");
     EXPECT_EQ(locals["$mods"], "768");
+}
+
+namespace {
+
+class ShortcutDialog : public MenuEditorPatches, public HeadlessDialogRun {
+protected:
+    void SetUp() override
+    {
+        MenuEditorPatches::SetUp();
+        StartHeadlessRun();
+        VZqDialog::SetInternalFormSource(&FormFromSources);
+    }
+    void TearDown() override
+    {
+        VZqDialog::SetInternalFormSource(nullptr);
+        StopHeadlessRun();
+        MenuEditorPatches::TearDown();
+    }
+};
+
+}  // namespace
+
+TEST_F(ShortcutDialog, TheDialogShowsAndReturnsTheShortcut)
+{
+    struct Case {
+        std::vector<const char*> answers;
+        const char* key;
+        const char* mods;
+    } cases[] = {
+        // The dialog shows F1 with option and shift; the user makes it command-shift Return.
+        {{"vKey=[Return]", "cOption=0", "cCommand", "bOK"}, "[Return]", "768"},
+        // A character: only the first is kept; no special key code.
+        {{"vKey=xy", "cShift=0", "bOK"}, "x", "2048"},
+        // Cancelled: nothing is written.
+        {{"vKey=q", "bCancel"}, "[F1]", "2560"},
+    };
+    for (const Case& c : cases) {
+        for (const char* answer : c.answers)
+            VZqDialog::QueueHeadlessAnswer(VString(answer));
+        auto locals = Run("$key:=\"[F1]\"\n$mods:=2560\nC_GET_KEYS(->$key;->$mods)\n");
+        EXPECT_EQ(locals["$key"], c.key) << c.answers.front();
+        EXPECT_EQ(locals["$mods"], c.mods) << c.answers.front();
+    }
+    EXPECT_TRUE(Logged("dialog ModKeys opened"));
 }
