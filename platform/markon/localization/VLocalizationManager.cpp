@@ -120,8 +120,9 @@ struct VLocalizationManager::Store {
     std::unordered_map<std::u16string, std::vector<GroupEntry>> fGroups;
     // For each group, where the entry of each non-empty unit id stands in fGroups.
     std::unordered_map<std::u16string, std::unordered_map<std::u16string, size_t>> fGroupEntryIndex;
-    std::vector<std::pair<std::u16string, VRefPtr<VValueBag>>> fGroupBagsByRestype;
-    std::unordered_map<std::u16string, VRefPtr<VValueBag>> fGroupBagsByName;
+    // The groups whole: their bags are only made when asked for.
+    std::vector<std::pair<std::u16string, VXLIFFGroup>> fGroupBagsByRestype;
+    std::unordered_map<std::u16string, VXLIFFGroup> fGroupBagsByName;
     sLONG8 fNextNonNumeric = 0;
 };
 
@@ -181,49 +182,37 @@ public:
     {
         for (const auto& [key, text] : inFile.fKeyedUnits)
             _Put(ioStore.fKeys, LocalizationKeyOf(key), text);
-        for (const VRefPtr<VValueBag>& group : inFile.fGroups)
-            _LoadGroup(ioStore, group.Get());
+        for (const VXLIFFGroup& group : inFile.fGroups)
+            _LoadGroup(ioStore, group);
     }
 
 private:
     template <class StoreT>
-    void _LoadBody(StoreT& ioStore, const VValueBag& inContainer, const GroupNames* inGroup)
-    {
-        if (const VBagArray* units = inContainer.GetElements("trans-unit")) {
-            for (VIndex i = 1; i <= units->GetCount(); ++i)
-                _LoadUnit(ioStore, *units->GetNth(i), inGroup);
-        }
-        if (const VBagArray* groups = inContainer.GetElements("group")) {
-            for (VIndex i = 1; i <= groups->GetCount(); ++i)
-                _LoadGroup(ioStore, groups->GetNth(i));
-        }
-    }
-
-    template <class StoreT>
-    void _LoadGroup(StoreT& ioStore, VValueBag* inGroup)
+    void _LoadGroup(StoreT& ioStore, const VXLIFFGroup& inGroup)
     {
         _RegisterGroupBag(ioStore, inGroup);
         GroupNames names;
-        inGroup->GetString("resname", names.fName);
-        inGroup->GetString("restype", names.fRestype);
+        names.fName = inGroup.GetName();
+        names.fRestype = inGroup.GetRestype();
         names.fKey = LocalizationKeyOf(names.fName);
         sLONG8 listID = 0;
         names.fIsList = names.fRestype.EqualToStringRaw(VString("x-STR#")) && LocalizationReadNumber(names.fName, listID) &&
                         listID >= -MaxLongInt && listID <= MaxLongInt;
         names.fListID = sLONG(listID);
-        _LoadBody(ioStore, *inGroup, &names);
+        for (const VXLIFFGroup::Unit& unit : inGroup.GetUnits())
+            _LoadUnit(ioStore, unit, names);
+        for (const VXLIFFGroup& group : inGroup.GetGroups())
+            _LoadGroup(ioStore, group);
     }
 
     template <class StoreT>
-    void _RegisterGroupBag(StoreT& ioStore, VValueBag* inGroup)
+    void _RegisterGroupBag(StoreT& ioStore, const VXLIFFGroup& inGroup)
     {
-        VString restype, resname;
-        inGroup->GetString("restype", restype);
-        ioStore.fGroupBagsByRestype.emplace_back(LocalizationKeyOf(restype), VRefPtr<VValueBag>(inGroup));
-        if (inGroup->GetString("resname", resname) && !resname.IsEmpty()) {
-            auto& slot = ioStore.fGroupBagsByName[LocalizationKeyOf(resname)];
-            if (!slot || fReplace)
-                slot = VRefPtr<VValueBag>(inGroup);
+        ioStore.fGroupBagsByRestype.emplace_back(LocalizationKeyOf(inGroup.GetRestype()), inGroup);
+        if (!inGroup.GetName().IsEmpty()) {
+            auto [slot, isNew] = ioStore.fGroupBagsByName.emplace(LocalizationKeyOf(inGroup.GetName()), inGroup);
+            if (!isNew && fReplace)
+                slot->second = inGroup;
         }
     }
 
@@ -236,27 +225,24 @@ private:
     }
 
     template <class StoreT>
-    void _LoadUnit(StoreT& ioStore, const VValueBag& inUnit, const GroupNames* inGroup)
+    void _LoadUnit(StoreT& ioStore, const VXLIFFGroup::Unit& inUnit, const GroupNames& inGroup)
     {
-        const VString text = XLIFFUnitText(inUnit);
-        VString id, resname;
-        inUnit.GetString("id", id);
-        if (inUnit.GetString("resname", resname) && !resname.IsEmpty())
-            _Put(ioStore.fKeys, LocalizationKeyOf(resname), text);
-        if (inGroup == nullptr)
-            return;
+        const VString& text = inUnit.fText;
+        const VString& id = inUnit.fID;
+        if (!inUnit.fKey.IsEmpty())
+            _Put(ioStore.fKeys, LocalizationKeyOf(inUnit.fKey), text);
 
         sLONG8 number = 0;
         bool numericID = LocalizationReadNumber(id, number);
-        if (inGroup->fIsList && numericID && number >= -MaxLongInt && number <= MaxLongInt)
-            _Put(ioStore.fLists, std::make_pair(inGroup->fListID, sLONG(number)), text);
-        if (inGroup->fName.IsEmpty())
+        if (inGroup.fIsList && numericID && number >= -MaxLongInt && number <= MaxLongInt)
+            _Put(ioStore.fLists, std::make_pair(inGroup.fListID, sLONG(number)), text);
+        if (inGroup.fName.IsEmpty())
             return;
-        auto& entries = ioStore.fGroups[inGroup->fKey];
+        auto& entries = ioStore.fGroups[inGroup.fKey];
         std::u16string unitID = LocalizationKeyOf(id);
         // A unit id seen before in the group keeps its first place (and text, unless replacing).
         if (!unitID.empty()) {
-            auto [where, isNew] = ioStore.fGroupEntryIndex[inGroup->fKey].emplace(unitID, entries.size());
+            auto [where, isNew] = ioStore.fGroupEntryIndex[inGroup.fKey].emplace(unitID, entries.size());
             if (!isNew) {
                 if (fReplace)
                     entries[where->second].fText = text;
@@ -500,9 +486,9 @@ bool VLocalizationManager::RetainGroupBagsByRestype(const VString& inRestype, st
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     outBags.clear();
     std::u16string restype = LocalizationKeyOf(inRestype);
-    for (const auto& [type, bag] : fStore->fGroupBagsByRestype) {
+    for (const auto& [type, group] : fStore->fGroupBagsByRestype) {
         if (type == restype)
-            outBags.push_back(bag);
+            outBags.emplace_back(group.GetBag());
     }
     return !outBags.empty();
 }
@@ -511,7 +497,7 @@ VValueBag* VLocalizationManager::RetainGroupBag(const VString& inGroupID)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
     auto it = fStore->fGroupBagsByName.find(LocalizationKeyOf(inGroupID));
-    return it == fStore->fGroupBagsByName.end() ? nullptr : it->second.Retain();
+    return it == fStore->fGroupBagsByName.end() ? nullptr : RetainRefCountable(it->second.GetBag());
 }
 
 bool VLocalizationManager::LocalizeErrorMessage(VError inError, VString& outMessage)

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include <fcntl.h>
@@ -17,10 +18,62 @@
 
 namespace qov {
 
+struct VXLIFFGroup::Data {
+    VString fName;
+    VString fRestype;
+    std::vector<Unit> fUnits;
+    std::vector<VXLIFFGroup> fGroups;
+
+    // The bag: given whole, or found in the bag of the body's group it belongs to (decoded from
+    // the copy's bytes), by the places of the groups that lead to it (none for the body's group).
+    struct Source {
+        std::once_flag fDecoded;
+        std::string fBytes;
+        VRefPtr<VValueBag> fBag;
+    };
+    std::once_flag fFound;
+    VRefPtr<VValueBag> fBag;
+    std::shared_ptr<Source> fSource;
+    std::vector<VIndex> fPath;
+};
+
+// What the copy's reader and writer see of a group.
+class XLIFFCopyAccess {
+public:
+    static VXLIFFGroup New()
+    {
+        VXLIFFGroup group;
+        group.fData = std::make_shared<VXLIFFGroup::Data>();
+        return group;
+    }
+    static VXLIFFGroup::Data& DataOf(const VXLIFFGroup& inGroup) { return *inGroup.fData; }
+};
+
 namespace {
 
+// The names, units and inner groups of a group's bag; the inner groups' bags are its elements.
+void XLIFFGroupReadBag(VXLIFFGroup::Data& ioData, const VValueBag& inBag)
+{
+    inBag.GetString("resname", ioData.fName);
+    inBag.GetString("restype", ioData.fRestype);
+    if (const VBagArray* units = inBag.GetElements("trans-unit")) {
+        ioData.fUnits.reserve(size_t(units->GetCount()));
+        for (VIndex i = 1; i <= units->GetCount(); ++i) {
+            const VValueBag& unit = *units->GetNth(i);
+            VXLIFFGroup::Unit& out = ioData.fUnits.emplace_back();
+            unit.GetString("id", out.fID);
+            unit.GetString("resname", out.fKey);
+            out.fText = XLIFFUnitText(unit);
+        }
+    }
+    if (const VBagArray* groups = inBag.GetElements("group")) {
+        for (VIndex i = 1; i <= groups->GetCount(); ++i)
+            ioData.fGroups.emplace_back(groups->GetNth(i));
+    }
+}
+
 constexpr char kCopyMagic[8] = {'Z', 'Q', 'X', 'L', 'F', 'B', 'A', 'G'};
-constexpr uint32_t kCopyVersion = 2;
+constexpr uint32_t kCopyVersion = 3;
 constexpr size_t kCopyHeaderSize = 32;
 
 void XLIFFCopyPut(std::string& ioBytes, uint64_t inValue, int inBytes)
@@ -68,20 +121,42 @@ public:
         outText = VString(std::u16string_view(text));
         return true;
     }
-    bool Bag(VRefPtr<VValueBag>& outBag)
+    // A group's units and inner groups (their bags: elements of their parent's), into a new group.
+    bool GroupUnits(VXLIFFGroup& outGroup, const std::shared_ptr<VXLIFFGroup::Data::Source>& inSource,
+                    const std::vector<VIndex>& inPath)
+    {
+        VXLIFFGroup::Data& data = XLIFFCopyAccess::DataOf(outGroup);
+        data.fSource = inSource;
+        data.fPath = inPath;
+        uint64_t units = 0, groups = 0;
+        if (inPath.size() > 256 || !Text(data.fName) || !Text(data.fRestype) || !Count(units, 12))
+            return false;
+        data.fUnits.resize(size_t(units));
+        for (VXLIFFGroup::Unit& unit : data.fUnits)
+            if (!Text(unit.fID) || !Text(unit.fKey) || !Text(unit.fText))
+                return false;
+        if (!Count(groups, 12))
+            return false;
+        data.fGroups.reserve(size_t(groups));
+        std::vector<VIndex> path = inPath;
+        path.push_back(0);
+        for (uint64_t g = 1; g <= groups; ++g) {
+            path.back() = VIndex(g);
+            if (!GroupUnits(data.fGroups.emplace_back(XLIFFCopyAccess::New()), inSource, path))
+                return false;
+        }
+        return true;
+    }
+    // A body's group: its units, then its bag's bytes, decoded when the bag is first asked for.
+    bool Group(VXLIFFGroup& outGroup)
     {
         uint64_t size = 0;
-        if (!Count(size, 1))
+        auto source = std::make_shared<VXLIFFGroup::Data::Source>();
+        if (!GroupUnits(outGroup, source, {}) || !Count(size, 1))
             return false;
-        outBag = VRefPtr<VValueBag>(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
-        VConstPtrStream stream(fBytes.data() + fPos, VSize(size));
+        source->fBytes.assign(fBytes.data() + fPos, size_t(size));
         fPos += size_t(size);
-        VError error = stream.OpenReading();
-        if (error == VE_OK)
-            error = outBag->ReadFromStream(&stream);
-        const bool whole = error == VE_OK && stream.GetPos() == stream.GetSize();
-        stream.CloseReading();
-        return whole;
+        return true;
     }
     bool AtEnd() const { return fPos == fBytes.size(); }
 
@@ -122,9 +197,9 @@ bool XLIFFCopyRead(const std::string& inCopyPath, std::string_view inSource, VXL
                 return false;
         if (!reader.Count(groups, 4))
             return false;
-        file.fGroups.resize(size_t(groups));
-        for (VRefPtr<VValueBag>& group : file.fGroups)
-            if (!reader.Bag(group))
+        file.fGroups.reserve(size_t(groups));
+        for (uint64_t g = 0; g < groups; ++g)
+            if (!reader.Group(file.fGroups.emplace_back(XLIFFCopyAccess::New())))
                 return false;
     }
     if (!reader.AtEnd())
@@ -139,6 +214,21 @@ void XLIFFCopyPutText(std::string& ioBytes, const VString& inText)
     XLIFFCopyPut(ioBytes, text.size(), 4);
     for (const char16_t unit : text)
         XLIFFCopyPut(ioBytes, unit, 2);
+}
+
+void XLIFFCopyPutGroupUnits(std::string& ioBytes, const VXLIFFGroup& inGroup)
+{
+    XLIFFCopyPutText(ioBytes, inGroup.GetName());
+    XLIFFCopyPutText(ioBytes, inGroup.GetRestype());
+    XLIFFCopyPut(ioBytes, inGroup.GetUnits().size(), 4);
+    for (const VXLIFFGroup::Unit& unit : inGroup.GetUnits()) {
+        XLIFFCopyPutText(ioBytes, unit.fID);
+        XLIFFCopyPutText(ioBytes, unit.fKey);
+        XLIFFCopyPutText(ioBytes, unit.fText);
+    }
+    XLIFFCopyPut(ioBytes, inGroup.GetGroups().size(), 4);
+    for (const VXLIFFGroup& group : inGroup.GetGroups())
+        XLIFFCopyPutGroupUnits(ioBytes, group);
 }
 
 // Writes the copy through a temporary file renamed over it, so that a reader sees a whole copy
@@ -163,7 +253,8 @@ void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, co
             XLIFFCopyPutText(bytes, text);
         }
         XLIFFCopyPut(bytes, file.fGroups.size(), 4);
-        for (const VRefPtr<VValueBag>& group : file.fGroups) {
+        for (const VXLIFFGroup& group : file.fGroups) {
+            XLIFFCopyPutGroupUnits(bytes, group);
             VPtrStream stream;
             if (stream.OpenWriting() != VE_OK)
                 return;
@@ -289,6 +380,48 @@ void GetXLIFFContent(const VValueBag& inDocument, VXLIFFContent& outContent)
                 file.fGroups.emplace_back(groups->GetNth(g));
         }
     }
+}
+
+VXLIFFGroup::VXLIFFGroup(VValueBag* inBag) : fData(std::make_shared<Data>())
+{
+    fData->fBag = VRefPtr<VValueBag>(inBag);
+    XLIFFGroupReadBag(*fData, *inBag);
+}
+
+const VString& VXLIFFGroup::GetName() const { return fData->fName; }
+const VString& VXLIFFGroup::GetRestype() const { return fData->fRestype; }
+const std::vector<VXLIFFGroup::Unit>& VXLIFFGroup::GetUnits() const { return fData->fUnits; }
+const std::vector<VXLIFFGroup>& VXLIFFGroup::GetGroups() const { return fData->fGroups; }
+
+VValueBag* VXLIFFGroup::GetBag() const
+{
+    Data& data = *fData;
+    std::call_once(data.fFound, [&data] {
+        if (data.fBag)
+            return;
+        VValueBag* bag = nullptr;
+        if (Data::Source* source = data.fSource.get()) {
+            std::call_once(source->fDecoded, [source] {
+                // The copy was read whole and names the file's bytes: its bag reads as written.
+                StErrorContextInstaller quiet(false, true);
+                VRefPtr<VValueBag> decoded(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+                VConstPtrStream stream(source->fBytes.data(), VSize(source->fBytes.size()));
+                if (stream.OpenReading() == VE_OK) {
+                    if (decoded->ReadFromStream(&stream) == VE_OK)
+                        source->fBag = decoded;
+                    stream.CloseReading();
+                }
+                source->fBytes = std::string();
+            });
+            bag = source->fBag.Get();
+            for (const VIndex index : data.fPath) {
+                const VBagArray* groups = bag == nullptr ? nullptr : bag->GetElements("group");
+                bag = groups != nullptr && index <= groups->GetCount() ? groups->GetNth(index) : nullptr;
+            }
+        }
+        data.fBag = bag != nullptr ? VRefPtr<VValueBag>(bag) : VRefPtr<VValueBag>(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    });
+    return data.fBag.Get();
 }
 
 VError LoadXLIFFContent(const VString& inPosixPath, VXLIFFContent& outContent)

@@ -2,7 +2,7 @@
 #pragma once
 
 /*
-** PARSED COPY OF AN XLIFF FILE ("XLIFF document copy, version 2")
+** PARSED COPY OF AN XLIFF FILE ("XLIFF document copy, version 3")
 **
 ** Parsing the program's XLIFF files with the XML parser at every start costs far more than the
 ** rest of the start, so what the localization manager takes from a file (VXLIFFContent) is kept
@@ -16,7 +16,7 @@
 **
 **   offset  size  content
 **   0       8     the bytes "ZQXLFBAG"
-**   8       4     u32 version = 2
+**   8       4     u32 version = 3
 **   12      4     u32 reserved = 0
 **   16      8     u64 size of the XLIFF file in bytes
 **   24      8     u64 hash of the XLIFF file's bytes (XLIFFDocumentHash)
@@ -25,13 +25,20 @@
 **                   1       u8 1 when it has a <body>, else 0 (and nothing more for this file)
 **                   4       u32 count of keyed units directly in the body, then for each its
 **                           key (resname) and its text, in document order
-**                   4       u32 count of the body's groups, then for each a u32 byte count and
-**                           the group's bag in the value bag stream form (VValueBag.h)
+**                   4       u32 count of the body's groups, then for each its units (below),
+**                           then a u32 byte count and the group's bag in the value bag stream
+**                           form (VValueBag.h)
+**
+** A group's units: its resname and its restype (texts), a u32 count of its <trans-unit>
+** elements and for each its id, its resname and its text (XLIFFUnitText); then a u32 count of
+** the groups directly inside it and, for each, its units the same way (their bags are elements
+** of the enclosing group's bag). The bag itself is decoded only when it is first asked for.
 **
 ** A copy with another version, a size or hash that does not match the file, or content that
 ** cannot be read whole is ignored (and replaced); nothing it holds reaches the caller then.
 */
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -46,6 +53,39 @@ namespace qov {
 
 class VValueBag;
 
+// A <group> of an XLIFF body: what the localization manager reads of it at every load (its
+// names, its units' ids, keys and texts, the groups inside it), and the group kept whole as a
+// bag. From a parsed copy the bag is decoded on its first use only (once, whichever thread asks).
+// Copies share the same group.
+class VXLIFFGroup {
+public:
+    struct Unit {
+        VString fID;     // id
+        VString fKey;    // resname
+        VString fText;   // XLIFFUnitText
+    };
+
+    // The group of a parsed document, read from its bag.
+    explicit VXLIFFGroup(VValueBag* inBag);
+
+    const VString& GetName() const;      // resname
+    const VString& GetRestype() const;   // restype
+    const std::vector<Unit>& GetUnits() const;
+    const std::vector<VXLIFFGroup>& GetGroups() const;
+
+    // The whole group (never null).
+    VValueBag* GetBag() const;
+    VValueBag& operator*() const { return *GetBag(); }
+    VValueBag* operator->() const { return GetBag(); }
+
+    struct Data;   // the shared group
+
+private:
+    friend class XLIFFCopyAccess;
+    VXLIFFGroup() = default;
+    std::shared_ptr<Data> fData;
+};
+
 // What the localization manager reads from an XLIFF document (root "xliff"): its <file>
 // elements, each with its language and, when it has a <body>, the units directly in the body
 // that have a key (a non-empty resname) and the body's groups, kept whole.
@@ -54,7 +94,7 @@ struct VXLIFFContent {
         VString fLanguage;   // target-language, or source-language when that is missing or empty
         bool fHasBody = false;
         std::vector<std::pair<VString, VString>> fKeyedUnits;   // key, text
-        std::vector<VRefPtr<VValueBag>> fGroups;
+        std::vector<VXLIFFGroup> fGroups;
     };
     std::vector<File> fFiles;
 };

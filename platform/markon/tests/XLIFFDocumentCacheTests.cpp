@@ -50,7 +50,19 @@ std::string BagBytes(const VValueBag& inBag)
     return std::string(static_cast<const char*>(stream.GetDataPtr()), stream.GetDataSize());
 }
 
-// A content in a comparable form: every part in order, the groups in the bag stream form.
+// What a group gives the manager at load: names, units and inner groups.
+std::string GroupUnits(const VXLIFFGroup& inGroup)
+{
+    std::string out = "[" + inGroup.GetName().ToUTF8() + "|" + inGroup.GetRestype().ToUTF8();
+    for (const VXLIFFGroup::Unit& unit : inGroup.GetUnits())
+        out += " " + unit.fID.ToUTF8() + "/" + unit.fKey.ToUTF8() + "=" + unit.fText.ToUTF8();
+    for (const VXLIFFGroup& inner : inGroup.GetGroups())
+        out += " " + GroupUnits(inner);
+    return out + "]";
+}
+
+// A content in a comparable form: every part in order, the groups' units, and the groups in the
+// bag stream form (bags last: read from a copy, a group's units come without decoding its bag).
 std::string ContentBytes(const VXLIFFContent& inContent)
 {
     std::string out;
@@ -58,8 +70,10 @@ std::string ContentBytes(const VXLIFFContent& inContent)
         out += "file " + file.fLanguage.ToUTF8() + (file.fHasBody ? " body\n" : "\n");
         for (const auto& [key, text] : file.fKeyedUnits)
             out += "unit " + key.ToUTF8() + "=" + text.ToUTF8() + "\n";
-        for (const VRefPtr<VValueBag>& group : file.fGroups)
-            out += "group " + std::to_string(BagBytes(*group).size()) + ":" + BagBytes(*group) + "\n";
+        for (const VXLIFFGroup& group : file.fGroups)
+            out += "group " + GroupUnits(group) + "\n";
+        for (const VXLIFFGroup& group : file.fGroups)
+            out += "bag " + std::to_string(BagBytes(*group).size()) + ":" + BagBytes(*group) + "\n";
     }
     return out;
 }
@@ -111,6 +125,24 @@ protected:
         GetXLIFFContent(*bag, content);
         return ContentBytes(content);
     }
+    // A group of the parsed file, found by its resname anywhere in the document.
+    VRefPtr<VValueBag> NewBagFromParse(const char* inName)
+    {
+        VRefPtr<VValueBag> bag = NewBag();
+        VRefPtr<VFile> file(new VFile(VString(fFile.string().c_str()), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+        EXPECT_EQ(LoadBagFromXMLFile(*file, VString("xliff"), *bag), VE_OK);
+        VXLIFFContent content;
+        GetXLIFFContent(*bag, content);
+        std::vector<VXLIFFGroup> groups;
+        for (const VXLIFFContent::File& part : content.fFiles)
+            groups.insert(groups.end(), part.fGroups.begin(), part.fGroups.end());
+        for (size_t i = 0; i < groups.size(); ++i) {
+            if (groups[i].GetName().ToUTF8() == inName)
+                return VRefPtr<VValueBag>(groups[i].GetBag());
+            groups.insert(groups.end(), groups[i].GetGroups().begin(), groups[i].GetGroups().end());
+        }
+        return NewBag();
+    }
     std::string Loaded()
     {
         VXLIFFContent content;
@@ -118,7 +150,7 @@ protected:
         return ContentBytes(content);
     }
     // A copy in the documented layout naming the given bytes, holding the given content bytes.
-    void WriteCopy(const std::string& inNamedBytes, const std::string& inContent, uint32_t inVersion = 2)
+    void WriteCopy(const std::string& inNamedBytes, const std::string& inContent, uint32_t inVersion = 3)
     {
         std::string header("ZQXLFBAG");
         Put(header, inVersion, 4);
@@ -137,6 +169,7 @@ TEST_F(XLIFFDocumentCacheTest, TheCopyGivesTheParsedContentAndTheSameTables)
 {
     const std::string parsed = Parsed();
     EXPECT_NE(parsed.find("unit Key=Caf\xC3\xA9 & <tea>"), std::string::npos);
+    EXPECT_NE(parsed.find("group [7|x-STR# 2/=two 1/=<one> [Inner| z/=inner]]"), std::string::npos);
     EXPECT_EQ(Loaded(), parsed);   // parses and writes the copy
     ASSERT_TRUE(fs::exists(fCopy));
     EXPECT_EQ(Loaded(), parsed);   // from the copy
@@ -155,6 +188,13 @@ TEST_F(XLIFFDocumentCacheTest, TheCopyGivesTheParsedContentAndTheSameTables)
     EXPECT_EQ(list[1].ToUTF8(), "two");
     VRefPtr<VValueBag> inner(manager->RetainGroupBag(VString("Inner")), VRefPtr<VValueBag>::AdoptTag{});
     ASSERT_TRUE(inner);
+    // The inner group's bag is the list's element, whole, as the parse gives it.
+    VRefPtr<VValueBag> listBag(manager->RetainGroupBag(VString("7")), VRefPtr<VValueBag>::AdoptTag{});
+    ASSERT_TRUE(listBag);
+    EXPECT_EQ(listBag->GetElementsCount("trans-unit"), 2);
+    ASSERT_EQ(listBag->GetElementsCount("group"), 1);
+    EXPECT_EQ(inner.Get(), listBag->GetNthElement("group", 1));
+    EXPECT_EQ(BagBytes(*inner), BagBytes(*NewBagFromParse("Inner")));
     EXPECT_TRUE(manager->GetOrderedStringsOfGroup(VString("Inner"), list));
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].ToUTF8(), "inner");
@@ -178,8 +218,8 @@ TEST_F(XLIFFDocumentCacheTest, ACopyIsTrustedOnlyWhenItNamesTheFilesBytes)
     // copy is made again from it.
     std::string sameSize = kDocument;
     sameSize[sameSize.find("two")] = 'T';
-    for (const auto& [named, version] : {std::pair<std::string, uint32_t>{sameSize, 2}, {std::string(kDocument) + " ", 2},
-                                         {std::string(kDocument), 1}}) {
+    for (const auto& [named, version] : {std::pair<std::string, uint32_t>{sameSize, 3}, {std::string(kDocument) + " ", 3},
+                                         {std::string(kDocument), 2}, {std::string(kDocument), 1}}) {
         WriteCopy(named, other, version);
         EXPECT_EQ(Loaded(), Parsed());
         EXPECT_EQ(Loaded(), Parsed());

@@ -372,7 +372,7 @@ TEST(ProgramTexts, TheParsedCopiesOfTheProgramsXLIFFFilesGiveTheParsedContent)
             out += "file " + file.fLanguage.ToUTF8() + (file.fHasBody ? " body\n" : "\n");
             for (const auto& [key, text] : file.fKeyedUnits)
                 out += "unit " + key.ToUTF8() + "=" + text.ToUTF8() + "\n";
-            for (const qov::VRefPtr<qov::VValueBag>& group : file.fGroups) {
+            for (const qov::VXLIFFGroup& group : file.fGroups) {
                 qov::VPtrStream stream;
                 stream.OpenWriting();
                 EXPECT_EQ(group->WriteToStream(&stream), qov::VE_OK);
