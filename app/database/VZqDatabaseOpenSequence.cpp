@@ -20,6 +20,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTask.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
@@ -270,7 +271,8 @@ bool VZqDatabase_application::_Open()
     step(fRemote ? _OpenDBZq_remote() : _OpenDBZq_locally(nullptr));
     if (ok) {
         _Init_Logger();
-        step(_Init_ResourceChain()) && step(_Init_Param()) && step(_Init_Settings()) && step(_Init_UserPrefs());
+        step(_Init_ResourceChain()) && step(_Init_Param()) && step(_Init_Settings()) && step(_Init_UserPrefs()) &&
+            step(_Init_SecurityManager());
     }
     if (ok) {
         _Init_Localization_Manager();
@@ -308,6 +310,8 @@ bool VZqDatabase_application::_Open()
         }
         return false;
     }
+    if (fSecurityManager != nullptr)
+        fSecurityManager->UpdateVersion();
     _CheckRepairFormID();
     fOpeningTime.reset(new VTime(VTime::Now()));
     _ListenToSettingsChanges();
@@ -362,6 +366,8 @@ bool VZqDatabase_application::_OpenForTools(GenericDataTools* tools)
         return failed("Init_ResourceChain");
     if (!_Init_Settings())
         return failed("_Init_Settings");
+    if (!_Init_SecurityManager())
+        return failed("Init_SecurityManager");
     _Init_Localization_Manager();
     if (!_Init_CritHandles())
         return failed("Init_CritHandles");
@@ -374,6 +380,7 @@ bool VZqDatabase_application::_OpenForTools(GenericDataTools* tools)
     _Init_Menus();
     if (!_Init_ChoiceLists())
         return failed("Init_Lists");
+    fSecurityManager->UpdateVersion();
     return true;
 }
 

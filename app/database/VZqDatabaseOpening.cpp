@@ -11,6 +11,7 @@
 #include "app/files/ZqFileKinds.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/interpreter/VMethodPath.h"
@@ -79,7 +80,7 @@ bool VZqDatabase_application::_InitSteps()
 {
     if (fHost != nullptr && !_Init_ComponentParam())
         return false;
-    if (!_Init_Settings() || !_Init_UserPrefs())
+    if (!_Init_Settings() || !_Init_UserPrefs() || !_Init_SecurityManager())
         return false;
     if (fDataFile != nullptr)
         _Init_UserDataSettings(fDataFile);
@@ -92,6 +93,7 @@ bool VZqDatabase_application::_InitSteps()
         _LoadComponents(kZqFolder_InternalUserComponents);
         _LoadComponents(kZqFolder_ApplicationComponents);
     }
+    fSecurityManager->UpdateVersion();
     return true;
 }
 

@@ -14,7 +14,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/tasks/IZqLoginToken.h"
 #include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "dbbinding/security/VSecurityManager.h"
+#include "resources/resman/CPseudoResManager.h"
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqWorkerParameters.h"
 #include "resources/methods/VMethodInfo_resource.h"
@@ -184,8 +188,61 @@ VZqUserLockManager* VZqDatabase_application::GetUserLockManager()
     return fUserLockManager;
 }
 
+// --- Users and groups
+
+namespace {
+
+// Access numbers of the design rights.
+constexpr sLONG kDesignWriteAccess = 12000;
+constexpr sLONG kDesignViewAccess = 13000;
+
+// Whether the current process's user is in the group granted the access: the user of its login
+// token; without a token, the Designer where the database asks no login, else nobody.
+bool CurrentUserHasAccess(VSecurityManager& ioSecurity, sLONG inAccess)
+{
+    VRefPtr<IRefCountable> token(RetainCurrentLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+    auto* login = dynamic_cast<IZqLoginToken*>(token.Get());
+    const sLONG user = login != nullptr ? login->GetUserID()
+                                        : (ioSecurity.IsFreeAccess() ? sLONG(VSecurityManager::kDesignerID) : 0);
+    return ioSecurity.IsInGroup(ioSecurity.GetGranterGroup(inAccess), user);
+}
+
+}  // namespace
+
+CPseudoResContainer* VZqDatabase_application::GetStructureResources() const
+{
+    return fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+}
+
+bool VZqDatabase_application::_Init_SecurityManager()
+{
+    if (fSecurityManager != nullptr)
+        return true;
+    fSecurityManager = new VSecurityManager(this);
+    return fSecurityManager->BaseOpened();
+}
+
+bool VZqDatabase_application::HasWriteRights() const
+{
+    if (fRemote)
+        return fRemoteWriteRights;
+    return fSecurityManager != nullptr && CurrentUserHasAccess(*fSecurityManager, kDesignWriteAccess);
+}
+
+bool VZqDatabase_application::HasViewRights() const
+{
+    if (fRemote)
+        return fRemoteViewRights;
+    return fSecurityManager != nullptr && CurrentUserHasAccess(*fSecurityManager, kDesignViewAccess);
+}
+
 VZqDatabase_application::~VZqDatabase_application()
 {
+    // The users and groups are saved while the structure's resources are still there.
+    if (fSecurityManager != nullptr) {
+        fSecurityManager->BaseClosed();
+        qov::ReleaseRefCountable(&fSecurityManager);
+    }
     // Contexts of processes that did not let go of theirs go before anything they use.
     for (auto& [task, context] : fProcessContexts) {
         if (VDBLanguageContext::GetCurrent() == context)

@@ -63,6 +63,7 @@ class VMethodInfo_resource;
 class VZqDatabaseMethods;
 class VZqUserLock;
 class VZqUserLockManager;
+class VSecurityManager;
 class VZqTokens;
 class VZqTask;
 class VZqWorkerMessage;
@@ -255,6 +256,12 @@ public:
     // "preferences v15.ZqPreferences" of the database's folder of the user's preferences (copied
     // from "preferences.ZqPreferences" when only that one exists), in memory without the folder.
     bool _Init_UserPrefs();
+    // The users and groups of the structure: made and loaded once; true when they already were,
+    // else whether they could be loaded.
+    bool _Init_SecurityManager();
+    // The users and groups (not retained), none before _Init_SecurityManager.
+    VSecurityManager* GetSecurityManager() const { return fSecurityManager; }
+    CPseudoResContainer* GetStructureResources() const override;
     // The data file's own settings: "settings.ZqSettings" of the "Preferences" folder beside the
     // data file, over the user settings, when the structure allows user settings and the data file
     // is not in the structure's folder. A second data file replaces the first one's.
@@ -432,10 +439,10 @@ public:
     // The server's answers on the current user's design rights: stored for a remote database only.
     void InitRemoteWriteRights(bool rights) { if (fRemote) fRemoteWriteRights = rights; }
     void InitRemoteViewRights(bool rights) { if (fRemote) fRemoteViewRights = rights; }
-    // Remote: the server's answer. Local: the database keeps no security manager of its own, and
-    // without one nobody is granted the rights.
-    bool HasWriteRights() const { return fRemote && fRemoteWriteRights; }
-    bool HasViewRights() const { return fRemote && fRemoteViewRights; }
+    // Remote: the server's answer. Local: whether the current user belongs to the group granted
+    // the design write (view) access; without users and groups nobody is granted the rights.
+    bool HasWriteRights() const;
+    bool HasViewRights() const;
     // The server's version: the server information's "max_client_version" (0 when it has none);
     // without server information (a local database), this program's.
     qov::sLONG GetServerVersion() const;
@@ -630,6 +637,7 @@ private:
     std::atomic<bool> fTimesInMilliseconds{false};
     std::once_flag fUserLockManagerOnce;
     VZqUserLockManager* fUserLockManager = nullptr;   // owned
+    VSecurityManager* fSecurityManager = nullptr;     // retained
     mutable std::mutex fContextsLock;
     std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
     VDatabaseStartupParameters* fStartupParameters = nullptr;   // retained

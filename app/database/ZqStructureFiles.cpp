@@ -15,6 +15,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "network/VZqRequest.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/DBZqBagKeys.h"
@@ -313,6 +314,10 @@ bool SetNewBasePrefs(CPseudoResContainer* inContainer)
         effhandle(list);
     }
     AddResource(inContainer, FourCC("LiHe"), std::vector<uBYTE>(1, 0));
+    // The default users and groups.
+    VRefPtr<VSecurityManager> security(new VSecurityManager(inContainer), VRefPtr<VSecurityManager>::AdoptTag{});
+    security->InitAsDefaults();
+    security->Validate();
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "app/database/ZqStructureFiles.h"
 #include "app/database/tests/OneTableDatabase.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "network/VZqRequest.h"
 #include "platform/fundo/tasks/VTask.h"
@@ -306,7 +307,12 @@ TEST_F(ApplicationObject, ClientIdentityRightsAndBusyProcessOne)
     database->SetProcessOneIsBusy(false);
     EXPECT_FALSE(database->IsProcessOneBusy());
 
-    // The server's rights count for a remote database only.
+    // The server's rights count for a remote database only; a local one asks its users and
+    // groups (by default everybody has both rights).
+    ASSERT_NE(database->GetSecurityManager(), nullptr);
+    EXPECT_TRUE(database->HasWriteRights());
+    database->GetSecurityManager()->SetGranterGroup(12000, VSecurityManager::NOBODY);
+    database->GetSecurityManager()->SetGranterGroup(13000, VSecurityManager::NOBODY);
     database->InitRemoteWriteRights(true);
     database->InitRemoteViewRights(true);
     EXPECT_FALSE(database->HasWriteRights());

@@ -21,6 +21,7 @@
 #include "app/prefs/keys/SettingsDevelopperKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "app/processes/VZqScheduler.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "language/interpreter/ZqErrors.h"
 #include "forms/context/VFormList_resource.h"
@@ -200,6 +201,44 @@ TEST_F(OpenSequence, OpensStructureAndDataFileAsTheApplicationDatabase)
     EXPECT_TRUE(errors.GetContext()->GetErrors().empty());
 }
 
+TEST_F(OpenSequence, UsersAndGroupsOfANewStructureGiveTheDesignRightsAndAreSavedAtClosing)
+{
+    SetNewBasePrefs(fContainer);
+    for (sLONG id = 0; id <= 3; ++id)
+        EXPECT_TRUE(fContainer->FindID(VSecurityManager::kResourceType, id)) << id;
+    sLONG designers = 0;
+    {
+        // Write access only for a group the Designer is not in yet.
+        VRefPtr<VSecurityManager> security(new VSecurityManager(fContainer), VRefPtr<VSecurityManager>::AdoptTag{});
+        ASSERT_TRUE(security->BaseOpened());
+        designers = security->CreateGroup(kSecurityStructure, VString("Designers"));
+        security->SetGranterGroup(12000, designers);
+        ASSERT_TRUE(security->Validate());
+    }
+    CloseStructureAccess();
+
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    VSecurityManager* security = fDatabase->GetSecurityManager();
+    ASSERT_NE(security, nullptr);
+    EXPECT_TRUE(security->IsFreeAccess());
+    EXPECT_FALSE(fDatabase->HasWriteRights());
+    EXPECT_TRUE(fDatabase->HasViewRights());
+    ASSERT_TRUE(security->AddGroupMember(designers, VSecurityManager::kDesignerID));
+    EXPECT_TRUE(fDatabase->HasWriteRights());
+    // Once the Designer has a password, a process that did not log in is nobody.
+    ASSERT_TRUE(security->SetUserPassword(VSecurityManager::kDesignerID, VString("pw")));
+    EXPECT_FALSE(fDatabase->HasWriteRights());
+    fDatabase->Release();
+    fDatabase = nullptr;
+
+    ASSERT_TRUE(ReopenStructureAccess());
+    VRefPtr<VSecurityManager> reread(new VSecurityManager(fContainer), VRefPtr<VSecurityManager>::AdoptTag{});
+    ASSERT_TRUE(reread->BaseOpened());
+    EXPECT_TRUE(reread->IsInGroup(designers, VSecurityManager::kDesignerID));
+    EXPECT_TRUE(reread->ValidateUserPassword(VSecurityManager::kDesignerID, VString("pw")));
+}
+
 TEST_F(OpenSequence, StructureWithoutParametersRecordGetsOneAndOpens)
 {
     // Made before structures had the record: settings and a method list, no 'PRZq'.
@@ -219,10 +258,7 @@ TEST_F(OpenSequence, StructureWithoutParametersRecordGetsOneAndOpens)
     fDatabase = nullptr;
 
     // It was written: the structure now holds a sound record.
-    fBase = fEngine->OpenBase(*fFile, 0, false, nullptr);
-    ASSERT_NE(fBase, nullptr);
-    fContainer = fManager.OpenDBZq(fFile, fBase, true);
-    ASSERT_NE(fContainer, nullptr);
+    ASSERT_TRUE(ReopenStructureAccess());
     sWORD err = 0;
     EXPECT_TRUE(ZqParam::IsSound(fContainer->GetRes(ZqParam::kType, 0, &err)));
 }

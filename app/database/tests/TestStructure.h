@@ -59,6 +59,16 @@ struct TestStructure {
         }
     }
 
+    // Opens the structure again, as the test's own access, after a database let go of it.
+    bool ReopenStructureAccess()
+    {
+        fBase = fEngine->OpenBase(*fFile, 0, false, nullptr);
+        if (fBase == nullptr)
+            return false;
+        fContainer = fManager.OpenDBZq(fFile, fBase, true);
+        return fContainer != nullptr;
+    }
+
     void DisposeStructure()
     {
         if (fContainer != nullptr)
