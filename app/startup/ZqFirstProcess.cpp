@@ -35,6 +35,8 @@
 #include "app/tasks/VZqWorker.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/security/VSecurityManager.h"
+#include "app/tasks/IZqLoginToken.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/VZqProgressIndicator.h"
 #include "app/dialogs/ZqInternalDialogs.h"
@@ -241,6 +243,24 @@ void EndFirstProcess(VZqTask& inProcess, VZqDatabase_application* inDatabase)
             windows->DisposeWindows();
         inDatabase->DeInit_LanguageContexts(&inProcess);
     }
+}
+
+// The startup method of the current process's user (its login token's; without one, the Designer
+// where the database asks no login, else nobody); false when none is to run.
+bool FindUserStartupMethod(VZqDatabase_application& inDatabase, VString& outName, bool& outDesigner)
+{
+    VSecurityManager* security = inDatabase.GetSecurityManager();
+    if (security == nullptr)
+        return false;
+    VRefPtr<IRefCountable> token(RetainCurrentLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+    auto* login = dynamic_cast<IZqLoginToken*>(token.Get());
+    const sLONG user = login != nullptr ? login->GetUserID()
+                                        : (security->IsFreeAccess() ? sLONG(VSecurityManager::kDesignerID) : 0);
+    outDesigner = login != nullptr ? login->IsDesigner() : user == VSecurityManager::kDesignerID;
+    if (outDesigner)
+        return security->GetUsersCount(kSecurityStructure, 0) > 0 &&
+               security->GetStartupMethod(VSecurityManager::kDesignerID, outName);
+    return user != 0 && security->GetStartupMethod(user, outName);
 }
 
 }  // namespace
@@ -469,9 +489,25 @@ int16_t CallStartup(VZqDatabase_application* inDatabase)
         RunDatabaseMethod(*inDatabase, kStartupSlot, kStartupMethod);
         instartup.store(false);
     }
+    // The startup method of the user: the Designer's only where the database has users; a
+    // method of another user makes the result 2.
+    int16_t result = 1;
+    VString userMethod;
+    bool designer = true;
+    if (FindUserStartupMethod(*inDatabase, userMethod, designer) && !userMethod.IsEmpty()) {
+        if (VDBLanguageContext* context = inDatabase->GetProcessLanguageContext()) {
+            instartup.store(true);
+            inDatabase->ExecuteRunnableProjectMethod(context, userMethod, -1, nullptr);
+            context->Reset(1);
+            instartup.store(false);
+            context->SetError(0);
+            if (!designer)
+                result = 2;
+        }
+    }
     sStartupStatus.store(kStartupCompleted);
     inDatabase->SetProcessOneIsBusy(false);
-    return 1;
+    return result;
 }
 
 int16_t GetZqStartupStatus()

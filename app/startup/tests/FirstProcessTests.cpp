@@ -21,6 +21,7 @@
 #include "app/startup/ZqProcessRuntime.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/tasks/VZqTaskManager.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "app/windows/VWindowStack.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqTask.h"
@@ -275,6 +276,42 @@ TEST_F(FirstProcessTest, TheDataFileOpenedIsRecordedForTheExecutable)
     ASSERT_TRUE(mapping);
     EXPECT_EQ(FindMappedDataFilePath(*mapping, 2, VFilePath(sources.fExecutablePath, FPS_POSIX)).ToUTF8(),
               (fFolder / "Contacts.zqd").string());
+}
+
+TEST_F(FirstProcessTest, TheDesignersStartupMethodRunsAfterOnStartup)
+{
+    {
+        // The Designer's startup method, kept in the structure's users and groups.
+        VError err = VE_OK;
+        VRefPtr<VZqDatabase_application> database(
+                VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err),
+                VRefPtr<VZqDatabase_application>::AdoptTag{});
+        ASSERT_TRUE(database) << ERRCODE_FROM_VERROR(err);
+        VSecurityManager* security = database->GetSecurityManager();
+        ASSERT_NE(security, nullptr);
+        ASSERT_TRUE(security->SetStartupMethod(VSecurityManager::kDesignerID, VString("Greeter")));
+        ASSERT_TRUE(security->Validate());
+    }
+    TestHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+    host.fMethods.fNames = {"On Startup", "Greeter"};
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("Greeter", 1); }));
+    ASSERT_TRUE(WaitUntil([&] { return GetZqStartupStatus() == 2; }));
+    {
+        std::lock_guard<std::mutex> lock(host.fMethods.fLock);
+        auto position = [&](const char* inName) {
+            return std::find_if(host.fMethods.fAsked.begin(), host.fMethods.fAsked.end(),
+                                [&](const auto& inAsked) { return inAsked.first == inName; }) -
+                   host.fMethods.fAsked.begin();
+        };
+        EXPECT_LT(position("On Startup"), position("Greeter"));
+        // Still a start-up method: the first process is busy while it runs.
+        EXPECT_TRUE(host.fMethods.fBusyWhenAsked["Greeter"]);
+    }
+    EXPECT_FALSE(instartup.load());
+    host.QuitAsynchronously();
+    ferme(host);
 }
 
 TEST_F(FirstProcessTest, WithoutAStartupMethodNothingRunsAndTheCloseSequenceEndsTheProcess)
