@@ -111,6 +111,7 @@ TEST(XMLDom, ParseRefusesWhatTheSAXParserRefuses)
 
 TEST(XMLDom, CopiesATargetIntoABlob)
 {
+    ASSERT_TRUE(VXMLParser::Start());   // the target is made here, with the library itself
     xercesc::MemBufFormatTarget target;
     target.writeChars(reinterpret_cast<const XMLByte*>("abcdef"), 6, nullptr);
     VBlobWithPtr blob;

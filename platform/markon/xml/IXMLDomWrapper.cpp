@@ -61,10 +61,8 @@ namespace {
 xercesc::DOMDocument* DomWrapperParse(const void* inBytes, VSize inSize, const char* inForcedEncoding, uLONG inOptions,
                                       const VXMLParser* inParser, VString* outErrorMessage)
 {
-    if (!VXMLParser::IsInitialized()) {
-        ThrowXMLError(VE_XML_NOT_INITIALIZED);
+    if (!VXMLParser::Start())
         return nullptr;
-    }
     std::vector<std::pair<VString, VString>> noFolders;
     const auto& folders = inParser ? inParser->GetLocalEntityFolders() : noFolders;
     bool allowLocal = (inOptions & XML_AllowLocalEntities) != 0;
@@ -144,10 +142,8 @@ xercesc::DOMDocument* IXMLDomWrapper::ParseDocument(const void* inBytes, VSize i
 
 xercesc::DOMDocument* IXMLDomWrapper::CreateDocument(const VString& inRootName, const VString* inNamespaceURI)
 {
-    if (!VXMLParser::IsInitialized()) {
-        ThrowXMLError(VE_XML_NOT_INITIALIZED);
+    if (!VXMLParser::Start())
         return nullptr;
-    }
     try {
         xercesc::DOMImplementation* impl = xercesc::DOMImplementationRegistry::getDOMImplementation(StXMLString("LS"));
         if (impl == nullptr) {
@@ -230,6 +226,8 @@ bool IXMLDomWrapper::SerializeToMemory(const xercesc::DOMNode* inNode, VMemoryBu
         return false;
     }
     VString encoding = (inEncoding && !inEncoding->IsEmpty()) ? *inEncoding : VString("UTF-8");
+    if (!VXMLParser::Start())
+        return false;
     try {
         xercesc::DOMImplementation* impl = xercesc::DOMImplementationRegistry::getDOMImplementation(StXMLString("LS"));
         if (impl == nullptr) {

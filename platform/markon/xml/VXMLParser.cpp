@@ -42,23 +42,35 @@ VError ThrowXMLError(VError inError, const VString& inMessage)
 namespace {
 std::mutex sXMLParserInitMutex;
 int sXMLParserUsers = 0;
+bool sXMLParserStarted = false;
 }  // namespace
 
 bool VXMLParser::Init()
 {
     std::lock_guard<std::mutex> lock(sXMLParserInitMutex);
-    if (sXMLParserUsers == 0) {
-        try {
-            xercesc::XMLPlatformUtils::Initialize();
-        } catch (const xercesc::XMLException& e) {
-            ThrowXMLError(VE_XML_INIT_FAILED, ToVString(e.getMessage()));
-            return false;
-        } catch (...) {
-            ThrowXMLError(VE_XML_INIT_FAILED);
-            return false;
-        }
-    }
     ++sXMLParserUsers;
+    return true;
+}
+
+bool VXMLParser::Start()
+{
+    std::lock_guard<std::mutex> lock(sXMLParserInitMutex);
+    if (sXMLParserUsers == 0) {
+        ThrowXMLError(VE_XML_NOT_INITIALIZED);
+        return false;
+    }
+    if (sXMLParserStarted)
+        return true;
+    try {
+        xercesc::XMLPlatformUtils::Initialize();
+    } catch (const xercesc::XMLException& e) {
+        ThrowXMLError(VE_XML_INIT_FAILED, ToVString(e.getMessage()));
+        return false;
+    } catch (...) {
+        ThrowXMLError(VE_XML_INIT_FAILED);
+        return false;
+    }
+    sXMLParserStarted = true;
     return true;
 }
 
@@ -67,7 +79,8 @@ void VXMLParser::DeInit()
     std::lock_guard<std::mutex> lock(sXMLParserInitMutex);
     if (sXMLParserUsers == 0)
         return;
-    if (--sXMLParserUsers == 0) {
+    if (--sXMLParserUsers == 0 && sXMLParserStarted) {
+        sXMLParserStarted = false;
         try {
             xercesc::XMLPlatformUtils::Terminate();
         } catch (...) {
@@ -376,10 +389,8 @@ bool VXMLParser::_Parse(const void* inBytes, VSize inSize, const char* inForcedE
         vThrowError(VE_INVALID_PARAMETER);
         return false;
     }
-    if (!IsInitialized()) {
-        ThrowXMLError(VE_XML_NOT_INITIALIZED);
+    if (!Start())
         return false;
-    }
 
     bool allowLocal = (inOptions & XML_AllowLocalEntities) != 0;
     VXMLParserSAXBridge bridge(inHandler, (inOptions & XML_KeepWhiteSpaceText) != 0);

@@ -39,11 +39,15 @@ public:
     // read into a bag, or walked recursively, never goes deeper than a bag read from a stream.
     static constexpr sLONG kMaxElementDepth = VValueBag::kMaxDepth + 1;
 
-    // Starts and stops xerces-c. Counted: every successful Init takes one user, DeInit drops one,
-    // and the library stops with the last user.
+    // The users of xerces-c. Counted: every Init takes one user, DeInit drops one. The library
+    // itself is started by the first Start while it has users (most runs read no XML at all), and
+    // stops with the last user. Every use of xerces goes through Start first (the parses, the DOM
+    // wrapper's parses, new documents and serialisation do): false, with the error thrown, when
+    // there is no user (VE_XML_NOT_INITIALIZED) or the library cannot start (VE_XML_INIT_FAILED).
     static bool Init();
     static void DeInit();
     static bool IsInitialized();
+    static bool Start();
 
     VXMLParser() = default;
 

@@ -80,8 +80,11 @@ bool VXSLTSupport::Init()
         ThrowXMLError(VE_XSLT_INIT_FAILED, VString(sXSLTModuleFailure.c_str(), VTC_UTF_8));
         return false;
     }
-    if (!VXMLParser::Init())
+    VXMLParser::Init();
+    if (!VXMLParser::Start()) {
+        VXMLParser::DeInit();
         return false;
+    }
     if (sXSLTModule.initialize() != 0) {
         VXMLParser::DeInit();
         ThrowXMLError(VE_XSLT_INIT_FAILED);
