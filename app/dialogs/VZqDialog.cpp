@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
+#include <vector>
 
+#include "app/processes/processid.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -214,6 +216,7 @@ void VZqDialog::_AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindo
     inWindow->SetProperty(kDialogCreator, kWindowTypeTag, inWindowType);
     fWindow = inWindow;
     fOpen = true;
+    fProcess = processid();
     for (const auto& [name, value] : fVariables)
         _Publish(VString(name));
     if (!fInPaletteList) {
@@ -467,6 +470,26 @@ bool VZqDialog::HandleEvent(const VString& inObjectName)
         fClosingFromHandler = false;
     }
     return handled;
+}
+
+bool VZqDialog::CloseAutoCloseModelessDialogs(bool inForce)
+{
+    const int32_t process = processid();
+    std::vector<VRefPtr<VZqDialog>> dialogs;
+    for (VZqDialog* dialog : PaletteList())
+        if (dialog->fProcess == process && dialog->fMode != 1 && dialog->fWindow != nullptr &&
+            dialog->fWindow->HasAttribute(WA_CloseBox))
+            dialogs.emplace_back(dialog);
+    bool allClosed = true;
+    for (const auto& dialog : dialogs) {
+        if (!inForce && dialog->NeedCallCycleForCloseBox())
+            dialog->fDelegate->DoUserCloseWindow(dialog.Get());
+        else
+            dialog->Close(false);
+        if (dialog->fOpen)
+            allClosed = false;
+    }
+    return allClosed;
 }
 
 void VZqDialog::Close(bool inDeinit)

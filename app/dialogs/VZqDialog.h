@@ -94,6 +94,10 @@ public:
     static VZqDialog* RetainDialogByWindow(const qov::VWindow* inWindow);   // retained, or null
     static void CloseDialogInWindow(const qov::VWindow* inWindow);
     static void CloseAndRelease(VZqDialog*& ioDialog, bool inDeinit);
+    // Closes the current process's modeless dialogs whose window has a close box. Without force,
+    // a dialog whose form asks to hear of its close box is told as when the user clicks it, and
+    // may stay. True when none stayed open.
+    static bool CloseAutoCloseModelessDialogs(bool inForce);
 
     // --- Headless answers
     static void QueueHeadlessAnswer(const qov::VString& inObjectName);
@@ -215,6 +219,7 @@ private:
     bool fDone = false;
     bool fCanceled = false;
     bool fInEventLoop = false;
+    int32_t fProcess = 0;   // the process that showed the dialog
     bool fClosingFromHandler = false;
     bool fSynchronizeRequested = false;
     int16_t fPage = 1;
@@ -226,3 +231,8 @@ private:
     long fDelegateTimerPeriod = 0;
     uint32_t fDelegateTimerLastTick = 0;
 };
+
+inline bool CloseAutoCloseModelessDialogs(bool inForce)
+{
+    return VZqDialog::CloseAutoCloseModelessDialogs(inForce);
+}

@@ -334,6 +334,7 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
     // A quit asked before the process started: nothing is opened.
     if (host->IsQuitting() || quitglobal) {
         host->QuitAsynchronously();
+        CloseAutoCloseModelessDialogs(true);
         EndFirstProcess(*inProcess, database);
         return;
     }
@@ -401,6 +402,8 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
     }
     host->QuitAsynchronously();
     SetCustomMenusCommandHandler(nullptr);
+    // The dialogs the process left open to close by themselves go with it.
+    CloseAutoCloseModelessDialogs(true);
     if (quitglobal)
         SetProcessMenuBar(inProcess->GetNumber(), nullptr);
     // The bar records of the process go with it: the next cycle's first process starts afresh.

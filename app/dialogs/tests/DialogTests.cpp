@@ -233,3 +233,41 @@ TEST_F(DialogTest, PlugInAreasNeedADelegateThatAcceptsThem)
 }
 
 }  // namespace
+
+namespace {
+
+// A form that asks to hear of its close box, and stays open when told.
+struct StaysOpen : public Recorder {
+    bool DoNeedCallCycleForCloseBox(VZqDialog*) override { return true; }
+    void DoUserCloseWindow(VZqDialog*) override { fCalls.push_back("closeBox"); }
+};
+
+}  // namespace
+
+TEST_F(DialogTest, AutoCloseClosesTheModelessDialogsOfTheProcess)
+{
+    VZqDialog* modeless = Make();
+    modeless->Show(VZqDialog::kDocumentWindow, 0);
+    VZqDialog* modal = Make();
+    modal->Show(VZqDialog::kModalDialog, 0);
+    StaysOpen stays;
+    VRefPtr<VZqFormDescription> form;
+    form.Adopt(Form("fixed", "fixed"));
+    VZqDialog* asking = VZqDialog::Create(form.Get(), &stays);
+    asking->Show(VZqDialog::kDocumentWindow, 0);
+    ASSERT_EQ(VWindowMgr::GetWindows().size(), 3u);
+
+    // Without force the asking dialog is told of its close box and stays: not all closed.
+    EXPECT_FALSE(CloseAutoCloseModelessDialogs(false));
+    EXPECT_EQ(std::count(stays.fCalls.begin(), stays.fCalls.end(), "closeBox"), 1);
+    EXPECT_EQ(std::count(fDelegate.fCalls.begin(), fDelegate.fCalls.end(), "closed"), 1);
+    EXPECT_EQ(VWindowMgr::GetWindows().size(), 2u);
+    // With force it goes too; the modal dialog is not one of them.
+    EXPECT_TRUE(CloseAutoCloseModelessDialogs(true));
+    EXPECT_EQ(std::count(stays.fCalls.begin(), stays.fCalls.end(), "closed"), 1);
+    ASSERT_EQ(VWindowMgr::GetWindows().size(), 1u);
+    EXPECT_EQ(VWindowMgr::GetWindows().front(), modal->GetWindow());
+    modal->Close(false);
+    for (VZqDialog* dialog : {modeless, modal, asking})
+        dialog->Release();
+}

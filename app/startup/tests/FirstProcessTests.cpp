@@ -314,6 +314,36 @@ TEST_F(FirstProcessTest, TheDesignersStartupMethodRunsAfterOnStartup)
     ferme(host);
 }
 
+// A host whose Open Recent rebuild, in the first process, leaves a modeless dialog open there.
+class DialogLeavingHost : public TestHost {
+public:
+    void UpdateOpenRecentMenu() override
+    {
+        VRefPtr<VZqFormDescription> form(VZqFormDescription::FromJSON(VString(
+                                                 R"({"name": "Note", "objects": [{"name": "bOK", "kind": "button",
+                                                 "variable": "bOK", "action": "accept"}]})")),
+                                         VRefPtr<VZqFormDescription>::AdoptTag{});
+        fDialog = VZqDialog::Create(form.Get(), nullptr);
+        fDialog->Show(VZqDialog::kDocumentWindow, 0);
+    }
+    VZqDialog* fDialog = nullptr;
+};
+
+TEST_F(FirstProcessTest, TheFirstProcessClosesItsModelessDialogsAtItsEnd)
+{
+    DialogLeavingHost host;
+    host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+    ASSERT_TRUE(StartFirstProcess(host));
+    ASSERT_TRUE(WaitUntil([&] { return host.fOpened.load() != nullptr; }));
+    ASSERT_NE(host.fDialog, nullptr);
+    EXPECT_TRUE(host.fDialog->IsVisible());
+    host.QuitAsynchronously();
+    ferme(host);
+    EXPECT_FALSE(host.fDialog->IsVisible());
+    EXPECT_EQ(host.fDialog->GetWindow(), nullptr);
+    host.fDialog->Release();
+}
+
 TEST_F(FirstProcessTest, WithoutAStartupMethodNothingRunsAndTheCloseSequenceEndsTheProcess)
 {
     TestHost host;
