@@ -196,17 +196,6 @@ namespace {
 constexpr sLONG kDesignWriteAccess = 12000;
 constexpr sLONG kDesignViewAccess = 13000;
 
-// Whether the current process's user is in the group granted the access: the user of its login
-// token; without a token, the Designer where the database asks no login, else nobody.
-bool CurrentUserHasAccess(VSecurityManager& ioSecurity, sLONG inAccess)
-{
-    VRefPtr<IRefCountable> token(RetainCurrentLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
-    auto* login = dynamic_cast<IZqLoginToken*>(token.Get());
-    const sLONG user = login != nullptr ? login->GetUserID()
-                                        : (ioSecurity.IsFreeAccess() ? sLONG(VSecurityManager::kDesignerID) : 0);
-    return ioSecurity.IsInGroup(ioSecurity.GetGranterGroup(inAccess), user);
-}
-
 }  // namespace
 
 CPseudoResContainer* VZqDatabase_application::GetStructureResources() const
@@ -222,18 +211,28 @@ bool VZqDatabase_application::_Init_SecurityManager()
     return fSecurityManager->BaseOpened();
 }
 
+int32_t VZqDatabase_application::GetCurrentUserID() const
+{
+    VRefPtr<IRefCountable> token(RetainCurrentLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+    if (auto* login = dynamic_cast<IZqLoginToken*>(token.Get()))
+        return login->GetUserID();
+    return fSecurityManager == nullptr || fSecurityManager->IsFreeAccess() ? VSecurityManager::kDesignerID : 0;
+}
+
+bool VZqDatabase_application::_CurrentUserHasAccess(sLONG inAccess) const
+{
+    return fSecurityManager != nullptr &&
+           fSecurityManager->IsInGroup(fSecurityManager->GetGranterGroup(inAccess), GetCurrentUserID());
+}
+
 bool VZqDatabase_application::HasWriteRights() const
 {
-    if (fRemote)
-        return fRemoteWriteRights;
-    return fSecurityManager != nullptr && CurrentUserHasAccess(*fSecurityManager, kDesignWriteAccess);
+    return fRemote ? fRemoteWriteRights : _CurrentUserHasAccess(kDesignWriteAccess);
 }
 
 bool VZqDatabase_application::HasViewRights() const
 {
-    if (fRemote)
-        return fRemoteViewRights;
-    return fSecurityManager != nullptr && CurrentUserHasAccess(*fSecurityManager, kDesignViewAccess);
+    return fRemote ? fRemoteViewRights : _CurrentUserHasAccess(kDesignViewAccess);
 }
 
 VZqDatabase_application::~VZqDatabase_application()

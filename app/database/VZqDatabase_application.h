@@ -443,6 +443,9 @@ public:
     // the design write (view) access; without users and groups nobody is granted the rights.
     bool HasWriteRights() const;
     bool HasViewRights() const;
+    // The user the current process acts for: its login token's; without one, the Designer where
+    // the database asks no login (no users and groups, or free access), else nobody (0).
+    int32_t GetCurrentUserID() const;
     // The server's version: the server information's "max_client_version" (0 when it has none);
     // without server information (a local database), this program's.
     qov::sLONG GetServerVersion() const;
@@ -562,6 +565,8 @@ protected:
     bool _Open();
     bool _OpenForTools(GenericDataTools* tools);
     bool _Init_PostDataOpened();
+    // Whether the current user is in the group granted the access number.
+    bool _CurrentUserHasAccess(qov::sLONG inAccess) const;
     // The structure file of the startup parameters in the engine, read-write when it can, with
     // its resources; a read-only structure is accepted only when the settings allow it or the user
     // agrees (tools: always).

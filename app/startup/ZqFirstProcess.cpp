@@ -33,9 +33,9 @@
 #include "app/startup/ZqProcessRuntime.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
-#include "dbbinding/security/VSecurityManager.h"
 #include "app/tasks/IZqLoginToken.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/VZqProgressIndicator.h"
@@ -689,9 +689,12 @@ bool ferme(IZqFirstProcessHost& inHost)
     }
     // The settings and the engine are written also after an unclean quit, which leaves the database
     // object in place: nothing saved before it may be lost when the program ends.
-    if (database != nullptr)
+    if (database != nullptr) {
+        if (VSecurityManager* security = database->GetSecurityManager())
+            security->BaseClosed();
         if (VPreferences* settings = database->GetSettings())
             settings->Flush(false);
+    }
     if (clean) {
         if (VZqDatabase_application* open = sOpenDatabase.exchange(nullptr)) {
             inHost.DatabaseOpened(nullptr);
