@@ -1,6 +1,7 @@
 // The parsed copies of XLIFF files (the layout is at the top of the header).
 #include "platform/markon/localization/VXLIFFDocumentCache.h"
 
+#include <bit>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -84,6 +85,13 @@ void XLIFFCopyPut(std::string& ioBytes, uint64_t inValue, int inBytes)
 
 uint64_t XLIFFCopyGet(const char* inBytes, int inCount)
 {
+    if constexpr (std::endian::native == std::endian::little) {
+        if (inCount == 8) {
+            uint64_t word;
+            std::memcpy(&word, inBytes, sizeof word);
+            return word;
+        }
+    }
     uint64_t value = 0;
     for (int i = inCount - 1; i >= 0; --i)
         value = (value << 8) | uint8_t(inBytes[i]);
@@ -113,12 +121,17 @@ public:
         uint64_t units = 0;
         if (!Count(units, 2))
             return false;
-        std::u16string text(size_t(units), u'\0');
-        for (char16_t& unit : text) {
-            unit = char16_t(XLIFFCopyGet(fBytes.data() + fPos, 2));
-            fPos += 2;
+        fUnits.resize(size_t(units));
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(fUnits.data(), fBytes.data() + fPos, size_t(units) * 2);
+            fPos += size_t(units) * 2;
+        } else {
+            for (char16_t& unit : fUnits) {
+                unit = char16_t(XLIFFCopyGet(fBytes.data() + fPos, 2));
+                fPos += 2;
+            }
         }
-        outText = VString(std::u16string_view(text));
+        outText.FromUniChars(fUnits.data(), VIndex(units));
         return true;
     }
     // A group's units and inner groups (their bags: elements of their parent's), into a new group.
@@ -163,6 +176,7 @@ public:
 private:
     const std::string& fBytes;
     size_t fPos;
+    std::u16string fUnits;   // a text's units, aligned
 };
 
 // The copy's content when its header names these source bytes and it reads whole.
