@@ -100,6 +100,15 @@ void VZqWorker::PostMessage(VZqWorkerMessage* message)
     if (fKilled)
         return;
     fMessages.push_back(RetainRefCountable(message));
+    // The worker's own wait ends at its first wake and then takes every message queued: one wake
+    // for the whole wait is enough.
+    if (fParked && fRunning != nullptr && fRunning->GetTask() != nullptr) {
+        if (!fParkWoken) {
+            fParkWoken = true;
+            fRunning->GetTask()->SetMessageQueueEvent();
+        }
+        return;
+    }
     // A process waiting for messages wakes; a sleeping or paused one does not.
     if (fRunning != nullptr && fRunning->GetTask() != nullptr &&
         (fRunning->GetTask()->GetUserState() == kWaitingForMessages ||
@@ -137,18 +146,18 @@ void VZqWorker::PurgeMessages()
 int16_t VZqWorker::ExecuteMessages()
 {
     for (;;) {
-        VTask* task = nullptr;
+        VRefPtr<VZqWorkerMessage> message;
         {
+            // The kill check and the pop under one lock: a kill empties the queue under it too.
             std::lock_guard<std::mutex> lock(fLock);
-            if (fKilled)
+            if (fKilled || fMessages.empty())
                 return 0;
-            task = fRunning != nullptr ? fRunning->GetTask() : nullptr;
+            VTask* task = fRunning != nullptr ? fRunning->GetTask() : nullptr;
+            if (task != nullptr && task->IsDying())
+                return 0;
+            message = VRefPtr<VZqWorkerMessage>(fMessages.front(), VRefPtr<VZqWorkerMessage>::AdoptTag{});
+            fMessages.pop_front();
         }
-        if (task != nullptr && task->IsDying())
-            return 0;
-        VRefPtr<VZqWorkerMessage> message(PopMessage(), VRefPtr<VZqWorkerMessage>::AdoptTag{});
-        if (!message)
-            return 0;
         if (const int16_t result = message->Execute(); result != 0)
             return result;
     }
@@ -173,8 +182,18 @@ int16_t VZqWorker::Run(VZqTask* process)
             if (!task->IsPreemptive() && runtime != nullptr && runtime->RunEventLoopPass(process))
                 continue;
             task->SetUserState(kWaitingForMessages);
-            if (!HasPendingMessage() && !IsKilled())
+            bool wait = false;
+            {
+                std::lock_guard<std::mutex> lock(fLock);
+                wait = fMessages.empty() && !fKilled;
+                fParked = wait;
+                fParkWoken = false;
+            }
+            if (wait) {
                 task->WaitAndExecuteMessages(1000);
+                std::lock_guard<std::mutex> lock(fLock);
+                fParked = false;
+            }
             task->SetUserState(0);
         }
     } else if (VRefPtr<VZqWorkerMessage> message(PopMessage(), VRefPtr<VZqWorkerMessage>::AdoptTag{}); message) {

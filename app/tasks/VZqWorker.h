@@ -101,6 +101,8 @@ private:
     VZqWorker* fSuccessor = nullptr;             // retained
     bool fLaunchPending = false;
     bool fKilled = false;
+    bool fParked = false;      // its process waits in Run for messages
+    bool fParkWoken = false;   // that wait has been woken
 };
 
 // The procedure of method processes: runs the process's worker.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -115,6 +116,27 @@ TEST_F(Workers, MessagesRunInPostingOrderInTheWorkersProcess)
     Post(worker.Get(), "dropped");   // a killed worker takes nothing
     VTask::Sleep(20);
     EXPECT_EQ(RunNames().size(), 5u);
+}
+
+TEST_F(Workers, MessagesPostedToAWaitingWorkerWakeItEachTime)
+{
+    // Rounds of messages, each posted once the worker waits again: every round wakes it at once
+    // (its wait would otherwise last a second), and all run in order in its one process.
+    VRefPtr<VZqWorker> worker = Worker("rounds");
+    std::vector<std::string> expected;
+    const auto start = std::chrono::steady_clock::now();
+    for (int round = 0; round < 5; ++round) {
+        for (int n = 0; n < 3; ++n) {
+            expected.push_back(std::to_string(round) + "." + std::to_string(n));
+            Post(worker.Get(), expected.back().c_str());
+        }
+        ASSERT_TRUE(WaitUntil([&] { return RunNames().size() == expected.size(); }));
+        VTask::Sleep(10);   // the worker waits for messages again
+    }
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    EXPECT_EQ(RunNames(), expected);
+    EXPECT_EQ(ProcessOf("4.2"), ProcessOf("0.0"));
+    VZqTaskManager::Get()->KillPublicWorker(worker.Get());
 }
 
 TEST_F(Workers, AFailingMessageEndsTheProcessAndTheRestRunInANewOne)
