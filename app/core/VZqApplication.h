@@ -105,7 +105,7 @@ public:
     // Group 0 takes everybody; a token that is no login token is nobody.
     bool IsUserOfTokenInGroup(qov::IRefCountable* inToken, int32_t inGroup) const override;
     // The open database's security (not retained); none in a database without users.
-    virtual const IZqSecurityManager* GetSecurityManager() const { return nullptr; }
+    virtual const IZqSecurityManager* GetSecurityManager() const;
     bool HasWriteRights() const { return IsDatabaseOpen(); }
     bool HasViewRights() const { return IsDatabaseOpen(); }
 
@@ -193,6 +193,18 @@ private:
     // Restarts on the open database with that data file, opened (or created, by the mode).
     void _RestartWithDataFile(const qov::VFile& inData, qov::sLONG inMode);
 
+    // The users and groups of the open database, asked at each question.
+    class OpenDatabaseSecurity : public IZqSecurityManager {
+    public:
+        explicit OpenDatabaseSecurity(const VZqApplication& inApplication) : fApplication(inApplication) {}
+        bool HasFreeAccess() const override;
+        bool GetUserName(int32_t inUserID, qov::VString& outName) const override;
+
+    private:
+        const VZqApplication& fApplication;
+    };
+
+    OpenDatabaseSecurity fOpenDatabaseSecurity{*this};
     VZqFavoritesManager fFavorites;
     DatabaseSignal fDatabaseDidOpen{qov::ESM_Asynchronous};
     DatabaseSignal fDatabaseWillClose{qov::ESM_Synchronous};

@@ -28,6 +28,7 @@
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fenestra/VClipboardWindow.h"
@@ -456,6 +457,30 @@ void VZqApplication::IAH_GetActionsStatus(VZqActionUIStateCollection& ioStates)
 }
 
 // --- The current user
+
+const IZqSecurityManager* VZqApplication::GetSecurityManager() const
+{
+    VZqDatabase_application* database = GetOpenDatabase();
+    return database != nullptr && database->GetSecurityManager() != nullptr ? &fOpenDatabaseSecurity : nullptr;
+}
+
+bool VZqApplication::OpenDatabaseSecurity::HasFreeAccess() const
+{
+    VZqDatabase_application* database = fApplication.GetOpenDatabase();
+    VSecurityManager* security = database != nullptr ? database->GetSecurityManager() : nullptr;
+    return security == nullptr || security->IsFreeAccess();
+}
+
+bool VZqApplication::OpenDatabaseSecurity::GetUserName(int32_t inUserID, VString& outName) const
+{
+    VZqDatabase_application* database = fApplication.GetOpenDatabase();
+    VSecurityManager* security = database != nullptr ? database->GetSecurityManager() : nullptr;
+    if (security == nullptr) {
+        outName = VString();
+        return false;
+    }
+    return security->GetUserNameByID(inUserID, outName);
+}
 
 ZqCurrentUser VZqApplication::_CurrentUser(VRefPtr<IRefCountable>& outToken) const
 {

@@ -39,6 +39,7 @@
 #include "app/tasks/VZqCommand.h"
 #include "app/processes/processid.h"
 #include "language/text/LegacyCodePage.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/carbon/ResourceFiles.h"
 #include "platform/carbon/VOpenURLEvents.h"
@@ -1137,6 +1138,41 @@ TEST_F(ApplicationTest, RestartsInInterpretedOrCompiledModeKeepTheDatabase)
     EXPECT_EQ(withDatabase.fRestarts[0], a);
     EXPECT_EQ(withDatabase.fModes, (std::vector<sLONG>{2, 1}));
     withDatabase.DoQuit();
+}
+
+// Without a login, a process is the Designer while the Designer has no password, and nobody once
+// the Designer has one.
+TEST_F(ApplicationTest, TheCurrentUserFollowsTheOpenDatabasesUsersAndGroups)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    TestApplication application;
+    VRefPtr<VFile> structure(new VFile(VString(a), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+    VError err = VE_OK;
+    VRefPtr<VZqDatabase_application> database(VZqDatabase_application::Open(*structure, nullptr, &err),
+                                              VRefPtr<VZqDatabase_application>::AdoptTag{});
+    ASSERT_TRUE(database);
+    VSecurityManager* security = database->GetSecurityManager();
+    ASSERT_NE(security, nullptr);
+    application.DatabaseOpened(database.Get());
+    ASSERT_NE(application.GetSecurityManager(), nullptr);
+    EXPECT_EQ(application.GetCurrentUserID(), 1);
+    EXPECT_TRUE(application.IsCurrentUserDesigner());
+    VString name;
+    application.GetCurrentUserName(name);
+    EXPECT_EQ(name.ToUTF8(), "Designer");
+
+    ASSERT_TRUE(security->SetUserPassword(VSecurityManager::kDesignerID, VString("pw")));
+    EXPECT_EQ(application.GetCurrentUserID(), 0);
+    EXPECT_FALSE(application.IsCurrentUserDesigner());
+    EXPECT_FALSE(application.IsCurrentUserAdmin());
+    EXPECT_FALSE(application.IsCurrentUserInGroup(5));
+    application.GetCurrentUserName(name);
+    EXPECT_TRUE(name.IsEmpty());
+    ASSERT_TRUE(security->SetUserPassword(VSecurityManager::kDesignerID, VString()));
+    application.DatabaseOpened(nullptr);
+    EXPECT_EQ(application.GetSecurityManager(), nullptr);
+    application.DoQuit();
 }
 
 namespace {
