@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <mutex>
 #include <sstream>
 
 #include <unistd.h>
@@ -243,6 +244,7 @@ VZqLangSession::VZqLangSession(const std::string& resourcesFolder, std::ostream&
     if (database != nullptr)
         database->Retain();
     fDatabase->SetLocalizer(manager.Get());
+    fLocalizer = manager.Get();
     VZqDatabase_application::SetApplicationDatabase(fDatabase);
     fRoot = fDatabase->GetLanguageRoot();
     fRoot->Retain();
@@ -1021,6 +1023,21 @@ VZqDatabase_application* OpenDatabase(const std::string& structurePath, const st
     return database;
 }
 
+namespace {
+
+// The program ends with its session: the texts of the language are left to the end of the process
+// rather than taken apart entry by entry. Only the last run's stay (reachable, not lost): a
+// program that runs several sessions releases the earlier ones.
+void KeepTillProcessEnd(qov::VLocalizationManager* localizer)
+{
+    static std::mutex mutex;
+    static auto* kept = new qov::VRefPtr<qov::VLocalizationManager>();
+    std::lock_guard<std::mutex> lock(mutex);
+    *kept = qov::VRefPtr<qov::VLocalizationManager>(localizer);
+}
+
+}  // namespace
+
 int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
@@ -1123,6 +1140,7 @@ int Main(int argc, char** argv, std::ostream& out, std::ostream& err)
         database->Release();
     if (!session.IsReady())
         return 2;
+    KeepTillProcessEnd(session.GetLocalizer());
     session.SetObjectSyntax(objectSyntax);
     if (command == "tokens") {
         out << session.Tokens(argument, codes) << '\n';

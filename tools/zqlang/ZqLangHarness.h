@@ -10,6 +10,10 @@
 
 #include "language/Forward.h"
 
+namespace qov {
+class VLocalizationManager;
+}
+
 class VLegacyLanguage;
 class VDBLanguageRoot;
 class VDBLanguageContext;
@@ -44,6 +48,8 @@ public:
     VLegacyLanguage* GetLanguage() const { return fLanguage; }
     // The process context the runs use.
     VDBLanguageContext* GetContext() const { return fContext; }
+    // The language's texts (held by the session while it lasts).
+    qov::VLocalizationManager* GetLocalizer() const { return fLocalizer; }
 
     // Method text read with the object syntax (member access, subscripts), whatever the
     // database would say.
@@ -90,6 +96,7 @@ private:
     int _ObjectSyntaxOverride() const { return fObjectSyntax ? 1 : 0; }
 
     VLegacyLanguage* fLanguage = nullptr;
+    qov::VLocalizationManager* fLocalizer = nullptr;
     VZqDatabase_application* fDatabase = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
     VDBLanguageContext* fContext = nullptr;
