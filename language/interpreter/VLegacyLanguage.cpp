@@ -685,16 +685,18 @@ bool VLegacyLanguage::BuildThemas()
         const qov::VCollator* collator = LegacyLanguageCollator(keep);
         // Commands sort by the names of the application's object, diacritics significant.
         const VLegacyLanguage* reference = sLegacyLanguage != nullptr ? sLegacyLanguage : this;
-        auto nameOf = [&](int32_t number) {
-            qov::VString name;
-            reference->GetCommandName(number, name);
-            if (name.IsEmpty())
-                GetCommandName(number, name);
-            return name;
-        };
+        // Each name is read once, not at every comparison.
+        std::vector<qov::VString> sortNames(size_t(CountCommands()) + 1);
+        for (const auto& theme : themes)
+            for (const int32_t number : theme.second) {
+                qov::VString& name = sortNames[size_t(number)];
+                reference->GetCommandName(number, name);
+                if (name.IsEmpty())
+                    GetCommandName(number, name);
+            }
         for (auto& theme : themes)
             std::stable_sort(theme.second.begin(), theme.second.end(), [&](int32_t a, int32_t b) {
-                return collator->CompareString(nameOf(a), nameOf(b), true) == qov::CR_SMALLER;
+                return collator->CompareString(sortNames[size_t(a)], sortNames[size_t(b)], true) == qov::CR_SMALLER;
             });
         std::stable_sort(themes.begin(), themes.end(), [&](const auto& a, const auto& b) {
             return collator->CompareString(names[size_t(a.first - 1)], names[size_t(b.first - 1)], false) ==
