@@ -203,6 +203,14 @@ CPseudoResContainer* VZqDatabase_application::GetStructureResources() const
     return fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
 }
 
+IRefCountable* VZqDatabase_application::AcquireUsersAndGroupsLock(IRefCountable* inLock, uint32_t inOptions,
+                                                                  void* inWindow)
+{
+    VZqUserLockManager* locks = GetUserLockManager();
+    return locks != nullptr ? locks->AcquireUsersGroups(dynamic_cast<VZqUserLock*>(inLock), inOptions, inWindow)
+                            : nullptr;
+}
+
 bool VZqDatabase_application::_Init_SecurityManager()
 {
     if (fSecurityManager != nullptr)

@@ -262,6 +262,8 @@ public:
     // The users and groups (not retained), none before _Init_SecurityManager.
     VSecurityManager* GetSecurityManager() const { return fSecurityManager; }
     CPseudoResContainer* GetStructureResources() const override;
+    qov::IRefCountable* AcquireUsersAndGroupsLock(qov::IRefCountable* inLock, uint32_t inOptions,
+                                                  void* inWindow) override;
     // The data file's own settings: "settings.ZqSettings" of the "Preferences" folder beside the
     // data file, over the user settings, when the structure allows user settings and the data file
     // is not in the structure's folder. A second data file replaces the first one's.

@@ -62,6 +62,14 @@ public:
     // The resource container of the structure, where its users and groups are kept; none when the
     // database keeps no resources.
     virtual CPseudoResContainer* GetStructureResources() const { return nullptr; }
+    // The database-wide lock on users and groups for the current process (a new reference), or
+    // null when another process or client holds it. A lock the caller already holds that covers
+    // them is given back; the options and window are those of the database's user locks.
+    virtual qov::IRefCountable* AcquireUsersAndGroupsLock(qov::IRefCountable* /*inLock*/, uint32_t /*inOptions*/,
+                                                          void* /*inWindow*/)
+    {
+        return nullptr;
+    }
     virtual bool WithUnicodeLanguage() const = 0;
     virtual bool TimesInMilliseconds() const = 0;
     // The localizer of the database's texts, none when it has none.

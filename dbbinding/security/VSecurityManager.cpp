@@ -337,6 +337,12 @@ void VSecurityManager::_CreateDefaultSchemaIfNeeded()
         SQLSchemaCreate(kDefaultSchemaID, VString(kDefaultSchemaName));
 }
 
+IRefCountable* VSecurityManager::Lock(uint32_t inOptions, IRefCountable* inLock, void* inWindow)
+{
+    // Taken before the manager's own lock, never under it.
+    return fDatabase != nullptr ? fDatabase->AcquireUsersAndGroupsLock(inLock, inOptions, inWindow) : nullptr;
+}
+
 // --- Users and groups
 
 VValueBag* VSecurityManager::_FindIn(ESecurityManagerResource inResource, const char* inList, sLONG inID) const

@@ -97,6 +97,11 @@ public:
     // Whether every store is loaded or made.
     bool IsInitialized() const;
 
+    // The database-wide lock on users and groups that editors hold while they change them (a new
+    // reference, see VZqDatabase::AcquireUsersAndGroupsLock); null without a database or when
+    // another process or client holds it.
+    qov::IRefCountable* Lock(uint32_t inOptions, qov::IRefCountable* inLock, void* inWindow);
+
     // --- Users and groups
     bool Exists(qov::sLONG inID) const;
     // The number of users (groups) of store 0 or 1; 0 for another store.

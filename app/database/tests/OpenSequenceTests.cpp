@@ -229,6 +229,17 @@ TEST_F(OpenSequence, UsersAndGroupsOfANewStructureGiveTheDesignRightsAndAreSaved
     // Once the Designer has a password, a process that did not log in is nobody.
     ASSERT_TRUE(security->SetUserPassword(VSecurityManager::kDesignerID, VString("pw")));
     EXPECT_FALSE(fDatabase->HasWriteRights());
+    // One editor of users and groups at a time; a holder asking again gets its lock back.
+    IRefCountable* lock = security->Lock(0, nullptr, nullptr);
+    ASSERT_NE(lock, nullptr);
+    EXPECT_EQ(security->Lock(0, nullptr, nullptr), nullptr);
+    IRefCountable* again = security->Lock(0, lock, nullptr);
+    EXPECT_EQ(again, lock);
+    ReleaseRefCountable(&again);
+    ReleaseRefCountable(&lock);
+    IRefCountable* after = security->Lock(0, nullptr, nullptr);
+    EXPECT_NE(after, nullptr);
+    ReleaseRefCountable(&after);
     fDatabase->Release();
     fDatabase = nullptr;
 

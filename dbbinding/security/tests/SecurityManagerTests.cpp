@@ -118,6 +118,7 @@ TEST_F(SecurityManagerTest, ANewStructureGetsTheDefaultUsersAndSchemaStoredAndRe
     EXPECT_EQ(0, manager->GetUsersCount(kSecurityData));
     EXPECT_EQ(0, manager->GetUsersCount(kSecurityGranters));
     EXPECT_TRUE(manager->IsFreeAccess());
+    EXPECT_EQ(manager->Lock(0, nullptr, nullptr), nullptr);   // no database: no editors to exclude
     sLONG ro = -5, rw = -5, all = -5;
     EXPECT_EQ(0, manager->SQLSchemaDescribe(1, &ro, &rw, &all));
     EXPECT_EQ((std::vector<sLONG>{VSecurityManager::NOBODY, VSecurityManager::NOBODY, VSecurityManager::NOBODY}),
