@@ -23,6 +23,14 @@ qov::VTaskDataKey ZqTaskKey()
     return key;
 }
 
+// The current task's record, as GetCurrentZqTask last found it on this thread.
+struct CurrentRecord {
+    const qov::VTask* task = nullptr;
+    qov::VTaskID id = 0;
+    VZqTask* record = nullptr;
+};
+thread_local CurrentRecord tCurrentRecord;
+
 }  // namespace
 
 VZqTask::VZqTask(qov::VTask* task, int32_t number, const qov::VString& name) : fTask(task), fNumber(number), fName(name)
@@ -123,19 +131,25 @@ void VZqTask::SetCurrent(VZqTask* task)
     if (task != nullptr)
         task->Retain();
     qov::VTask::SetCurrentData(ZqTaskKey(), task);
+    tCurrentRecord = {};
     if (previous != nullptr)
         previous->Release();
 }
 
 VZqTask* GetCurrentZqTask()
 {
-    auto* task = static_cast<VZqTask*>(qov::VTask::GetCurrentData(ZqTaskKey()));
+    qov::VTask* toolbox = qov::VTask::GetCurrent();
+    // The record last answered on this thread, while its task is still the current one: the task
+    // data keeps it as long as the task lives, and ids are never given twice.
+    if (tCurrentRecord.task == toolbox && tCurrentRecord.id == toolbox->GetID())
+        return tCurrentRecord.record;
+    auto* task = static_cast<VZqTask*>(toolbox->GetData(ZqTaskKey()));
     if (task == nullptr) {
-        qov::VTask* toolbox = qov::VTask::GetCurrent();
         const int32_t number = toolbox->IsMain() ? 1 : (toolbox->GetRefNum() != 0 ? toolbox->GetRefNum() : toolbox->GetID());
         task = new VZqTask(toolbox, number, toolbox->GetName());
         qov::VTask::SetCurrentData(ZqTaskKey(), task);  // the task data keeps the creation reference
     }
+    tCurrentRecord = {toolbox, toolbox->GetID(), task};
     return task;
 }
 
