@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/prefs/keys/SettingsSQLKeys.h"
 #include "app/tasks/IZqLoginToken.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
@@ -201,6 +202,16 @@ constexpr sLONG kDesignViewAccess = 13000;
 CPseudoResContainer* VZqDatabase_application::GetStructureResources() const
 {
     return fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+}
+
+bool VZqDatabase_application::GetSQLAccessGroups(sLONG& outReadOnly, sLONG& outReadWrite, sLONG& outAll) const
+{
+    if (fEffectiveSettings == nullptr)
+        return false;
+    outReadOnly = fEffectiveSettings->GetValue(SettingsSQL::AccessGroups::data_read_only);
+    outReadWrite = fEffectiveSettings->GetValue(SettingsSQL::AccessGroups::data_read_write);
+    outAll = fEffectiveSettings->GetValue(SettingsSQL::AccessGroups::full);
+    return true;
 }
 
 IRefCountable* VZqDatabase_application::AcquireUsersAndGroupsLock(IRefCountable* inLock, uint32_t inOptions,

@@ -262,6 +262,7 @@ public:
     // The users and groups (not retained), none before _Init_SecurityManager.
     VSecurityManager* GetSecurityManager() const { return fSecurityManager; }
     CPseudoResContainer* GetStructureResources() const override;
+    bool GetSQLAccessGroups(qov::sLONG& outReadOnly, qov::sLONG& outReadWrite, qov::sLONG& outAll) const override;
     qov::IRefCountable* AcquireUsersAndGroupsLock(qov::IRefCountable* inLock, uint32_t inOptions,
                                                   void* inWindow) override;
     // The data file's own settings: "settings.ZqSettings" of the "Preferences" folder beside the

@@ -62,6 +62,13 @@ public:
     // The resource container of the structure, where its users and groups are kept; none when the
     // database keeps no resources.
     virtual CPseudoResContainer* GetStructureResources() const { return nullptr; }
+    // The groups its SQL access settings give read-only, read-write and all access; false for a
+    // database without settings.
+    virtual bool GetSQLAccessGroups(qov::sLONG& /*outReadOnly*/, qov::sLONG& /*outReadWrite*/,
+                                    qov::sLONG& /*outAll*/) const
+    {
+        return false;
+    }
     // The database-wide lock on users and groups for the current process (a new reference), or
     // null when another process or client holds it. A lock the caller already holds that covers
     // them is given back; the options and window are those of the database's user locks.

@@ -295,13 +295,14 @@ void VSecurityManager::UpdateVersion()
     VValueBag* structure = fStores[kSecurityStructure].fBag;
     if (structure == nullptr || LongOf(structure, "version") >= kCurrentVersion)
         return;
-    // Stores of an older version had no rights on the default schema: a database gives it the
-    // defaults of its SQL access settings (read and write for everybody, all access for nobody).
-    if (fDatabase != nullptr) {
+    // Stores of an older version kept the rights on the default schema in the database's SQL
+    // access settings.
+    sLONG readOnly = EVERYONE, readWrite = EVERYONE, all = NOBODY;
+    if (fDatabase != nullptr && fDatabase->GetSQLAccessGroups(readOnly, readWrite, all)) {
         _CreateDefaultSchemaIfNeeded();
-        SQLSchemaGrant(1, kDefaultSchemaID, EVERYONE);
-        SQLSchemaGrant(2, kDefaultSchemaID, EVERYONE);
-        SQLSchemaGrant(3, kDefaultSchemaID, NOBODY);
+        SQLSchemaGrant(1, kDefaultSchemaID, readOnly);
+        SQLSchemaGrant(2, kDefaultSchemaID, readWrite);
+        SQLSchemaGrant(3, kDefaultSchemaID, all);
     }
     structure->SetLong("version", kCurrentVersion);
     fStores[kSecurityStructure].fChanged = true;

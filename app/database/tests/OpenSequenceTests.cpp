@@ -38,6 +38,7 @@
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
@@ -248,6 +249,38 @@ TEST_F(OpenSequence, UsersAndGroupsOfANewStructureGiveTheDesignRightsAndAreSaved
     ASSERT_TRUE(reread->BaseOpened());
     EXPECT_TRUE(reread->IsInGroup(designers, VSecurityManager::kDesignerID));
     EXPECT_TRUE(reread->ValidateUserPassword(VSecurityManager::kDesignerID, VString("pw")));
+}
+
+TEST_F(OpenSequence, UsersAndGroupsOfAnOlderVersionTakeTheSQLAccessSettingsOnce)
+{
+    SetNewBasePrefs(fContainer);
+    {
+        // Users and groups stored before they had a version: none of the default schema's rights.
+        VRefPtr<VValueBag> older(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        VPtrStream stream;
+        ASSERT_EQ(stream.OpenWriting(), VE_OK);
+        ASSERT_EQ(older->WriteToStream(&stream), VE_OK);
+        stream.CloseWriting();
+        ASSERT_EQ(fContainer->AddResData(stream.GetDataPtr(), sLONG(stream.GetDataSize()), VSecurityManager::kResourceType,
+                                         0, nullptr, nullptr, true),
+                  0);
+    }
+    CloseStructureAccess();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    VSecurityManager* security = fDatabase->GetSecurityManager();
+    ASSERT_NE(security, nullptr);
+    sLONG ro = -5, rw = -5, all = -5;
+    EXPECT_EQ(security->SQLSchemaDescribe(1, &ro, &rw, &all), 0);
+    EXPECT_EQ((std::vector<sLONG>{ro, rw, all}),
+              (std::vector<sLONG>{VSecurityManager::EVERYONE, VSecurityManager::EVERYONE, VSecurityManager::NOBODY}));
+    // Brought to the current version, a later opening leaves the rights as they are.
+    EXPECT_EQ(security->SQLSchemaGrant(2, 1, VSecurityManager::NOBODY), 0);
+    fDatabase->Release();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_EQ(fDatabase->GetSecurityManager()->SQLSchemaDescribe(1, nullptr, &rw, nullptr), 0);
+    EXPECT_EQ(rw, VSecurityManager::NOBODY);
 }
 
 TEST_F(OpenSequence, StructureWithoutParametersRecordGetsOneAndOpens)
