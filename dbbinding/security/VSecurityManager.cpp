@@ -196,6 +196,7 @@ bool VSecurityManager::_Load(ESecurityManagerResource inResource)
         return fWritable ? _InitDatas(inResource) : false;
     }
     VValueBag* bag = ReadBag(blob.GetDataPtr(), blob.GetSize());
+    fStores[inResource].fUnreadable = bag == nullptr;
     if (bag == nullptr)
         return false;
     _SetStore(inResource, bag, false);
@@ -228,7 +229,7 @@ bool VSecurityManager::_Save(ESecurityManagerResource inResource)
     const bool remote = fDatabase != nullptr && fDatabase->IsRemote();
     if (!fWritable && !remote)
         return true;   // a read-only structure keeps its changes in memory
-    if (fContainer == nullptr || fStores[inResource].fBag == nullptr)
+    if (fContainer == nullptr || fStores[inResource].fBag == nullptr || fStores[inResource].fUnreadable)
         return false;
     std::vector<uint8_t> content;
     if (!AppendBag(*fStores[inResource].fBag, content))

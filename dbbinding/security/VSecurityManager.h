@@ -20,7 +20,8 @@
 **   user_group      "id", "name", "owner", "member" (element list of bags holding only "id")
 **   access_granter  "id", "name", "group_id"
 **   schema_granter  "id", "name", "ro_group", "rw_group", "all_group" (a missing group is NOBODY)
-** Keys this code does not know are kept through a load and a save.
+** Keys this code does not know are kept through a load and a save. A resource that cannot be read
+** is left as it is: the store is made empty in memory for the session and never written over.
 **
 ** Ids: structure users 1 to 15000 (1 the Designer, 2 the Administrator), data-file users -11 to
 ** -15000, structure groups from 15001 up, data-file groups from -15001 down. Where a group is
@@ -165,6 +166,7 @@ private:
     struct Store {
         qov::VValueBag* fBag = nullptr;   // owned
         bool fChanged = false;
+        bool fUnreadable = false;   // its resource could not be read: kept as it is, never written over
     };
 
     bool _Load(ESecurityManagerResource inResource);

@@ -376,6 +376,20 @@ TEST_F(SecurityManagerTest, ABlockWithStructureIdsKeepsNoneOfThem)
     EXPECT_EQ(1, manager->GetUsersCount(kSecurityData));
 }
 
+TEST_F(SecurityManagerTest, AnUnreadableStoreIsNeverWrittenOver)
+{
+    const char damaged[] = "GABV\x01\x00\x00\x00\xff\xff\xff\xff";
+    ASSERT_EQ(kResOK, fContainer->AddResData(damaged, sizeof(damaged), kPAZq, 0, nullptr, nullptr, true));
+    const std::string before = Stored(0);
+    VRefPtr<VSecurityManager> manager = Opened();
+    EXPECT_TRUE(manager->Exists(VSecurityManager::kDesignerID));   // the session goes on with the defaults
+    EXPECT_EQ(3, manager->CreateUser(kSecurityStructure, VString("temp")));
+    EXPECT_FALSE(manager->Validate());
+    manager->BaseClosed();
+    EXPECT_EQ(before, Stored(0));
+    EXPECT_NE("<none>", Stored(1));   // the other stores are made and saved as usual
+}
+
 TEST_F(SecurityManagerTest, AReadOnlyStructureKeepsChangesInMemory)
 {
     Opened()->BaseClosed();
