@@ -46,20 +46,6 @@ constexpr VError kToolboxFileNotFound = MAKE_VERROR('qov ', 600);
 constexpr VError kToolboxFileBusy = MAKE_VERROR('qov ', 602);
 constexpr sLONG kEngineOpenFlags = 0x12, kOpenNotNormal = 0x08, kOpenMoreRecentData = 0x800, kOpenConvertData = 0x20;
 
-VString ListString(int32_t inList, int32_t inItem)
-{
-    VString text;
-    gs(text, inList, inItem);
-    return text;
-}
-
-VString KeyString(const char* inKey)
-{
-    VString text;
-    gs(VString(inKey), text);
-    return text;
-}
-
 void Alert(const VString& inText)
 {
     attention(inText, nullptr, false);
@@ -250,7 +236,7 @@ int16_t VZqDatabase_application::_OpenDatafile(VDatabaseStartupParameters* param
                 VRefPtr<VDatabaseStartupParameters> clone(parameters != nullptr ? parameters->CloneForRestart() : nullptr,
                                                           VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
                 if (clone) {
-                    Alert(KeyString("LaunchingInMSCMode"));
+                    Alert(KeyText("LaunchingInMSCMode"));
                     clone->SetOpenTools(true);
                     Restart(clone.Get());
                 }
@@ -350,7 +336,7 @@ int16_t VZqDatabase_application::_OpenDBZqDataFile(VFile* dataFile, bool normalO
         readWrite = opened;
         if (errors.GetContext()->HasError(VE_DBZQ_STRUCTURE_MISMATCH)) {
             errors.Flush();
-            Alert(ListString(169, 1));
+            Alert(ListText(169, 1));
             code = kStopQuietly;
         } else if (errors.GetContext()->HasError(MAKE_DBMG_ERROR(1173))) {
             code = kRefused;
@@ -361,7 +347,7 @@ int16_t VZqDatabase_application::_OpenDBZqDataFile(VFile* dataFile, bool normalO
         StErrorContextInstaller errors(kToolboxFileBusy);
         opened = fBase->OpenDataFile(*dataFile, flags, false) == VE_OK;
         if (opened && !readOnlyAllowed) {
-            Alert(ListString(400, 18));
+            Alert(ListText(400, 18));
             code = kStopQuietly;
         }
     }
@@ -446,7 +432,7 @@ int16_t VZqDatabase_application::_OpenJournal(VFile* dataFile)
             return kOpened;
         }
         if (err == VE_DBZQ_JOURNAL_OTHER_DATA)
-            Alert(ListString(171, 11));
+            Alert(ListText(171, 11));
         VFilePath chosen;
         eJournalPathUserAnswer answer = kJournalAnswerCancel;
         const bool validated = VJournalOpenCreateDelegate::Choose(journal.Get(), &chosen, &answer);
@@ -459,7 +445,7 @@ int16_t VZqDatabase_application::_OpenJournal(VFile* dataFile)
         if (validated && answer == kJournalAnswerCreate) {
             fBase->StopJournal();
             SetNextFilePathInJournalFileBag(fBase, chosen.GetPath(FPS_POSIX));
-            if (daccord(nullptr, ListString(3100, 131))) {
+            if (daccord(nullptr, ListText(3100, 131))) {
                 LoadBackupSettings(fStructureFile, dataFile);
                 VBackupScheduler::SetForceBackup(true);
             }
@@ -469,7 +455,7 @@ int16_t VZqDatabase_application::_OpenJournal(VFile* dataFile)
             DisableDatabaseJournalFile(fBase);
             return kOpened;
         }
-        Alert(KeyString("WorkingWihtoutLogFile"));
+        Alert(KeyText("WorkingWihtoutLogFile"));
         return kWithoutJournal;
     }
 }
@@ -543,9 +529,9 @@ VError VZqDatabase_application::_IntegrateJournalFile(const VFile* dataFile, VFi
         }
     }
     if (err == VE_DBZQ_JOURNAL_OTHER_DATA)
-        Alert(ListString(171, 11));
+        Alert(ListText(171, 11));
     else if (err != VE_OK)
-        Alert(KeyString("ErrorDuringIntegration"));
+        Alert(KeyText("ErrorDuringIntegration"));
     const VTime now(sLONG8(GetBackupClockNow()) * 1000);
     VRestoreInfo::GetLastRestore().SetTime(now);
     VRestoreInfo::GetLastRestore().SetDate(now);
@@ -578,7 +564,7 @@ int16_t VZqDatabase_application::_HandlePossiblyDamagedDataFile(VFile* dataFile,
     if (GetBackupJournal() == nullptr) {
         VRefPtr<VFolder> logs(RetainZqFolder(kZqFolder_Logs, true, this), VRefPtr<VFolder>::AdoptTag{});
         if (logs)
-            vOriridInitJournal(logs->GetPath().GetPath(FPS_SYSTEM) + ListString(3100, 95));
+            vOriridInitJournal(logs->GetPath().GetPath(FPS_SYSTEM) + ListText(3100, 95));
     }
     VBackupJournal* backupJournal = GetBackupJournal();
     const VTime now(sLONG8(GetBackupClockNow()) * 1000);
@@ -672,7 +658,7 @@ int16_t VZqDatabase_application::_HandlePossiblyDamagedDataFile(VFile* dataFile,
         if (backupJournal != nullptr)
             backupJournal->AddAutoLogIntegration(err, PathOf(*dataFile), PathOf(*journal), start, end);
         if (err != VE_OK) {
-            Alert(KeyString("ErrorDuringIntegration"));
+            Alert(KeyText("ErrorDuringIntegration"));
         } else {
             VErrorTaskContext::GetCurrent().FlushLastContext();
             result = kOpened;

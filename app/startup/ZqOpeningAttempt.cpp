@@ -29,23 +29,9 @@ IZqOpeningAttemptHost* sAttemptHost = nullptr;
 
 constexpr int16_t kErrDatabaseNotOpened = -10509;
 
-VString AttemptListString(int32_t inList, int32_t inItem)
-{
-    VString text;
-    gs(text, inList, inItem);
-    return text;
-}
-
-VString AttemptKeyString(const char* inKey)
-{
-    VString text;
-    gs(VString(inKey), text);
-    return text;
-}
-
 void AttemptAlert(int32_t inList, int32_t inItem)
 {
-    attention(AttemptListString(inList, inItem), nullptr, false);
+    attention(ListText(inList, inItem), nullptr, false);
 }
 
 VRefPtr<VFile> AdoptFile(VFile* inFile)
@@ -79,7 +65,7 @@ bool AcceptConversion(sLONG& ioMode, int32_t inQuestion)
         return true;
     if (ioMode != 0)
         return false;
-    if (!DoConfirm(AttemptListString(1012, inQuestion), nullptr, nullptr, nullptr))
+    if (!DoConfirm(ListText(1012, inQuestion), nullptr, nullptr, nullptr))
         return false;
     ioMode = 2;
     return true;
@@ -165,7 +151,7 @@ bool CheckVersions(VDatabaseStartupParameters* ioParameters, VFile* inStructure,
         else if (mode == 0)
             AttemptAlert(400, 21);
         else
-            accepted = daccord(nullptr, AttemptKeyString("Migration_OpeningMoreRecentDataFile"));
+            accepted = daccord(nullptr, KeyText("Migration_OpeningMoreRecentDataFile"));
         ioParameters->SetAllowNewerData(accepted);
         return accepted;
     }
@@ -208,7 +194,7 @@ VZqDatabase_application* TryOpenFile_Database(VDatabaseStartupParameters* ioPara
                     if (sAttemptHost == nullptr || !sAttemptHost->IsQuitting()) {
                         if (!result.fCancelled) {
                             const VString empty;
-                            QuickAlertNoIcon(AttemptKeyString("AltKeyPressed_NowQuitting"), &empty);
+                            QuickAlertNoIcon(KeyText("AltKeyPressed_NowQuitting"), &empty);
                         }
                         if (sAttemptHost != nullptr)
                             sAttemptHost->QuitAsynchronously();
@@ -370,10 +356,10 @@ void VZqAltOpenDialog::DoDialogWillShow(VZqDialog* dialog)
 {
     VRefPtr<VValueBag> values(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
     values->SetString("AltKeyName", VString("option (alt)"));
-    VString message = AttemptKeyString("AltKeyPressed_OpenData_Message");
+    VString message = KeyText("AltKeyPressed_OpenData_Message");
     message.Format(values.Get());
     dialog->SetString(VString("oMess"), message);
-    dialog->SetObjectTitle(VString("oCancel"), AttemptKeyString("CommonQuit"));
+    dialog->SetObjectTitle(VString("oCancel"), KeyText("CommonQuit"));
 }
 
 void VZqAltOpenDialog::DoUserAction(VZqDialog* dialog, const VString& object, const VString&)

@@ -134,3 +134,17 @@ bool LocalizeZqString(int32_t list, int32_t item, qov::VString& outText)
     IZqStringLocalizer* localizer = GetZqStringLocalizer();
     return localizer != nullptr && localizer->GetListString(list, item, outText);
 }
+
+qov::VString ListText(int32_t list, int32_t item)
+{
+    qov::VString text;
+    gs(text, list, item);
+    return text;
+}
+
+qov::VString KeyText(const char* key)
+{
+    qov::VString text;
+    gs(qov::VString(key), text);
+    return text;
+}

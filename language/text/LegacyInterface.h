@@ -29,6 +29,9 @@ bool gs(const qov::VString& key, qov::VString& text, const qov::VString* default
 // Item of a string list as a length-prefixed string of at most 255 bytes in the legacy code page
 // (a 256-byte buffer); empty when unknown.
 void gs(uint8_t* string, int32_t list, int32_t item);
+// The same two look-ups answering the text.
+qov::VString ListText(int32_t list, int32_t item);
+qov::VString KeyText(const char* key);
 
 // Entry (list, item) of the localization, empty when none.
 bool LocalizeZqString(int32_t list, int32_t item, qov::VString& outText);
