@@ -9,6 +9,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/database/tests/RestartRecorder.h"
 #include "app/startup/ZqEnginedClient.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/tasks/VZqControllerTask.h"
@@ -39,27 +40,6 @@ public:
     int fOpened = 0;
     int fQueries = 0;
     int fClosed = 0;
-};
-
-// An application that notes the parameters it was asked to restart on.
-class RestartingHost : public IZqControllerHost {
-public:
-    bool IsApplicationRunning() const override { return true; }
-    bool IsQuitting() const override { return false; }
-    bool GetServerUserUUID(VUUID&) const override { return false; }
-    int64_t GetServerTimeDelta() const override { return 0; }
-    IRefCountable* CloneStartupParametersForRestart() override { return nullptr; }
-    void ShowServerShutdownProgress(const VTime&, int32_t, const VString&) override {}
-    void TerminateServerShutdownProgress() override {}
-    void SignalServerShutdown(const VValueBag&, IRefCountable*, bool*) override {}
-    void RestartAsynchronously(IRefCountable* inParameters) override
-    {
-        fRestartedOn = VRefPtr<VDatabaseStartupParameters>(dynamic_cast<VDatabaseStartupParameters*>(inParameters));
-    }
-    void GetLocalizedString(const char* inKey, VString& outText) const override { outText = VString(inKey); }
-    void FormatTime(const VTime&, VString&) const override {}
-
-    VRefPtr<VDatabaseStartupParameters> fRestartedOn;
 };
 
 class EnginedClientTest : public ::testing::Test {
@@ -258,14 +238,14 @@ TEST_F(EnginedClientTest, TheConnectionDialogChoosesTheServer)
     EXPECT_FALSE(SelectDatabase_remote(parameters.Get(), false));
 
     // Chosen for a restart: the program restarts on the server chosen, and only then.
-    RestartingHost host;
+    RestartRecorder host;
     VZqControllerTask::SetHost(&host);
     shown = 1;
     EXPECT_TRUE(SelectRemoteDatabaseAndRelaunch(false));
-    ASSERT_TRUE(host.fRestartedOn);
-    EXPECT_EQ(host.fRestartedOn->GetServerName().ToUTF8(), "Sales");
-    host.fRestartedOn = VRefPtr<VDatabaseStartupParameters>();
+    ASSERT_EQ(host.fRestarts.size(), 1u);
+    EXPECT_EQ(host.fRestarts[0]->GetServerName().ToUTF8(), "Sales");
+    host.fRestarts.clear();
     EXPECT_FALSE(SelectRemoteDatabaseAndRelaunch(false));
-    EXPECT_FALSE(host.fRestartedOn);
+    EXPECT_TRUE(host.fRestarts.empty());
     VZqControllerTask::SetHost(nullptr);
 }
