@@ -291,13 +291,16 @@ protected:
         VString path;
         dtds->GetPath(path, FPS_POSIX);
         fDTDs = path.ToUTF8();
-        WriteAll(fDTDs / "base_core.dtd",
+        // Named for this test process: the DTD folder is shared by every test of the program, and
+        // ctest runs them side by side.
+        fDTDName = "base_core_" + std::to_string(::getpid()) + ".dtd";
+        WriteAll(fDTDs / fDTDName,
                  "<!ELEMENT base (table*)>\n<!ATTLIST base name CDATA #IMPLIED version CDATA \"7\">\n"
                  "<!ELEMENT table EMPTY>\n<!ATTLIST table name CDATA #IMPLIED>\n");
     }
     void TearDown() override
     {
-        fs::remove(fDTDs / "base_core.dtd");
+        fs::remove(fDTDs / fDTDName);
         ZqDatabasePathsTest::TearDown();
     }
 
@@ -309,12 +312,13 @@ protected:
     }
 
     fs::path fDTDs;
+    std::string fDTDName;
 };
 
 TEST_F(DefinitionTest, DTDsUnderTheBaseComeFromTheDTDFolder)
 {
-    VRefPtr<VValueBag> bag(Read("<?xml version=\"1.0\"?>\n<!DOCTYPE base SYSTEM \"" + kZqDTDBaseURL.ToUTF8() +
-                                "base_core.dtd\">\n<base name=\"b\"><table name=\"t\"/></base>"),
+    VRefPtr<VValueBag> bag(Read("<?xml version=\"1.0\"?>\n<!DOCTYPE base SYSTEM \"" + kZqDTDBaseURL.ToUTF8() + fDTDName +
+                                "\">\n<base name=\"b\"><table name=\"t\"/></base>"),
                            false);
     ASSERT_TRUE(bag);
     VString version;
@@ -354,8 +358,8 @@ TEST_F(DefinitionTest, RandomBytesNeverCrashTheReader)
 {
     std::mt19937 random(24);
     StErrorContextInstaller silent(false);
-    const std::string seed = "<?xml version=\"1.0\"?><!DOCTYPE base SYSTEM \"" + kZqDTDBaseURL.ToUTF8() +
-                             "base_core.dtd\"><base name=\"b\"><table name=\"t\"/><table>x&amp;y</table></base>";
+    const std::string seed = "<?xml version=\"1.0\"?><!DOCTYPE base SYSTEM \"" + kZqDTDBaseURL.ToUTF8() + fDTDName +
+                             "\"><base name=\"b\"><table name=\"t\"/><table>x&amp;y</table></base>";
     for (int round = 0; round < 300; ++round) {
         std::string text = seed;
         const int edits = 1 + int(random() % 8);
