@@ -164,6 +164,11 @@ int EvalReadElementIndexes(calculLink* link, int32_t indexes[2])
             syntax(kErrUnexpectedToken, link);
             return -1;
         }
+        // -1 stands for "no index" in a reference: as an index it is out of range.
+        if (indexes[count] == -1) {
+            syntax(kErrIndexOutOfRange, link);
+            return -1;
+        }
         ++count;
     }
     return count;
@@ -260,9 +265,23 @@ void EvalSetReal(champvar& value, double number)
     value.real = number;
 }
 
+int16_t EvalReadElementAsStored(const champvar& stored, int32_t first, int32_t second, champvar& result);
+
 // An element of an array or a byte of a BLOB, as an independent value. A row of a two-dimensional
-// array without a column gives the row's selected element number.
+// array without a column gives the row's selected element number. An element of an integer array
+// is read as a long integer, as arithmetic takes it.
 int16_t EvalReadElement(const champvar& stored, int32_t first, int32_t second, champvar& result)
+{
+    const int16_t r = EvalReadElementAsStored(stored, first, second, result);
+    if (r == 0 && result.typ == kCV_Integer) {
+        const int32_t widened = result.integer;
+        result.typ = kCV_LongInt;
+        result.longint = widened;
+    }
+    return r;
+}
+
+int16_t EvalReadElementAsStored(const champvar& stored, int32_t first, int32_t second, champvar& result)
 {
     EvalSetUndefined(result);
     if (stored.typ == kCV_Blob)
@@ -290,6 +309,36 @@ int16_t EvalReadElement(const champvar& stored, int32_t first, int32_t second, c
     return GetArrayCVElem(stored, first, result);
 }
 
+// An element of a one-dimensional real, long integer or integer array, on a line run from its
+// execution form: read in place (an integer widened to a long integer). False, with nothing read, for other
+// arrays and for an index out of range (the general path reads those, and raises the error).
+bool EvalReadNumberElement(const champvar& stored, int32_t n, champvar& result)
+{
+    if (n < 0 || n > stored.array.count || stored.array.storage == nullptr)
+        return false;
+    const uint8_t* elements = reinterpret_cast<const uint8_t*>(*stored.array.storage);
+    switch (stored.typ) {
+        case kCV_LongArray:
+            result.typ = kCV_LongInt;
+            std::memcpy(&result.longint, elements + size_t(n) * 4, 4);
+            break;
+        case kCV_RealArray:
+            result.typ = kCV_Real;
+            std::memcpy(&result.real, elements + size_t(n) * 8, 8);
+            break;
+        case kCV_IntegerArray: {
+            int16_t word;
+            std::memcpy(&word, elements + size_t(n) * 2, 2);
+            result.typ = kCV_LongInt;
+            result.longint = word;
+            break;
+        }
+        default: return false;
+    }
+    result.flags = 0;
+    return true;
+}
+
 // The value a variable reference designates: a copy independent of the variable. An array read
 // whole gives its selected element number.
 void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result, int16_t at = -1)
@@ -314,6 +363,8 @@ void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result,
         syntax(kErrArrayExpected, link);
         return;
     }
+    if (link->fShape != nullptr && EvalReadNumberElement(*stored, ref.first, result))
+        return;
     const int16_t r = EvalReadElement(*stored, ref.first, ref.second, result);
     if (r != 0) {
         EvalSetUndefined(result);
@@ -503,6 +554,10 @@ bool EvalRefFromPointer(calculLink* link, const VZqPointer& pointer, EvalVariabl
                 return false;
             if (link->fToken->kind != rightbracket) {
                 syntax(kErrUnexpectedToken, link);
+                return false;
+            }
+            if (ref.second == -1) {
+                syntax(kErrIndexOutOfRange, link);
                 return false;
             }
         }
@@ -1583,6 +1638,29 @@ bool EvalSetChar(calculLink* link, champvar& text, int32_t index, const champvar
     return true;
 }
 
+// A real or long integer stored into an element in range of a one-dimensional real or long integer
+// array, on a line run from its execution form: converted as any element store converts it, and
+// written in place. False, with the value untouched, for anything else.
+bool EvalStoreNumberElement(champvar& stored, int32_t n, int32_t column, const champvar& value)
+{
+    if (column >= 0 || (value.typ != kCV_Real && value.typ != kCV_LongInt) ||
+        (stored.typ != kCV_LongArray && stored.typ != kCV_RealArray) || n < 0 || n > stored.array.count ||
+        stored.array.storage == nullptr)
+        return false;
+    uint8_t* elements = reinterpret_cast<uint8_t*>(*stored.array.storage);
+    const uint8_t kind = stored.typ == kCV_LongArray ? uint8_t(kCV_LongInt) : uint8_t(kCV_Real);
+    champvar converted;
+    if (value.typ == kind)
+        std::memcpy(&converted.real, &value.real, 8);  // the payload is the whole value
+    else if (!copycv_adjustetype_uninitialized(value, converted, kind, 0, kAdjustBooleanNumbers))
+        return false;
+    if (kind == kCV_LongInt)
+        std::memcpy(elements + size_t(n) * 4, &converted.longint, 4);
+    else
+        std::memcpy(elements + size_t(n) * 8, &converted.real, 8);
+    return true;
+}
+
 // Stores the value into the variable or element the reference designates, with the rules of the
 // variable's kind; the value is consumed.
 void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value, int32_t charIndex, int16_t at)
@@ -1605,6 +1683,10 @@ void EvalStoreRef(calculLink* link, const EvalVariableRef& ref, champvar& value,
             return;
         }
         int16_t r = 0;
+        if (charIndex == 0 && link->fShape != nullptr && EvalStoreNumberElement(*stored, ref.first, ref.second, value)) {
+            touch();
+            return;
+        }
         if (charIndex > 0) {
             // The element is read, its character replaced, and stored back.
             champvar element;
