@@ -622,13 +622,15 @@ int16_t VZqDatabase_application::ExecuteRunnableProjectMethod(VDBLanguageContext
 {
     if (context == nullptr)
         return 0;
-    if (fRoot == nullptr || fRoot->FindProjectMethod(name) == nullptr) {
+    // The method is looked up once: its lines found here are the ones run.
+    const std::vector<Handle>* lines = fRoot != nullptr ? fRoot->FindProjectMethod(name) : nullptr;
+    if (lines == nullptr) {
         // Message 63 of the language's error list names the method.
         ThrowErrorZq(context->GetCurrentBlock(), kErrMethodNotFound, 91, 63, name);
         context->SetError(kErrMethodNotFound);
         return kErrMethodNotFound;
     }
-    return context->ExecuteProjectMethod(name, count, params);
+    return context->ExecuteProjectMethod(lines, name, count, params);
 }
 
 int16_t VZqDatabase_application::ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t index, int32_t count,

@@ -322,6 +322,9 @@ public:
                             champvar* params) = 0;
     // Runs a project method of the root by name. 0 or the error code.
     virtual int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) = 0;
+    // Runs the lines of a project method its caller has already found by name in the root.
+    virtual int16_t ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name, int32_t count,
+                                         champvar* params) = 0;
     // Runs a method of the database's method list with the arguments ($0 first, count -1 for
     // none), its tokens loaded through the database. A missing or trashed method raises -10508.
     virtual int16_t ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count, champvar* params) = 0;

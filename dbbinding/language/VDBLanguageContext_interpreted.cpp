@@ -412,6 +412,12 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString&
     return _Run(lines, 0, 0, count, params, &name);
 }
 
+int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name,
+                                                             int32_t count, champvar* params)
+{
+    return _Run(lines, 0, 0, count, params, &name);
+}
+
 // The tokens are loaded afresh for the run and held until it returns; the run reads their lines
 // in place.
 int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count,

@@ -136,6 +136,13 @@ int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const qov::VString& 
     return fInterpreted->ExecuteProjectMethod(name, count, params);
 }
 
+int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const std::vector<Handle>* lines,
+                                                            const qov::VString& name, int32_t count,
+                                                            champvar* params)
+{
+    return fInterpreted->ExecuteProjectMethod(lines, name, count, params);
+}
+
 int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count,
                                                             champvar* params)
 {

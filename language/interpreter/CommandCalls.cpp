@@ -1,6 +1,10 @@
 // Command calls from the evaluator: arguments read by the command's prototype into the argument
 // record, the call, and the release of the arguments.
+#include <cstddef>
 #include <cstring>
+#include <memory_resource>
+#include <new>
+#include <type_traits>
 
 #include "compiler/VMakeSYNT.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -30,6 +34,34 @@ struct CallArgument {
     enum Form { kValue, kReference, kFormula } form;
     void* cell;
 };
+
+// The lists of one call (its arguments, their prototype types, the cells handed to the command)
+// live in a buffer on the caller's stack: a call with the usual few arguments allocates nothing
+// for them; a longer one goes on to the heap.
+class CallScratch {
+public:
+    static constexpr size_t kReserved = 6;
+    CallScratch() : fResource(fBuffer, sizeof fBuffer) {}
+    CallScratch(const CallScratch&) = delete;
+    CallScratch& operator=(const CallScratch&) = delete;
+    std::pmr::memory_resource* Get() { return &fResource; }
+    // A copy of a reference token, released with the scratch.
+    champoper* NewToken(const champoper& token)
+    {
+        return new (fResource.allocate(sizeof(champoper), alignof(champoper))) champoper(token);
+    }
+
+private:
+    // Room for the lists and one reference token.
+    alignas(std::max_align_t) unsigned char fBuffer[448];
+    std::pmr::monotonic_buffer_resource fResource;
+};
+
+static_assert(std::is_trivially_destructible_v<champoper>, "reference tokens are dropped with their scratch");
+
+using CallArguments = std::pmr::vector<CallArgument>;
+using CallTypes = std::pmr::vector<uint8_t>;
+using CallCells = std::pmr::vector<void*>;
 
 bool CallAcceptValue(uint8_t type, champvar& value, bool unicode, bool member)
 {
@@ -126,15 +158,15 @@ void CallStepBackOntoSeparator(calculLink* link)
 
 class CallReader {
 public:
-    CallReader(calculLink* link, const VZqPrototype& prototype, bool member, int32_t command)
-        : fLink(link), fPrototype(prototype), fMember(member), fCommand(command),
+    CallReader(calculLink* link, const VZqPrototype& prototype, bool member, int32_t command, CallScratch& scratch)
+        : fLink(link), fPrototype(prototype), fMember(member), fCommand(command), fScratch(scratch),
           fContext(link->GetContext()),
           fUnicode(ZqIsUnicodeMode(fContext))
     {
     }
 
     // Tries entry e (then its alternatives) for the argument at the current position.
-    int TryEntry(int e, int depth, std::vector<CallArgument>& args, std::vector<uint8_t>& types, bool firstVisited)
+    int TryEntry(int e, int depth, CallArguments& args, CallTypes& types, bool firstVisited)
     {
         if (e < 0 || e >= int(fPrototype.entries.size()) || depth > 64)
             return -1;
@@ -172,7 +204,7 @@ public:
     bool fLastUndefined = false;
 
 private:
-    bool _TryOne(const VZqPrototypeEntry& entry, std::vector<CallArgument>& args, std::vector<uint8_t>& types)
+    bool _TryOne(const VZqPrototypeEntry& entry, CallArguments& args, CallTypes& types)
     {
         const uint8_t type = entry.type;
         fLastUndefined = false;
@@ -230,7 +262,7 @@ private:
             peek(after);
             if (!CallIsSeparator(after.kind))
                 return false;
-            champoper* cell = new champoper(token);
+            champoper* cell = fScratch.NewToken(token);
             cell->At(1) = kArgMarkerReference;
             args.push_back({CallArgument::kReference, cell});
             types.push_back(type);
@@ -246,7 +278,7 @@ private:
             peek(after);
             if (!CallIsSeparator(after.kind))
                 return false;
-            champoper* cell = new champoper(token);
+            champoper* cell = fScratch.NewToken(token);
             cell->At(1) = kArgMarkerReference;
             args.push_back({CallArgument::kReference, cell});
             types.push_back(type);
@@ -291,6 +323,7 @@ private:
     const VZqPrototype& fPrototype;
     bool fMember;
     int32_t fCommand;
+    CallScratch& fScratch;
     VDBLanguageContext* fContext;
     bool fUnicode;
 };
@@ -307,7 +340,7 @@ calcrec CallReader::VZqFormulaBuilderLite::Create() const
 
 namespace {
 
-void CallFreeArguments(VDBLanguageContext* context, std::vector<CallArgument>& args)
+void CallFreeArguments(VDBLanguageContext* context, CallArguments& args)
 {
     for (CallArgument& argument : args) {
         switch (argument.form) {
@@ -318,8 +351,7 @@ void CallFreeArguments(VDBLanguageContext* context, std::vector<CallArgument>& a
                 break;
             }
             case CallArgument::kReference:
-                delete static_cast<champoper*>(argument.cell);
-                break;
+                break;  // a token in the call's scratch
             case CallArgument::kFormula: {
                 CallFormulaCell* cell = static_cast<CallFormulaCell*>(argument.cell);
                 DisposeFormula(cell->formula);
@@ -344,10 +376,11 @@ namespace {
 // Reads the arguments of a call by its prototype from the evaluator's position. The position of
 // the command token is kept for the record.
 void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool member, int32_t command,
-                       std::vector<CallArgument>& args)
+                       CallArguments& args, CallScratch& scratch)
 {
     VDBLanguageContext* context = link->GetContext();
-    std::vector<uint8_t> types;
+    CallTypes types(scratch.Get());
+    types.reserve(CallScratch::kReserved);
     champoper next;
     link->peekchamp(next);
     const bool defined = prototype != nullptr;
@@ -367,7 +400,7 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
         return;
     }
     link->nextchamp();  // "("
-    CallReader reader(link, *prototype, member, command);
+    CallReader reader(link, *prototype, member, command, scratch);
     int entry = 0;
     bool firstVisited = true;
     for (;;) {
@@ -399,7 +432,7 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
                 entry = e;
             } else {
                 if (context->GetError() == 0)
-                    errsyntax(link, types);
+                    errsyntax(link, std::vector<uint8_t>(types.begin(), types.end()));
                 break;
             }
         } else {
@@ -420,7 +453,7 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
     }
 }
 
-void CallFillRecord(runtimezqLink& record, champvar& result, calcblock* block, std::vector<void*>& cells,
+void CallFillRecord(runtimezqLink& record, champvar& result, calcblock* block, CallCells& cells,
                     int32_t command, int16_t position)
 {
     record.fResult = &result;
@@ -452,10 +485,13 @@ void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calc
     const VLegacyLanguage* language = VLegacyLanguage::Get();
     const VZqPrototype* prototype = member != nullptr ? &member->fPrototype
                                     : (language != nullptr ? language->GetCommandPrototype(command) : nullptr);
-    std::vector<CallArgument> args;
-    CallReadArguments(link, prototype, member != nullptr, member != nullptr ? -1 : command, args);
+    CallScratch scratch;
+    CallArguments args(scratch.Get());
+    args.reserve(CallScratch::kReserved);
+    CallReadArguments(link, prototype, member != nullptr, member != nullptr ? -1 : command, args, scratch);
     if (context->GetError() == 0) {
-        std::vector<void*> cells;
+        CallCells cells(scratch.Get());
+        cells.reserve(args.size());
         for (CallArgument& argument : args)
             cells.push_back(argument.cell);
         runtimezqLink record;
@@ -478,11 +514,12 @@ void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMembe
     VDBLanguageContext* context = link->GetContext();
     const int16_t commandPosition = link->fPosition;
     const VZqPrototype prototype = CallPrototypeOfMemberFunction(function);
-    std::vector<CallArgument> args;
-    CallReadArguments(link, &prototype, true, -1, args);
+    CallScratch scratch;
+    CallArguments args(scratch.Get());
+    CallReadArguments(link, &prototype, true, -1, args, scratch);
     if (context->GetError() == 0) {
         if (function.GetCollectionRoutine() != nullptr && collection != nullptr) {
-            std::vector<void*> cells;
+            CallCells cells(scratch.Get());
             for (CallArgument& argument : args)
                 cells.push_back(argument.cell);
             runtimezqLink record;
@@ -494,7 +531,7 @@ void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMembe
             const uint32_t options = CallDefaultJSONOptions(context);
             std::vector<qov::VJSONValue> values;
             runtimezqLink reader;
-            std::vector<void*> cells;
+            CallCells cells(scratch.Get());
             for (CallArgument& argument : args)
                 cells.push_back(argument.cell);
             CallFillRecord(reader, result, link->GetBlock(), cells, -1, commandPosition);

@@ -82,10 +82,12 @@ public:
     std::vector<std::pair<std::string, sLONG>> fAsked;   // name, process, with a context current
     std::vector<std::pair<std::string, std::string>> fAskedByName;   // name, the asking process's name
     std::map<std::string, bool> fBusyWhenAsked;   // name → whether the first process was marked busy
+    int fFinds = 0;   // look-ups of any name
 
     const std::vector<Handle>* FindMethod(const VString& name) override
     {
         std::lock_guard<std::mutex> lock(fLock);
+        ++fFinds;
         if (VDBLanguageContext::GetCurrent() != nullptr) {
             fAsked.emplace_back(name.ToUTF8(), processid());
             if (VZqTask* task = GetCurrentZqTask())
@@ -449,6 +451,10 @@ TEST_F(FirstProcessTest, TheOpenDatabaseRunsMethodsAndPatchesAndFlushes)
     EXPECT_EQ(context->GetError(), -10508);
     EXPECT_EQ(context->CheckErrorStack(false), -10508);
     context->SetError(0);
+    // A method that exists is looked up once to be run.
+    methods.fFinds = 0;
+    EXPECT_EQ(database->ExecuteRunnableProjectMethod(context, VString("handler"), -1, nullptr), 0);
+    EXPECT_EQ(methods.fFinds, 1);
 
     database->RegisterProjectMethodPatch(VString("C_NATIVE"), &NativePatch);
     EXPECT_EQ(database->GetProjectMethodPatch(VString("C_NATIVE")), &NativePatch);
