@@ -252,10 +252,9 @@ bool FindUserStartupMethod(VZqDatabase_application& inDatabase, VString& outName
     VSecurityManager* security = inDatabase.GetSecurityManager();
     if (security == nullptr)
         return false;
+    const sLONG user = inDatabase.GetCurrentUserID();
     VRefPtr<IRefCountable> token(RetainCurrentLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
     auto* login = dynamic_cast<IZqLoginToken*>(token.Get());
-    const sLONG user = login != nullptr ? login->GetUserID()
-                                        : (security->IsFreeAccess() ? sLONG(VSecurityManager::kDesignerID) : 0);
     outDesigner = login != nullptr ? login->IsDesigner() : user == VSecurityManager::kDesignerID;
     if (outDesigner)
         return security->GetUsersCount(kSecurityStructure, 0) > 0 &&
