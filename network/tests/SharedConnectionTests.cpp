@@ -6,20 +6,9 @@
 #include <thread>
 
 #include "network/VZqSharedConnection.h"
+#include "network/tests/CountingConnection.h"
 
 using namespace qov;
-
-namespace {
-
-class CountingConnection : public IZqServerConnection {
-public:
-    explicit CountingConnection(std::atomic<int>* ioAlive) : fAlive(ioAlive) { ++*fAlive; }
-    ~CountingConnection() override { --*fAlive; }
-    VError Send(int16_t, const void*, VSize, VPtrStream&) override { return VE_OK; }
-    std::atomic<int>* fAlive;
-};
-
-}  // namespace
 
 TEST(SharedConnection, CloseWaitsForTheHolder)
 {

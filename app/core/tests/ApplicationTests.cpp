@@ -78,6 +78,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Main-loop passes, so that the processes run, until the condition holds (20 seconds at most).
+bool PassUntil(const std::function<bool()>& inDone)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!inDone() && std::chrono::steady_clock::now() < end) {
+        scanprocess(false, true);
+        VTask::Sleep(1);
+    }
+    return inDone();
+}
+
 class FakeComponent : public CComponent {
 public:
     explicit FakeComponent(CType inType) : fType(inType) {}
@@ -760,17 +771,6 @@ public:
         fTimerRanOn = PassUntil([this] { return fIdlesAfterClose.load() >= 3; });
     }
 
-private:
-    // Main-loop passes, so that the processes run, until the condition holds (20 seconds at most).
-    static bool PassUntil(const std::function<bool()>& inDone)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!inDone() && std::chrono::steady_clock::now() < end) {
-            scanprocess(false, true);
-            VTask::Sleep(1);
-        }
-        return inDone();
-    }
 };
 
 }  // namespace
@@ -1233,16 +1233,6 @@ public:
         });
     }
 
-private:
-    static bool PassUntil(const std::function<bool()>& inDone)
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!inDone() && std::chrono::steady_clock::now() < end) {
-            scanprocess(false, true);
-            VTask::Sleep(1);
-        }
-        return inDone();
-    }
 };
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/netvo/tls/SslFramework.h"
+#include "network/tests/CountingConnection.h"
 
 namespace fs = std::filesystem;
 using namespace qov;
@@ -48,14 +49,6 @@ protected:
     }
 
     fs::path fFolder;
-};
-
-class CountingConnection : public IZqServerConnection {
-public:
-    explicit CountingConnection(std::atomic<int>* ioAlive) : fAlive(ioAlive) { ++*fAlive; }
-    ~CountingConnection() override { --*fAlive; }
-    VError Send(int16_t, const void*, VSize, VPtrStream&) override { return VE_OK; }
-    std::atomic<int>* fAlive;
 };
 
 }  // namespace
