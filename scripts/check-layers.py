@@ -23,6 +23,7 @@ LAYERS = [
     ("compiler", "zq_compiler"),
     ("network", "zq_network"),
     ("plugins", "zq_plugins"),
+    ("trees", "zq_trees"),
     ("app/tasks", "zq_app_tasks"),
     ("dbbinding/interface", "zq_dbbinding_interface"),
     ("language/text", "zq_language_text"),

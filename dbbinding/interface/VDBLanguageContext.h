@@ -335,6 +335,14 @@ public:
     // error code; the errors stay on the task's error stack for the caller.
     virtual int16_t ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode, champvar* result,
                                    int32_t count = -1, champvar* params = nullptr) = 0;
+    // Evaluates a formula in the frame of a method still running on the call stack: for the time of
+    // it that frame is the top one, so the formula reads and writes its locals, and the frames above
+    // it are put back afterwards. No on-error method is called. 0 without evaluating (the result
+    // untouched) when the frame is not on the stack, and in a context that keeps no call stack.
+    virtual int16_t ExecuteFormulaInArbitraryStackFrame(cctLink* /*frame*/, Handle /*formula*/, champvar* /*result*/)
+    {
+        return 0;
+    }
 
     // --- Expression texts tokenised once: the formula of a text (held for the caller), none when
     // the root's formula cache size is 0 or the text does not tokenise. Restricted texts (from

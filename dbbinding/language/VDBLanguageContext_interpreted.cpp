@@ -533,6 +533,36 @@ int16_t VDBLanguageContext_interpreted::ExecuteFormula(Handle formula, int16_t t
     return code;
 }
 
+int16_t VDBLanguageContext_interpreted::ExecuteFormulaInArbitraryStackFrame(cctLink* frame, Handle formula,
+                                                                           champvar* result)
+{
+    if (frame == nullptr)
+        return 0;
+    size_t index = 0;
+    while (index < fFrames.size() && fFrames[index].link != frame)
+        ++index;
+    if (index == fFrames.size() || frame->fBlock == nullptr)
+        return 0;
+    // The frames above it wait aside; the frame's locals are then the ones the local scope reaches.
+    std::vector<Frame> above(std::make_move_iterator(fFrames.begin() + long(index) + 1),
+                             std::make_move_iterator(fFrames.end()));
+    fFrames.resize(index + 1);
+    calcblock* previous = SwapCalcBlock(frame->fBlock);
+    int16_t code;
+    {
+        calculLink evaluator(frame->fBlock, formula);
+        code = evaluator.Execute(result);
+    }
+    SwapCalcBlock(previous);
+    // Frames the formula itself pushed and left (none when it ran to its end) go before the rest is
+    // put back.
+    while (fFrames.size() > index + 1)
+        PopFrame();
+    for (Frame& kept : above)
+        fFrames.push_back(std::move(kept));
+    return code;
+}
+
 champvar* VDBLanguageContext_interpreted::AllocateChampvar()
 {
     champvar* cell;

@@ -55,6 +55,7 @@ public:
     int16_t ExecuteCommand(runtimezqLink& link) override;
     int16_t ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode, champvar* result,
                            int32_t count = -1, champvar* params = nullptr) override;
+    int16_t ExecuteFormulaInArbitraryStackFrame(cctLink* frame, Handle formula, champvar* result) override;
 
     qov::VRefPtr<VZqCachedFormula> GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
                                                     bool restricted) override;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "language/interpreter/Interpreter.h"
 
 StLanguageContextErrorDisabler::StLanguageContextErrorDisabler(VDBLanguageContext* context)
     : fErrors(true, true), fContext(context)
@@ -41,4 +42,17 @@ int16_t wEvalExpression(VDBLanguageContext* context, calcrec formula, champvar& 
         return -1;
     StLanguageContextErrorDisabler quiet(context);
     return context->ExecuteFormula(formula, 0, 0, &result);
+}
+
+int16_t wEvalExpression(cctLink* frame, calcrec formula, champvar& result)
+{
+    std::memset(&result, 0, sizeof result);
+    result.typ = kCV_Undefined;
+    VDBLanguageContext* context = frame != nullptr && frame->fContext != nullptr ? frame->fContext
+                                                                                 : VDBLanguageContext::GetCurrent();
+    VDBLanguageContext* interpreted = context != nullptr ? context->GetContext_interpreted() : nullptr;
+    if (interpreted == nullptr || frame == nullptr || formula == nullptr)
+        return 0;
+    StLanguageContextErrorDisabler quiet(interpreted);
+    return interpreted->ExecuteFormulaInArbitraryStackFrame(frame, formula, &result);
 }

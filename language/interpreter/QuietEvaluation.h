@@ -10,6 +10,7 @@
 #include "platform/fundo/strings/VString.h"
 
 class VDBLanguageContext;
+class cctLink;
 
 // For its scope, errors raised go to an error context of its own and reach neither a dialog nor
 // the on-error method; the context's error, its on-error method and the process's pending error
@@ -32,3 +33,7 @@ private:
 // The value of the formula in the context (the result is undefined first); the evaluation's code,
 // 0 on success. Without a context the result stays undefined and the code is -1.
 int16_t wEvalExpression(VDBLanguageContext* context, calcrec formula, champvar& result);
+// The value of the formula in the frame of a running method (its locals, its parameters), in the
+// frame's language context or, without one, the current process's; 0 and an undefined result when
+// that context keeps no call stack or the frame is no longer on it.
+int16_t wEvalExpression(cctLink* frame, calcrec formula, champvar& result);

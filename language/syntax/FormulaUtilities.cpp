@@ -12,6 +12,7 @@
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/strings/VString.h"
+#include "trees/VTree.h"
 
 using qov::VE_OK;
 using qov::VError;
@@ -425,4 +426,33 @@ int32_t EvalIntHexa(const qov::VString& text)
     if (utf8.size() >= 2 && utf8[0] == '0' && (utf8[1] == 'x' || utf8[1] == 'X'))
         return int32_t(std::strtoul(utf8.c_str() + 2, nullptr, 16));
     return int32_t(std::strtol(utf8.c_str(), nullptr, 10));
+}
+
+VTreeItem* wMoveTreeItemAndRetainFrom(VTree* tree, int32_t from, int32_t to, bool& removed)
+{
+    removed = false;
+    VTreeItem* item = VTreeTools::DD_UsingState_GetItemByPosition(tree, from, true);
+    if (item == nullptr)
+        return nullptr;
+    VTreeItem* before = nullptr;
+    if (to != -2 && to != -1 && to <= VTreeTools::DD_UsingState_GetItemCount(tree, true)) {
+        before = VTreeTools::DD_UsingState_GetItemByPosition(tree, to, true);
+        if (before == nullptr || before->IsInside(item))
+            return nullptr;
+    }
+    item->Retain();
+    item->GetParent()->DetachChild(item);
+    if (to == -2) {
+        removed = true;
+        return item;
+    }
+    if (before != nullptr) {
+        VTreeItem* parent = before->GetParent();
+        parent->AddChild(item, parent->GetIndexOf(before));
+        return item;
+    }
+    const int32_t count = VTreeTools::DD_UsingState_GetItemCount(tree, true);
+    VTreeItem* last = count > 0 ? VTreeTools::DD_UsingState_GetItemByPosition(tree, count, true) : nullptr;
+    (last != nullptr ? last->GetParent() : tree->GetRoot())->AddChild(item);
+    return item;
 }

@@ -14,6 +14,8 @@ class VString;
 }
 class VZqDatabase;
 class VDBZqTableProxy;
+class VTree;
+class VTreeItem;
 
 // A new formula for the text (the caller owns it): invisible methods allowed, the restricted-methods
 // flag as given. Null only when memory is short; text the parser cannot read gives error tokens.
@@ -54,3 +56,10 @@ void SwapFormulaBytes(calcrec formula, bool toNative);
 
 // The text as a long integer; "0x" or "0X" first reads it as hexadecimal.
 int32_t EvalIntHexa(const qov::VString& text);
+
+// Moves the item at position from (as shown) of a hierarchical list and returns it retained (the
+// caller releases it). To -2 takes it out of the list and sets removed; to -1 or beyond the items
+// shown puts it after the last item, in that item's sub-list; any other position puts it before
+// the item shown there, in that item's sub-list. Null, the list unchanged, when no item is shown
+// at from, or when the place named lies inside the moved item.
+VTreeItem* wMoveTreeItemAndRetainFrom(VTree* tree, int32_t from, int32_t to, bool& removed);

@@ -12,7 +12,9 @@
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/strings/VString.h"
+#include "trees/VTree.h"
 
+using qov::VRefPtr;
 using qov::VString;
 
 namespace {
@@ -253,4 +255,82 @@ TEST(FormulaUtilities, EvalIntHexa)
     EXPECT_EQ(EvalIntHexa(VString("012")), 12);
     EXPECT_EQ(EvalIntHexa(VString("-7")), -7);
     EXPECT_EQ(EvalIntHexa(VString("x1")), 0);
+}
+
+namespace {
+
+// The list "A(A1 A2) B C" with A expanded, as text: each item, its sub-list in parentheses.
+VTree* SampleList()
+{
+    auto* tree = new VTree();
+    auto add = [](VTreeItem* parent, const char* text) {
+        auto* item = new VTreeItem(VString(text));
+        parent->AddChild(item);
+        item->Release();
+        return item;
+    };
+    VTreeItem* a = add(tree->GetRoot(), "A");
+    a->SetExpanded(true);
+    add(a, "A1");
+    add(a, "A2");
+    add(tree->GetRoot(), "B");
+    add(tree->GetRoot(), "C");
+    return tree;
+}
+
+std::string Describe(const VTreeItem* item)
+{
+    std::string text;
+    for (int32_t i = 0; i < item->GetChildCount(); ++i) {
+        const VTreeItem* child = item->GetChild(i);
+        text += (text.empty() ? "" : " ") + child->GetString().ToUTF8();
+        if (child->HasSubTree())
+            text += "(" + Describe(child) + ")";
+    }
+    return text;
+}
+
+}  // namespace
+
+TEST(FormulaUtilities, TreeItemsMoveByThePositionsShown)
+{
+    // Positions shown: A 1, A1 2, A2 3, B 4, C 5.
+    struct Case {
+        int32_t from, to;
+        const char* moved;   // "-" for none
+        bool removed;
+        const char* after;
+    } cases[] = {
+        {4, 2, "B", false, "A(B A1 A2) C"},        // before A1, into A's sub-list
+        {2, 5, "A1", false, "A(A2) B A1 C"},       // before C, at the top level
+        {5, 1, "C", false, "C A(A1 A2) B"},
+        {2, -1, "A1", false, "A(A2) B C A1"},      // after the last item, into its parent
+        {2, 99, "A1", false, "A(A2) B C A1"},
+        {1, 6, "A", false, "B C A(A1 A2)"},
+        {3, -2, "A2", true, "A(A1) B C"},          // taken out
+        {1, -2, "A", true, "B C"},
+        {6, 1, "-", false, "A(A1 A2) B C"},        // nothing shown there
+        {1, 2, "-", false, "A(A1 A2) B C"},        // into itself: refused
+        {1, 1, "-", false, "A(A1 A2) B C"},
+    };
+    for (const Case& c : cases) {
+        VRefPtr<VTree> tree(SampleList(), VRefPtr<VTree>::AdoptTag{});
+        bool removed = !c.removed;
+        VTreeItem* moved = wMoveTreeItemAndRetainFrom(tree.Get(), c.from, c.to, removed);
+        EXPECT_EQ(moved != nullptr ? moved->GetString().ToUTF8() : "-", c.moved) << c.from << " to " << c.to;
+        EXPECT_EQ(removed, c.removed) << c.from << " to " << c.to;
+        EXPECT_EQ(Describe(tree->GetRoot()), c.after) << c.from << " to " << c.to;
+        if (moved != nullptr) {
+            EXPECT_EQ(moved->GetParent() == nullptr, c.removed);
+            moved->Release();
+        }
+    }
+    // A collapsed item's sub-list moves with it and is not counted.
+    VRefPtr<VTree> tree(SampleList(), VRefPtr<VTree>::AdoptTag{});
+    VTreeTools::DD_UsingState_GetItemByPosition(tree.Get(), 1, true)->SetExpanded(false);
+    bool removed = false;
+    VTreeItem* moved = wMoveTreeItemAndRetainFrom(tree.Get(), 1, 3, removed);
+    ASSERT_NE(moved, nullptr);
+    moved->Release();
+    EXPECT_EQ(Describe(tree->GetRoot()), "B A(A1 A2) C");
 }

@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "language/interpreter/ErrorDialog.h"
+#include "language/interpreter/Interpreter.h"
 #include "language/interpreter/QuietEvaluation.h"
 #include "language/tests/LanguageContextTest.h"
+#include "plugins/VZqPluginList.h"
 
 namespace {
 
@@ -28,6 +30,35 @@ calcrec CallOfMissingMethod()
     std::memcpy(call.Bytes() + 3, "noSuchMethod", 12);
     builder.Put(call);
     return builder.Create();
+}
+
+// What the frame probes below saw: the caller's frame, kept by "QE Keep Frame" while the caller
+// runs, and the values "QE Probe" evaluated in it and in the top frame.
+struct FrameProbe {
+    cctLink* caller = nullptr;
+    std::vector<calcrec> formulas;   // in the caller's frame, then the last one in the top frame
+    std::vector<std::pair<int16_t, double>> seen;
+};
+FrameProbe* sProbe = nullptr;
+
+void KeepFrame(ZqPluginCall&)
+{
+    sProbe->caller = VDBLanguageContext::GetCurrent()->GetTopLink();
+}
+
+void Probe(ZqPluginCall&)
+{
+    VDBLanguageContext* context = VDBLanguageContext::GetCurrent();
+    for (size_t i = 0; i < sProbe->formulas.size(); ++i) {
+        cctLink* frame = i + 1 < sProbe->formulas.size() ? sProbe->caller : context->GetTopLink();
+        champvar result;
+        const int16_t code = wEvalExpression(frame, sProbe->formulas[i], result);
+        double x = -1;
+        if (result.typ != kCV_Undefined)
+            CVToReal(result, x, false);
+        sProbe->seen.emplace_back(code, x);
+        DisposeCV(result);
+    }
 }
 
 }  // namespace
@@ -56,7 +87,7 @@ TEST_F(QuietEvaluationTest, ErrorsReachNoDialogNorOnErrorMethodAndTheStateComesB
     EXPECT_EQ(wEvalExpression(fContext, sum[0], result), 0);
     EXPECT_EQ(result.typ, kCV_Real);
     EXPECT_EQ(result.real, 5);
-    EXPECT_EQ(wEvalExpression(nullptr, sum[0], result), -1);
+    EXPECT_EQ(wEvalExpression(static_cast<VDBLanguageContext*>(nullptr), sum[0], result), -1);
 
     // Without the scope, the same error is shown.
     fContext->SetOnErrorCallbackEnabled(false);
@@ -66,4 +97,41 @@ TEST_F(QuietEvaluationTest, ErrorsReachNoDialogNorOnErrorMethodAndTheStateComesB
     SetErrorDialogRunner(nullptr);
     DisposeFormula(failing);
     DisposeFormula(sum[0]);
+}
+
+TEST_F(QuietEvaluationTest, FormulasRunInTheFrameOfAMethodStillOnTheStack)
+{
+    VZqPluginList& list = VZqPluginList::Get();
+    if (list.FindPluginCommandByName(qov::VString("QE Probe")) == 0) {
+        const int16_t plugin = list.AddPlugin(15230, qov::VString("Frame Probe Plugin"), qov::VString(), true);
+        list.AddCommand(plugin, qov::VString("QE Keep Frame"), {}, 0, &KeepFrame);
+        list.AddCommand(plugin, qov::VString("QE Probe"), {}, 0, &Probe);
+    }
+    FrameProbe probe;
+    sProbe = &probe;
+    // The caller's $x read, a failing formula, then the callee's own $x.
+    for (const char* text : {"$x*2", "$x+noSuchMethod", "$x"})
+        probe.formulas.push_back(MethodLines(text, {"noSuchMethod"})[0]);
+    fRoot->AddProjectMethod(qov::VString("inner"), MethodLines("$x:=7\nQE Probe\nafter:=$x"));
+    ASSERT_EQ(RunText("$x:=5\nQE Keep Frame\ninner\nouter:=$x", {"inner"}), 0);
+
+    ASSERT_EQ(probe.seen.size(), 3u);
+    EXPECT_EQ(probe.seen[0], std::make_pair(int16_t(0), 10.0));
+    EXPECT_NE(probe.seen[1].first, 0);
+    EXPECT_EQ(probe.seen[2], std::make_pair(int16_t(0), 7.0));
+    // Both methods went on with their own locals and frames after the evaluations.
+    EXPECT_EQ(ProcessReal("outer"), 5);
+    EXPECT_EQ(ProcessReal("after"), 7);
+    EXPECT_EQ(fContext->GetCallDepth(), 0);
+
+    // A frame no longer on the stack: nothing is evaluated.
+    std::vector<calcrec> none;
+    calcblock block(fContext, 0, nullptr);
+    cctLink stray(fContext, &block, &none);
+    champvar result;
+    EXPECT_EQ(wEvalExpression(&stray, probe.formulas[0], result), 0);
+    EXPECT_EQ(result.typ, kCV_Undefined);
+    for (calcrec formula : probe.formulas)
+        DisposeFormula(formula);
+    sProbe = nullptr;
 }
