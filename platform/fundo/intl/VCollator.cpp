@@ -127,16 +127,69 @@ __attribute__((target("avx2"))) inline __m256i CollatorFoldASCII16(__m256i units
     return _mm256_add_epi16(units, _mm256_and_si256(upper, _mm256_set1_epi16(32)));
 }
 
-// The windows of hay[from, limit) whose first and last units are those of the needle, sixteen
-// windows at a time, each candidate then compared whole, leftmost first. Stops where fewer than
-// sixteen windows are left: *ioPos is the first window not looked at. Returns the match or -1.
+// The units of a needle a window is tested on before it is compared whole, sixteen windows at a
+// time: its last unit and one inside it first, then its first unit and another inside it. Texts
+// made of records of one shape ("item12;item13;") repeat the first and last units of a needle at
+// nearly every record, so units inside tell more: those taken differ from the first and last (and
+// from each other where the needle allows), one nearest the end, one nearest the middle. A needle
+// without such units tests its last unit again. Positions 0 to 3 of probes: last, inner, first, inner.
+void CollatorProbes(const CollatorASCIIView& needle, VIndex probes[4])
+{
+    const VIndex m = needle.fLength;
+    const UniChar head = needle.At(0), tail = needle.At(m - 1);
+    auto distinct = [&](VIndex i, UniChar other) {
+        const UniChar c = needle.At(i);
+        return c != head && c != tail && c != other;
+    };
+    probes[0] = m - 1;
+    probes[1] = probes[3] = m - 1;
+    probes[2] = 0;
+    for (VIndex i = m - 2; i >= 1; --i)
+        if (distinct(i, head)) {
+            probes[1] = i;
+            break;
+        }
+    const UniChar taken = needle.At(probes[1]);
+    for (VIndex step = 0; step < m; ++step) {
+        // m / 2, then outwards: m / 2 - 1, m / 2 + 1, ...
+        const VIndex i = m / 2 + ((step & 1) ? (step + 1) / 2 : -(step / 2));
+        if (i >= 1 && i <= m - 2 && i != probes[1] && distinct(i, taken)) {
+            probes[3] = i;
+            break;
+        }
+    }
+}
+
+// One unit of the needle as a test on sixteen units of the text: both cases of a letter when case
+// does not count, so that the text need not be folded.
+struct CollatorProbe {
+    VIndex fOffset;
+    __m256i fLower;
+    __m256i fUpper;
+};
+
+__attribute__((target("avx2"))) inline __m256i CollatorProbeHits(const UniChar* at, const CollatorProbe& probe)
+{
+    const __m256i units = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(at + probe.fOffset));
+    return _mm256_or_si256(_mm256_cmpeq_epi16(units, probe.fLower), _mm256_cmpeq_epi16(units, probe.fUpper));
+}
+
+// The windows of hay[from, limit) that pass the needle's probes (see above), sixteen windows at a
+// time, each candidate then compared whole, leftmost first. Stops where fewer than sixteen windows
+// are left: *ioPos is the first window not looked at. Returns the match or -1.
 template <bool kFold>
 __attribute__((target("avx2"))) VIndex CollatorFindASCII16(const CollatorASCIIView& hay, VIndex& ioPos, VIndex limit,
                                                            const CollatorASCIIView& needle)
 {
     const VIndex m = needle.fLength;
-    const __m256i first = _mm256_set1_epi16(short(needle.At(0)));
-    const __m256i last = _mm256_set1_epi16(short(needle.At(m - 1)));
+    VIndex offsets[4];
+    CollatorProbes(needle, offsets);
+    CollatorProbe probes[4];
+    for (int k = 0; k < 4; ++k) {
+        const UniChar unit = needle.At(offsets[k]);
+        const UniChar upper = (kFold && unit >= 'a' && unit <= 'z') ? UniChar(unit - 32) : unit;
+        probes[k] = {offsets[k], _mm256_set1_epi16(short(unit)), _mm256_set1_epi16(short(upper))};
+    }
     // A candidate's first sixteen units are compared at once where the text has them.
     const VIndex counted = std::min<VIndex>(m, 16);
     UniChar units[16] = {};
@@ -146,20 +199,18 @@ __attribute__((target("avx2"))) VIndex CollatorFindASCII16(const CollatorASCIIVi
     const uint32_t wanted = counted == 16 ? 0xFFFFFFFFu : (1u << (2 * counted)) - 1;
     VIndex pos = ioPos;
     for (; pos + 16 + m - 1 <= limit; pos += 16) {
-        __m256i heads = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.fText + pos));
-        __m256i tails = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.fText + pos + m - 1));
-        if (kFold) {
-            heads = CollatorFoldASCII16(heads);
-            tails = CollatorFoldASCII16(tails);
-        }
-        uint32_t mask = uint32_t(_mm256_movemask_epi8(
-            _mm256_and_si256(_mm256_cmpeq_epi16(heads, first), _mm256_cmpeq_epi16(tails, last))));
+        const UniChar* at = hay.fText + pos;
+        __m256i hits = _mm256_and_si256(CollatorProbeHits(at, probes[0]), CollatorProbeHits(at, probes[1]));
+        if (_mm256_testz_si256(hits, hits))
+            continue;
+        hits = _mm256_and_si256(hits, _mm256_and_si256(CollatorProbeHits(at, probes[2]), CollatorProbeHits(at, probes[3])));
+        uint32_t mask = uint32_t(_mm256_movemask_epi8(hits));
         while (mask != 0) {
-            const VIndex at = pos + VIndex(__builtin_ctz(mask) / 2);
+            const VIndex candidate = pos + VIndex(__builtin_ctz(mask) / 2);
             bool match = true;
             VIndex j = 1;
-            if (at + 16 <= limit) {
-                __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.fText + at));
+            if (candidate + 16 <= limit) {
+                __m256i window = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(hay.fText + candidate));
                 if (kFold)
                     window = CollatorFoldASCII16(window);
                 const uint32_t same = uint32_t(_mm256_movemask_epi8(_mm256_cmpeq_epi16(window, start)));
@@ -167,9 +218,9 @@ __attribute__((target("avx2"))) VIndex CollatorFindASCII16(const CollatorASCIIVi
                 j = counted;
             }
             for (; match && j < m - 1; ++j)
-                match = hay.At(at + j) == needle.At(j);
+                match = hay.At(candidate + j) == needle.At(j);
             if (match)
-                return at;
+                return candidate;
             mask &= mask - 1;
             mask &= mask - 1;  // both bytes of the unit
         }

@@ -2,6 +2,8 @@
 // comparison options, character-set table and converters, regular expressions.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <string>
 #include <thread>
 
 #include <unicode/ucol.h>
@@ -306,6 +308,20 @@ TEST(CollatorSearch, AsciiSearchMatchesNaiveSearch)
     EXPECT_EQ(1, collator->FindString(accented.data(), VIndex(accented.size()), 1, pattern.data(), 4, false, nullptr));
     EXPECT_EQ(1, collator->FindString(plainFirst.data(), VIndex(plainFirst.size()), 1, pattern.data(), 4, false, nullptr));
     EXPECT_EQ(6, collator->FindString(plainFirst.data(), VIndex(plainFirst.size()), 2, pattern.data(), 4, false, nullptr));
+    // Records of one shape, where nearly every record starts and ends as the pattern does: only the
+    // units inside tell them apart, in either case.
+    std::u16string records;
+    for (int i = 1; i <= 3000; ++i)
+        for (const char c : "Item" + std::to_string(i) + ";")
+            records += char16_t(c);
+    for (const char* wanted : {"item2999;", "ITEM1234;", "em300;", "item3000;", "item3001;", "m1;", "2;i"}) {
+        const std::u16string piece(wanted, wanted + std::strlen(wanted));
+        for (const bool exact : {false, true})
+            EXPECT_EQ(naive(records, piece, 1, exact),
+                      collator->FindString(records.data(), VIndex(records.size()), 1, piece.data(), VIndex(piece.size()),
+                                           exact, nullptr))
+                << wanted << (exact ? " exact" : " folded");
+    }
     collator->Release();
 }
 
