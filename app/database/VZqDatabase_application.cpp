@@ -608,10 +608,14 @@ void VZqDatabase_application::RegisterProjectMethodPatch(const qov::VString& nam
         fPatches.erase(std::u16string(name.View()));
     else
         fPatches[std::u16string(name.View())] = patch;
+    fPatchCount.store(fPatches.size(), std::memory_order_release);
 }
 
 ZqProjectMethodPatch VZqDatabase_application::GetProjectMethodPatch(const qov::VString& name) const
 {
+    // Most databases register none: every method call asks.
+    if (fPatchCount.load(std::memory_order_acquire) == 0)
+        return nullptr;
     std::lock_guard<std::mutex> lock(fPatchesLock);
     const auto found = fPatches.find(std::u16string(name.View()));
     return found != fPatches.end() ? found->second : nullptr;

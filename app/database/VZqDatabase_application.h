@@ -642,6 +642,7 @@ private:
     std::vector<Component> fComponents;
     mutable std::mutex fPatchesLock;
     std::map<std::u16string, ZqProjectMethodPatch> fPatches;
+    std::atomic<size_t> fPatchCount{0};  // the size of fPatches, read without the lock
     std::atomic<bool> fTimesInMilliseconds{false};
     std::once_flag fUserLockManagerOnce;
     VZqUserLockManager* fUserLockManager = nullptr;   // owned

@@ -45,7 +45,8 @@ VDBLanguageContext_interpreted::~VDBLanguageContext_interpreted()
     for (champvar* cell : fFreeCells)
         delete cell;
     qov::ReleaseRefCountable(&fProcessVariables);
-    qov::ReleaseRefCountable(&fSpareLocals);
+    for (VZqVariables* spare : fSpareLocals)
+        spare->Release();
     qov::ReleaseRefCountable(&fBaseContext);
 }
 
@@ -288,8 +289,11 @@ bool VDBLanguageContext_interpreted::GetCurrentMethodName(qov::VString& outName,
 
 void VDBLanguageContext_interpreted::PushFrame(cctLink* link)
 {
-    VZqVariables* locals = fSpareLocals;
-    fSpareLocals = nullptr;
+    VZqVariables* locals = nullptr;
+    if (!fSpareLocals.empty()) {
+        locals = fSpareLocals.back();
+        fSpareLocals.pop_back();
+    }
     if (locals == nullptr || locals->IsUnicode() != GetRoot()->WithUnicode()) {
         qov::ReleaseRefCountable(&locals);
         locals = new VZqVariables(GetRoot()->WithUnicode());
@@ -304,9 +308,9 @@ void VDBLanguageContext_interpreted::PopFrame()
     // A table that nothing else holds (no pointer to one of its variables, say) is emptied and
     // kept for the next method; its variables are freed now, as when it is released.
     VZqVariables* locals = fFrames.back().locals;
-    if (fSpareLocals == nullptr && locals->GetRefCount() == 1) {
+    if (fSpareLocals.size() < kSpareLocalsKept && locals->GetRefCount() == 1) {
         locals->Clear();
-        fSpareLocals = locals;
+        fSpareLocals.push_back(locals);
     } else {
         locals->Release();
     }

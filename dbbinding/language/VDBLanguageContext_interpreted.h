@@ -99,9 +99,11 @@ private:
     VZqVariables* fProcessVariables = nullptr;
     VDBBaseContext* fBaseContext = nullptr;
     std::vector<Frame> fFrames;
-    // The locals table of the last method that ended, emptied, for the next one to start with
-    // (held); none when that table was still held elsewhere.
-    VZqVariables* fSpareLocals = nullptr;
+    // Locals tables of methods that ended, emptied, for the next ones to start with (held): a few,
+    // so that a method calling methods in turn, or itself, makes no table per call. A table still
+    // held elsewhere when its method ends is not kept.
+    static constexpr size_t kSpareLocalsKept = 8;
+    std::vector<VZqVariables*> fSpareLocals;
     uint32_t fNextStamp = 1;
     std::vector<champvar*> fFreeCells;
     std::unique_ptr<VZqFormulaTokenizer> fFormulaTokenizer;

@@ -1099,6 +1099,16 @@ inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_
     return true;
 }
 
+// Whether the stack has less room left than an expression needs: measured against the run's
+// floor when the evaluator runs a method's line, else asked of the task.
+inline bool EvalStackIsLow(const calculLink* link)
+{
+    const cctLink* run = link->fLink;
+    if (run != nullptr && run->fStackFloor != nullptr)
+        return static_cast<const char*>(__builtin_frame_address(0)) - run->fStackFloor < kEvalExpressionStackGuard;
+    return qov::VTask::GetCurrentFreeStackSize() < kEvalExpressionStackGuard;
+}
+
 int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
                            EvalTextTail* tail)
 {
@@ -1106,7 +1116,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
         *operandRead = false;
     link->fStoppedOnSemicolon = 0;
     link->fStoppedOnParen = 0;
-    if (qov::VTask::GetCurrentFreeStackSize() < kEvalExpressionStackGuard) {
+    if (EvalStackIsLow(link)) {
         EvalStackAlert(link);
         link->fStoppedOnParen = 1;
         return link->GetContext()->GetError();
@@ -1114,7 +1124,8 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
     VDBLanguageContext* context = link->GetContext();
     // The pending error is read on the top context, found once: it stays the same while a method of
     // the process runs.
-    VDBLanguageContext* const top = context->GetParentOwner();
+    VDBLanguageContext* const top =
+        link->fLink != nullptr && link->fLink->fTop != nullptr ? link->fLink->fTop : context->GetParentOwner();
     // With a text tail, the loop resumes right after "$v +".
     const bool resumed = tail != nullptr;
     uint8_t pending = resumed ? kOperPlus : kOperMultiply;

@@ -158,6 +158,11 @@ public:
     calcblock* fBlock;
     std::vector<ZqLoopFrame> fFrames;
     std::vector<ZqLineShape> fShapes;  // by line, made as lines run
+    // Found once per run (the run stays on its task): the top context, which holds the pending
+    // error, and the lowest address an expression may start at (none when the task's stack bounds
+    // are unknown: each expression asks the task then).
+    VDBLanguageContext* fTop = nullptr;
+    const char* fStackFloor = nullptr;
     std::vector<std::array<ZqLineShape::Slot, ZqLineShape::kSlotCount>> fSlotBlocks;  // the lines' kept variables
     VZqFormulaBuilder* fSQL = nullptr;
     bool fFirstSQLLine = false;

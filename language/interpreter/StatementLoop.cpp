@@ -33,6 +33,12 @@ inline void LoopCheckBetweenLines(cctLink& link, VDBLanguageContext* top)
     }
 }
 
+// The top context of the run's context, found once per run.
+inline VDBLanguageContext* LoopTop(cctLink& link)
+{
+    return link.fTop != nullptr ? link.fTop : link.fContext->GetParentOwner();
+}
+
 uint8_t LoopFirstKind(const cctLink& link, int32_t line)
 {
     const champoper* token = nullptr;
@@ -63,7 +69,7 @@ int LoopCondition(cctLink& link, calcrec line, bool* undefined = nullptr)
     link.fResult.flags = 0;
     calculLink evaluator(&link, line);
     evaluator.Execute(&link.fResult);
-    LoopCheckBetweenLines(link, link.fContext->GetParentOwner());
+    LoopCheckBetweenLines(link, LoopTop(link));
     int answer = -1;
     if (link.fResult.typ == kCV_Boolean)
         answer = link.fResult.boolean ? 1 : 0;
@@ -659,7 +665,7 @@ void LoopStatement(cctLink& link, calcrec line)
 {
     calculLink evaluator(&link, line);
     evaluator.Execute(nullptr);
-    LoopCheckBetweenLines(link, link.fContext->GetParentOwner());
+    LoopCheckBetweenLines(link, LoopTop(link));
 }
 
 void LoopRunSQLFormula(cctLink& link)
@@ -937,6 +943,9 @@ int16_t cct_interpreted(cctLink& link)
         qov::VTask* const task = qov::VTask::GetCurrent();
         // The top context holds the pending error and the aborting state; it is found once.
         VDBLanguageContext* const top = context->GetParentOwner();
+        link.fTop = top;
+        const qov::sLONG8 freeStack = qov::VTask::GetCurrentFreeStackSize();
+        link.fStackFloor = freeStack > 0 ? static_cast<const char*>(__builtin_frame_address(0)) - freeStack : nullptr;
         do {
             if (task == nullptr || task->IsDying())
                 context->CheckTaskThingsToDo();
