@@ -9,7 +9,8 @@ packages=(
   libsqlite3-dev sqlite3 libxerces-c-dev libxalan-c-dev libhunspell-dev hunspell-en-us libiodbc2-dev
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev libroaring-dev
   python3  # writes the command declaration table at build time
-  libfontconfig-dev  # classic font numbers and names
+  libfontconfig-dev  # classic font numbers and names; the fonts of the drawing layer
+  fonts-dejavu-core  # the font files the font tests match against
   libpng-dev libjpeg62-turbo-dev  # the PNG and JPEG picture codecs
   lua5.4  # the interpreter's benchmarks run the same programs in Lua and Python for comparison
 )

@@ -283,7 +283,10 @@ bool VZqDatabase_application::_Open()
         erreure.store(0);
     // Tables, methods and database methods.
     if (ok)
-        step(_Init_CritHandles()) && step(_Init_MethodList()) && step(_Init_DatabaseMethods());
+        step(_Init_CritHandles()) && step(_Init_MethodList()) && step(_Init_Filters()) &&
+            step(_Init_DatabaseMethods());
+    if (ok)
+        _ListenToFilterChanges();
     if (ok)
         _CheckDatabaseName();
     if (ok)
@@ -295,7 +298,7 @@ bool VZqDatabase_application::_Open()
         step(result == 0);
     }
     if (ok)
-        step(_Init_FileSystems()) && step(_Init_PostDataOpened());
+        step(_Init_FileSystems()) && step(_Init_PostDataOpened()) && step(_Init_RegisterProjectMethodPatches());
 
     if (application.load() == 0) {
         // Each failing step said why; only a silent failure gets the generic error, unless the
@@ -373,6 +376,8 @@ bool VZqDatabase_application::_OpenForTools(GenericDataTools* tools)
         return failed("Init_CritHandles");
     if (!_Init_MethodList())
         return failed("Init_MethodList");
+    if (!_Init_Filters())
+        return failed("Init_Filters");
     if (!_Init_DatabaseMethods())
         return failed("Init_DatabaseMethods");
     if (!_Init_LanguageRuntime(false))

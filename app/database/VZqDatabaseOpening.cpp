@@ -6,6 +6,7 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqDatabaseMethodList.h"
+#include "commands/StructureFileCommands.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/VZqUserLocks.h"
 #include "app/files/ZqFileKinds.h"
@@ -86,7 +87,7 @@ bool VZqDatabase_application::_InitSteps()
         _Init_UserDataSettings(fDataFile);
     _Init_Localization_Manager();
     _Init_Constants(false);
-    if (!_Init_DatabaseMethods() || !_Init_FileSystems())
+    if (!_Init_Filters() || !_Init_DatabaseMethods() || !_Init_RegisterProjectMethodPatches() || !_Init_FileSystems())
         return false;
     // A component does not load components of its own.
     if (fHost == nullptr) {
@@ -375,6 +376,15 @@ VFolder* VZqDatabase_application::RetainFileSystemFolder(const VString& name) co
 {
     const auto found = fFileSystems.find(std::u16string(name.View()));
     return found != fFileSystems.end() ? RetainRefCountable(found->second) : nullptr;
+}
+
+bool VZqDatabase_application::_Init_RegisterProjectMethodPatches()
+{
+    // A database opened on a structure file as its data (or a component of one) can write the
+    // structure of a data file whose own is lost.
+    if (IsStructureFileOpener() || (fHost != nullptr && fHost->IsStructureFileOpener()))
+        RegisterProjectMethodPatch(VString("$GENERATE STRUCTURE FROM DATA"), &do_RebuildMissingStructure);
+    return true;
 }
 
 bool VZqDatabase_application::IsStructureFileOpener() const

@@ -98,3 +98,9 @@ void VZqDatabase_application::_ListenToSettingsChanges()
             }));
     }
 }
+
+VFont* RetainMessageFont(VZqDatabase* database, uLONG style)
+{
+    const auto* application = dynamic_cast<VZqDatabase_application*>(database);
+    return RetainMessageFont(application != nullptr ? application->GetSettings() : nullptr, style);
+}

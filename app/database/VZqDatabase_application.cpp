@@ -48,6 +48,8 @@
 #include "platform/fundo/values/VUUID.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 
+using namespace qov;
+
 VZqTableList::~VZqTableList()
 {
     for (auto& block : fBlocks)
@@ -280,6 +282,7 @@ VZqDatabase_application::~VZqDatabase_application()
     qov::ReleaseRefCountable(&fUserDataSettings);
     qov::ReleaseRefCountable(&fUserPrefs);
     qov::ReleaseRefCountable(&fChoiceLists);
+    _ReleaseFilters();
     // Locks still held by editors keep the manager until they go.
     qov::ReleaseRefCountable(&fUserLockManager);
     _UnloadComponents();

@@ -47,6 +47,7 @@
 
 namespace qov {
 class VDuration;
+class VFont;
 class VFile;
 class VIntlMgr;
 class VLocalizationManager;
@@ -61,6 +62,7 @@ class VDBLanguageRoot;
 class VDBLanguageContext;
 class VMethodInfo_resource;
 class VZqDatabaseMethods;
+class VFilterManager;
 class VZqUserLock;
 class VZqUserLockManager;
 class VSecurityManager;
@@ -83,6 +85,10 @@ using champvar = champvar_template<256>;
 enum EFlushReason { kFlushReason_Default = 0, kFlushReason_1 = 1, kFlushReason_2 = 2, kFlushReason_3 = 3 };
 // The engine's code of a flush reason: 206, 201, 203, 205.
 qov::sLONG GetEngineFlushReason(EFlushReason reason);
+
+// The font of a database's messages (a new reference; see RetainMessageFont of the settings
+// services): from the settings of the open database, the defaults for any other or none.
+qov::VFont* RetainMessageFont(VZqDatabase* database, qov::uLONG style);
 
 // Set while a database application is open: from the open sequence's post-data step on, back to 0
 // by any step that fails.
@@ -308,6 +314,14 @@ public:
     bool _Init_Constants(bool withResourceChain);
     VZqConstantList* GetConstants() const { return fConstants; }
     bool _Init_DatabaseMethods() { return _LoadDatabaseMethodList(); }
+    // The named entry filters of the structure ('STZq' id 0), read again whenever that resource
+    // changes while the database is the application's. True when the list was made.
+    bool _Init_Filters();
+    // The filter list (a new reference), null before _Init_Filters.
+    VFilterManager* GetFilterManager() const;
+    // A freshly read list replaces the current one; the current one stays when none can be made.
+    // Holders of the old list keep it until they release it.
+    void ReloadFilterManager();
     // Reads the database method list, the 'DBPR' resource 0: plain 32-bit method ids in the
     // structure's byte order, slot 1 first (a remainder of less than 4 bytes is ignored). A
     // missing resource is an empty list; any other read error fails and keeps the list.
@@ -325,6 +339,8 @@ public:
     // Whether the engine base was opened to rebuild a structure from its data ("structure_opener"
     // of the base's extra properties).
     bool IsStructureFileOpener() const;
+    // Registers the project-method patches of a structure-file opener; always true.
+    bool _Init_RegisterProjectMethodPatches();
     // --- The data file and its journal (the structure's engine base must be open). Result codes
     // of the data file step: 0 opened, 1 refused by the engine for no more precise reason, 3 stop
     // quietly (the user was told why), 4 the user chose to go on without the expected journal,
@@ -647,6 +663,12 @@ private:
     std::once_flag fUserLockManagerOnce;
     VZqUserLockManager* fUserLockManager = nullptr;   // owned
     VSecurityManager* fSecurityManager = nullptr;     // retained
+    mutable std::mutex fFiltersLock;
+    VFilterManager* fFilters = nullptr;               // retained, under fFiltersLock
+    bool fListensToFilters = false;
+    // The application's database reads its filters again when the stored list changes.
+    void _ListenToFilterChanges();
+    void _ReleaseFilters();
     mutable std::mutex fContextsLock;
     std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
     VDatabaseStartupParameters* fStartupParameters = nullptr;   // retained

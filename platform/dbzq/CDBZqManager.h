@@ -63,6 +63,12 @@ public:
     // file is only read.
     virtual qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
                                                           qov::VError* outErr) = 0;
+    // Writes a new structure file for a data file whose structure is lost: the structure UUID the
+    // data file names, one table per table it holds ("Table_" and the number) and one field per
+    // column ("Field_" and the number) of the kind the column stores (integers, dates and times as
+    // 64-bit integers, reals, texts, blobs and pictures as blobs), so that the data file opens with
+    // it. An existing structure file is never replaced.
+    virtual qov::VError RebuildMissingStructure(const qov::VFile& inStructureFile, const qov::VFile& inDataFile) = 0;
 
     // The version of the files this engine writes: the major version, then the minor one.
     virtual void GetVersion(qov::uLONG& outMajor, qov::uLONG& outMinor) const = 0;

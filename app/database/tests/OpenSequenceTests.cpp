@@ -19,12 +19,14 @@
 #include "app/dialogs/tests/DialogFormsFixture.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
 #include "app/prefs/keys/SettingsDevelopperKeys.h"
+#include "app/prefs/keys/SettingsGeneralKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "app/processes/VZqScheduler.h"
 #include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "language/interpreter/ZqErrors.h"
 #include "forms/context/VFormList_resource.h"
+#include "forms/filters/VFilterManager.h"
 #include "maintenance/GenericDataTools.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
@@ -41,7 +43,9 @@
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "platform/pictor/VFont.h"
 #include "resources/localization/VResourceChain.h"
+#include "resources/resman/VResListeners.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "trees/VTreeMenu.h"
 
@@ -918,4 +922,94 @@ TEST_F(OpenSequence, MissingParametersRecordIsRepairedFromItsPreviousVersionWhen
         EXPECT_EQ(fContainer->FindID(ZqParam::kType, 0), c.opens) << c.what;
     }
     VAlert::ClearAnswers();
+}
+
+TEST_F(OpenSequence, NamedFiltersOfTheStructureAreListedAndReadAgainWhenTheyChange)
+{
+    SetNewBasePrefs(fContainer);
+    VRefPtr<VValueBag> stored(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    for (const auto& [name, value] : {std::pair{"Phone", "~\"0-9\"## ## ## ## ##"}, {"Zip", "&9#####"}}) {
+        VRefPtr<VValueBag> element(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        element->SetString("name", VString(name));
+        element->SetString("value", VString(value));
+        stored->AddElement("filters", element.Get());
+    }
+    VPtrStream stream;
+    ASSERT_EQ(stream.OpenWriting(), VE_OK);
+    ASSERT_EQ(stored->WriteToStream(&stream), VE_OK);
+    stream.CloseWriting();
+    ASSERT_EQ(fContainer->AddResData(stream.GetDataPtr(), sLONG(stream.GetDataSize()), FourCC("STZq"), 0, nullptr,
+                                     nullptr, true), 0);
+    CloseStructureAccess();
+
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    auto listed = [](VFilterManager* filters) {
+        std::string text;
+        for (int32_t index = 1; filters != nullptr && index <= filters->CountFilters(); ++index) {
+            VString name, value;
+            filters->FindName(index, name);
+            filters->GetFilterValue(name, value);
+            text += name.ToUTF8() + "=" + value.ToUTF8() + ";";
+        }
+        return text;
+    };
+    VRefPtr<VFilterManager> opened(fDatabase->GetFilterManager(), VRefPtr<VFilterManager>::AdoptTag{});
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(listed(opened.Get()), "Phone=~\"0-9\"## ## ## ## ##;Zip=&9#####;");
+    VString value;
+    EXPECT_TRUE(opened->GetFilterValue(VString("ZIP"), value));
+    EXPECT_EQ(value.ToUTF8(), "&9#####");
+
+    // An editor stores a new list: the database reads it at its next idle point; the list handed
+    // out before stays as it was for its holder.
+    VRefPtr<VFilterManager_resource> edited(VFilterManager_resource::Create(fDatabase),
+                                            VRefPtr<VFilterManager_resource>::AdoptTag{});
+    edited->AddFilter(VString("Code"), VString("&\"A-Z\""));
+    ASSERT_TRUE(edited->SaveToPseudoResource());
+    CheckResMessages();
+    VRefPtr<VFilterManager> reloaded(fDatabase->GetFilterManager(), VRefPtr<VFilterManager>::AdoptTag{});
+    EXPECT_NE(reloaded.Get(), opened.Get());
+    EXPECT_EQ(listed(reloaded.Get()), "Phone=~\"0-9\"## ## ## ## ##;Zip=&9#####;Code=&\"A-Z\";");
+    EXPECT_EQ(listed(opened.Get()), "Phone=~\"0-9\"## ## ## ## ##;Zip=&9#####;");
+}
+
+TEST_F(OpenSequence, MessageFontFollowsTheFontSettingsOfTheDatabase)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    ASSERT_NE(fDatabase->GetSettings(), nullptr);
+
+    // Unset: the platform's standard font at 12 points.
+    VRefPtr<VFont> standard(VFontMgr::RetainStdFont(STDF_SYSTEM), VRefPtr<VFont>::AdoptTag{});
+    ASSERT_TRUE(standard);
+    VRefPtr<VFont> font(RetainMessageFont(fDatabase, 0), VRefPtr<VFont>::AdoptTag{});
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->GetName().EqualToString(standard->GetName()));
+    EXPECT_EQ(font->GetSize(), 12);
+
+    fDatabase->GetSettings()->SetValue(SettingsGeneral::font_name, VString("DejaVu Serif"));
+    fDatabase->GetSettings()->SetValue(SettingsGeneral::font_size, sLONG(15));
+    font = VRefPtr<VFont>(RetainMessageFont(fDatabase, 0), VRefPtr<VFont>::AdoptTag{});
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetName().ToUTF8(), "DejaVu Serif");
+    EXPECT_EQ(font->GetSize(), 15);
+    EXPECT_EQ(font->GetFace(), KFS_NORMAL);
+    font = VRefPtr<VFont>(RetainMessageFont(fDatabase, KFS_BOLD | KFS_ITALIC), VRefPtr<VFont>::AdoptTag{});
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetSize(), 15);
+    EXPECT_EQ(font->GetFace(), KFS_BOLD | KFS_ITALIC);
+
+    // "default_font" in any case stands for the standard font; a database without settings (none
+    // here) gets the defaults.
+    fDatabase->GetSettings()->SetValue(SettingsGeneral::font_name, VString("Default_Font"));
+    font = VRefPtr<VFont>(RetainMessageFont(fDatabase, 0), VRefPtr<VFont>::AdoptTag{});
+    ASSERT_TRUE(font);
+    EXPECT_TRUE(font->GetName().EqualToString(standard->GetName()));
+    EXPECT_EQ(font->GetSize(), 15);
+    font = VRefPtr<VFont>(RetainMessageFont(nullptr, 0), VRefPtr<VFont>::AdoptTag{});
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->GetSize(), 12);
 }

@@ -12,6 +12,7 @@
 #include "app/database/tests/TestStructure.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "commands/StructureFileCommands.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqConstant.h"
@@ -375,6 +376,28 @@ TEST_F(OpeningSteps, AStructureOpenedToRebuildItselfSaysSo)
     ASSERT_EQ(fBase->SetExtraProperties(properties.Get()), VE_OK);
     ASSERT_NE(OpenDatabase(), nullptr);
     EXPECT_TRUE(fDatabase->IsStructureFileOpener());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(OpeningSteps, OnlyAStructureOpenerCanGenerateAStructureFromData)
+{
+    const VString patchName("$GENERATE STRUCTURE FROM DATA");
+    ASSERT_NE(OpenDatabase(), nullptr);
+    EXPECT_EQ(fDatabase->GetProjectMethodPatch(patchName), nullptr);
+    fDatabase->Release();
+    fDatabase = nullptr;
+    CDBZqBase* base = fEngine->OpenBase(*fFile, 0, true, nullptr);
+    ASSERT_NE(base, nullptr);
+    VRefPtr<VValueBag> properties(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    properties->SetBool(DBZqBagKeys::structure_opener, true);
+    ASSERT_EQ(base->SetExtraProperties(properties.Get()), VE_OK);
+    base->Close();
+    base->Release();
+    ASSERT_NE(OpenDatabase(), nullptr);
+    EXPECT_EQ(fDatabase->GetProjectMethodPatch(patchName), &do_RebuildMissingStructure);
 }
 
 }  // namespace

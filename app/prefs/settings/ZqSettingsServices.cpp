@@ -5,6 +5,7 @@
 #include "app/prefs/keys/SettingsCacheDBZqKeys.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsDeploymentKeys.h"
+#include "app/prefs/keys/SettingsGeneralKeys.h"
 #include "app/prefs/keys/SettingsInterfaceMiscKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/keys/SettingsShorcutsKeys.h"
@@ -12,6 +13,7 @@
 #include "app/prefs/keys/SettingsWebOnRemoteKeys.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "platform/pictor/VFont.h"
 #include "platform/pictor/VGraphicTypes.h"
 
 using namespace qov;
@@ -255,4 +257,28 @@ void DataEntryShortCutsToOldShortcuts(const VPreferences* inPrefs, shortcuts& io
     ioShortcuts.addSubform = ShortcutEntry(*inPrefs, A::key_code, A::command, A::alt, A::shift, A::ctrl);
     ioShortcuts.acceptInputForm = ShortcutEntry(*inPrefs, B::key_code, B::command, B::alt, B::shift, B::ctrl);
     ioShortcuts.cancelInputForm = ShortcutEntry(*inPrefs, C::key_code, C::command, C::alt, C::shift, C::ctrl);
+}
+
+VFont* RetainMessageFont(const VPreferences* inSettings, uLONG inStyle)
+{
+    const VString name = inSettings != nullptr ? inSettings->GetValue(SettingsGeneral::font_name)
+                                               : SettingsGeneral::font_name.GetDefault();
+    const sLONG size = inSettings != nullptr ? inSettings->GetValue(SettingsGeneral::font_size)
+                                             : SettingsGeneral::font_size.GetDefault();
+    VFont* font = nullptr;
+    if (name.EqualToString(SettingsGeneral::kDEFAULT_FONT, false)) {
+        VRefPtr<VFont> standard(VFontMgr::RetainStdFont(STDF_SYSTEM), VRefPtr<VFont>::AdoptTag{});
+        if (standard)
+            font = standard->DeriveFontSize(Real(size), 72);
+    } else {
+        font = VFontMgr::RetainFont(name, KFS_NORMAL, Real(size), 72);
+    }
+    if (font != nullptr && inStyle != 0) {
+        // A face that cannot be made keeps the plain font.
+        if (VFont* styled = font->DeriveFontFace(VFontFace(inStyle))) {
+            font->Release();
+            font = styled;
+        }
+    }
+    return font;
 }

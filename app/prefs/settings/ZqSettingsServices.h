@@ -1,5 +1,6 @@
 // Small services over the preference keys: window positions, the cache flush delay as text, the
-// compatibility settings of an older database and the legacy data-entry shortcuts record.
+// compatibility settings of an older database, the legacy data-entry shortcuts record and the
+// font of a database's messages.
 #pragma once
 
 /*
@@ -23,6 +24,7 @@
 #include "platform/fundo/strings/VString.h"
 
 namespace qov {
+class VFont;
 class VPreferences;
 class VRect;
 class VValueBag;
@@ -86,3 +88,8 @@ static_assert(sizeof(shortcuts) == 12, "the legacy shortcuts record is 12 bytes"
 
 // Fills the record from the data-entry shortcut settings; does nothing without preferences.
 void DataEntryShortCutsToOldShortcuts(const qov::VPreferences* inPrefs, shortcuts& ioShortcuts);
+
+// The font of a database's messages (a new reference): the settings' "font_name" at "font_size"
+// points (their defaults without settings), "default_font" standing for the platform's standard
+// font; with a style, that face of it. Null when no font can be made.
+qov::VFont* RetainMessageFont(const qov::VPreferences* inSettings, qov::uLONG inStyle);

@@ -53,6 +53,7 @@ public:
     qov::uLONG8 GetFileVersion(const qov::VFile& inFile, qov::VError* outErr) override;
     qov::VValueBag* RetainDataFileExtraProperties(const qov::VFile& inDataFile, qov::VUUID* outStructureUUID,
                                                   qov::VError* outErr) override;
+    qov::VError RebuildMissingStructure(const qov::VFile& inStructureFile, const qov::VFile& inDataFile) override;
     void FlushAll(bool inWaitUntilDone, qov::sLONG inReason) override;
     qov::VError SetCacheSize(qov::VSize inSize, bool inKeepInPhysicalMemory, qov::VSize* outObtained) override;
     qov::VSize GetCacheSize() const override;

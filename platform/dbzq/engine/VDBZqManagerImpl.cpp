@@ -3,6 +3,7 @@
 #include <condition_variable>
 #include <thread>
 
+#include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/dbzq/engine/VDBZqEngine.h"
 #include "platform/dbzq/engine/VDBZqObjects.h"
@@ -210,6 +211,76 @@ VValueBag* VDBZqManagerImpl::RetainDataFileExtraProperties(const VFile& inDataFi
         bag = nullptr;
     }
     return bag;
+}
+
+namespace {
+
+// The field kind a stored column of that declared type comes back as; 0 for a column of no known
+// kind (it stays in the data file, unused).
+sLONG RebuiltFieldType(const std::string& inDeclaredType)
+{
+    if (inDeclaredType == "INTEGER")
+        return DBZq_Type_Long8;
+    if (inDeclaredType == "REAL")
+        return DBZq_Type_Real;
+    if (inDeclaredType.rfind("TEXT", 0) == 0)
+        return DBZq_Type_Text;
+    if (inDeclaredType == "BLOB")
+        return DBZq_Type_Blob;
+    return 0;
+}
+
+}  // namespace
+
+VError VDBZqManagerImpl::RebuildMissingStructure(const VFile& inStructureFile, const VFile& inDataFile)
+{
+    if (inStructureFile.Exists())
+        return vThrowError(VE_DBZQ_CANNOT_CREATE_FILE, inStructureFile.GetPath().GetPath());
+    VUUID structureUUID;
+    std::vector<IDBZqStore::StoredTable> tables;
+    {
+        VDBZqComparator comparator(nullptr);
+        std::unique_ptr<IDBZqStore> store(NewSQLiteStore(&comparator));
+        VError err = store->Open(inDataFile, IDBZqStore::kDataFile, false, false);
+        std::vector<uBYTE> bytes;
+        bool found = false;
+        if (err == VE_OK)
+            err = store->GetMeta("structure_uuid", bytes, found);
+        if (err == VE_OK && (!found || bytes.size() != VUUID::kSize))
+            err = vThrowError(VE_DBZQ_NOT_AN_ENGINE_FILE, inDataFile.GetPath().GetPath());
+        if (err == VE_OK) {
+            structureUUID.FromBytes(bytes.data());
+            err = store->ListStoredTables(tables);
+        }
+        store->Close();
+        if (err != VE_OK)
+            return err;
+    }
+    VRefPtr<VValueBag> description(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    DBZqBagKeys::uuid.Set(description.Get(), structureUUID);
+    for (const IDBZqStore::StoredTable& stored : tables) {
+        VRefPtr<VValueBag> table(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        DBZqBagKeys::name.Set(table.Get(), VString(("Table_" + std::to_string(stored.fTable)).c_str()));
+        DBZqBagKeys::id.Set(table.Get(), stored.fTable);
+        for (const IDBZqStore::StoredColumn& column : stored.fColumns) {
+            const sLONG type = RebuiltFieldType(column.fDeclaredType);
+            if (type == 0)
+                continue;
+            VRefPtr<VValueBag> field(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+            DBZqBagKeys::name.Set(field.Get(), VString(("Field_" + std::to_string(column.fField)).c_str()));
+            DBZqBagKeys::id.Set(field.Get(), column.fField);
+            field->SetLong(DBZqBagKeys::type, type);
+            table->AddElement(DBZqBagKeys::field, field.Get());
+        }
+        description->AddElement(DBZqBagKeys::table, table.Get());
+    }
+    VError err = VE_OK;
+    // The structure compares texts as the current process does (the data file keeps no collation).
+    if (CDBZqBase* base = CreateBase(inStructureFile, 0, nullptr, description.Get(), &err)) {
+        base->Close();
+        base->Release();
+    }
+    return err;
 }
 
 void VDBZqManagerImpl::FlushAll(bool inWaitUntilDone, sLONG inReason)

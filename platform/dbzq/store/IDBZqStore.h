@@ -96,6 +96,17 @@ public:
     virtual qov::VError HoldCheckpoints(bool inHold) = 0;
 
     virtual qov::VError GetMeta(const char* inKey, std::vector<qov::uBYTE>& outValue, bool& outFound) = 0;
+    // The engine tables the file holds (t<N>) in ascending number, each with its columns (f<M>)
+    // in ascending number and their declared SQL types: what is left of a structure that is lost.
+    struct StoredColumn {
+        sLONG fField;
+        std::string fDeclaredType;
+    };
+    struct StoredTable {
+        sLONG fTable;
+        std::vector<StoredColumn> fColumns;
+    };
+    virtual qov::VError ListStoredTables(std::vector<StoredTable>& outTables) = 0;
     virtual qov::VError SetMeta(const char* inKey, const void* inData, qov::VSize inSize) = 0;
 
     // Structure file opened for its own tables (writable): the sequence table, the tables of the

@@ -401,6 +401,7 @@ public:
         // A negative cache_size counts KiB, whatever the page size.
         return _Exec(("PRAGMA cache_size=-" + std::to_string(std::max<sLONG8>(inBytes / 1024, 1))).c_str());
     }
+    VError ListStoredTables(std::vector<StoredTable>& outTables) override;
     VError GetCacheSize(sLONG8& outBytes) override
     {
         sLONG8 cache = 0, page = 0;
@@ -918,6 +919,54 @@ VError VDBZqSQLiteStore::GetMeta(const char* inKey, std::vector<uBYTE>& outValue
             outValue.assign(p, p + sqlite3_column_bytes(stmt.Get(), 0));
     }
     return stmt.GetError();
+}
+
+namespace {
+
+// The number of a generated name ("t12", "f3"), 0 when the name is not one of that prefix.
+sLONG GeneratedNameNumber(const char* inName, char inPrefix)
+{
+    if (inName == nullptr || inName[0] != inPrefix || inName[1] < '1' || inName[1] > '9')
+        return 0;
+    sLONG number = 0;
+    for (const char* c = inName + 1; *c != 0; ++c) {
+        if (*c < '0' || *c > '9' || number > 3276)
+            return 0;
+        number = number * 10 + (*c - '0');
+    }
+    return number <= 32767 ? number : 0;
+}
+
+}  // namespace
+
+VError VDBZqSQLiteStore::ListStoredTables(std::vector<StoredTable>& outTables)
+{
+    outTables.clear();
+    {
+        StSQLiteStatement list(*this, "SELECT name FROM sqlite_master WHERE type = 'table'", StSQLiteStatement::kOwn);
+        while (list.Next())
+            if (sLONG table = GeneratedNameNumber(reinterpret_cast<const char*>(sqlite3_column_text(list.Get(), 0)), 't'))
+                outTables.push_back({table, {}});
+        if (VError err = list.GetError(); err != VE_OK)
+            return err;
+    }
+    std::sort(outTables.begin(), outTables.end(),
+              [](const StoredTable& a, const StoredTable& b) { return a.fTable < b.fTable; });
+    for (StoredTable& table : outTables) {
+        StSQLiteStatement info(*this, "PRAGMA table_info(" + SQLiteStoreTableName(table.fTable) + ")",
+                               StSQLiteStatement::kOwn);
+        while (info.Next()) {
+            const sLONG field = GeneratedNameNumber(reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 1)), 'f');
+            const char* type = reinterpret_cast<const char*>(sqlite3_column_text(info.Get(), 2));
+            if (field != 0)
+                table.fColumns.push_back({field, type != nullptr ? type : ""});
+        }
+        if (VError err = info.GetError(); err != VE_OK)
+            return err;
+        std::sort(table.fColumns.begin(), table.fColumns.end(),
+                  [](const StoredColumn& a, const StoredColumn& b) { return a.fField < b.fField; });
+    }
+    return VE_OK;
 }
 
 VError VDBZqSQLiteStore::SetMeta(const char* inKey, const void* inData, VSize inSize)
