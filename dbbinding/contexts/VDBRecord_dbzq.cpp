@@ -61,14 +61,58 @@ void VDBRecord_dbzq::SetFieldModified(int16_t field)
 void VDBRecord_dbzq::SetFieldModifiedInCycle(int16_t field, bool modified)
 {
     if (modified)
-        fModifiedInCycle.insert(field);
+        fModifiedInCycle.Add(field);
     else
-        fModifiedInCycle.erase(field);
+        fModifiedInCycle.Remove(field);
+}
+
+bool VDBRecord_dbzq::FieldSet::Has(int16_t field) const
+{
+    if (field < 0)
+        return false;
+    if (field < kInPlace)
+        return (fFirst[field / 64] >> (field % 64)) & 1;
+    const size_t word = size_t(field - kInPlace) / 64;
+    return word < fMore.size() && ((fMore[word] >> ((field - kInPlace) % 64)) & 1);
+}
+
+void VDBRecord_dbzq::FieldSet::Add(int16_t field)
+{
+    if (field < 0)
+        return;
+    if (field < kInPlace) {
+        fFirst[field / 64] |= uint64_t(1) << (field % 64);
+        return;
+    }
+    const size_t word = size_t(field - kInPlace) / 64;
+    if (word >= fMore.size())
+        fMore.resize(word + 1, 0);
+    fMore[word] |= uint64_t(1) << ((field - kInPlace) % 64);
+}
+
+void VDBRecord_dbzq::FieldSet::Remove(int16_t field)
+{
+    if (field < 0)
+        return;
+    if (field < kInPlace) {
+        fFirst[field / 64] &= ~(uint64_t(1) << (field % 64));
+        return;
+    }
+    const size_t word = size_t(field - kInPlace) / 64;
+    if (word < fMore.size())
+        fMore[word] &= ~(uint64_t(1) << ((field - kInPlace) % 64));
+}
+
+void VDBRecord_dbzq::FieldSet::Clear()
+{
+    for (uint64_t& bits : fFirst)
+        bits = 0;
+    fMore.clear();
 }
 
 void VDBRecord_dbzq::_Mark(int16_t field)
 {
-    fModifiedInCycle.insert(field);
+    fModifiedInCycle.Add(field);
     fRecord->Touch(field);
 }
 
@@ -79,7 +123,7 @@ void VDBRecord_dbzq::NullifyAllFields()
         fTableContext->GetTableProxy()->GetValidFields(fields);
     for (int16_t field : fields) {
         fRecord->SetNull(field);
-        fModifiedInCycle.insert(field);
+        fModifiedInCycle.Add(field);
     }
 }
 

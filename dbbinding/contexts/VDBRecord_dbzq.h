@@ -1,7 +1,8 @@
 // The record kind that wraps an engine record, with the fields changed in the current cycle.
 #pragma once
 
-#include <set>
+#include <cstdint>
+#include <vector>
 
 #include "dbbinding/contexts/VDBRecord.h"
 
@@ -15,9 +16,9 @@ public:
     bool IsFieldModified(int16_t field) const override;
     void SetFieldModified(int16_t field) override;
     bool IsAnyFieldModified() const override;
-    bool IsFieldModifiedInCycle(int16_t field) const override { return fModifiedInCycle.count(field) != 0; }
+    bool IsFieldModifiedInCycle(int16_t field) const override { return fModifiedInCycle.Has(field); }
     void SetFieldModifiedInCycle(int16_t field, bool modified) override;
-    void ClearAllFieldsModifiedInCycle() override { fModifiedInCycle.clear(); }
+    void ClearAllFieldsModifiedInCycle() override { fModifiedInCycle.Clear(); }
     bool IsNewRecord() const override;
     bool IsOrWasNewRecord() const override { return fIsOrWasNew; }
     void ClearIsOrWasNewRecord() override { fIsOrWasNew = false; }
@@ -51,7 +52,22 @@ private:
     int16_t _WriteConverted(int16_t field, const champvar& value, qov::VValueSingle& target);
     void _Mark(int16_t field);
 
+    // A set of field numbers as bits, those of the first fields in place: a record is made for
+    // each record created or walked, and a set of its own per record would cost allocations.
+    class FieldSet {
+    public:
+        bool Has(int16_t field) const;
+        void Add(int16_t field);
+        void Remove(int16_t field);
+        void Clear();
+
+    private:
+        static constexpr int kInPlace = 128;
+        uint64_t fFirst[kInPlace / 64] = {};
+        std::vector<uint64_t> fMore;   // fields from kInPlace on
+    };
+
     CDBZqRecord* fRecord;
     bool fIsOrWasNew;
-    std::set<int16_t> fModifiedInCycle;
+    FieldSet fModifiedInCycle;
 };

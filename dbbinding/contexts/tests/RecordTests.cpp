@@ -144,6 +144,45 @@ TEST_F(TableContextRecordTest, AValueThatCannotBecomeTheFieldsKindIsRefusedAndLe
     EXPECT_EQ(eDSNoValue, record->SetFieldValue(9, Long(1), 0));
 }
 
+// Records are made of the objects of records let go of: one created after others were saved,
+// dropped or walked starts empty and unmarked, and its marks are its own.
+TEST_F(TableContextRecordTest, ARecordCreatedAfterOthersStartsEmptyAndUnmarked)
+{
+    VDBTableContext* people = NewProcess(2, "Writer")->GetTableContext(1, true);
+    ASSERT_TRUE(SaveNew(people, "Ann", 41, "A1"));
+    ASSERT_TRUE(people->CreateRecord(0));   // dropped unsaved, with a name only
+    people->GetCurrentRecord()->SetFieldValue(1, Text("Dropped"), eDSFlag_GiveValue);
+    ASSERT_TRUE(SaveNew(people, "Bob", 29, "B1"));
+    people->AllRecords(0);
+    people->NextRecord(0);
+    ASSERT_EQ("Bob", NameOf(people));
+    ASSERT_TRUE(people->CreateRecord(0));
+    VDBRecord* record = people->GetCurrentRecord();
+    EXPECT_TRUE(record->IsNewRecord());
+    EXPECT_FALSE(record->IsAnyFieldModified());
+    for (int16_t field = 1; field <= 4; ++field) {
+        EXPECT_TRUE(record->GetDBZqRecord()->IsNull(field)) << field;
+        EXPECT_FALSE(record->IsFieldModified(field)) << field;
+        EXPECT_FALSE(record->IsFieldModifiedInCycle(field)) << field;
+    }
+    EXPECT_EQ("", NameOf(people));
+    // Marks of the cycle, for low and high field numbers alike.
+    const std::vector<int16_t> marked = {1, 63, 64, 127, 128, 200, 1000};
+    for (int16_t field : marked)
+        record->SetFieldModifiedInCycle(field, true);
+    record->SetFieldModifiedInCycle(64, false);
+    record->SetFieldModifiedInCycle(200, false);
+    for (int16_t field : {0, 1, 2, 62, 63, 64, 65, 127, 128, 129, 200, 999, 1000, 1001, 5000})
+        EXPECT_EQ(field == 1 || field == 63 || field == 127 || field == 128 || field == 1000,
+                  record->IsFieldModifiedInCycle(field))
+            << field;
+    record->ClearAllFieldsModifiedInCycle();
+    for (int16_t field : marked)
+        EXPECT_FALSE(record->IsFieldModifiedInCycle(field)) << field;
+    ASSERT_TRUE(people->CreateRecord(0));
+    EXPECT_FALSE(people->GetCurrentRecord()->IsFieldModifiedInCycle(1));
+}
+
 TEST_F(TableContextRecordTest, TheNullRecordReadsEmptyValuesAndDiscardsWrites)
 {
     VDBTableContext* people = NewProcess(2, "Reader")->GetTableContext(1, true);

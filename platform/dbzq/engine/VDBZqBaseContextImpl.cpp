@@ -542,7 +542,8 @@ using namespace qov;
 VError VDBZqBaseContextImpl::LoadSelectionRangeInCache(CDBZqSelection* inSelection, sLONG8 inFirst, sLONG8 inLast,
                                                        CDBZqFieldCacheCollection*, const std::vector<uBYTE>&)
 {
-    fCachedRows.clear();
+    fCachedCount = 0;
+    fCachedNext = 0;
     if (inSelection == nullptr)
         return vThrowError(VE_INVALID_PARAMETER);
     VDBZqTableImpl* table = fBase->GetTableImpl(inSelection->GetTableNum());
@@ -563,27 +564,41 @@ VError VDBZqBaseContextImpl::LoadSelectionRangeInCache(CDBZqSelection* inSelecti
     return fBase->ReadRowsAhead(
         def, ids,
         [&](sLONG8 inID, RowValues& ioRow, sLONG8 inStamp) {
-            CachedRow& cached = fCachedRows[{def.fNum, inID}];
-            cached.fRow = std::move(ioRow);
+            if (fCachedCount == fCachedRows.size())
+                fCachedRows.emplace_back();
+            CachedRow& cached = fCachedRows[fCachedCount++];
+            cached.fTable = def.fNum;
+            cached.fID = inID;
             cached.fStamp = inStamp;
+            cached.fTaken = false;
+            cached.fRow.swap(ioRow);   // the reader gets the entry's old values to read the next row into
         },
         fCachedGeneration);
 }
 
 bool VDBZqBaseContextImpl::TakeCachedRow(sLONG inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp) const
 {
-    if (fCachedRows.empty())
+    if (fCachedCount == 0)
         return false;
     if (fCachedGeneration != fBase->GetDataGeneration()) {
-        fCachedRows.clear();
+        fCachedCount = 0;
         return false;
     }
-    auto it = fCachedRows.find({inTable, inID});
-    if (it == fCachedRows.end())
+    auto matches = [&](size_t i) {
+        const CachedRow& cached = fCachedRows[i];
+        return !cached.fTaken && cached.fID == inID && cached.fTable == inTable;
+    };
+    size_t i = fCachedNext;
+    if (i >= fCachedCount || !matches(i))
+        for (i = 0; i < fCachedCount && !matches(i); ++i) {
+        }
+    if (i == fCachedCount)
         return false;
-    outRow = std::move(it->second.fRow);
-    outStamp = it->second.fStamp;
-    fCachedRows.erase(it);
+    CachedRow& cached = fCachedRows[i];
+    cached.fTaken = true;
+    cached.fRow.swap(outRow);
+    outStamp = cached.fStamp;
+    fCachedNext = i + 1;
     return true;
 }
 

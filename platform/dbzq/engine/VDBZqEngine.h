@@ -206,8 +206,13 @@ public:
                                           CDBZqFieldCacheCollection* inFields,
                                           const std::vector<qov::uBYTE>& inTableStates) override;
     // Drops the rows read ahead and not yet asked for.
-    void ForgetCachedRows() { fCachedRows.clear(); }
-    // Hands out a row read ahead for the record, once; false when there is none still valid.
+    void ForgetCachedRows()
+    {
+        fCachedRows.clear();
+        fCachedCount = 0;
+    }
+    // Hands out a row read ahead for the record, once; false when there is none still valid. The
+    // row outRow held is kept in exchange, its value objects reused by the next reading ahead.
     bool TakeCachedRow(qov::sLONG inTable, qov::sLONG8 inID, RowValues& outRow, qov::sLONG8& outStamp) const;
 
     VDBZqBaseImpl* GetBaseImpl() const { return fBase; }
@@ -264,12 +269,19 @@ private:
     void _IndexPendingRow(PendingValueIndex& ioIndex, qov::sLONG inField, qov::sLONG8 inID,
                           const PendingRow& inRow) const;
     bool fAllNto1 = false, fAll1toN = false;
-    // Rows read ahead, valid while the base's data generation stays the one they were read at.
+    // Rows read ahead, valid while the base's data generation stays the one they were read at:
+    // the first fCachedCount entries, in the order read (the order they are usually asked for).
+    // Entries past the count, and rows taken, keep value objects for the next rows read.
     struct CachedRow {
-        RowValues fRow;
+        qov::sLONG fTable = 0;
+        qov::sLONG8 fID = 0;
         qov::sLONG8 fStamp = 0;
+        bool fTaken = false;
+        RowValues fRow;
     };
-    mutable std::map<std::pair<qov::sLONG, qov::sLONG8>, CachedRow> fCachedRows;
+    mutable std::vector<CachedRow> fCachedRows;
+    mutable size_t fCachedCount = 0;
+    mutable size_t fCachedNext = 0;   // where the next row asked for is looked for first
     qov::uLONG8 fCachedGeneration = 0;
 };
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/dbzq/engine/VDBZqEngine.h"
@@ -9,6 +10,7 @@
 namespace dbzq {
 
 class VDBZqTableImpl;
+class VDBZqRecordImpl;
 class VDBZqSubTableValue;
 
 class VDBZqFieldImpl : public CDBZqField {
@@ -114,6 +116,10 @@ public:
     qov::sLONG GetBlobsWeight(CDBZqBaseContext* inContext) const override { return fBlobsWeight; }
     // The stamp of field n (0 for a free number), kept by the table with its own.
     qov::sLONG GetFieldStamp(qov::sLONG inNum) const;
+    // Records are made and released by the hundred thousand (one per record walked or created):
+    // a released record comes back to its table, which keeps a few, their value objects with
+    // them, to make its next records of. False when the table has enough (the record is deleted).
+    bool KeepSpareRecord(VDBZqRecordImpl* inRecord);
     // Replaces the extra-properties element of the table (field 0) or of one of its fields.
     qov::VError _ReplaceExtraElement(qov::sLONG inField, const qov::VValueBag* inBag);
 
@@ -140,6 +146,11 @@ private:
     mutable StampEntry fTableStamp;
     mutable std::vector<StampEntry> fFieldStamps;
     void _RefreshStamps() const;
+    std::mutex fSpareMutex;
+    std::vector<VDBZqRecordImpl*> fSpareRecords;   // released, not retained, holding nothing
+    // A spare record, or null: the caller makes it a record again (VDBZqRecordImpl::_Renew), or
+    // gives it back.
+    VDBZqRecordImpl* _TakeSpareRecord();
     qov::VError _ActivateRelated(CDBZqRecord* inRecord, std::vector<CachedRelatedRecord>& outCache,
                                  CDBZqBaseContext* inContext, const std::vector<qov::uBYTE>* inTableStates,
                                  bool inManyToOne, bool inOneToMany, CDBZqField* inArrivingAt);
@@ -270,9 +281,17 @@ public:
 
 protected:
     ~VDBZqRecordImpl() override;
+    void DoOnRefCountZero() override;   // back to the table as a spare record when it wants one
 
 private:
-    VDBZqTableImpl* fTable;             // one reference
+    friend class VDBZqTableImpl;   // keeps spare records and makes them records again
+    // A spare record made a record of the table again, retained once, with the row given (a row
+    // of the table's fields) and every state as a new object has it.
+    void _Renew(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, qov::sLONG8 inID, bool inReadOnly,
+                bool inLocked, qov::sLONG8 inStamp);
+    void _EndHolds();   // unlocks the record and lets go of its sub-records and context
+
+    VDBZqTableImpl* fTable;             // one reference (null while spare)
     VDBZqBaseContextImpl* fContext;     // one reference (may be null for records read outside a context)
     qov::sLONG8 fID;
     qov::sLONG8 fStamp = 0;

@@ -5,6 +5,8 @@
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/streams/VStream.h"
 
+#include <utility>
+
 namespace dbzq {
 
 using namespace qov;
@@ -40,13 +42,57 @@ VDBZqRecordImpl::VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* 
 
 VDBZqRecordImpl::~VDBZqRecordImpl()
 {
-    fSubTables.clear();
-    if (fPrivateLock)
-        fContext->RemovePrivateRecord(this);
-    if (fLocked)
-        fTable->GetBaseImpl()->UnlockRecord(fTable->GetNum(), fID, fContext);
-    ReleaseRefCountable(&fContext);
+    _EndHolds();
     ReleaseRefCountable(&fTable);
+}
+
+void VDBZqRecordImpl::_EndHolds()
+{
+    fSubTables.clear();
+    if (fPrivateLock) {
+        fContext->RemovePrivateRecord(this);
+        fPrivateLock = false;
+    }
+    if (fLocked) {
+        fTable->GetBaseImpl()->UnlockRecord(fTable->GetNum(), fID, fContext);
+        fLocked = false;
+    }
+    ReleaseRefCountable(&fContext);
+}
+
+void VDBZqRecordImpl::DoOnRefCountZero()
+{
+    _EndHolds();
+    TrimRowForReuse(fRow);
+    VDBZqTableImpl* table = std::exchange(fTable, nullptr);
+    if (!table->KeepSpareRecord(this)) {
+        fTable = table;
+        delete this;
+        return;
+    }
+    // The record may already be another thread's: only the table is ours to let go of (its
+    // destructor deletes the spare records).
+    table->Release();
+}
+
+void VDBZqRecordImpl::_Renew(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, sLONG8 inID, bool inReadOnly,
+                             bool inLocked, sLONG8 inStamp)
+{
+    fTable = RetainRefCountable(inTable);
+    fContext = RetainRefCountable(inContext);
+    fID = inID;
+    fStamp = inStamp;
+    fSequence = 0;
+    fReadOnly = inReadOnly;
+    fLocked = inLocked;
+    fDetached = false;
+    fPrivateLock = false;
+    fPrivatePrev = fPrivateNext = nullptr;
+    fSubRecordID = -1;
+    fReservedID = -1;
+    fFieldStamps.assign(fRow.size(), 0);
+    fModified.assign(fRow.size(), false);
+    Retain();   // from the count of zero it was released at
 }
 
 void VDBZqRecordImpl::SetLoaded(RowValues&& ioRow, sLONG8 inStamp)

@@ -69,7 +69,32 @@ VError VDBZqFieldImpl::CreateIndex(bool inUnique, CDBZqBaseContext* inContext)
 
 VDBZqTableImpl::VDBZqTableImpl(VDBZqBaseImpl* inBase, sLONG inNum) : fBase(inBase), fNum(inNum) { SyncFields(); }
 
-VDBZqTableImpl::~VDBZqTableImpl() = default;
+VDBZqTableImpl::~VDBZqTableImpl()
+{
+    for (VDBZqRecordImpl* record : fSpareRecords)
+        delete record;
+}
+
+bool VDBZqTableImpl::KeepSpareRecord(VDBZqRecordImpl* inRecord)
+{
+    // Enough for a record being replaced by the next one in each of a few processes.
+    constexpr size_t kSpareRecords = 8;
+    std::lock_guard<std::mutex> lock(fSpareMutex);
+    if (fSpareRecords.size() >= kSpareRecords)
+        return false;
+    fSpareRecords.push_back(inRecord);
+    return true;
+}
+
+VDBZqRecordImpl* VDBZqTableImpl::_TakeSpareRecord()
+{
+    std::lock_guard<std::mutex> lock(fSpareMutex);
+    if (fSpareRecords.empty())
+        return nullptr;
+    VDBZqRecordImpl* record = fSpareRecords.back();
+    fSpareRecords.pop_back();
+    return record;
+}
 
 CDBZqBase* VDBZqTableImpl::GetOwner() const { return fBase; }
 
@@ -146,7 +171,13 @@ CDBZqRecord* VDBZqTableImpl::NewRecord(VError* outErr, CDBZqBaseContext* inConte
         *outErr = err;
     if (err != VE_OK)
         return nullptr;
-    auto* record = new VDBZqRecordImpl(this, AsBaseContext(inContext), kDBZq_NewRecordID, false, false);
+    VDBZqRecordImpl* record = _TakeSpareRecord();
+    if (record != nullptr) {
+        MakeEmptyRow(GetDef(), record->fRow);
+        record->_Renew(this, AsBaseContext(inContext), kDBZq_NewRecordID, false, false, 0);
+    } else {
+        record = new VDBZqRecordImpl(this, AsBaseContext(inContext), kDBZq_NewRecordID, false, false);
+    }
     record->SetSequence(fBase->TakeSequenceNumber(fNum));
     return record;
 }
@@ -154,7 +185,11 @@ CDBZqRecord* VDBZqTableImpl::NewRecord(VError* outErr, CDBZqBaseContext* inConte
 CDBZqRecord* VDBZqTableImpl::LoadRecord(sLONG8 inID, bool inForWrite, CDBZqBaseContext* inContext, VError* outErr)
 {
     VDBZqBaseContextImpl* context = AsBaseContext(inContext);
+    // The row is read into a spare record's values when the table has one.
+    VDBZqRecordImpl* spare = _TakeSpareRecord();
     RowValues row;
+    if (spare != nullptr)
+        row.swap(spare->fRow);
     sLONG8 stamp = 0;
     bool found = false;
     VError err = inID < 0 ? VE_OK : fBase->ReadRow(context, GetDef(), inID, row, stamp, found);
@@ -162,11 +197,21 @@ CDBZqRecord* VDBZqTableImpl::LoadRecord(sLONG8 inID, bool inForWrite, CDBZqBaseC
         err = vThrowError(VE_DBZQ_RECORD_NOT_FOUND);
     if (outErr)
         *outErr = err;
-    if (err != VE_OK)
+    if (err != VE_OK) {
+        if (spare != nullptr) {
+            spare->fRow.swap(row);
+            if (!KeepSpareRecord(spare))
+                delete spare;
+        }
         return nullptr;
+    }
     bool locked = inForWrite && fBase->LockRecord(fNum, inID, context);
     FitRow(GetDef(), row);
-    return new VDBZqRecordImpl(this, context, inID, !locked, locked, std::move(row), stamp);
+    if (spare == nullptr)
+        return new VDBZqRecordImpl(this, context, inID, !locked, locked, std::move(row), stamp);
+    spare->fRow.swap(row);
+    spare->_Renew(this, context, inID, !locked, locked, stamp);
+    return spare;
 }
 
 VError VDBZqTableImpl::DeleteRecord(sLONG8 inID, CDBZqBaseContext* inContext)

@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 #include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VCompareOptions.h"
@@ -16,32 +18,65 @@ namespace dbzq {
 
 using namespace qov;
 
+// Calls inDo with a null pointer to the class of value a field of the kind holds.
+template <class Do>
+static auto ValuesWithFieldClass(uWORD inKind, Do&& inDo)
+{
+    switch (inKind) {
+        case VK_BOOLEAN: return inDo(static_cast<VBoolean*>(nullptr));
+        case VK_WORD: return inDo(static_cast<VWord*>(nullptr));
+        case VK_LONG: return inDo(static_cast<VLong*>(nullptr));
+        case VK_LONG8: return inDo(static_cast<VLong8*>(nullptr));
+        case VK_REAL: return inDo(static_cast<VReal*>(nullptr));
+        case VK_FLOAT: return inDo(static_cast<VFloat*>(nullptr));
+        case VK_TIME: return inDo(static_cast<VTime*>(nullptr));
+        case VK_DURATION: return inDo(static_cast<VDuration*>(nullptr));
+        case VK_STRING: return inDo(static_cast<VString*>(nullptr));
+        case VK_BLOB: return inDo(static_cast<VBlobWithPtr*>(nullptr));
+        default: return inDo(static_cast<VEmpty*>(nullptr));
+    }
+}
+
 VValueSingle* NewFieldValue(const FieldDef& inField)
 {
-    VValueSingle* v = nullptr;
-    switch (inField.GetValueKind()) {
-        case VK_BOOLEAN: v = new VBoolean; break;
-        case VK_WORD: v = new VWord; break;
-        case VK_LONG: v = new VLong; break;
-        case VK_LONG8: v = new VLong8; break;
-        case VK_REAL: v = new VReal; break;
-        case VK_FLOAT: v = new VFloat; break;
-        case VK_TIME: v = new VTime; break;
-        case VK_DURATION: v = new VDuration; break;
-        case VK_STRING: v = new VString; break;
-        case VK_BLOB: v = new VBlobWithPtr; break;
-        default: v = new VEmpty; break;
-    }
+    VValueSingle* v = ValuesWithFieldClass(inField.GetValueKind(), [](auto* inClass) -> VValueSingle* {
+        return new std::remove_pointer_t<decltype(inClass)>;
+    });
     v->SetNull(true);
     return v;
 }
 
-void MakeEmptyRow(const TableDef& inTable, RowValues& outRow)
+VValueSingle& FieldValueSlot(const FieldDef& inField, std::unique_ptr<VValueSingle>& ioSlot)
 {
-    outRow.clear();
-    outRow.resize(inTable.fFields.size());
-    for (size_t i = 0; i < inTable.fFields.size(); ++i)
-        outRow[i].reset(NewFieldValue(inTable.fFields[i]));
+    // Blobs are not reused: they may be large, and are rarely many.
+    const uWORD kind = inField.GetValueKind();
+    const bool reusable = ioSlot != nullptr && kind != VK_BLOB &&
+                          ValuesWithFieldClass(kind, [&](auto* inClass) {
+                              return typeid(*ioSlot) == typeid(std::remove_pointer_t<decltype(inClass)>);
+                          });
+    if (!reusable)
+        ioSlot.reset(NewFieldValue(inField));
+    return *ioSlot;
+}
+
+void MakeEmptyRow(const TableDef& inTable, RowValues& ioRow)
+{
+    ioRow.resize(inTable.fFields.size());
+    for (size_t i = 0; i < ioRow.size(); ++i)
+        FieldValueSlot(inTable.fFields[i], ioRow[i]).SetNull(true);
+}
+
+void TrimRowForReuse(RowValues& ioRow)
+{
+    constexpr VIndex kLongText = 1024;
+    for (auto& value : ioRow) {
+        if (value == nullptr)
+            continue;
+        if (value->GetValueKind() == VK_BLOB)
+            value.reset();
+        else if (value->GetValueKind() == VK_STRING && static_cast<VString*>(value.get())->GetCapacity() > kLongText)
+            value->SetNull(true);
+    }
 }
 
 void CopyRow(const RowValues& inRow, RowValues& outRow)

@@ -20,7 +20,15 @@ namespace dbzq {
 using RowValues = std::vector<std::unique_ptr<qov::VValueSingle>>;
 
 qov::VValueSingle* NewFieldValue(const FieldDef& inField);   // a null value of the field's kind
-void MakeEmptyRow(const TableDef& inTable, RowValues& outRow);
+// The value a row keeps for the field in the slot: the slot's own when it is of the object
+// NewFieldValue makes for the field (its content left as it is, a text's buffer kept for the
+// next text), a new null one put there otherwise.
+qov::VValueSingle& FieldValueSlot(const FieldDef& inField, std::unique_ptr<qov::VValueSingle>& ioSlot);
+// Makes ioRow the table's row of null values, reusing the value objects it holds where it can:
+// rows are made by the hundred thousand, and an allocation per field would cost more than the rest.
+void MakeEmptyRow(const TableDef& inTable, RowValues& ioRow);
+// Lets go of what a row kept for reuse would hold on to needlessly: blobs, and long texts' buffers.
+void TrimRowForReuse(RowValues& ioRow);
 void CopyRow(const RowValues& inRow, RowValues& outRow);
 // Brings a row read from an older layout to the table's field count.
 void FitRow(const TableDef& inTable, RowValues& ioRow);

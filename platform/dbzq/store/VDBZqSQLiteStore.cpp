@@ -1204,10 +1204,15 @@ void VDBZqSQLiteStore::_ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSin
             for (int i = 0; ascii && i < length; ++i)
                 ascii = utf8[i] < 0x80;
             if (ascii) {
-                thread_local std::u16string widened;
-                widened.assign(utf8, utf8 + length);
-                static_cast<VString&>(ioValue).FromUniChars(reinterpret_cast<const UniChar*>(widened.data()),
-                                                            VIndex(length));
+                // Straight into the value's own buffer, which it keeps from row to row.
+                auto& text = static_cast<VString&>(ioValue);
+                text.Clear();   // keeps a buffer of its own, lets go of a shared one
+                UniChar* units = length > 0 ? text.GetCPointerForWrite(VIndex(length)) : nullptr;
+                if (units != nullptr) {
+                    for (int i = 0; i < length; ++i)
+                        units[i] = UniChar(utf8[i]);
+                    text.Validate(VIndex(length));
+                }
             } else {
                 const void* p = sqlite3_column_text16(inStmt, inColumn);
                 int bytes = sqlite3_column_bytes16(inStmt, inColumn);
@@ -1234,11 +1239,16 @@ void VDBZqSQLiteStore::_ReadColumn(sqlite3_stmt* inStmt, int inColumn, VValueSin
 
 void VDBZqSQLiteStore::_ReadRow(sqlite3_stmt* inStmt, int inFirst, const TableDef& inTable, RowValues& outRow)
 {
-    MakeEmptyRow(inTable, outRow);
+    // Every value is set below: the row's value objects are only made fit, not emptied first.
+    outRow.resize(inTable.fFields.size());
     int col = inFirst;
-    for (const FieldDef& f : inTable.fFields)
-        if (!f.fDeleted)
-            _ReadColumn(inStmt, col++, *outRow[size_t(f.fNum - 1)]);
+    for (const FieldDef& f : inTable.fFields) {
+        VValueSingle& value = FieldValueSlot(f, outRow[size_t(f.fNum - 1)]);
+        if (f.fDeleted)
+            value.SetNull(true);
+        else
+            _ReadColumn(inStmt, col++, value);
+    }
 }
 
 std::string VDBZqSQLiteStore::_RowColumns(const TableDef& inTable) const

@@ -1,4 +1,5 @@
 // Records of every field type, nulls, stamps, sequences and the save checks; reuse for bulk loads; locks across contexts; transactions.
+#include <optional>
 #include <set>
 
 #include "platform/dbzq/tests/EngineTestSupport.h"
@@ -29,6 +30,106 @@ TEST_F(RecordTest, EveryFieldTypeRoundTripsNullsIncluded)
     ExpectNullRecord(table, nullID);
     Ref<CDBZqRecord> nulls(table->LoadRecord(nullID, false, fBC.get(), &err));
     EXPECT_FALSE(nulls->IsNull(15));
+}
+
+// A released record's object makes the table's next records: nothing of a record shows in the
+// next one, new or loaded, whatever values, nulls, flags and locks it had.
+TEST_F(RecordTest, ARecordMadeAfterAnotherKeepsNothingOfIt)
+{
+    OpenFromXML("alltypes.xml");
+    CDBZqTable* table = Table("Everything");
+    std::vector<std::unique_ptr<VValueSingle>> values;
+    MakeEveryTypeValues(values);
+    VError err;
+    qov::sLONG8 fullID = 0, nullID = 0;
+    SaveFullAndNullRecords(table, values, fullID, nullID);
+    Ref<CDBZqContext> other(fManager->NewContext(nullptr, false));
+    Ref<CDBZqBaseContext> otherBC(other->NewBaseContext(fBase.get()));
+    for (int round = 0; round < 3; ++round) {
+        {
+            Ref<CDBZqRecord> full(table->LoadRecord(fullID, true, fBC.get(), &err));
+            ExpectValues(full.get(), values, "full");
+            full->SetFieldValue(9, VString("changed, not saved"));
+            full->Touch(3);
+        }
+        // Released, the record left its lock behind.
+        {
+            Ref<CDBZqRecord> elsewhere(table->LoadRecord(fullID, true, otherBC.get(), &err));
+            ASSERT_TRUE(elsewhere);
+            EXPECT_FALSE(elsewhere->IsReadOnly()) << round;
+        }
+        {
+            Ref<CDBZqRecord> fresh(table->NewRecord(&err, fBC.get()));
+            ASSERT_TRUE(fresh);
+            EXPECT_TRUE(fresh->IsNew());
+            EXPECT_FALSE(fresh->IsModified());
+            EXPECT_FALSE(fresh->IsReadOnly());
+            EXPECT_EQ(0, fresh->GetModificationStamp());
+            for (qov::sLONG f = 1; f <= 15; ++f) {
+                EXPECT_TRUE(fresh->IsNull(f)) << "round " << round << ", field " << f;
+                EXPECT_FALSE(fresh->IsFieldModified(f)) << "round " << round << ", field " << f;
+                EXPECT_EQ(0, fresh->GetFieldStamp(f)) << "round " << round << ", field " << f;
+            }
+            // Half filled and dropped unsaved: the next record starts empty all the same.
+            fresh->SetFieldValue(9, VString("dropped"));
+            fresh->SetFieldValue(12, *values[11]);
+        }
+        ExpectNullRecord(table, nullID);
+        Ref<CDBZqRecord> nulls(table->LoadRecord(nullID, false, fBC.get(), &err));
+        EXPECT_EQ(0, nulls->GetFieldValue(15)->GetLong());
+        EXPECT_FALSE(nulls->IsModified());
+    }
+    Reopen();
+    table = Table("Everything");
+    Ref<CDBZqRecord> full(table->LoadRecord(fullID, false, fBC.get(), &err));
+    ExpectValues(full.get(), values, "after reopening");
+    EXPECT_EQ(2, table->CountRecords(fBC.get()));
+}
+
+// Texts read ahead and record by record go through the same value objects in turn: each reads
+// back exactly, growing or shrinking, ASCII or not, and a copy taken of one stays as it was.
+TEST_F(RecordTest, TextsOfAnyLengthReadInTurnComeBackExactly)
+{
+    OpenFromXML("people.xml");
+    CDBZqTable* person = Table("Person");
+    const std::vector<std::optional<std::u16string>> texts = {
+        u"a", std::u16string(2000, u'x'), u"bc", std::nullopt, u"", std::u16string(1500, u'\u00E9') + u"\U0001F600",
+        u"Zo\u00EB", std::u16string(3000, u'y'), std::nullopt, u"short again", u"d"};
+    std::vector<qov::sLONG8> ids;
+    for (const auto& text : texts) {
+        VError err;
+        Ref<CDBZqRecord> rec(person->NewRecord(&err, fBC.get()));
+        if (text)
+            rec->SetFieldValue(2, VString(std::u16string_view(*text)));
+        rec->SetFieldValue(5, VString(text ? std::u16string_view(*text) : u"notes"));
+        ASSERT_EQ(VE_OK, rec->Save());
+        ids.push_back(rec->GetID());
+    }
+    Reopen();
+    person = Table("Person");
+    VError err;
+    Ref<CDBZqSelection> all(person->SelectAllRecords(fBC.get(), &err));
+    ASSERT_EQ(qov::sLONG8(texts.size()), all->CountRecords());
+    for (bool readAhead : {true, false, true}) {
+        if (readAhead) {
+            ASSERT_EQ(VE_OK, fBC->LoadSelectionRangeInCache(all.get(), 0, all->CountRecords() - 1, nullptr, {}));
+        }
+        std::vector<VString> copies;
+        for (size_t i = 0; i < texts.size(); ++i) {
+            Ref<CDBZqRecord> rec(all->LoadRecordAtPos(qov::sLONG8(i + 1), false, fBC.get(), &err));
+            ASSERT_TRUE(rec) << i;
+            ASSERT_EQ(ids[i], rec->GetID());
+            EXPECT_EQ(!texts[i].has_value(), rec->IsNull(2)) << i;
+            VString name, notes;
+            rec->GetFieldValue(2)->GetString(name);
+            rec->GetFieldValue(5)->GetString(notes);
+            EXPECT_EQ(texts[i].value_or(u""), std::u16string(name.View())) << i << (readAhead ? " read ahead" : "");
+            EXPECT_EQ(texts[i].value_or(u"notes"), std::u16string(notes.View())) << i;
+            copies.push_back(*static_cast<VString*>(rec->GetFieldValue(2)));
+        }
+        for (size_t i = 0; i < texts.size(); ++i)
+            EXPECT_EQ(texts[i].value_or(u""), std::u16string(copies[i].View())) << "copy " << i;
+    }
 }
 
 // Texts come back from the file as they were saved, whether plain ASCII or not.
