@@ -1,6 +1,7 @@
 // The parsed copies of XLIFF files (the layout is at the top of the header).
 #include "platform/markon/localization/VXLIFFDocumentCache.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include "platform/fundo/bags/VValueBag.h"
@@ -74,8 +76,9 @@ void XLIFFGroupReadBag(VXLIFFGroup::Data& ioData, const VValueBag& inBag)
 }
 
 constexpr char kCopyMagic[8] = {'Z', 'Q', 'X', 'L', 'F', 'B', 'A', 'G'};
-constexpr uint32_t kCopyVersion = 3;
-constexpr size_t kCopyHeaderSize = 32;
+constexpr uint32_t kCopyVersion = 4;
+constexpr size_t kCopyHeaderSize = 64;
+constexpr size_t kCopyStampAt = 32;
 
 void XLIFFCopyPut(std::string& ioBytes, uint64_t inValue, int inBytes)
 {
@@ -179,15 +182,36 @@ private:
     std::u16string fUnits;   // a text's units, aligned
 };
 
-// The copy's content when its header names these source bytes and it reads whole.
-bool XLIFFCopyRead(const std::string& inCopyPath, std::string_view inSource, VXLIFFContent& outContent)
+// Whether the copy has this layout's header, for a file of this size.
+bool XLIFFCopyHeaderFits(const std::string& inCopy, uint64_t inSize)
 {
-    std::string copy;
-    if (!ReadDocumentBytes(inCopyPath, copy) || copy.size() < kCopyHeaderSize ||
-        std::memcmp(copy.data(), kCopyMagic, sizeof kCopyMagic) != 0 || XLIFFCopyGet(copy.data() + 8, 4) != kCopyVersion ||
-        XLIFFCopyGet(copy.data() + 12, 4) != 0 || XLIFFCopyGet(copy.data() + 16, 8) != uint64_t(inSource.size()) ||
-        XLIFFCopyGet(copy.data() + 24, 8) != XLIFFDocumentHash(inSource))
-        return false;
+    return inCopy.size() >= kCopyHeaderSize && std::memcmp(inCopy.data(), kCopyMagic, sizeof kCopyMagic) == 0 &&
+           XLIFFCopyGet(inCopy.data() + 8, 4) == kCopyVersion && XLIFFCopyGet(inCopy.data() + 12, 4) == 0 &&
+           XLIFFCopyGet(inCopy.data() + 16, 8) == inSize;
+}
+
+VDocumentStamp XLIFFCopyStamp(const std::string& inCopy)
+{
+    VDocumentStamp stamp;
+    stamp.fDevice = XLIFFCopyGet(inCopy.data() + kCopyStampAt, 8);
+    stamp.fInode = XLIFFCopyGet(inCopy.data() + kCopyStampAt + 8, 8);
+    stamp.fModified = XLIFFCopyGet(inCopy.data() + kCopyStampAt + 16, 8);
+    stamp.fChanged = XLIFFCopyGet(inCopy.data() + kCopyStampAt + 24, 8);
+    stamp.fSize = XLIFFCopyGet(inCopy.data() + 16, 8);
+    return stamp;
+}
+
+void XLIFFCopyPutStamp(std::string& ioBytes, const VDocumentStamp& inStamp)
+{
+    XLIFFCopyPut(ioBytes, inStamp.fDevice, 8);
+    XLIFFCopyPut(ioBytes, inStamp.fInode, 8);
+    XLIFFCopyPut(ioBytes, inStamp.fModified, 8);
+    XLIFFCopyPut(ioBytes, inStamp.fChanged, 8);
+}
+
+// The content of a copy whose header fits, when it reads whole.
+bool XLIFFCopyContent(const std::string& copy, VXLIFFContent& outContent)
+{
     // A damaged copy is the cache's business, not the caller's: its errors stay here.
     StErrorContextInstaller quiet(false, true);
     XLIFFCopyReader reader(copy, kCopyHeaderSize);
@@ -247,7 +271,8 @@ void XLIFFCopyPutGroupUnits(std::string& ioBytes, const VXLIFFGroup& inGroup)
 
 // Writes the copy through a temporary file renamed over it, so that a reader sees a whole copy
 // or none. Failing is not an error: the next start parses again.
-void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, const VXLIFFContent& inContent)
+void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, const VDocumentStamp& inStamp,
+                    const VXLIFFContent& inContent)
 {
     StErrorContextInstaller quiet(false, true);
     std::string bytes(kCopyMagic, sizeof kCopyMagic);
@@ -255,6 +280,7 @@ void XLIFFCopyWrite(const std::string& inCopyPath, std::string_view inSource, co
     XLIFFCopyPut(bytes, 0, 4);
     XLIFFCopyPut(bytes, uint64_t(inSource.size()), 8);
     XLIFFCopyPut(bytes, XLIFFDocumentHash(inSource), 8);
+    XLIFFCopyPutStamp(bytes, inStamp);
     XLIFFCopyPut(bytes, inContent.fFiles.size(), 4);
     for (const VXLIFFContent::File& file : inContent.fFiles) {
         XLIFFCopyPutText(bytes, file.fLanguage);
@@ -438,15 +464,57 @@ VValueBag* VXLIFFGroup::GetBag() const
     return data.fBag.Get();
 }
 
+VDocumentStamp GetDocumentStamp(const std::string& inPath)
+{
+    struct stat info {};
+    VDocumentStamp stamp;
+    if (::stat(inPath.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.fDevice = uint64_t(info.st_dev);
+    stamp.fInode = uint64_t(info.st_ino);
+    stamp.fModified = uint64_t(info.st_mtim.tv_sec) * 1000000000u + uint64_t(info.st_mtim.tv_nsec);
+    stamp.fChanged = uint64_t(info.st_ctim.tv_sec) * 1000000000u + uint64_t(info.st_ctim.tv_nsec);
+    stamp.fSize = uint64_t(info.st_size);
+    return stamp;
+}
+
+VDocumentStamp StampForCopy(const std::string& inPath, const VDocumentStamp& inBefore)
+{
+    constexpr uint64_t kSettled = 2000000000u;   // two seconds, far beyond any clock step
+    const VDocumentStamp now = GetDocumentStamp(inPath);
+    struct timespec clock {};
+    if (!now.SameFile(inBefore) || ::clock_gettime(CLOCK_REALTIME, &clock) != 0)
+        return VDocumentStamp();
+    const uint64_t at = uint64_t(clock.tv_sec) * 1000000000u + uint64_t(clock.tv_nsec);
+    const uint64_t latest = std::max(now.fModified, now.fChanged);
+    return at >= latest + kSettled ? now : VDocumentStamp();
+}
+
 VError LoadXLIFFContent(const VString& inPosixPath, VXLIFFContent& outContent)
 {
     outContent.fFiles.clear();
     const std::string path = inPosixPath.ToUTF8();
     const std::string copyPath = XLIFFDocumentCopyPath(path);
+    const VDocumentStamp stamp = GetDocumentStamp(path);
+    std::string copy;
+    const bool haveCopy = stamp.IsSet() && ReadDocumentBytes(copyPath, copy) && XLIFFCopyHeaderFits(copy, stamp.fSize);
+    // A copy stamped with the file as it is now: the file need not be read.
+    if (haveCopy && XLIFFCopyStamp(copy).SameFile(stamp) && XLIFFCopyContent(copy, outContent))
+        return VE_OK;
     std::string source;
     const bool readable = ReadDocumentBytes(path, source);
-    if (readable && XLIFFCopyRead(copyPath, source, outContent))
+    if (readable && haveCopy && source.size() == stamp.fSize &&
+        XLIFFCopyGet(copy.data() + 24, 8) == XLIFFDocumentHash(source) && XLIFFCopyContent(copy, outContent)) {
+        // The copy names these bytes: stamped now, the next loads need not read them.
+        const VDocumentStamp settled = StampForCopy(path, stamp);
+        if (settled.IsSet()) {
+            std::string stamped = copy.substr(0, kCopyStampAt);
+            XLIFFCopyPutStamp(stamped, settled);
+            stamped.append(copy, kCopyStampAt + 32, std::string::npos);
+            WriteDocumentCopyBytes(copyPath, stamped);
+        }
         return VE_OK;
+    }
     VRefPtr<VValueBag> document(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
     VRefPtr<VFile> file(new VFile(inPosixPath, FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
     const VError error = LoadBagFromXMLFile(*file, VString("xliff"), *document);
@@ -457,7 +525,8 @@ VError LoadXLIFFContent(const VString& inPosixPath, VXLIFFContent& outContent)
     // names its old bytes, which the next load sees as stale.
     std::string again;
     if (readable && ReadDocumentBytes(path, again) && again == source)
-        XLIFFCopyWrite(copyPath, source, outContent);
+        XLIFFCopyWrite(copyPath, source, source.size() == stamp.fSize ? StampForCopy(path, stamp) : VDocumentStamp(),
+                       outContent);
     return error;
 }
 

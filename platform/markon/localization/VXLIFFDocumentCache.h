@@ -16,11 +16,13 @@
 **
 **   offset  size  content
 **   0       8     the bytes "ZQXLFBAG"
-**   8       4     u32 version = 3
+**   8       4     u32 version = 4
 **   12      4     u32 reserved = 0
 **   16      8     u64 size of the XLIFF file in bytes
 **   24      8     u64 hash of the XLIFF file's bytes (XLIFFDocumentHash)
-**   32      4     u32 count of <file> elements, then for each, in document order:
+**   32      32    the file's stamp when the copy was made (VDocumentStamp: u64 device, u64 inode,
+**                 u64 modification time and u64 status change time in nanoseconds), or zeros
+**   64      4     u32 count of <file> elements, then for each, in document order:
 **                   text    its language (VXLIFFContent::File::fLanguage)
 **                   1       u8 1 when it has a <body>, else 0 (and nothing more for this file)
 **                   4       u32 count of keyed units directly in the body, then for each its
@@ -36,8 +38,15 @@
 **
 ** A copy with another version, a size or hash that does not match the file, or content that
 ** cannot be read whole is ignored (and replaced); nothing it holds reaches the caller then.
+**
+** The stamp spares reading and hashing the file at each start: a copy whose stamp and size are
+** those of the file now is taken without reading the file (any write gives the file a new status
+** change time, a replaced file another inode). A file changed within the clock's step of its
+** copy could keep its stamp, so a copy made of a file changed less than two seconds before gets
+** zeros, and is checked by the hash until a later load, finding it unchanged, stamps it.
 */
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -120,6 +129,29 @@ uint64_t XLIFFDocumentHash(std::string_view inBytes);
 // false when it cannot be read; and the writing of a copy through a temporary file renamed over
 // it, so that a reader sees a whole copy or none (failing is not an error: the copy is a cache).
 bool ReadDocumentBytes(const std::string& inPath, std::string& outBytes);
+
+// What tells whether a file is still the one a copy was made from, without reading it (see the
+// stamp above). A default stamp (zeros) names no file.
+struct VDocumentStamp {
+    uint64_t fDevice = 0;
+    uint64_t fInode = 0;
+    uint64_t fModified = 0;   // nanoseconds
+    uint64_t fChanged = 0;    // status change, nanoseconds
+    uint64_t fSize = 0;       // not part of the stored stamp (the copy keeps the size apart)
+
+    bool IsSet() const { return fModified != 0 || fChanged != 0; }
+    bool SameFile(const VDocumentStamp& inOther) const
+    {
+        return IsSet() && fDevice == inOther.fDevice && fInode == inOther.fInode && fModified == inOther.fModified &&
+               fChanged == inOther.fChanged && fSize == inOther.fSize;
+    }
+};
+
+// The stamp of a regular file now; a default stamp when it cannot be read.
+VDocumentStamp GetDocumentStamp(const std::string& inPath);
+// The stamp to keep in a copy made from the file read under inBefore: the same stamp when the
+// file is unchanged now and older than the clock could confuse, else a default stamp.
+VDocumentStamp StampForCopy(const std::string& inPath, const VDocumentStamp& inBefore);
 void WriteDocumentCopyBytes(const std::string& inCopyPath, const std::string& inBytes);
 
 }  // namespace qov

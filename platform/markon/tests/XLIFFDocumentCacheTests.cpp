@@ -2,6 +2,7 @@
 // the file's bytes, damaged ones replaced without a word.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -150,13 +151,17 @@ protected:
         return ContentBytes(content);
     }
     // A copy in the documented layout naming the given bytes, holding the given content bytes.
-    void WriteCopy(const std::string& inNamedBytes, const std::string& inContent, uint32_t inVersion = 3)
+    void WriteCopy(const std::string& inNamedBytes, const std::string& inContent, uint32_t inVersion = 4,
+                   const VDocumentStamp& inStamp = VDocumentStamp())
     {
         std::string header("ZQXLFBAG");
         Put(header, inVersion, 4);
         Put(header, 0, 4);
         Put(header, inNamedBytes.size(), 8);
         Put(header, XLIFFDocumentHash(inNamedBytes), 8);
+        if (inVersion >= 4)
+            for (const uint64_t part : {inStamp.fDevice, inStamp.fInode, inStamp.fModified, inStamp.fChanged})
+                Put(header, part, 8);
         std::ofstream(fCopy, std::ios::binary) << header << inContent;
     }
 
@@ -218,8 +223,8 @@ TEST_F(XLIFFDocumentCacheTest, ACopyIsTrustedOnlyWhenItNamesTheFilesBytes)
     // copy is made again from it.
     std::string sameSize = kDocument;
     sameSize[sameSize.find("two")] = 'T';
-    for (const auto& [named, version] : {std::pair<std::string, uint32_t>{sameSize, 3}, {std::string(kDocument) + " ", 3},
-                                         {std::string(kDocument), 2}, {std::string(kDocument), 1}}) {
+    for (const auto& [named, version] : {std::pair<std::string, uint32_t>{sameSize, 4}, {std::string(kDocument) + " ", 4},
+                                         {std::string(kDocument), 3}, {std::string(kDocument), 1}}) {
         WriteCopy(named, other, version);
         EXPECT_EQ(Loaded(), Parsed());
         EXPECT_EQ(Loaded(), Parsed());
@@ -231,8 +236,8 @@ TEST_F(XLIFFDocumentCacheTest, ADamagedCopyIsReplacedSilentlyAndABadFileFailsAsB
     const std::string parsed = Parsed();
     EXPECT_EQ(Loaded(), parsed);
     const std::string good = ReadAll(fCopy);
-    for (const std::string& damage : {std::string(), std::string("\x05\0\0\0", 4), good.substr(32, good.size() - 33),
-                                      good.substr(32) + "x", std::string("garbage after the header")}) {
+    for (const std::string& damage : {std::string(), std::string("\x05\0\0\0", 4), good.substr(64, good.size() - 65),
+                                      good.substr(64) + "x", std::string("garbage after the header")}) {
         WriteCopy(kDocument, damage);
         StErrorContextInstaller errors;
         EXPECT_EQ(Loaded(), parsed);
@@ -248,4 +253,41 @@ TEST_F(XLIFFDocumentCacheTest, ADamagedCopyIsReplacedSilentlyAndABadFileFailsAsB
         EXPECT_TRUE(content.fFiles.empty());
     }
     EXPECT_EQ(ReadAll(fCopy), good);
+}
+
+TEST_F(XLIFFDocumentCacheTest, ACopyStampedWithTheFileIsTakenUnreadAndAnyNewFileIsReadAgain)
+{
+    // The copy's content differs from the file's: what is loaded shows which one was read.
+    std::string other;
+    Put(other, 1, 4);
+    PutText(other, u"en");
+    Put(other, 1, 1);
+    Put(other, 0, 4);
+    Put(other, 0, 4);
+    const std::string fromCopy = "file en body\n";
+    const std::string parsed = Parsed();
+    ASSERT_NE(parsed, fromCopy);
+
+    // Stamped with the file as it is: taken without the file's bytes, even though the hash names
+    // others of the same size.
+    std::string sameSize = kDocument;
+    sameSize[sameSize.find("two")] = 'T';
+    WriteCopy(sameSize, other, 4, GetDocumentStamp(fFile.string()));
+    const std::string stamped = ReadAll(fCopy);
+    EXPECT_EQ(Loaded(), fromCopy);
+    EXPECT_EQ(ReadAll(fCopy), stamped);
+
+    // Another modification time, or the file put in place again by a rename (another inode): the
+    // stamp no longer names it, and the file's bytes are not those the hash names.
+    fs::last_write_time(fFile, fs::last_write_time(fFile) - std::chrono::hours(1));
+    EXPECT_EQ(Loaded(), parsed);
+    std::ofstream(fCopy, std::ios::binary) << stamped;
+    const fs::path replacement = fRoot / "replacement.xlf";
+    std::ofstream(replacement, std::ios::binary) << kDocument;
+    fs::rename(replacement, fFile);
+    EXPECT_EQ(Loaded(), Parsed());
+
+    // A copy made of a file changed just now is left unstamped: only the hash can vouch for it.
+    EXPECT_FALSE(StampForCopy(fFile.string(), GetDocumentStamp(fFile.string())).IsSet());
+    EXPECT_EQ(ReadAll(fCopy).substr(32, 32), std::string(32, '\0'));
 }
