@@ -1070,7 +1070,7 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
 
 namespace {
 
-// "+", "-", "*" and "/" of two numbers of which one at least is a real and neither a 64-bit
+// "+", "-", "*", "/" and "%" of two numbers of which one at least is a real and neither a 64-bit
 // integer: the operator table computes them as reals, and so does this, into the accumulated value.
 // False, with nothing done, for any other case (comparisons use the context's precision).
 inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_t op, bool negate,
@@ -1091,6 +1091,7 @@ inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_
         case kOperMinus: value = l - r; break;
         case kOperMultiply: value = l * r; break;
         case kOperDivide: value = l / r; break;
+        case kOperModulo: value = OperRealModulo(l, r); break;
         default: return false;
     }
     result.typ = kCV_Real;

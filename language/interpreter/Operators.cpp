@@ -200,13 +200,6 @@ void OperLong8Table(do_operLink& link, int64_t l, int64_t r)
     }
 }
 
-double OperRealModulo(double l, double r)
-{
-    const int32_t d = Num2Longint(r);
-    if (d == 0 || d == -1)
-        return 0.0;
-    return double(Num2Longint(l) % d);
-}
 
 void OperRealTable(do_operLink& link, double l, double r)
 {
@@ -826,4 +819,12 @@ bool do_oper_append_in_place(champvar& target, const champvar& right, VDBLanguag
     if (!CVToString(right, text))
         return false;
     return UnicodeText_Append(target.unicode, text.GetCPointer(), text.GetLength());
+}
+
+double OperRealModulo(double l, double r)
+{
+    const int32_t d = Num2Longint(r);
+    if (d == 0 || d == -1)
+        return 0.0;
+    return double(Num2Longint(l) % d);
 }

@@ -45,6 +45,10 @@ enum : uint8_t {
 int16_t do_oper(champvar& left, champvar& right, uint8_t op, champvar& result, bool negateRight,
                 VDBLanguageContext* context);
 
+// The remainder of two reals as "%" gives it: both rounded to long integers first; 0 for a
+// divisor of 0 or -1.
+double OperRealModulo(double l, double r);
+
 // target := target + right, done in place when target is a Unicode text whose buffer no one else
 // shares (so that a loop of appends stays linear). The result is what do_oper would give and
 // the assignment would store; false when the case is not one it takes (the caller then goes
