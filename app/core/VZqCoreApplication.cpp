@@ -147,6 +147,10 @@ void VZqCoreApplication::_Init_DialogDatabase()
         VZqDatabase_dialzq* database = VZqDatabase_dialzq::Get();
         return database != nullptr ? database->RetainForm(inName) : nullptr;
     });
+    VZqDialog::SetLanguageContextSource([](VZqDialog*) -> VDBLanguageContext* {
+        VZqDatabase_dialzq* database = VZqDatabase_dialzq::Get();
+        return database != nullptr ? database->CreateDialogLanguageContext() : nullptr;
+    });
     // The legacy toolbox reaches the application's resources and texts through its delegate.
     auto* file = new VZqResourceFile(fResourceChain);
     VZqEngineDelegate::InitWithResourceFile(file);
@@ -236,6 +240,7 @@ void VZqCoreApplication::_DeInit_Dialogs()
         VZqEngineDelegate::DeInit();
     }
     VZqDialog::SetInternalFormSource(nullptr);
+    VZqDialog::SetLanguageContextSource(nullptr);
     VZqDatabase_dialzq::Set(nullptr);
     if (fEventDispatcher == nullptr)
         return;

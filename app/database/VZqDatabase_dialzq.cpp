@@ -5,10 +5,12 @@
 #include <cstring>
 
 #include "app/database/ZqParameters.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqTokens.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
 #include "platform/fundo/values/VBlob.h"
@@ -71,6 +73,15 @@ bool VZqDatabase_dialzq::_Open()
     if (fRoot == nullptr)
         fRoot = VDBLanguageRoot_modeinterp::Create(true, false);
     return fRoot != nullptr;
+}
+
+VDBLanguageContext* VZqDatabase_dialzq::CreateDialogLanguageContext() const
+{
+    if (fRoot == nullptr)
+        return nullptr;
+    VDBLanguageContext* current = VDBLanguageContext::GetCurrent();
+    VIntlMgr* intl = current != nullptr ? current->GetIntlMgr() : nullptr;
+    return fRoot->CreateContext(nullptr, nullptr, intl != nullptr ? intl : VIntlMgr::GetDefaultMgr());
 }
 
 VZqDatabase_dialzq::~VZqDatabase_dialzq()

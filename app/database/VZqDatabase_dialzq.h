@@ -21,6 +21,7 @@
 #include "platform/fundo/strings/VString.h"
 
 class CPseudoResContainer;
+class VDBLanguageContext;
 class VDBLanguageRoot;
 class VResourceChain;
 class VZqFormDescription;
@@ -55,6 +56,10 @@ public:
     qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
     const std::vector<uint8_t>& GetParameters() const { return fParameters; }
     VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
+    // A language context of its root for one dialog (a new reference), with the international
+    // settings of the current process's context (the program's defaults without one); null before
+    // the database is opened.
+    VDBLanguageContext* CreateDialogLanguageContext() const;
     // The resource chain it was opened over (not retained), null for a plug-in's.
     VResourceChain* GetResourceChain() const { return fChain; }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/processes/processid.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -89,6 +90,8 @@ VZqDialog::~VZqDialog()
         fWindow->Release();
     }
     fForm->Release();
+    if (fLanguageContext != nullptr)
+        fLanguageContext->Release();
     if (IZqDialogDelegate* delegate = fDelegate) {
         fDelegate = nullptr;
         delegate->DoDialogDestroyed(this);
@@ -116,6 +119,22 @@ VZqDialog* VZqDialog::Create(CPseudoResContainer& inContainer, OsType inType, in
 namespace {
 std::atomic<CPseudoResContainer*> sInternalDialogForms{nullptr};
 std::atomic<VZqDialog::InternalFormSource> sInternalFormSource{nullptr};
+std::atomic<VZqDialog::LanguageContextSource> sLanguageContextSource{nullptr};
+}
+
+void VZqDialog::SetLanguageContextSource(LanguageContextSource inSource)
+{
+    sLanguageContextSource.store(inSource);
+}
+
+VDBLanguageContext* VZqDialog::GetLanguageContext()
+{
+    if (!fLanguageContextAsked) {
+        fLanguageContextAsked = true;
+        if (LanguageContextSource source = sLanguageContextSource.load())
+            fLanguageContext = source(this);
+    }
+    return fLanguageContext;
 }
 
 void VZqDialog::SetInternalDialogForms(CPseudoResContainer* inForms)

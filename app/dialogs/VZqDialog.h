@@ -25,6 +25,7 @@
 #include "platform/pictor/VGraphicTypes.h"
 
 class CPseudoResContainer;
+class VDBLanguageContext;
 class VZqDialog;
 
 // What a dialog tells its delegate. Each operation receives the dialog first; the boolean ones
@@ -85,6 +86,11 @@ public:
     using InternalFormSource = VZqFormDescription* (*)(const qov::VString& inName);
     static void SetInternalFormSource(InternalFormSource inSource);
     static InternalFormSource GetInternalFormSource();
+    // Where a dialog takes its language context, in which its process arrays live: a new reference
+    // for the dialog, or null. Set at start-up with the internal dialog database; none: dialogs have
+    // no language context.
+    using LanguageContextSource = VDBLanguageContext* (*)(VZqDialog* inDialog);
+    static void SetLanguageContextSource(LanguageContextSource inSource);
 
     // The presentation mode, the window type code and the added option bits of a kind, for a form
     // resizable or not and a window level.
@@ -122,6 +128,9 @@ public:
     void SetWindowTitle(const qov::VString& inTitle);
     void GetWindowTitle(qov::VString& outTitle) const;
     const VZqFormDescription* GetForm() const { return fForm; }
+    // The dialog's language context (not retained), taken from the source at the first call and
+    // kept while the dialog lives; null when there is none.
+    VDBLanguageContext* GetLanguageContext();
     IZqDialogDelegate* GetDelegate() const { return fDelegate; }
     // The form page shown (from 1).
     void GotoPage(int16_t inPage) { fPage = inPage; }
@@ -205,6 +214,8 @@ private:
     static uint32_t _Ticks();
 
     VZqFormDescription* fForm;   // retained
+    VDBLanguageContext* fLanguageContext = nullptr;   // retained
+    bool fLanguageContextAsked = false;
     IZqDialogDelegate* fDelegate;
     std::map<std::u16string, Value> fVariables;
     std::map<std::u16string, bool> fDisabled;

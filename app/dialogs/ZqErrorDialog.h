@@ -13,5 +13,14 @@ public:
     int32_t RunErrorDialog(VErrorDialogDelegate& delegate) override;
 };
 
+class VDBLanguageContext;
+
+// Fills the dialog's process arrays with one element per error, oldest first (each array replaced):
+// Error_errorComponent (four characters), Error_errorCode, Error_errorNativeCode (the code of a
+// system component, else 0), Error_errorString, Error_errorDescription, Error_actionDescription,
+// Error_location, Error_taskName, Error_taskID, Error_procID (the process number of an application
+// process, else 0) and Error_dump.
+void FillErrorArrays(VDBLanguageContext& context, const qov::VErrorContext* errors);
+
 // Installs the program's runtime error dialog (once; the language reports errors through it).
 void InstallZqErrorDialog();

@@ -4,8 +4,11 @@
 #include <cstring>
 
 #include "app/database/VZqDatabase_dialzq.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqTokens.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/ValueAssign.h"
 #include "resources/methods/MethodListFormat.h"
 #include "resources/resman/tests/ResmanTestSupport.h"
 
@@ -139,3 +142,28 @@ TEST_F(DialZqDatabaseTest, FormsLoadForTheRuntimeByIdAndByName)
 }
 
 }  // namespace
+
+TEST_F(DialZqDatabaseTest, EachDialogGetsALanguageContextOfItsOwnForItsArrays)
+{
+    VZqDatabase_dialzq database(fContainer);
+    EXPECT_EQ(database.CreateDialogLanguageContext(), nullptr);   // not opened yet
+    ASSERT_TRUE(database._Open());
+    VDBLanguageContext* first = database.CreateDialogLanguageContext();
+    VDBLanguageContext* second = database.CreateDialogLanguageContext();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    // A process array set in one is the dialog's own.
+    champvar array;
+    ASSERT_EQ(NewLongArray(array, 0), 0);
+    ASSERT_EQ(AddLongToArray(array, 42), 0);
+    const uint8_t name[] = "\x0f" "Error_errorCode";
+    ASSERT_EQ(first->SetVariable(1, name, 0, &array, kSetValueMove), 0);
+    const champvar* stored = first->GetVariableValue(1, name, 0);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->typ, kCV_LongArray);
+    EXPECT_EQ(GetLongFromArray(*stored, 1), 42);
+    EXPECT_EQ(second->GetVariableValue(1, name, 0), nullptr);
+    first->Release();
+    second->Release();
+}

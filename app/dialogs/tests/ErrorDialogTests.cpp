@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <atomic>
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -19,7 +20,10 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqTokens.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/ArrayValues.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fenestra/VAlert.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -277,3 +281,92 @@ TEST_F(ErrorReportTest, APreemptiveProcessWaitsForTheDialogOfTheMainTask)
 }
 
 }  // namespace
+
+namespace {
+
+// The dialogs' language context of the tests: one context kept by the test, handed to every dialog.
+VDBLanguageContext* sDialogContext = nullptr;
+VDBLanguageContext* DialogContext(VZqDialog*)
+{
+    return qov::RetainRefCountable(sDialogContext);
+}
+
+// The process array of that name in the context, as texts, one per element.
+std::vector<std::string> ArrayTexts(VDBLanguageContext* context, const char* name)
+{
+    uint8_t raw[32];
+    raw[0] = uint8_t(std::strlen(name));
+    std::memcpy(raw + 1, name, raw[0]);
+    std::vector<std::string> texts;
+    const champvar* array = context->GetVariableValue(1, raw, 0);
+    if (array == nullptr)
+        return {"<none>"};
+    int32_t count = 0;
+    int16_t selected = 0;
+    GetArrayInfo(*array, count, selected);
+    for (int32_t n = 1; n <= count; ++n) {
+        qov::VString text;
+        GetStringFromArrayWithFormat(*array, n, text, 0, nullptr, context);
+        texts.push_back(text.ToUTF8());
+    }
+    return texts;
+}
+
+}  // namespace
+
+TEST_F(ErrorReportTest, TheDialogsArraysHoldOneElementPerReportedError)
+{
+    VDBLanguageRoot* dialogRoot = new VDBLanguageRoot_interpreted(true);
+    sDialogContext = new VDBLanguageContext_interpreted(dialogRoot);
+    VZqDialog::SetLanguageContextSource(&DialogContext);
+    // Two errors reported together, oldest first.
+    qov::VErrorBase* posix = new qov::VErrorBase(qov::MAKE_VERROR(qov::FourCC("POSX"), 13), 0);
+    qov::VErrorTaskContext::GetCurrent().GetLastContext()->PushError(posix);
+    posix->Release();
+    ThrowErrorZq(static_cast<calcblock*>(nullptr), kErrMethodNotFound);
+    EXPECT_EQ(1, fRunner.fShown);
+
+    const std::string method = std::to_string(qov::ERRCODE_FROM_VERROR(MakeZqError(kErrMethodNotFound)));
+    EXPECT_EQ(ArrayTexts(sDialogContext, "Error_errorComponent"),
+              (std::vector<std::string>{"POSX", "ZqRT"}));
+    EXPECT_EQ(ArrayTexts(sDialogContext, "Error_errorCode"), (std::vector<std::string>{"13", method}));
+    EXPECT_EQ(ArrayTexts(sDialogContext, "Error_errorNativeCode"), (std::vector<std::string>{"13", "0"}));
+    const std::string task = std::to_string(qov::VTask::GetCurrentID());
+    EXPECT_EQ(ArrayTexts(sDialogContext, "Error_taskID"), (std::vector<std::string>{task, task}));
+    EXPECT_EQ(ArrayTexts(sDialogContext, "Error_procID"), (std::vector<std::string>{"0", "0"}));
+    for (const char* name : {"Error_errorString", "Error_errorDescription", "Error_actionDescription",
+                             "Error_location", "Error_taskName", "Error_dump"})
+        EXPECT_EQ(ArrayTexts(sDialogContext, name).size(), 2u) << name;
+    const std::vector<std::string> dumps = ArrayTexts(sDialogContext, "Error_dump");
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_FALSE(dumps[1].empty());
+    EXPECT_NE(dumps[0], dumps[1]);
+
+    // The next report replaces them.
+    ThrowErrorZq(static_cast<calcblock*>(nullptr), kErrMethodNotFound);
+    EXPECT_EQ(ArrayTexts(sDialogContext, "Error_errorCode"), (std::vector<std::string>{method}));
+
+    VZqDialog::SetLanguageContextSource(nullptr);
+    qov::ReleaseRefCountable(&sDialogContext);
+    dialogRoot->Release();
+}
+
+TEST_F(ErrorReportTest, WithoutItsFormTheErrorsAreShownInAnAlert)
+{
+    qov::VAlert::ClearAnswers();
+    const size_t before = qov::VAlert::GetShownAlerts().size();
+    // The dialog database without the form: its texts; no dialog database: each error's dump.
+    {
+        VZqDialog::SetInternalFormSource([](const qov::VString&) -> VZqFormDescription* { return nullptr; });
+        ThrowErrorZq(static_cast<calcblock*>(nullptr), kErrMethodNotFound);
+        VZqDialog::SetInternalFormSource(nullptr);
+    }
+    VZqDialog::SetInternalDialogForms(nullptr);
+    ThrowErrorZq(static_cast<calcblock*>(nullptr), kErrMethodNotFound);
+    const std::vector<qov::VString> shown = qov::VAlert::GetShownAlerts();
+    ASSERT_EQ(shown.size(), before + 2);
+    EXPECT_NE(shown[before].ToUTF8().find("Can't load Error dialog!!\n"), std::string::npos);
+    EXPECT_EQ(shown[before + 1].ToUTF8().find("Can't load"), std::string::npos);
+    EXPECT_NE(shown[before + 1].ToUTF8().find(std::to_string(qov::ERRCODE_FROM_VERROR(MakeZqError(kErrMethodNotFound)))),
+              std::string::npos);
+}
