@@ -1,6 +1,8 @@
 #include "trees/VTreeMenu.h"
 
 #include "platform/fenestra/VMenu.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/streams/VStream.h"
 
 using qov::VString;
 
@@ -50,7 +52,148 @@ void VTreeMenuItem::SetSubMenu(VTreeMenu* inMenu)
     fSubMenu = inMenu;
 }
 
-VTreeMenu::VTreeMenu(const VString& inTitle) : fTitle(inTitle) {}
+bool VTreeMenuItem::GetMenuItemNamedCustomData(const VString& inName, int32_t& outValue) const
+{
+    auto found = fCustomLongs.find(std::u16string(inName.View()));
+    if (found == fCustomLongs.end())
+        return false;
+    outValue = found->second;
+    return true;
+}
+
+bool VTreeMenuItem::GetMenuItemNamedCustomData(const VString& inName, VString& outValue) const
+{
+    auto found = fCustomTexts.find(std::u16string(inName.View()));
+    if (found == fCustomTexts.end())
+        return false;
+    outValue = found->second;
+    return true;
+}
+
+void VTreeMenuItem::SetMenuItemNamedCustomData(const VString& inName, int32_t inValue)
+{
+    fCustomLongs[std::u16string(inName.View())] = inValue;
+}
+
+void VTreeMenuItem::SetMenuItemNamedCustomData(const VString& inName, const VString& inValue)
+{
+    fCustomTexts[std::u16string(inName.View())] = inValue;
+}
+
+void VTreeMenuItem::RemoveCustomData(const VString& inName)
+{
+    fCustomLongs.erase(std::u16string(inName.View()));
+    fCustomTexts.erase(std::u16string(inName.View()));
+}
+
+namespace {
+
+std::atomic<int32_t> sNextTreeRef{0};
+
+int32_t LongOf(const qov::VValueBag& inBag, const char* inKey)
+{
+    qov::sLONG value = 0;
+    inBag.GetLong(inKey, value);
+    return value;
+}
+
+VString TextOf(const qov::VValueBag& inBag, const char* inKey)
+{
+    VString text;
+    inBag.GetString(inKey, text);
+    return text;
+}
+
+}  // namespace
+
+VTreeMenu::VTreeMenu(const VString& inTitle) : fTitle(inTitle), fTreeRef(++sNextTreeRef) {}
+
+VTreeMenu* VTreeMenu::NewTreeMenu(const VTreeMenu* inSource)
+{
+    auto* menu = new VTreeMenu(inSource != nullptr ? inSource->fTitle : VString());
+    if (inSource == nullptr)
+        return menu;
+    menu->fZqID = inSource->fZqID;
+    menu->fDistantID = inSource->fDistantID;
+    menu->fDistantName = inSource->fDistantName;
+    menu->fResourceID = inSource->fResourceID;
+    for (const VTreeMenuItem* source : inSource->fItems) {
+        auto* item = new VTreeMenuItem(source->fTitle, source->fAction);
+        item->fMethod = source->fMethod;
+        item->fNewProcess = source->fNewProcess;
+        item->fAccessGroup = source->fAccessGroup;
+        item->fReference = source->fReference;
+        item->fKey = source->fKey;
+        item->fModifiers = source->fModifiers;
+        item->fDistantMenuID = source->fDistantMenuID;
+        item->fCustomLongs = source->fCustomLongs;
+        item->fCustomTexts = source->fCustomTexts;
+        item->fEnabled = source->fEnabled;
+        if (source->fSubMenu != nullptr)
+            item->fSubMenu = NewTreeMenu(source->fSubMenu);
+        menu->fItems.push_back(item);
+    }
+    return menu;
+}
+
+void VTreeMenu::SaveToBag(qov::VValueBag& outBag) const
+{
+    outBag.SetString("title", fTitle);
+    outBag.SetLong("zq_id", fZqID);
+    outBag.SetLong("resource_id", fResourceID);
+    outBag.SetLong("distant_id", fDistantID);
+    outBag.SetString("distant_name", fDistantName);
+    for (const VTreeMenuItem* item : fItems) {
+        qov::VRefPtr<qov::VValueBag> bag(new qov::VValueBag, qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+        bag->SetString("title", item->fTitle);
+        bag->SetString("action", item->fAction);
+        bag->SetString("method", item->fMethod);
+        bag->SetString("key", item->fKey);
+        bag->SetLong("new_process", item->fNewProcess);
+        bag->SetLong("access_group", item->fAccessGroup);
+        bag->SetLong("modifiers", item->fModifiers);
+        bag->SetLong("distant_menu_id", item->fDistantMenuID);
+        bag->SetBool("enabled", item->fEnabled);
+        if (item->fSubMenu != nullptr && item->fDistantMenuID == 0) {
+            qov::VRefPtr<qov::VValueBag> sub(new qov::VValueBag, qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+            item->fSubMenu->SaveToBag(*sub);
+            bag->AddElement("menu", sub.Get());
+        }
+        outBag.AddElement("item", bag.Get());
+    }
+}
+
+void VTreeMenu::LoadFromBag(const qov::VValueBag& inBag)
+{
+    for (VTreeMenuItem* item : fItems)
+        item->Release();
+    fItems.clear();
+    fTitle = TextOf(inBag, "title");
+    fZqID = LongOf(inBag, "zq_id");
+    fResourceID = LongOf(inBag, "resource_id");
+    fDistantID = LongOf(inBag, "distant_id");
+    fDistantName = TextOf(inBag, "distant_name");
+    const qov::VIndex count = inBag.GetElementsCount("item");
+    for (qov::VIndex i = 1; i <= count; ++i) {
+        const qov::VValueBag* bag = inBag.GetNthElement("item", i);
+        VString action = TextOf(*bag, "action");
+        auto* item = new VTreeMenuItem(TextOf(*bag, "title"), action.IsEmpty() ? VString("none") : action);
+        item->fMethod = TextOf(*bag, "method");
+        item->fKey = TextOf(*bag, "key");
+        item->fNewProcess = LongOf(*bag, "new_process");
+        item->fAccessGroup = LongOf(*bag, "access_group");
+        item->fModifiers = LongOf(*bag, "modifiers");
+        item->fDistantMenuID = LongOf(*bag, "distant_menu_id");
+        bool enabled = true;
+        if (bag->GetBool("enabled", enabled))
+            item->fEnabled = enabled;
+        if (const qov::VValueBag* sub = bag->GetUniqueElement("menu")) {
+            item->fSubMenu = new VTreeMenu;
+            item->fSubMenu->LoadFromBag(*sub);
+        }
+        fItems.push_back(item);
+    }
+}
 
 VTreeMenu::~VTreeMenu()
 {
@@ -181,4 +324,37 @@ void VTreeMenuManager::Clear()
         menu->Release();
     fMenus.clear();
     fBars.clear();
+}
+
+bool VTreeMenu::SaveToStream(std::vector<uint8_t>& outBytes) const
+{
+    qov::VRefPtr<qov::VValueBag> bag(new qov::VValueBag, qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+    SaveToBag(*bag);
+    qov::VPtrStream stream;
+    if (stream.OpenWriting() != qov::VE_OK)
+        return false;
+    const qov::VError err = bag->WriteToStream(&stream);
+    stream.CloseWriting();
+    if (err != qov::VE_OK)
+        return false;
+    const auto* bytes = static_cast<const uint8_t*>(stream.GetDataPtr());
+    outBytes.assign(bytes, bytes + stream.GetDataSize());
+    return true;
+}
+
+VTreeMenu* VTreeMenu::NewFromStream(const void* inBytes, size_t inSize)
+{
+    if (inBytes == nullptr || inSize == 0)
+        return nullptr;
+    qov::VConstPtrStream stream(inBytes, qov::VSize(inSize));
+    if (stream.OpenReading() != qov::VE_OK)
+        return nullptr;
+    qov::VRefPtr<qov::VValueBag> bag(new qov::VValueBag, qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+    const qov::VError err = bag->ReadFromStream(&stream);
+    stream.CloseReading();
+    if (err != qov::VE_OK)
+        return nullptr;
+    auto* tree = new VTreeMenu;
+    tree->LoadFromBag(*bag);
+    return tree;
 }

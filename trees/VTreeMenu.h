@@ -15,7 +15,8 @@
 
 namespace qov {
 class VMenu;
-}
+class VValueBag;
+}  // namespace qov
 class VTreeMenu;
 
 class VTreeMenuItem : public qov::VObject, public qov::IRefCountable {
@@ -44,6 +45,22 @@ public:
     // The reference the menu editor's lists know the item by.
     int32_t GetTreeItemReference() const { return fReference; }
     void SetTreeItemReference(int32_t inReference) { fReference = inReference; }
+    // The shortcut: its key (one character, or the bracketed name of a special key; empty for
+    // none) and its legacy modifier bits.
+    const qov::VString& GetMenuItemKey() const { return fKey; }
+    void SetMenuItemKey(const qov::VString& inKey) { fKey = inKey; }
+    int32_t GetMenuItemModifiers() const { return fModifiers; }
+    void SetMenuItemModifiers(int32_t inModifiers) { fModifiers = inModifiers; }
+    // The distant identifier of the menu the item's sub-menu stands for, when the sub-menu is one
+    // of the database's menus rather than a menu of its own (0 for none).
+    int32_t GetDistantMenuID() const { return fDistantMenuID; }
+    void SetDistantMenuID(int32_t inID) { fDistantMenuID = inID; }
+    // Named values an editor keeps with the item, a long or a text; a missing one reads false.
+    bool GetMenuItemNamedCustomData(const qov::VString& inName, int32_t& outValue) const;
+    bool GetMenuItemNamedCustomData(const qov::VString& inName, qov::VString& outValue) const;
+    void SetMenuItemNamedCustomData(const qov::VString& inName, int32_t inValue);
+    void SetMenuItemNamedCustomData(const qov::VString& inName, const qov::VString& inValue);
+    void RemoveCustomData(const qov::VString& inName);
 
     // The process-wide counter of unique menu item identifiers.
     static std::atomic<int32_t> fsCounter;
@@ -58,15 +75,52 @@ private:
     int32_t fNewProcess = 0;
     int32_t fAccessGroup = 0;
     int32_t fReference = 0;
+    qov::VString fKey;
+    int32_t fModifiers = 0;
+    int32_t fDistantMenuID = 0;
+    std::map<std::u16string, int32_t> fCustomLongs;
+    std::map<std::u16string, qov::VString> fCustomTexts;
     bool fEnabled = true;
     VTreeMenu* fSubMenu = nullptr;   // retained
+
+    friend class VTreeMenu;
 };
 
+/*
+** STORED FORM OF A MENU TREE (SaveToBag, LoadFromBag; the structure keeps it as a value bag
+** stream, see VValueBag.h)
+**
+**   menu bag   "title" (text), "zq_id", "resource_id", "distant_id" (longs), "distant_name" (text),
+**              "item" (element list, in the menu's order)
+**   item bag   "title", "action", "method", "key" (texts), "new_process", "access_group",
+**              "modifiers", "distant_menu_id" (longs), "enabled" (bool), and, for a sub-menu of its
+**              own (an item without a distant menu id), one "menu" element
+** A missing long reads 0, a missing text empty, a missing "enabled" true. Items of a sub-menu that
+** stands for a database menu are not stored: the distant menu id names it.
+*/
 class VTreeMenu : public qov::VObject, public qov::IRefCountable {
 public:
     explicit VTreeMenu(const qov::VString& inTitle = qov::VString());
+    // A new tree with copies of the source's items and of their sub-menus (null source: empty).
+    static VTreeMenu* NewTreeMenu(const VTreeMenu* inSource);
 
     const qov::VString& GetTitle() const { return fTitle; }
+    // The number the language knows this tree by (given once, never 0).
+    int32_t GetTreeRef() const { return fTreeRef; }
+    // A database menu's distant identifier and name, and the resource a tree is stored in.
+    int32_t GetMenuDistantID() const { return fDistantID; }
+    void SetMenuDistantID(int32_t inID) { fDistantID = inID; }
+    const qov::VString& GetMenuDistantName() const { return fDistantName; }
+    void SetMenuDistantName(const qov::VString& inName) { fDistantName = inName; }
+    int32_t GetResourceID() const { return fResourceID; }
+    void SetResourceID(int32_t inID) { fResourceID = inID; }
+    void SaveToBag(qov::VValueBag& outBag) const;
+    // Replaces the items and the menu's values by those of the bag.
+    void LoadFromBag(const qov::VValueBag& inBag);
+    // The same through the bag's stream form: the bytes of a stored tree, and a new tree read from
+    // them (null when they hold no bag).
+    bool SaveToStream(std::vector<uint8_t>& outBytes) const;
+    static VTreeMenu* NewFromStream(const void* inBytes, size_t inSize);
     // The native menu number the menu is shown as (0 until it is shown).
     int32_t GetZqID() const { return fZqID; }
     void SetZqID(int32_t inID) { fZqID = inID; }
@@ -85,6 +139,10 @@ protected:
 private:
     qov::VString fTitle;
     int32_t fZqID = 0;
+    int32_t fTreeRef = 0;
+    int32_t fDistantID = 0;
+    qov::VString fDistantName;
+    int32_t fResourceID = 0;
     std::vector<VTreeMenuItem*> fItems;   // retained
 };
 

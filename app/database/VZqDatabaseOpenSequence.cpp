@@ -1,7 +1,9 @@
 // The open sequence of the application's database: from startup parameters to an open database,
 // step by step, each step stopping the opening when it fails; and the shorter opening of a
 // structure for the maintenance tools.
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <mutex>
 
 #include "app/database/VDatabaseStartupParameters.h"
@@ -48,6 +50,7 @@
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/logging/VLog4jMsgFileLogger.h"
 #include "platform/fundo/values/VTime.h"
+#include "platform/fundo/values/VBlob.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/legacy/LegacyBridges.h"
@@ -56,6 +59,7 @@
 #include "resources/methods/VMethodList_resource.h"
 #include "resources/resman/CPseudoResDBZq.h"
 #include "resources/resman/CPseudoResManager.h"
+#include "resources/resman/ResTypes.h"
 
 using namespace qov;
 
@@ -103,6 +107,7 @@ constexpr OsType kFormsType = FourCC("FOZq");
 const VString kStructureResourceExtension("RSR");
 const VString kCatalogExtension("ZqCatalog");
 constexpr OsType kMenuBarType = FourCC("BAZq");
+constexpr OsType kMenuType = FourCC("MENZ");
 const VString kShareDialZqResourcesFile("use_zq_resources");
 const VString kCompatibilityResourceFile("Compatibility.rsrc");
 
@@ -408,8 +413,12 @@ VTreeMenu* NewDefaultMenu(std::initializer_list<std::pair<const char*, const cha
 bool VZqDatabase_application::_Init_Menus()
 {
     CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
-    if (container == nullptr || !fMenuBars.empty() || container->CountRes(kMenuBarType) > 0)
+    if (container == nullptr || !fMenuBars.empty())
         return true;
+    if (container->CountRes(kMenuBarType) > 0) {
+        ReloadMenus();
+        return true;
+    }
     // Bar 1, its menus File, Edit and Mode.
     constexpr int32_t kBarNumber = 1;
     using namespace VZqActionNames;
@@ -443,6 +452,56 @@ bool VZqDatabase_application::_Init_Menus()
     VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(reference, bar.Get());
     fMenuBars.push_back({kBarNumber, name, reference});
     return true;
+}
+
+void VZqDatabase_application::ReloadMenus()
+{
+    CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
+    std::vector<sLONG> barIDs;
+    if (container == nullptr || container->GetResIDList(kMenuBarType, barIDs) != kResOK || barIDs.empty())
+        return;
+    // A stored tree, null when the resource holds none.
+    auto readTree = [container](OsType inType, sLONG inID) -> VRefPtr<VTreeMenu> {
+        VBlobWithPtr blob;
+        if (container->GetResBlob(inType, inID, true, blob, nullptr) != kResOK || blob.IsEmpty())
+            return nullptr;
+        return VRefPtr<VTreeMenu>(VTreeMenu::NewFromStream(blob.GetDataPtr(), blob.GetSize()),
+                                  VRefPtr<VTreeMenu>::AdoptTag{});
+    };
+    std::map<int32_t, VRefPtr<VTreeMenu>> menus;
+    std::vector<sLONG> menuIDs;
+    container->GetResIDList(kMenuType, menuIDs);
+    for (sLONG id : menuIDs)
+        if (VRefPtr<VTreeMenu> menu = readTree(kMenuType, id))
+            menus[id] = menu;
+    // Items that stand for a stored menu show it.
+    auto link = [&menus](VTreeMenu* inTree) {
+        for (int32_t position = 1; position <= inTree->GetMenuItemCount(); ++position) {
+            VRefPtr<VTreeMenuItem> item(inTree->GetMenuItemAt(position), VRefPtr<VTreeMenuItem>::AdoptTag{});
+            auto found = menus.find(item->GetDistantMenuID());
+            if (item->GetDistantMenuID() != 0 && found != menus.end() && found->second.Get() != inTree)
+                item->SetSubMenu(found->second.Get());
+        }
+    };
+    for (auto& [id, menu] : menus)
+        link(menu.Get());
+    for (const MenuBar& bar : fMenuBars)
+        VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(bar.fTreeMenuRef, nullptr);
+    fMenuBars.clear();
+    for (sLONG id : barIDs) {
+        VRefPtr<VTreeMenu> bar = readTree(kMenuBarType, id);
+        if (!bar)
+            continue;
+        link(bar.Get());
+        VString name, reference;
+        container->GetResName(kMenuBarType, id, name);
+        GetName(reference);
+        reference += VString("/MenuBar/") + VString(std::to_string(bar->GetZqID()));
+        VTreeMenuManager::GetTreeMenuManager()->RegisterVTreeMenu(reference, bar.Get());
+        fMenuBars.push_back({bar->GetZqID(), name, reference});
+    }
+    std::sort(fMenuBars.begin(), fMenuBars.end(),
+              [](const MenuBar& inA, const MenuBar& inB) { return inA.fNumber < inB.fNumber; });
 }
 
 bool VZqDatabase_application::_Init_ChoiceLists()

@@ -210,6 +210,9 @@ public:
         qov::VString fTreeMenuRef;
     };
     const std::vector<MenuBar>& GetMenuBars() const { return fMenuBars; }
+    // Reads the menu bars stored in the structure again (after the menu editor wrote them); a
+    // structure without stored bars keeps the bars it has.
+    void ReloadMenus();
     // Reads the database method list again (after it changed in the structure).
     bool ReloadDatabaseMethodList() { return _LoadDatabaseMethodList(); }
     // Whether a backup of the database is running.

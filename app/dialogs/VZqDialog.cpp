@@ -248,7 +248,8 @@ void VZqDialog::_AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindo
     // The transcript names the dialog and the texts it shows.
     VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " opened");
     for (const auto& object : fForm->GetObjects()) {
-        if (object.fVariable.IsEmpty() || object.fKind.ToUTF8() == "button")
+        // A password is never written out.
+        if (object.fVariable.IsEmpty() || object.fKind.ToUTF8() == "button" || object.fKind.ToUTF8() == "password")
             continue;
         const Value* value = _Find(object.fVariable);
         if (value != nullptr && std::holds_alternative<VString>(*value) && !std::get<VString>(*value).IsEmpty())
@@ -682,6 +683,12 @@ void VZqDialog::_Publish(const VString& inName)
         return;
     VString text;
     GetString(inName, text);
+    // A variable a password object shows appears as one bullet per character.
+    for (const auto& object : fForm->GetObjects())
+        if (object.fVariable == inName && object.fKind.ToUTF8() == "password") {
+            text = VString(std::u16string(size_t(text.GetLength()), u'\u2022'));
+            break;
+        }
     fWindow->SetContentValue(inName, text);
 }
 

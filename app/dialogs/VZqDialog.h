@@ -159,6 +159,8 @@ public:
     bool NeedCallCycleForCloseBox();
 
     // --- Variables, by name; setters ask for a synchronisation. A missing value reads as 0/empty.
+    // A variable that a "password" object shows is never written to the transcript and appears in
+    // the window as one bullet per character.
     long GetLong(const qov::VString& inName) const;
     void SetLong(const qov::VString& inName, long inValue);
     double GetReal(const qov::VString& inName) const;

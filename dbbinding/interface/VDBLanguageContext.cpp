@@ -58,6 +58,7 @@ VDBLanguageContext::~VDBLanguageContext()
         qov::ReleaseRefCountable(&info);
     qov::ReleaseRefCountable(&fCopiedErrors);
     qov::ReleaseRefCountable(&fWindowStack);
+    qov::ReleaseRefCountable(&fUsersAndGroupsLock);
     qov::ReleaseRefCountable(&fHTTPResponse);
     qov::ReleaseRefCountable(&fCollator);
     qov::ReleaseRefCountable(&fIntlMgr);

@@ -241,6 +241,10 @@ public:
     virtual VDBBaseContext* GetBaseContext() const { return nullptr; }
     virtual void SetBaseContext(VDBBaseContext*) {}
     // The process's default table number, 0 when none (kept by the top context).
+    // The lock on the database's users and groups that the process holds while an editor of them
+    // is open (held; none clears it). Only its holder changes users and groups.
+    void SetUsersAndGroupsLock(qov::IRefCountable* lock) { qov::CopyRefCountable(&GetParentOwner()->fUsersAndGroupsLock, lock); }
+    qov::IRefCountable* GetUsersAndGroupsLock() { return GetParentOwner()->fUsersAndGroupsLock; }
     int16_t GetDefaultTable() { return GetParentOwner()->fDefaultTable; }
     void SetDefaultTable(int16_t table) { GetParentOwner()->fDefaultTable = table; }
 
@@ -423,6 +427,7 @@ private:
     qov::VCollator* fCollator = nullptr;
     qov::VErrorContext* fCopiedErrors = nullptr;
     qov::IRefCountable* fWindowStack = nullptr;         // held
+    qov::IRefCountable* fUsersAndGroupsLock = nullptr;  // held
     std::vector<qov::VErrorBase*> fPendingErrors;       // held
     std::vector<VDBLanguageContext*> fComponentContexts;  // held from index 1
     std::deque<qov::VJSONObject*> fThisStack;           // held
