@@ -40,6 +40,7 @@ LAYERS = [
     ("app/prefs", "zq_app_prefs"),
     ("app/menus/legacy", "zq_app_menus_legacy"),
     ("forms/description", "zq_forms_description"),
+    ("forms/actions", "zq_forms_actions"),
     ("forms/context", "zq_forms_context"),
     ("app/processes", "zq_app_processes"),
     ("app/windows", "zq_app_windows"),

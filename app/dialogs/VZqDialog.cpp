@@ -242,6 +242,8 @@ void VZqDialog::_AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindo
         Retain();
         PaletteList().push_back(this);
         fInPaletteList = true;
+        // Closing the process's modeless dialogs at quit reaches this kind too.
+        RegisterModelessDialogCloser(&VZqDialog::CloseAutoCloseModelessDialogs);
     }
     if (fDelegate != nullptr)
         fDelegate->DoDialogWillShow(this);

@@ -17,6 +17,7 @@
 #include <variant>
 #include <vector>
 
+#include "forms/context/saisierec.h"
 #include "forms/description/VFormObject_ThermoRuler.h"
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fenestra/VWindow.h"
@@ -244,8 +245,3 @@ private:
     long fDelegateTimerPeriod = 0;
     uint32_t fDelegateTimerLastTick = 0;
 };
-
-inline bool CloseAutoCloseModelessDialogs(bool inForce)
-{
-    return VZqDialog::CloseAutoCloseModelessDialogs(inForce);
-}

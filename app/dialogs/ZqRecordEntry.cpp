@@ -5,6 +5,7 @@
 #include "app/dialogs/DialZqRec.h"
 #include "app/dialogs/ZqStandardDialogs.h"
 #include "dbbinding/contexts/VDBRecord.h"
+#include "forms/context/saisierec.h"
 #include "dbbinding/contexts/VDBTableContext.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "platform/dbzq/CDBZqTable.h"
@@ -122,20 +123,7 @@ bool VZqRecordForm::Open()
     qov::VRefPtr<VZqFormDescription> form(MakeTableForm(fTable, fList), qov::VRefPtr<VZqFormDescription>::AdoptTag{});
     if (!form)
         return false;
-    fFields.clear();
-    VDBZqTableProxy* proxy = fTable->GetTableProxy();
-    for (const auto& object : form->GetObjects()) {
-        const std::u16string variable(object.fVariable.View());
-        if (variable.size() < 3 || variable[0] != u'[')
-            continue;
-        const VString fieldName(std::u16string_view(variable).substr(variable.find(u']') + 1));
-        for (int16_t field = 1; proxy != nullptr && field <= proxy->GetFieldCount(); ++field) {
-            VString name;
-            VDBZqTableProxy::GetFieldName(proxy, field, name);
-            if (name.EqualToString(fieldName, true))
-                fFields[variable] = field;
-        }
-    }
+    fFields = GetFieldBoundObjects(form.Get(), fTable->GetTableProxy());
     fDialog = VZqDialog::Create(form.Get(), this);
     if (fDialog == nullptr)
         return false;
@@ -220,21 +208,10 @@ void VZqRecordForm::Reaffecte()
 
 bool VZqRecordForm::CheckMandatoryFields()
 {
-    VDBRecord* record = fTable != nullptr ? fTable->GetCurrentRecord() : nullptr;
-    if (record == nullptr)
-        return true;
-    VDBZqTableProxy* proxy = fTable->GetTableProxy();
-    for (const auto& [variable, field] : fFields) {
-        CDBZqField* definition = proxy != nullptr ? proxy->GetDBZqField(field) : nullptr;
-        qov::VRefPtr<qov::VValueBag> extra(definition != nullptr ? definition->RetainExtraProperties() : nullptr,
-                                           qov::VRefPtr<qov::VValueBag>::AdoptTag{});
-        bool mandatory = false;
-        if (extra)
-            extra->GetBool(qov::VValueBag::StKey("mandatory"), mandatory);
-        if (mandatory && record->IsValueMissingForMandatoryField(field)) {
-            attention(VString("The field ") + VString(variable) + VString(" must be filled."), nullptr, false);
-            return false;
-        }
+    VString variable;
+    if (FindMissingMandatoryValue(fTable, fFields, variable)) {
+        attention(VString("The field ") + variable + VString(" must be filled."), nullptr, false);
+        return false;
     }
     return true;
 }

@@ -26,9 +26,11 @@
 #include "app/windows/VWindowStack.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/VZqWindowPlacement.h"
+#include "app/windows/ZqFormWindows.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "forms/actions/VZqActionManager.h"
+#include "forms/context/saisierec.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "platform/fundo/tasks/VTask.h"
@@ -52,8 +54,6 @@ constexpr int32_t kMenuMethodProcessType = 2;
 constexpr uint32_t kMenuProcessOptions = 15;
 // The menu-bar test process.
 constexpr int32_t kMenuTestProcessType = -1;
-// How long the loop waits for an event while no form asks for less, in ticks.
-constexpr int32_t kIdleTicks = 15;
 
 struct MenuBar {
     VString fReference;
@@ -337,7 +337,8 @@ void usemenu(bool inTestMode, bool inWithSplash)
     }
     do {
         SynchronizeCurrentMenuBar();
-        VRefPtr<VZqEvent> event(RetainNextZqEvent(kIdleTicks), VRefPtr<VZqEvent>::AdoptTag{});
+        VRefPtr<VZqEvent> event(RetainNextZqEvent(GetIdlingPeriodForAllFormsInCurrentProcess()),
+                                VRefPtr<VZqEvent>::AdoptTag{});
         if (event) {
             if (VZqCommand* command = event->GetCommand()) {
                 switch (command->GetCode()) {
@@ -363,6 +364,8 @@ void usemenu(bool inTestMode, bool inWithSplash)
                         }
                         break;
                     default: {
+                        if (drivesaisie(nullptr, event.Get()))
+                            break;   // a form of the process took it
                         std::function<bool(VZqCommand*)> handler;
                         {
                             std::lock_guard<std::recursive_mutex> lock(CustomMenusShared().fLock);
@@ -374,8 +377,9 @@ void usemenu(bool inTestMode, bool inWithSplash)
                     }
                 }
             } else {
-                // Other events go to the internal dialog palettes.
-                EventDialZqPalette(event.Get());
+                // Other events go to the internal dialog palettes, then to the form of their window.
+                if (!EventDialZqPalette(event.Get()))
+                    drivesaisie(nullptr, event.Get());
             }
         } else {
             usemenuselecticon(false);

@@ -11,6 +11,7 @@
 #include "app/processes/processid.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/tasks/VZqTask.h"
+#include "forms/context/saisierec.h"
 #include "platform/carbon/QuickDrawTypes.h"
 #include "platform/fenestra/VEvents.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -367,6 +368,11 @@ VZqEvent* VZqEventScope::WaitNextZqEvent(int32_t idleTicks)
     qov::ReleaseRefCountable(&fEvent);
     fEvent = RetainNextZqEvent(idleTicks);
     return fEvent;
+}
+
+VZqEvent* VZqEventScope::WaitNextZqEvent()
+{
+    return WaitNextZqEvent(GetIdlingPeriodForAllFormsInCurrentProcess());
 }
 
 void SetZqPaletteEventFilter(ZqPaletteEventFilter filter)

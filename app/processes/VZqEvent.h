@@ -169,6 +169,8 @@ public:
     VZqEventScope() = default;
     ~VZqEventScope() override;
     VZqEvent* WaitNextZqEvent(int32_t idleTicks);
+    // Waits as long as the forms of the current process allow.
+    VZqEvent* WaitNextZqEvent();
     VZqEvent* GetEvent() const { return fEvent; }
 
     // Waits for the next event (idleTicks as for WaitNextZqEvent) and gives it to the form that

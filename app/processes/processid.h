@@ -3,13 +3,7 @@
 
 #include <cstdint>
 
-namespace qov {
-class VTask;
-}
+#include "app/tasks/ZqProcessNumbers.h"
 
-// 0 the main task, 1 and up the application processes (tasks of kind 'zqut', whose number the task
-// keeps), -1 any other task.
-int32_t processid();
-int32_t getprocessid(qov::VTask* task);
 // The task of a cooperative process (not retained), null when there is none.
 qov::VTask* getprocessVTask(int32_t number);

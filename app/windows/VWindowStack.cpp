@@ -4,6 +4,7 @@
 #include "app/windows/VZqWindowManager.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "forms/context/saisierec.h"
 #include "platform/fenestra/VWindowMgr.h"
 
 using qov::VWindow;
@@ -40,8 +41,10 @@ VWindow* VWindowStack::PopTopFreeWindow()
     return top;   // still open; the window server keeps it
 }
 
-void VWindowStack::DisposeFreeWindows(size_t keep)
+void VWindowStack::DisposeFreeWindows(size_t keep, bool disposeMessageDialog)
 {
+    if (disposeMessageDialog)
+        DisposeMessageDialog();
     const size_t count = fEntries.size();
     if (count < keep)
         return;
@@ -51,6 +54,17 @@ void VWindowStack::DisposeFreeWindows(size_t keep)
             break;
         myDisposeWindow(window);
     }
+}
+
+void VWindowStack::DisposeMessageDialog()
+{
+    if (fEntries.empty())
+        return;
+    saisierec* form = GetZFromWindow(fEntries.back().window.Get());
+    if (form == nullptr || !form->fMessageDialog)
+        return;
+    form->Close();
+    delete form;
 }
 
 void VWindowStack::DisposeWindows()

@@ -58,7 +58,12 @@ public:
     void SaveTopWindowFocusableState();
     // The top window when no form shows in it (and it is not the pinned base window); null otherwise.
     qov::VWindow* PopTopFreeWindow();
-    void DisposeFreeWindows(size_t keep);
+    // Pops and disposes of free windows from the top until keep entries are left (keep equal to
+    // the count disposes of one; 0 of every free one), the message dialog on top first when asked.
+    void DisposeFreeWindows(size_t keep, bool disposeMessageDialog = false);
+    // Closes and destroys the form of the top window when it is the message dialog; the window
+    // stays, free.
+    void DisposeMessageDialog();
     void DisposeWindows();
     bool FindWindow(qov::VWindow* window) const;
     qov::VString GetTopWindowCloseMethod() const;

@@ -9,6 +9,7 @@
 #include "app/processes/ZqEventPolling.h"
 #include "app/processes/processid.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "forms/context/saisierec.h"
 #include "platform/fenestra/VWindowMgr.h"
 
 using qov::VWindow;
@@ -240,6 +241,14 @@ saisierec* VZqWindowManager::AssociateZwithWindow(saisierec* form, VWindow* wind
     if (state == nullptr)
         return nullptr;
     return std::exchange(state->fForm, form);
+}
+
+bool VZqWindowManager::IsMenuHandler(VWindow* window)
+{
+    VZqWindowState* state = FindState(window);
+    if (state == nullptr || state->fLevel == kLevelToolbar || state->fLevel == kLevelFloating || state->fLevel == kLevelHelp)
+        return false;
+    return state->fForm != nullptr && state->fForm->fHandlesMenus;
 }
 
 void VZqWindowManager::WindowGotDirtyRegion(VZqWindowState* state)
@@ -717,6 +726,12 @@ int32_t SetUpdateEventsEnabledCounter(VWindow* window, int32_t value, bool relat
 void myInvalWindowRect(VWindow* window, int16_t top, int16_t left, int16_t bottom, int16_t right)
 {
     myInvalWindowRgn(window, qov::VRegion(qov::VRect(left, top, right - left, bottom - top)));
+}
+
+bool IsMenuHandler(VWindow* window)
+{
+    VZqWindowManager* manager = VZqWindowManager::Get();
+    return manager != nullptr && manager->IsMenuHandler(window);
 }
 
 void TrashUpdateRegion(VWindow* window)

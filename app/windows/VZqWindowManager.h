@@ -87,6 +87,9 @@ public:
     int32_t GetProcessZqID(qov::VWindow* window) const;
     void SetProcessZqID(qov::VWindow* window, int32_t process);
     saisierec* AssociateZwithWindow(saisierec* form, qov::VWindow* window);
+    // Whether the window handles the menu bar: its form says so; no unregistered window, no
+    // toolbar, floating or help window, no window without a form does.
+    bool IsMenuHandler(qov::VWindow* window);
     int32_t GetChangeCount() const { return fChangeCount; }
     void Changed() { ++fChangeCount; }
 
@@ -197,6 +200,7 @@ void myInvalWindowRect(qov::VWindow* window, int16_t top, int16_t left, int16_t 
 // Drops what the window was to draw: the system's pending update (unless a drawing runs) and the
 // state's invalid region.
 void TrashUpdateRegion(qov::VWindow* window);
+bool IsMenuHandler(qov::VWindow* window);
 void GetZqWindowInvalRegion(qov::VWindow* window, qov::VRegion& outRegion);
 // Copies and clears the invalid region; whether it was not empty.
 bool FetchZqWindowInvalRegion(qov::VWindow* window, qov::VRegion& outRegion);

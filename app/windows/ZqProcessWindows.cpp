@@ -9,6 +9,8 @@
 #include "app/processes/ZqEventPolling.h"
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqFormWindows.h"
+#include "forms/context/saisierec.h"
 #include "platform/fenestra/VWindowMgr.h"
 
 using qov::VWindow;
@@ -92,10 +94,12 @@ void InitZqWindows()
     if (sOwnedManager == nullptr)
         sOwnedManager = new VZqWindowManager();
     SetZqWindowRegistry(&sRegistry);
+    InstallZqFormWindowHost();
 }
 
 void DeinitZqWindows()
 {
+    RemoveZqFormWindowHost();
     SetZqWindowRegistry(nullptr);
     delete sOwnedManager;
     sOwnedManager = nullptr;
@@ -282,11 +286,18 @@ void delwstateproc(int32_t process)
     SetDirectUpdate(-1, true);
 }
 
+static void ShowPalettesOfFrontDocumentKind(VZqWindowManager* manager);
+
 void IdleWindows()
 {
     VZqWindowManager* manager = VZqWindowManager::Get();
-    if (manager == nullptr || !FrontDocumentWindowChangedForCurrentProcess())
-        return;
+    if (manager != nullptr && FrontDocumentWindowChangedForCurrentProcess())
+        ShowPalettesOfFrontDocumentKind(manager);
+    IdleModelessDialogs();
+}
+
+static void ShowPalettesOfFrontDocumentKind(VZqWindowManager* manager)
+{
     VWindow* front = GetFrontDocumentZqWindow();
     const qov::OsType frontKind = front != nullptr && !enback ? GetZqWindowKind(front) : 0;   // none in the background
     const int32_t process = processid();

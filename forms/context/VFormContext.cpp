@@ -6,9 +6,19 @@
 #include "dbbinding/interface/VZqDatabase.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "resources/resman/CPseudoResContainer.h"
+#include "app/tasks/ZqProcessNumbers.h"
+#include "platform/fenestra/VWindowMgr.h"
 
 VFormContext::VFormContext(VZqDatabase* database, CPseudoResContainer* forms, VZqLocalizationManager* localizer)
-    : fDatabase(database), fForms(forms), fLocalizer(qov::RetainRefCountable(localizer))
+    : fDatabase(database), fForms(forms), fLocalizer(qov::RetainRefCountable(localizer)), fCreatingProcess(processid())
+{
+}
+
+VFormContext::VFormContext(VZqDatabase* database, VDBLanguageContext* context, VDBZqTableProxy* table)
+    : fDatabase(database), fLanguageContext(context), fTable(table),
+      fForms(database != nullptr ? database->GetStructureResources() : nullptr),
+      fLocalizer(nullptr),
+      fCreatingProcess(processid())
 {
 }
 
@@ -42,7 +52,37 @@ bool VFormContext::LoadForm(const VCurrentForm& form)
     if (id == 0 || !fForms->FindID(kFormResourceType, id))
         return false;
     fDescription = VZqFormDescription::FromResource(*fForms, kFormResourceType, id);
+    if (fDescription != nullptr && fCurrentPage < 1)
+        fCurrentPage = 1;
     return fDescription != nullptr;
+}
+
+bool VFormContext::LoadDetachedForm(VZqFormDescription* description)
+{
+    if (fDescription == nullptr)
+        fDescription = qov::RetainRefCountable(description);
+    if (fDescription != nullptr && fCurrentPage < 1)
+        fCurrentPage = 1;
+    return fDescription != nullptr;
+}
+
+bool VFormContext::NeedsTimer(uint32_t now) const
+{
+    if (fTimerPeriod == -1)
+        return true;
+    if (fTimerPeriod <= 0)
+        return false;
+    const uint32_t distance = now >= fLastTimerTick ? now - fLastTimerTick : fLastTimerTick - now;
+    return distance > uint32_t(fTimerPeriod);
+}
+
+bool VFormContext::NeedsTimerAndSetLast()
+{
+    const uint32_t now = qov::VWindowMgr::GetTicks();
+    if (!NeedsTimer(now))
+        return false;
+    fLastTimerTick = now;
+    return true;
 }
 
 void VFormContext::ComputeFormVirtualSize(int32_t& outWidth, int32_t& outHeight) const

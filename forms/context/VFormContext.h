@@ -7,6 +7,8 @@
 #include "platform/fundo/strings/VString.h"
 
 class CPseudoResContainer;
+class VDBLanguageContext;
+class VDBZqTableProxy;
 class VZqDatabase;
 class VZqFormDescription;
 class VZqLocalizationManager;
@@ -26,16 +28,43 @@ public:
     static constexpr qov::OsType kFormResourceType = qov::FourCC("FOZq");
 
     VFormContext(VZqDatabase* database, CPseudoResContainer* forms, VZqLocalizationManager* localizer = nullptr);
+    // A form of the database run in a process's language context, on a table (null for a project
+    // form): its forms are the database's structure resources.
+    VFormContext(VZqDatabase* database, VDBLanguageContext* context, VDBZqTableProxy* table);
     ~VFormContext() override;
     VFormContext(const VFormContext&) = delete;
     VFormContext& operator=(const VFormContext&) = delete;
 
     // Loads the named form; false (nothing loaded) when there is no such form or it does not read.
     bool LoadForm(const VCurrentForm& form);
+    // Takes a description loaded elsewhere (retained) when nothing is loaded yet: the program's own
+    // dialog forms. False without a description.
+    bool LoadDetachedForm(VZqFormDescription* description);
     bool IsLoaded() const { return fDescription != nullptr; }
     const VCurrentForm& GetForm() const { return fForm; }
     VZqFormDescription* GetDescription() const { return fDescription; }   // null before a load
     VZqDatabase* GetDatabase() const { return fDatabase; }
+    VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
+    VDBZqTableProxy* GetTable() const { return fTable; }
+    // The process that built the context.
+    int32_t GetCreatingProcess() const { return fCreatingProcess; }
+    int32_t GetCurrentPage() const { return fCurrentPage; }
+    void SelectPage(int32_t page) { fCurrentPage = page; }
+
+    // The On Timer period in ticks (0 none, -1 at every idle pass) and the tick it last ran at.
+    void SetTimer(int32_t period, uint32_t lastTick)
+    {
+        fTimerPeriod = period;
+        fLastTimerTick = lastTick;
+    }
+    int32_t GetTimerPeriod() const { return fTimerPeriod; }
+    uint32_t GetLastTimerTick() const { return fLastTimerTick; }
+    // Whether an On Timer event is due at that tick: always for period -1, never for 0, else once
+    // more than the period has passed since the last one (either way round, so a wrapped tick
+    // count still counts).
+    bool NeedsTimer(uint32_t now) const;
+    // The same at the current tick; when due, the current tick becomes the last one.
+    bool NeedsTimerAndSetLast();
 
     // The size the form's objects take, 0 by 0 before a load.
     void ComputeFormVirtualSize(int32_t& outWidth, int32_t& outHeight) const;
@@ -46,8 +75,14 @@ public:
 
 private:
     VZqDatabase* fDatabase;
+    VDBLanguageContext* fLanguageContext = nullptr;
+    VDBZqTableProxy* fTable = nullptr;
     CPseudoResContainer* fForms;
     VZqLocalizationManager* fLocalizer;            // retained
     VCurrentForm fForm;
     VZqFormDescription* fDescription = nullptr;   // retained
+    int32_t fCreatingProcess;
+    int32_t fCurrentPage = 0;                     // 1 once loaded
+    int32_t fTimerPeriod = 0;
+    uint32_t fLastTimerTick = 0;
 };

@@ -1,5 +1,5 @@
-// Process numbers.
-#include "app/processes/processid.h"
+// Process numbers of tasks.
+#include "app/tasks/ZqProcessNumbers.h"
 
 #include "platform/fundo/tasks/VTask.h"
 

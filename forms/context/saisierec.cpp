@@ -1,0 +1,638 @@
+// The data-entry form context and the modeless dialogs of a process.
+#include "forms/context/saisierec.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+#include <set>
+
+#include "app/tasks/ZqProcessNumbers.h"
+#include "dbbinding/contexts/VDBBaseContext.h"
+#include "dbbinding/contexts/VDBRecord.h"
+#include "dbbinding/contexts/VDBTableContext.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fundo/bags/VValueBag.h"
+
+using qov::VString;
+using qov::VWindow;
+
+namespace {
+
+// Legacy dialog procedures receive variable names of at most 31 characters.
+constexpr size_t kMaxDialogVariable = 31;
+// The wait of a form with nothing to do.
+constexpr int32_t kIdlingPeriod = 6;
+
+std::vector<saisierec*> sForms;   // every live form, oldest first
+IZqFormWindowHost* sWindowHost = nullptr;
+IZqFormUserQuestions* sQuestions = nullptr;
+std::vector<bool (*)(bool)> sModelessClosers;
+
+bool IsAlive(saisierec* form)
+{
+    return std::find(sForms.begin(), sForms.end(), form) != sForms.end();
+}
+
+// The events after which the object a dialog procedure was told of stays the last-touched one:
+// clicks, drops, data changes and the long or alternate clicks.
+bool KeepsTouchedObject(int32_t event)
+{
+    switch (event) {
+        case 4: case 13: case 16: case 19: case 20: case 38: case 39:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// The legacy event record: what (16-bit), message (32-bit), when, where, modifiers; 16 bytes.
+struct LegacyEventBytes {
+    uint8_t bytes[16] = {};
+    void SetMessage(uint32_t message) { std::memcpy(bytes + 2, &message, sizeof(message)); }
+};
+
+VString Cut(const VString& text, size_t length)
+{
+    const std::u16string_view view = text.View();
+    return view.size() <= length ? text : VString(view.substr(0, length));
+}
+
+// Combines an idling period with one timer: a timer at every pass leaves no wait, a periodic one
+// keeps a wait that serves both.
+int32_t CombineTimer(int32_t period, int32_t timer)
+{
+    if (timer == -1)
+        return 0;
+    if (timer > 0)
+        return period != 0 ? std::gcd(period, timer) : 0;
+    return period;
+}
+
+bool IsPlainEntry(const VZqFormDescription::Object* object)
+{
+    return object != nullptr && object->fKind.EqualToString(VString("input"), false);
+}
+
+}  // namespace
+
+// --- Construction
+
+saisierec::saisierec(IZqDialRecord* record, VZqDatabase* database, VDBLanguageContext* context)
+    : VFormContext(database, context, nullptr), fDialRecord(record)
+{
+    _Init();
+    fEntry.fNoMandatoryCheck = true;   // a dialog has no record behind it
+}
+
+saisierec::saisierec(VZqDatabase* database, VDBLanguageContext* context, VDBZqTableProxy* table)
+    : VFormContext(database, context, table)
+{
+    _Init();
+}
+
+void saisierec::_Init()
+{
+    fEntry.fTableNumber = GetTable() != nullptr ? GetTable()->GetTableNo() : 0;
+    _Register();
+}
+
+saisierec::~saisierec()
+{
+    if (fOpen)
+        Close();
+    ForgetWindow();
+    qov::ReleaseRefCountable(&fMaximized.fConstraints);
+    _Unregister();
+}
+
+void saisierec::_Register()
+{
+    sForms.push_back(this);
+}
+
+void saisierec::_Unregister()
+{
+    sForms.erase(std::remove(sForms.begin(), sForms.end(), this), sForms.end());
+}
+
+std::vector<saisierec*> saisierec::GetAllForms()
+{
+    return sForms;
+}
+
+saisierec* saisierec::GetZFromFormWindow(const VWindow* window)
+{
+    if (window == nullptr)
+        return nullptr;
+    for (saisierec* form : sForms)
+        if (form->fWindow == window)
+            return form;
+    return nullptr;
+}
+
+void saisierec::SetWindowHost(IZqFormWindowHost* host) { sWindowHost = host; }
+IZqFormWindowHost* saisierec::GetWindowHost() { return sWindowHost; }
+void saisierec::SetUserQuestions(IZqFormUserQuestions* questions) { sQuestions = questions; }
+IZqFormUserQuestions* saisierec::GetUserQuestions() { return sQuestions; }
+
+// --- Window
+
+void saisierec::SetWindow(VWindow* window)
+{
+    if (window == fWindow)
+        return;
+    ForgetWindow();
+    fWindow = qov::RetainRefCountable(window);
+    if (fOpen && fWindow != nullptr && sWindowHost != nullptr)
+        sWindowHost->AssociateForm(this, fWindow);
+}
+
+void saisierec::ForgetWindow()
+{
+    if (fWindow == nullptr)
+        return;
+    if (sWindowHost != nullptr)
+        sWindowHost->DissociateForm(this, fWindow);
+    qov::ReleaseRefCountable(&fWindow);
+}
+
+// --- Life
+
+bool saisierec::Open(bool modeless)
+{
+    fModeless = modeless;
+    if (!IsLoaded()) {
+        fOpened = false;
+        fCloseRequested = fCancelled = true;
+        return false;
+    }
+    fOpen = true;
+    if (fWindow != nullptr && sWindowHost != nullptr)
+        sWindowHost->AssociateForm(this, fWindow);
+    const int32_t pages = 1;   // the descriptions hold one page
+    if (fInitialPage < 1 || fInitialPage > pages)
+        fInitialPage = 1;
+    SelectPage(fInitialPage);
+    if (fDialRecord == nullptr && sWindowHost != nullptr)
+        fStackLevel = int32_t(sWindowHost->CountStackWindows(this));
+    // On Load: the forms run no methods of their own yet; the dialog procedures hear of the
+    // events of their objects.
+    ++fCycleDepth;
+    --fCycleDepth;
+    if (fDialRecord == nullptr && sWindowHost != nullptr)
+        sWindowHost->DisposeFreeWindows(this, size_t(fStackLevel) + 1, !fMessageDialog);
+    // The first object that takes entry gets the focus, unless another page was asked for.
+    if (fPageToGo <= 0 || fPageToGo == GetCurrentPage())
+        for (const VZqFormDescription::Object& object : GetDescription()->GetObjects())
+            if (IsPlainEntry(&object)) {
+                fFocusedObject = &object;
+                break;
+            }
+    return true;
+}
+
+void saisierec::Close()
+{
+    if (!fOpen)
+        return;
+    ++fCycleDepth;   // On Unload
+    --fCycleDepth;
+    fFocusedObject = fSavedFocusedObject = nullptr;
+    if (fWindow != nullptr && sWindowHost != nullptr)
+        sWindowHost->DissociateForm(this, fWindow);
+    SetTimer(0, 0);
+    fOpen = false;
+}
+
+void saisierec::Suspend()
+{
+    if (fSuspended)
+        return;
+    fSavedFocusedObject = fFocusedObject;
+    fSuspended = true;
+}
+
+void saisierec::Resume()
+{
+    if (!fSuspended)
+        return;
+    fSuspended = false;
+    if (fSavedFocusedObject != nullptr)
+        fFocusedObject = fSavedFocusedObject;
+    fSavedFocusedObject = nullptr;
+}
+
+void saisierec::Idle()
+{
+    if (fInIdle || fCycleDepth != 0 || fSuspended || !fOpen)
+        return;
+    fInIdle = true;
+    if (fOutsideCall > 0) {
+        fOutsideCall = 0;
+        CallCycle(kFormEventOutsideCall, nullptr);
+    }
+    if (NeedsTimerAndSetLast())
+        CallCycle(kFormEventTimer, nullptr);
+    fInIdle = false;
+    _CheckDeferredActions();
+}
+
+bool saisierec::AutoKillIfNecessary(saisierec* form)
+{
+    if (form == nullptr || !IsAlive(form) || !form->fCloseRequested || form->fCycleDepth != 0)
+        return false;
+    if (form->fDialRecord != nullptr)
+        form->fDialRecord->IncrementCloseCounter();
+    if (!form->fModeless)
+        return false;
+    KillModelessDialog(form);
+    return true;
+}
+
+int32_t saisierec::GetIdlingPeriod() const
+{
+    if (!fObjectToGo.IsEmpty() || fOutsideCall > 0)
+        return 0;
+    return CombineTimer(kIdlingPeriod, fOpen ? GetTimerPeriod() : 0);
+}
+
+// --- Cycles
+
+int16_t saisierec::CallCycle(int32_t event, const VZqFormDescription::Object* object, int32_t* outResult)
+{
+    // The forms have no object or form methods of their own yet: the cycle is the legacy dialog
+    // procedure's, when the form has one.
+    int16_t result = 0;
+    int32_t dialogResult = 0;
+    const bool outermost = fCycleDepth == 0;
+    if (outermost)
+        fSavedFocusedObject = fFocusedObject;
+    if (fDialRecord != nullptr)
+        _RunDialogHook(event, object, dialogResult);
+    if (outermost && fDialRecord == nullptr && sWindowHost != nullptr)
+        sWindowHost->DisposeFreeWindows(this, size_t(fStackLevel) + 1, !fMessageDialog);
+    if (outResult != nullptr)
+        *outResult = dialogResult;
+    if (outermost)
+        _CheckDeferredActions();
+    return result;
+}
+
+void saisierec::_RunDialogHook(int32_t event, const VZqFormDescription::Object* object, int32_t& ioDialogResult)
+{
+    const VZqFormDescription::Object* savedObject = fDialogObject;
+    const VString savedVariable = fDialogVariable;
+    bool dirty = false;
+    if (object != nullptr) {
+        fDialogObject = object;
+        // A plain entry area tells whether its text changed; any other object always counts as
+        // changed by the event.
+        dirty = IsPlainEntry(object) ? fEditedTextDirty && fFocusedObject == object : true;
+        fDialogVariable = Cut(object->fVariable.IsEmpty() ? object->fName : object->fVariable, kMaxDialogVariable);
+    }
+    if (fDialog == nullptr && fDialRecord->HasEventProc()) {
+        ++fCycleDepth;
+        if (const void* current = fDialRecord->GetCurrentEvent()) {
+            ioDialogResult = fDialRecord->CallEventProc(current, fDialogVariable, event, dirty);
+        } else {
+            LegacyEventBytes zeroed;
+            if (event == kFormEventMenuSelected && GetLanguageContext() != nullptr)
+                zeroed.SetMessage(uint32_t(GetLanguageContext()->GetLastSelectedMenu()));
+            fDialRecord->SetCurrentEvent(zeroed.bytes);
+            const int32_t answer = fDialRecord->CallEventProc(zeroed.bytes, fDialogVariable, event, dirty);
+            if (ioDialogResult == 0)
+                ioDialogResult = answer;
+            fDialRecord->SetCurrentEvent(nullptr);
+        }
+        --fCycleDepth;
+    }
+    if (!KeepsTouchedObject(event)) {
+        fDialogVariable = Cut(savedVariable, kMaxDialogVariable);
+        fDialogObject = savedObject;
+    }
+}
+
+void saisierec::SetObjectToGo(const VString& objectName, int32_t page)
+{
+    fObjectToGo = objectName;
+    if (page > 0)
+        fPageToGo = page;
+    if (fCycleDepth == 0)
+        _CheckDeferredActions();
+}
+
+void saisierec::_CheckDeferredActions()
+{
+    if (fCycleDepth != 0 || !fOpen)
+        return;
+    if (fPageToGo > 0) {
+        SelectPage(fPageToGo);
+        fPageToGo = -1;
+    }
+    if (!fObjectToGo.IsEmpty()) {
+        if (const VZqFormDescription::Object* object = GetDescription()->FindObject(fObjectToGo)) {
+            fFocusedObject = object;
+            fEditedTextDirty = false;
+        }
+        fObjectToGo = VString();
+    }
+}
+
+// --- Events
+
+const VZqFormDescription::Object* saisierec::FindObjectAt(qov::Real x, qov::Real y) const
+{
+    if (GetDescription() == nullptr)
+        return nullptr;
+    const std::vector<VZqFormDescription::Object>& objects = GetDescription()->GetObjects();
+    // The last object drawn is the one on top.
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
+        if (x >= object->fLeft && x < object->fRight && y >= object->fTop && y < object->fBottom)
+            return &*object;
+    return nullptr;
+}
+
+bool saisierec::HandleEvent(const VFormEvent& event)
+{
+    if (fSuspended || !fOpen)
+        return false;
+    switch (event.what) {
+        case 0:
+        case 18:
+            Idle();
+            return true;
+        case 6:      // drawing waits for the graphics layer; the update is taken
+        case 8:
+        case 38:
+            return true;
+        case 1:
+            return _HandleMouseDown(event);
+        case 2:
+            return true;
+        case 3:
+        case 5:
+            return _HandleKey(event);
+        default:
+            return false;   // commands go on to the application
+    }
+}
+
+bool saisierec::_HandleMouseDown(const VFormEvent& event)
+{
+    const VZqFormDescription::Object* object = FindObjectAt(event.x, event.y);
+    if (object == nullptr)
+        return true;
+    if (IsPlainEntry(object) && fFocusedObject != object) {
+        fFocusedObject = object;
+        fEditedTextDirty = false;
+    }
+    if (fDialRecord != nullptr)
+        fDialRecord->SetCurrentEvent(event.record);
+    CallCycle(event.clickCount >= 2 ? kFormEventDoubleClicked : kFormEventClicked, object);
+    if (fDialRecord != nullptr && IsAlive(this))
+        fDialRecord->SetCurrentEvent(nullptr);
+    if (object->fAction == VZqFormDescription::kAccept)
+        IAH_InvokeAction(VString(VZqActionNames::accept));
+    else if (object->fAction == VZqFormDescription::kCancel)
+        IAH_InvokeAction(VString(VZqActionNames::cancel));
+    return true;
+}
+
+bool saisierec::_HandleKey(const VFormEvent& event)
+{
+    const uint8_t character = uint8_t(event.message & 0xFF);
+    if (character == 13 || character == 3) {   // Return, Enter: the default button
+        if (const VZqFormDescription::Object* button = GetDescription()->GetDefaultButton()) {
+            CallCycle(kFormEventClicked, button);
+            if (button->fAction == VZqFormDescription::kAccept)
+                IAH_InvokeAction(VString(VZqActionNames::accept));
+            else if (button->fAction == VZqFormDescription::kCancel)
+                IAH_InvokeAction(VString(VZqActionNames::cancel));
+        }
+        return true;
+    }
+    if (character == 27)   // Escape
+        return IAH_InvokeAction(VString(VZqActionNames::cancel));
+    if (IsPlainEntry(fFocusedObject))
+        fEditedTextDirty = true;
+    return true;
+}
+
+// --- Actions
+
+bool saisierec::IAH_InvokeAction(const VString& action)
+{
+    if (action.EqualToString(VString(VZqActionNames::accept), false)) {
+        if (CheckMandatoryFields(this))
+            return true;   // the form stays, the empty value focused
+        fCloseRequested = true;
+        fCancelled = false;
+        fClosingAction = action;
+        return true;
+    }
+    if (action.EqualToString(VString(VZqActionNames::cancel), false)) {
+        fCloseRequested = fCancelled = true;
+        fClosingAction = action;
+        return true;
+    }
+    if (action.EqualToString(VString("deleteRecord"), false)) {
+        if (!fEntry.fModifiable || sQuestions == nullptr || !sQuestions->ConfirmDelete(this))
+            return false;
+        fCloseRequested = fCancelled = true;
+        fClosingAction = action;
+        return true;
+    }
+    return false;
+}
+
+void saisierec::IAH_GetActionsStatus(VZqActionUIStateCollection&)
+{
+    // The form's objects carry no actions of their own yet: the states stay with the next
+    // handlers of the chain.
+}
+
+VDBTableContext* saisierec::GetTableContext() const
+{
+    VDBBaseContext* base = GetLanguageContext() != nullptr ? GetLanguageContext()->GetBaseContext() : nullptr;
+    return base != nullptr && GetTable() != nullptr ? base->GetTableContext(GetTable(), true) : nullptr;
+}
+
+// --- Mandatory values
+
+std::map<std::u16string, int16_t> GetFieldBoundObjects(const VZqFormDescription* form, VDBZqTableProxy* table)
+{
+    std::map<std::u16string, int16_t> fields;
+    if (form == nullptr || table == nullptr)
+        return fields;
+    for (const VZqFormDescription::Object& object : form->GetObjects()) {
+        const std::u16string variable(object.fVariable.View());
+        const size_t close = variable.find(u']');
+        if (variable.size() < 3 || variable[0] != u'[' || close == std::u16string::npos)
+            continue;
+        const VString fieldName(std::u16string_view(variable).substr(close + 1));
+        for (int16_t field = 1; field <= table->GetFieldCount(); ++field) {
+            VString name;
+            VDBZqTableProxy::GetFieldName(table, field, name);
+            if (name.EqualToString(fieldName, true))
+                fields[variable] = field;
+        }
+    }
+    return fields;
+}
+
+bool FindMissingMandatoryValue(VDBTableContext* table, const std::map<std::u16string, int16_t>& fields, VString& outVariable)
+{
+    VDBRecord* record = table != nullptr ? table->GetCurrentRecord() : nullptr;
+    VDBZqTableProxy* proxy = table != nullptr ? table->GetTableProxy() : nullptr;
+    if (record == nullptr || proxy == nullptr)
+        return false;
+    for (const auto& [variable, field] : fields) {
+        CDBZqField* definition = proxy->GetDBZqField(field);
+        qov::VRefPtr<qov::VValueBag> extra(definition != nullptr ? definition->RetainExtraProperties() : nullptr,
+                                           qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+        bool mandatory = false;
+        if (extra)
+            extra->GetBool(qov::VValueBag::StKey("mandatory"), mandatory);
+        if (mandatory && record->IsValueMissingForMandatoryField(field)) {
+            outVariable = VString(variable);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CheckMandatoryFields(saisierec* form)
+{
+    if (form == nullptr || form->fEntry.fNoMandatoryCheck || form->GetDescription() == nullptr)
+        return false;
+    VString variable;
+    if (!FindMissingMandatoryValue(form->GetTableContext(), GetFieldBoundObjects(form->GetDescription(), form->GetTable()),
+                                   variable))
+        return false;
+    const VZqFormDescription::Object* object = nullptr;
+    for (const VZqFormDescription::Object& candidate : form->GetDescription()->GetObjects())
+        if (candidate.fVariable.EqualToStringRaw(variable)) {
+            object = &candidate;
+            break;
+        }
+    if (sQuestions != nullptr)
+        sQuestions->AlertMandatoryValue(form, object != nullptr ? object->fName : variable);
+    if (object != nullptr)
+        form->SetObjectToGo(object->fName, 0);
+    return true;
+}
+
+// --- The forms of a process
+
+int32_t GetIdlingPeriodForAllFormsInCurrentProcess()
+{
+    const int32_t process = processid();
+    int32_t period = -1;
+    for (saisierec* form : sForms) {
+        if (form->GetWindow() == nullptr || !form->IsOpen() || form->GetCreatingProcess() != process)
+            continue;
+        const int32_t own = form->GetIdlingPeriod();
+        period = period < 0 ? own : (period == 0 || own == 0 ? 0 : std::gcd(period, own));
+    }
+    return period < 0 ? kIdlingPeriod : period;
+}
+
+namespace {
+
+std::vector<saisierec*> ModelessDialogsOfCurrentProcess()
+{
+    const int32_t process = processid();
+    std::vector<saisierec*> dialogs;
+    for (saisierec* form : sForms)
+        if (form->fModeless && form->IsOpen() && form->GetWindow() != nullptr && form->GetCreatingProcess() == process)
+            dialogs.push_back(form);
+    return dialogs;
+}
+
+}  // namespace
+
+void IdleModelessDialogs()
+{
+    for (saisierec* form : ModelessDialogsOfCurrentProcess()) {
+        if (!IsAlive(form))
+            continue;   // killed by the idle work of another
+        form->Idle();
+        if (IsAlive(form) && form->fCloseRequested && form->GetCycleDepth() == 0)
+            KillModelessDialog(form);
+    }
+}
+
+void KillModelessDialog(saisierec* form)
+{
+    if (form == nullptr || !IsAlive(form) || !form->fModeless)
+        return;
+    form->Close();
+    qov::VRefPtr<VWindow> window(form->GetWindow());
+    delete form;
+    if (window && sWindowHost != nullptr)
+        sWindowHost->DisposeWindow(window.Get());
+}
+
+void RegisterModelessDialogCloser(bool (*closer)(bool force))
+{
+    if (closer != nullptr && std::find(sModelessClosers.begin(), sModelessClosers.end(), closer) == sModelessClosers.end())
+        sModelessClosers.push_back(closer);
+}
+
+bool CloseAutoCloseModelessDialogs(bool force)
+{
+    std::set<saisierec*> refused;
+    for (;;) {
+        saisierec* next = nullptr;
+        for (saisierec* form : ModelessDialogsOfCurrentProcess())
+            if (form->fAutoClose && refused.count(form) == 0) {
+                next = form;
+                break;
+            }
+        if (next == nullptr)
+            break;
+        // The form hears of its close box; it closes when it then asks to end, or when nobody is
+        // there to answer it.
+        next->CallCycle(kFormEventCloseBox, nullptr);
+        const bool closing =
+            !IsAlive(next) || next->fCloseRequested || next->GetDialZq() == nullptr || !next->GetDialZq()->HasEventProc();
+        if (!IsAlive(next))
+            continue;
+        if (force || closing)
+            KillModelessDialog(next);
+        else
+            refused.insert(next);
+    }
+    bool allClosed = refused.empty();
+    for (bool (*closer)(bool) : sModelessClosers)
+        allClosed = closer(force) && allClosed;
+    return allClosed;
+}
+
+bool drivesaisie(saisierec* running, const VFormEvent& event)
+{
+    saisierec* form = saisierec::GetZFromFormWindow(event.window);
+    if (form == nullptr) {
+        if (running != nullptr && IsAlive(running) && event.window == nullptr && (event.what == 18 || event.what == 0))
+            form = running;
+        else
+            return event.what == 6;   // an update of a window without a form is taken (and dropped)
+    }
+    if (form->GetCreatingProcess() != processid())
+        return false;
+    bool consumed = false;
+    if (form != running && form->GetDialZq() != nullptr) {
+        IZqDialRecord* record = form->GetDialZq();
+        consumed = record->CallPaletteProc(event.record);
+        if (!IsAlive(form) || !record->IsPalette())
+            form = nullptr;
+    } else {
+        consumed = form->HandleEvent(event);
+    }
+    if (form != nullptr && form != running)
+        saisierec::AutoKillIfNecessary(form);
+    return consumed;
+}

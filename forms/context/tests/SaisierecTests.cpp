@@ -1,0 +1,292 @@
+// The data-entry form context: event cycles of a form driven by a legacy dialog procedure, the
+// object it last touched, its end by accept, cancel or Escape, its timer and the idle period of
+// the process, and the modeless dialogs killed with their windows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "forms/context/saisierec.h"
+#include "forms/description/VZqFormDescription.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
+
+using qov::VString;
+
+namespace {
+
+const char* kForm = R"({"name": "Ask", "objects": [
+  {"name": "vName", "kind": "input", "variable": "vName", "rect": [10, 10, 200, 30]},
+  {"name": "cbAll", "kind": "checkbox", "variable": "cbAll", "rect": [10, 40, 200, 60]},
+  {"name": "LongObject", "kind": "button", "variable": "aVariableNameThatIsMuchLongerThanThirtyOne", "rect": [10, 70, 200, 90]},
+  {"name": "bCancel", "kind": "button", "variable": "bCancel", "action": "cancel", "rect": [10, 100, 90, 120]},
+  {"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept", "default": true, "rect": [100, 100, 200, 120]}]})";
+
+// A legacy dialog record that writes down what its procedures hear.
+class LoggingRecord : public IZqDialRecord {
+public:
+    bool HasEventProc() const override { return fHasProc; }
+    int32_t CallEventProc(const void* event, const VString& variable, int32_t formEvent, bool dirty) override
+    {
+        fCalls.push_back(variable.ToUTF8() + ":" + std::to_string(formEvent) + (dirty ? ":dirty" : ""));
+        const auto* bytes = static_cast<const uint8_t*>(event);
+        fLastEvent.assign(bytes, bytes + 16);
+        fCurrentDuringCall = fCurrent;
+        return 0;
+    }
+    const void* GetCurrentEvent() const override { return fCurrent; }
+    void SetCurrentEvent(const void* event) override { fCurrent = event; }
+    bool CallPaletteProc(const void*) override
+    {
+        fCalls.push_back("palette");
+        return true;
+    }
+    bool IsPalette() const override { return fPalette; }
+    void IncrementCloseCounter() override { ++fCloses; }
+
+    bool fHasProc = true;
+    bool fPalette = false;
+    int32_t fCloses = 0;
+    const void* fCurrent = nullptr;
+    std::vector<uint8_t> fLastEvent;     // the event record the procedure got
+    const void* fCurrentDuringCall = nullptr;
+    std::vector<std::string> fCalls;
+};
+
+class Host : public IZqFormWindowHost {
+public:
+    void AssociateForm(saisierec*, qov::VWindow*) override {}
+    void DissociateForm(saisierec*, qov::VWindow*) override {}
+    void DisposeWindow(qov::VWindow* window) override
+    {
+        fDisposed.push_back(window);
+        window->Close();
+    }
+    void DisposeFreeWindows(saisierec*, size_t, bool) override {}
+    size_t CountStackWindows(saisierec*) override { return 0; }
+    std::vector<qov::VWindow*> fDisposed;
+};
+
+class Saisierec : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        qov::VWindowMgr::Reset();
+        saisierec::SetWindowHost(&host);
+        description = VZqFormDescription::FromJSON(VString(kForm));
+        ASSERT_NE(description, nullptr);
+    }
+    void TearDown() override
+    {
+        for (saisierec* form : saisierec::GetAllForms())
+            delete form;
+        saisierec::SetWindowHost(nullptr);
+        qov::ReleaseRefCountable(&description);
+        qov::VWindowMgr::Reset();
+    }
+    // An open dialog form in a new window (left at 100, top at 50).
+    saisierec* OpenDialog(LoggingRecord& record, bool modeless = false)
+    {
+        auto* form = new saisierec(&record, nullptr, nullptr);
+        form->LoadDetachedForm(description);
+        qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(100, 50, 300, 200));
+        form->SetWindow(window);
+        window->Release();
+        EXPECT_TRUE(form->Open(modeless));
+        return form;
+    }
+    const VZqFormDescription::Object* Object(const char* name) { return description->FindObject(VString(name)); }
+    static VFormEvent Click(saisierec* form, qov::Real x, qov::Real y, int32_t clicks = 1)
+    {
+        VFormEvent event;
+        event.what = 1;
+        event.window = form->GetWindow();
+        event.x = x;
+        event.y = y;
+        event.clickCount = clicks;
+        return event;
+    }
+    static VFormEvent Key(saisierec* form, uint8_t character)
+    {
+        VFormEvent event;
+        event.what = 3;
+        event.window = form->GetWindow();
+        event.message = character;
+        return event;
+    }
+
+    Host host;
+    VZqFormDescription* description = nullptr;
+};
+
+}  // namespace
+
+TEST_F(Saisierec, TheLastTouchedObjectStaysOnlyAfterClicksDropsAndDataChanges)
+{
+    LoggingRecord record;
+    saisierec* form = OpenDialog(record);
+    form->CallCycle(4, Object("cbAll"));
+    ASSERT_EQ(form->GetDialogObject(), Object("cbAll"));
+    const struct {
+        int32_t event;
+        bool keeps;
+    } cases[] = {{3, false}, {4, true}, {13, true}, {16, true}, {19, true}, {20, true}, {38, true}, {39, true},
+                 {27, false}, {24, false}, {18, false}};
+    for (const auto& c : cases) {
+        record.fCalls.clear();
+        form->CallCycle(c.event, Object("vName"));
+        ASSERT_EQ(record.fCalls.size(), 1u) << c.event;
+        EXPECT_EQ(record.fCalls[0].substr(0, 6), "vName:") << c.event;   // the procedure heard of vName
+        EXPECT_EQ(form->GetDialogObject(), c.keeps ? Object("vName") : Object("cbAll")) << c.event;
+        EXPECT_EQ(form->GetDialogVariable().ToUTF8(), c.keeps ? "vName" : "cbAll") << c.event;
+        form->CallCycle(4, Object("cbAll"));
+    }
+    // A variable name beyond 31 characters reaches the procedure cut, and stays cut.
+    record.fCalls.clear();
+    form->CallCycle(4, Object("LongObject"));
+    EXPECT_EQ(record.fCalls[0], "aVariableNameThatIsMuchLongerTh:4:dirty");
+    EXPECT_EQ(form->GetDialogVariable().GetLength(), 31);
+}
+
+TEST_F(Saisierec, AProcedureWithoutEventGetsAZeroedRecordAndOnlyAPlainEntryIsDirtyWhenEdited)
+{
+    LoggingRecord record;
+    saisierec* form = OpenDialog(record);
+    form->CallCycle(27, nullptr);
+    EXPECT_EQ(record.fLastEvent, std::vector<uint8_t>(16, 0));
+    EXPECT_NE(record.fCurrentDuringCall, nullptr);   // the record's current event for the call only
+    EXPECT_EQ(record.GetCurrentEvent(), nullptr);
+
+    // The entry area has the focus from the opening; it is dirty once typed into.
+    EXPECT_EQ(form->GetFocusedObject(), Object("vName"));
+    record.fCalls.clear();
+    form->CallCycle(20, Object("vName"));
+    form->HandleEvent(Key(form, 'a'));
+    form->CallCycle(20, Object("vName"));
+    EXPECT_EQ(record.fCalls, (std::vector<std::string>{"vName:20", "vName:20:dirty"}));
+}
+
+TEST_F(Saisierec, ClicksAndKeysRunCyclesAndEndTheForm)
+{
+    const struct {
+        const char* name;
+        std::vector<VFormEvent> (*events)(saisierec*);
+        std::vector<std::string> calls;
+        bool ended, cancelled;
+    } cases[] = {
+        {"click OK", [](saisierec* f) { return std::vector<VFormEvent>{Click(f, 150, 110)}; }, {"bOK:4:dirty"}, true, false},
+        {"click Cancel", [](saisierec* f) { return std::vector<VFormEvent>{Click(f, 50, 110)}; }, {"bCancel:4:dirty"}, true, true},
+        {"double click", [](saisierec* f) { return std::vector<VFormEvent>{Click(f, 50, 50, 2)}; }, {"cbAll:13:dirty"}, false, false},
+        {"outside objects", [](saisierec* f) { return std::vector<VFormEvent>{Click(f, 250, 130)}; }, {}, false, false},
+        {"Return", [](saisierec* f) { return std::vector<VFormEvent>{Key(f, 13)}; }, {"bOK:4:dirty"}, true, false},
+        {"Escape", [](saisierec* f) { return std::vector<VFormEvent>{Key(f, 27)}; }, {}, true, true},
+    };
+    for (const auto& c : cases) {
+        LoggingRecord record;
+        saisierec* form = OpenDialog(record);
+        for (const VFormEvent& event : c.events(form))
+            EXPECT_TRUE(drivesaisie(form, event)) << c.name;
+        saisierec::AutoKillIfNecessary(form);
+        EXPECT_EQ(record.fCalls, c.calls) << c.name;
+        EXPECT_EQ(form->fCloseRequested, c.ended) << c.name;
+        EXPECT_EQ(form->fCloseRequested && form->fCancelled, c.cancelled) << c.name;
+        // A modal form that asked to end tells its record, which ends its loop; it is not killed.
+        EXPECT_EQ(record.fCloses, c.ended ? 1 : 0) << c.name;
+        delete form;
+    }
+}
+
+TEST_F(Saisierec, AnEventForAPaletteFormGoesToItsRecordWhenAnotherFormRuns)
+{
+    LoggingRecord record;
+    record.fPalette = true;
+    saisierec* palette = OpenDialog(record, true);
+    EXPECT_TRUE(drivesaisie(nullptr, Click(palette, 150, 110)));
+    EXPECT_EQ(record.fCalls, (std::vector<std::string>{"palette"}));
+    EXPECT_FALSE(palette->fCloseRequested);
+    // The palette's own loop hands the event to the form itself.
+    EXPECT_TRUE(drivesaisie(palette, Click(palette, 150, 110)));
+    EXPECT_TRUE(palette->fCloseRequested);
+}
+
+TEST_F(Saisierec, TheIdlePeriodServesEveryFormTimerAndPendingWork)
+{
+    EXPECT_EQ(GetIdlingPeriodForAllFormsInCurrentProcess(), 6);   // no form
+    LoggingRecord a, b;
+    saisierec* first = OpenDialog(a);
+    EXPECT_EQ(GetIdlingPeriodForAllFormsInCurrentProcess(), 6);
+    first->SetTimer(10, qov::VWindowMgr::GetTicks());
+    EXPECT_EQ(GetIdlingPeriodForAllFormsInCurrentProcess(), 2);   // both 6 and 10 are served
+    saisierec* second = OpenDialog(b);
+    second->SetTimer(9, qov::VWindowMgr::GetTicks());
+    EXPECT_EQ(second->GetIdlingPeriod(), 3);
+    EXPECT_EQ(GetIdlingPeriodForAllFormsInCurrentProcess(), 1);
+    second->SetTimer(-1, 0);   // at every pass
+    EXPECT_EQ(GetIdlingPeriodForAllFormsInCurrentProcess(), 0);
+    second->SetTimer(0, 0);
+    first->SetTimer(0, 0);
+    first->fOutsideCall = 1;
+    EXPECT_EQ(GetIdlingPeriodForAllFormsInCurrentProcess(), 0);
+    first->Idle();   // the outside call runs and the wait is back
+    EXPECT_EQ(a.fCalls, (std::vector<std::string>{":10"}));
+    EXPECT_EQ(GetIdlingPeriodForAllFormsInCurrentProcess(), 6);
+}
+
+TEST_F(Saisierec, TheTimerRunsOnTimerOnceItsPeriodHasPassed)
+{
+    LoggingRecord record;
+    saisierec* form = OpenDialog(record);
+    form->SetTimer(60, 1000);
+    EXPECT_FALSE(form->NeedsTimer(1060));
+    EXPECT_TRUE(form->NeedsTimer(1061));
+    EXPECT_TRUE(form->NeedsTimer(939));   // a tick count that wrapped still counts
+    form->SetTimer(-1, 0);
+    form->Idle();
+    form->Idle();
+    EXPECT_EQ(record.fCalls, (std::vector<std::string>{":27", ":27"}));
+    // A suspended form does no idle work.
+    form->Suspend();
+    form->Idle();
+    EXPECT_EQ(record.fCalls.size(), 2u);
+    form->Resume();
+    form->Idle();
+    EXPECT_EQ(record.fCalls.size(), 3u);
+}
+
+TEST_F(Saisierec, AModelessDialogIsKilledWithItsWindow)
+{
+    LoggingRecord record, other, quiet;
+    saisierec* modeless = OpenDialog(record, true);
+    saisierec* modal = OpenDialog(other);
+    qov::VWindow* window = modeless->GetWindow();
+    KillModelessDialog(modal);   // not modeless: stays
+    EXPECT_EQ(saisierec::GetAllForms().size(), 2u);
+
+    // The idle work of the process kills a modeless dialog that asked to end.
+    IdleModelessDialogs();
+    EXPECT_EQ(saisierec::GetAllForms().size(), 2u);
+    modeless->IAH_InvokeAction(VString("cancel"));
+    IdleModelessDialogs();
+    EXPECT_EQ(saisierec::GetAllForms(), std::vector<saisierec*>{modal});
+    EXPECT_EQ(host.fDisposed, std::vector<qov::VWindow*>{window});
+
+    // At quit, a modeless dialog marked to close automatically whose procedure does not end it
+    // stays unless forced.
+    saisierec* stays = OpenDialog(quiet, true);
+    stays->fAutoClose = true;
+    EXPECT_FALSE(CloseAutoCloseModelessDialogs(false));
+    EXPECT_EQ(quiet.fCalls, (std::vector<std::string>{":22"}));
+    EXPECT_TRUE(CloseAutoCloseModelessDialogs(true));
+    EXPECT_EQ(saisierec::GetAllForms(), std::vector<saisierec*>{modal});
+}
+
+TEST_F(Saisierec, AFormWithoutDescriptionDoesNotOpen)
+{
+    LoggingRecord record;
+    saisierec form(&record, nullptr, nullptr);
+    EXPECT_FALSE(form.Open(false));
+    EXPECT_TRUE(form.fCloseRequested);
+    EXPECT_TRUE(form.fCancelled);
+    EXPECT_FALSE(form.IsOpen());
+}
