@@ -151,19 +151,6 @@ void DisposeFormula(calcrec& formula)
     effhandle(&formula);
 }
 
-int16_t GetFormulaStreamLength(calcrec formula)
-{
-    if (formula == nullptr || GetHandleSize(formula) < kFormulaHeaderSize)
-        return 0;
-    int16_t length;
-    std::memcpy(&length, *formula + 2, 2);
-    // Never trust a length beyond the block.
-    const int32_t room = GetHandleSize(formula) - kFormulaHeaderSize;
-    if (length < 0)
-        return 0;
-    return length > room ? int16_t(room) : length;
-}
-
 void get2champ(calcrec formula, const champoper*& token, int16_t& position)
 {
     const int16_t length = GetFormulaStreamLength(formula);

@@ -16,6 +16,7 @@
 
 #include "language/text/TokenStrings.h"
 #include "platform/carbon/Forward.h"
+#include "platform/carbon/LegacyHandles.h"
 
 namespace qov {
 class VString;
@@ -108,7 +109,20 @@ const char* tokenTypeName(int kind);
 
 calcrec CreateFormula();
 void DisposeFormula(calcrec& formula);
-int16_t GetFormulaStreamLength(calcrec formula);
+// The length of the formula's token stream, never beyond its block; 0 for none. Inline: read
+// for every line and token the interpreter takes.
+inline int16_t GetFormulaStreamLength(calcrec formula)
+{
+    const int32_t size = GetHandleSize(formula);
+    if (size < kFormulaHeaderSize)
+        return 0;
+    int16_t length;
+    std::memcpy(&length, *formula + 2, 2);
+    const int32_t room = size - kFormulaHeaderSize;
+    if (length < 0)
+        return 0;
+    return length > room ? int16_t(room) : length;
+}
 
 // Stored size of a token given in record form; 0 for an invalid kind or constant sub-kind.
 int16_t GetTokenSize(const champoper& token);

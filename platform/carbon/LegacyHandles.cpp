@@ -10,11 +10,6 @@ std::atomic<int16_t> erreure{0};
 
 namespace {
 
-struct HandleMasterRecord {
-    char* data;      // first: the handle points here
-    int32_t size;
-};
-
 inline HandleMasterRecord* HandleRecordOf(Handle handle)
 {
     return reinterpret_cast<HandleMasterRecord*>(handle);
@@ -44,11 +39,6 @@ Handle HandleAllocate(int32_t size)
 }
 
 }  // namespace
-
-int32_t GetHandleSize(Handle handle)
-{
-    return handle ? HandleRecordOf(handle)->size : 0;
-}
 
 Handle nouvhandle(int32_t size)
 {

@@ -15,8 +15,18 @@ constexpr int16_t nilHandleErr = -109;
 // after an allocation; it is atomic so that preemptive processes can touch it without a data race.
 extern std::atomic<int16_t> erreure;
 
-// Size of a block in bytes; 0 for none.
-int32_t GetHandleSize(Handle handle);
+// A block is a master-pointer record {data, size}; the handle points at its first field, so
+// *handle is always the current address of the bytes.
+struct HandleMasterRecord {
+    char* data;      // first: the handle points here
+    int32_t size;
+};
+
+// Size of a block in bytes; 0 for none. Inline: the interpreter asks it at every line it reads.
+inline int32_t GetHandleSize(Handle handle)
+{
+    return handle ? reinterpret_cast<const HandleMasterRecord*>(handle)->size : 0;
+}
 
 // New block of size bytes (contents undefined unless filled); a negative size gives none without
 // allocating. The two spellings are the same routine, kept for their callers.
