@@ -2051,8 +2051,11 @@ int16_t calculLink::Execute(champvar* value)
     uint8_t form = shape != nullptr ? shape->statement : uint8_t(ZqLineShape::kStatementUnknown);
     if (form == ZqLineShape::kStatementUnknown) {
         form = EvalStatementForm(this);
-        if (shape != nullptr)
+        if (shape != nullptr) {
             shape->statement = form;
+            if (fLink->fKnown != nullptr)
+                fLink->fKnown->Learn(size_t(fLink->fLineNumber - 1), *shape);
+        }
     }
     if (form == ZqLineShape::kStatementMember) {
         EvalMemberStatement(this);

@@ -74,6 +74,51 @@ private:
 
 thread_local FormTable gForms;
 
+// The lines kept for the methods this thread ran, by the address of their lines. Lines that take
+// the address of others later find kept lines that their tokens do not match.
+class MethodTable {
+public:
+    ~MethodTable() { Clear(); }
+    ZqMethodLines* Find(const std::vector<calcrec>* lines)
+    {
+        Recent& recent = fRecent[(reinterpret_cast<uintptr_t>(lines) >> 4) % kRecentCount];
+        if (recent.lines == lines)
+            return recent.kept;
+        const auto found = fMethods.find(lines);
+        if (found == fMethods.end())
+            return nullptr;
+        recent = Recent{lines, found->second};
+        return found->second;
+    }
+    void Add(const std::vector<calcrec>* lines, ZqMethodLines* kept)
+    {
+        if (fMethods.size() >= kMostMethods)
+            Clear();
+        kept->Retain();
+        fMethods.emplace(lines, kept);
+    }
+
+private:
+    static constexpr size_t kMostMethods = 1024;
+    static constexpr size_t kRecentCount = 16;
+    struct Recent {
+        const std::vector<calcrec>* lines = nullptr;
+        ZqMethodLines* kept = nullptr;  // held by the table
+    };
+    void Clear()
+    {
+        for (auto& [lines, kept] : fMethods)
+            kept->Release();
+        fMethods.clear();
+        for (Recent& recent : fRecent)
+            recent = Recent{};
+    }
+    std::unordered_map<const std::vector<calcrec>*, ZqMethodLines*> fMethods;
+    Recent fRecent[kRecentCount];
+};
+
+thread_local MethodTable gMethods;
+
 }  // namespace
 
 ZqFormulaForm* ZqFormulaForm::Get(calcrec formula)
@@ -144,4 +189,83 @@ ZqFormulaForm::ZqFormulaForm(calcrec formula) : fLength(GetFormulaStreamLength(f
         position += size;
         ++index;
     }
+}
+
+ZqMethodLines* ZqMethodLines::Get(const std::vector<calcrec>* lines)
+{
+    if (lines == nullptr)
+        return nullptr;
+    ZqMethodLines* kept = gMethods.Find(lines);
+    if (kept == nullptr) {
+        kept = new ZqMethodLines(lines->size());
+        gMethods.Add(lines, kept);
+        return kept;
+    }
+    kept->Retain();
+    if (kept->fLines.size() != lines->size())
+        kept->Resize(lines->size());
+    return kept;
+}
+
+ZqMethodLines::~ZqMethodLines()
+{
+    Resize(0);
+}
+
+void ZqMethodLines::Resize(size_t count)
+{
+    for (Line& line : fLines)
+        if (line.form != nullptr)
+            line.form->Release();
+    fLines.assign(count, Line());
+}
+
+bool ZqMethodLines::Recall(size_t index, calcrec line, ZqLineShape& shape) const
+{
+    if (index >= fLines.size() || shape.form != nullptr)
+        return false;
+    const Line& kept = fLines[index];
+    if (!kept.known)
+        return false;
+    // A line without tokens has no form: what was learnt of it holds while it has none.
+    if (kept.form != nullptr ? !kept.form->Matches(line) : GetFormulaStreamLength(line) > 0)
+        return false;
+    if (kept.form != nullptr)
+        kept.form->Retain();
+    shape.form = kept.form;
+    shape.firstKnown = true;
+    shape.firstKind = kept.firstKind;
+    shape.statement = kept.statement;
+    shape.shape = kept.shape;
+    shape.targetScope = kept.targetScope;
+    shape.operandScope = kept.operandScope;
+    shape.operandIsConstant = kept.operandIsConstant;
+    shape.targetAt = kept.targetAt;
+    shape.operandAt = kept.operandAt;
+    shape.constant = kept.constant;
+    return true;
+}
+
+void ZqMethodLines::Learn(size_t index, const ZqLineShape& shape)
+{
+    if (index >= fLines.size() || !shape.firstKnown || (shape.form == nullptr && shape.firstKind != plusrien))
+        return;
+    Line& kept = fLines[index];
+    if (shape.form != kept.form) {
+        if (shape.form != nullptr)
+            shape.form->Retain();
+        if (kept.form != nullptr)
+            kept.form->Release();
+        kept.form = shape.form;
+    }
+    kept.known = true;
+    kept.firstKind = shape.firstKind;
+    kept.statement = shape.statement;
+    kept.shape = shape.shape;
+    kept.targetScope = shape.targetScope;
+    kept.operandScope = shape.operandScope;
+    kept.operandIsConstant = shape.operandIsConstant;
+    kept.targetAt = shape.targetAt;
+    kept.operandAt = shape.operandAt;
+    kept.constant = shape.constant;
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/interpreter/Interpreter.h"
 #include "language/syntax/Formula.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -52,4 +53,54 @@ private:
     std::vector<Entry> fEntries;    // by position in the stream
     std::vector<champoper> fRecords;
     std::vector<std::unique_ptr<qov::VString>> fNames;  // by record, made when asked
+};
+
+// What the runs of a method learnt of its lines, kept for its next runs on this thread: each line's
+// form, the kind of its first token, its statement form and its update shape (never the records
+// of its variables, which belong to one run). What was learnt of a line is only taken back after
+// the line's tokens were compared with its form's, so that an edited line is learnt again.
+class ZqMethodLines {
+public:
+    // The lines kept for a method (found by the address of its lines), made empty the first time;
+    // the caller holds one reference.
+    static ZqMethodLines* Get(const std::vector<calcrec>* lines);
+
+    ZqMethodLines(const ZqMethodLines&) = delete;
+    ZqMethodLines& operator=(const ZqMethodLines&) = delete;
+
+    void Retain() { ++fRefs; }
+    void Release()
+    {
+        if (--fRefs == 0)
+            delete this;
+    }
+
+    // Gives a run's record of a line (index from 0) that the run has not read yet what was learnt
+    // of the line, when its tokens are those it was learnt from; false, with nothing given,
+    // otherwise.
+    bool Recall(size_t index, calcrec line, ZqLineShape& shape) const;
+    // Keeps what a run's record of a line holds (its form, first kind, statement form and update
+    // shape), once the run knows the line's first kind.
+    void Learn(size_t index, const ZqLineShape& shape);
+
+private:
+    explicit ZqMethodLines(size_t count) : fLines(count) {}
+    ~ZqMethodLines();
+    void Resize(size_t count);
+
+    struct Line {
+        ZqFormulaForm* form = nullptr;  // one reference; none for a line without tokens
+        bool known = false;
+        uint8_t firstKind = 0;
+        uint8_t statement = 0;
+        uint8_t shape = 0;
+        uint8_t targetScope = 0;
+        uint8_t operandScope = 0;
+        bool operandIsConstant = false;
+        int16_t targetAt = 0;
+        int16_t operandAt = 0;
+        double constant = 0;
+    };
+    uint32_t fRefs = 1;
+    std::vector<Line> fLines;
 };

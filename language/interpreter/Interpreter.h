@@ -13,6 +13,7 @@
 class VDBLanguageContext;
 class VZqFormulaBuilder;
 class ZqFormulaForm;
+class ZqMethodLines;
 class VZqMemberFunction;
 namespace qov {
 class VJSONObject;
@@ -158,6 +159,7 @@ public:
     calcblock* fBlock;
     std::vector<ZqLoopFrame> fFrames;
     std::vector<ZqLineShape> fShapes;  // by line, made as lines run
+    ZqMethodLines* fKnown = nullptr;   // what earlier runs learnt of the lines (one reference)
     // Found once per run (the run stays on its task): the top context, which holds the pending
     // error, and the lowest address an expression may start at (none when the task's stack bounds
     // are unknown: each expression asks the task then).

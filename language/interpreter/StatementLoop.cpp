@@ -39,6 +39,25 @@ inline VDBLanguageContext* LoopTop(cctLink& link)
     return link.fTop != nullptr ? link.fTop : link.fContext->GetParentOwner();
 }
 
+// Makes a line that the run has not read yet known to it: what earlier runs learnt of the line
+// when its tokens are unchanged, else the kind of its first token and its form, kept for the
+// next runs.
+void LoopKnowLine(cctLink& link, ZqLineShape& shape)
+{
+    const size_t index = size_t(link.fLineNumber - 1);
+    if (link.fKnown != nullptr && link.fKnown->Recall(index, link.fLine, shape))
+        return;
+    const champoper* token = nullptr;
+    int16_t first = 0;
+    get2champ(link.fLine, token, first);
+    shape.firstKind = token->kind;
+    shape.firstKnown = true;
+    if (shape.form == nullptr)
+        shape.form = ZqFormulaForm::Get(link.fLine);
+    if (link.fKnown != nullptr)
+        link.fKnown->Learn(index, shape);
+}
+
 uint8_t LoopFirstKind(const cctLink& link, int32_t line)
 {
     const champoper* token = nullptr;
@@ -551,8 +570,11 @@ bool LoopFastUpdate(cctLink& link)
     if (!ZqExecutionFormEnabled())
         return false;
     ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
-    if (shape.shape == ZqLineShape::kUnknown)
+    if (shape.shape == ZqLineShape::kUnknown) {
         LoopLearnShape(link, shape);
+        if (link.fKnown != nullptr)
+            link.fKnown->Learn(size_t(link.fLineNumber - 1), shape);
+    }
     if (shape.shape != ZqLineShape::kUpdate)
         return false;
     VDBLanguageContext* context = link.fContext;
@@ -916,6 +938,8 @@ thread_local ZqVectorPool<ZqLineShape> gLineShapes;
 
 cctLink::~cctLink()
 {
+    if (fKnown != nullptr)
+        fKnown->Release();
     for (ZqLineShape& shape : fShapes)
         if (shape.form != nullptr)
             shape.form->Release();
@@ -937,6 +961,8 @@ int16_t cct_interpreted(cctLink& link)
                 link.fShapes = gLineShapes.Take(size_t(link.fLineCount));
             link.fShapes.assign(size_t(link.fLineCount), ZqLineShape());
         }
+        if (link.fKnown == nullptr && ZqExecutionFormEnabled())
+            link.fKnown = ZqMethodLines::Get(link.fLines);
         link.fLineNumber = 1;
         // The run stays on the task that started it: its state is read directly between lines,
         // and the context's task check runs when that task is asked to stop.
@@ -954,12 +980,14 @@ int16_t cct_interpreted(cctLink& link)
             link.fPosition = 0;
             // The line's first token decides what the loop does; only its kind is read here.
             ZqLineShape& shape = link.fShapes[size_t(link.fLineNumber - 1)];
-            if (!shape.firstKnown || !ZqExecutionFormEnabled()) {
+            if (!ZqExecutionFormEnabled()) {
                 const champoper* token = nullptr;
                 int16_t first = 0;
                 get2champ(link.fLine, token, first);
                 shape.firstKind = token->kind;
                 shape.firstKnown = true;
+            } else if (!shape.firstKnown) {
+                LoopKnowLine(link, shape);
             }
             link.fToken.kind = shape.firstKind;
             link.fToken.flags = 0;
