@@ -12,9 +12,11 @@
 
 #include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/CTokens2Text.h"
+#include "language/text/LegacyInterface.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -480,15 +482,51 @@ bool DisplayErrorDialog(VDBLanguageContext* context)
 
 void NotifyStoredProcError(int32_t methodID, int16_t number)
 {
+    qov::VString method;
+    if (methodID != 0) {
+        if (VZqDatabase* database = VZqDatabase::GetApplicationDatabase()) {
+            VZqDatabase::MethodInfo info;
+            info.name = &method;
+            if (!database->GetMethodInfo(methodID, info))
+                method.Clear();
+        }
+    }
     if (number == 0)
         return;
     qov::VString text;
-    text.AppendString(qov::VString("A stored procedure failed: error "));
-    text.AppendLong(number);
-    if (methodID != 0) {
-        text.AppendString(qov::VString(" in method "));
-        text.AppendLong(methodID);
+    if (number > 1000)
+        gs(text, 35, number - 1000);
+    else if (number >= 1)
+        gs(text, 29, number);
+    else if (number >= -20000)
+        text.AppendLong(number);
+    else
+        gs(text, 159, -int32_t(number) - 20000);
+    qov::VString message;
+    gs(message, 100, 11);
+    message.ExchangeRawString(qov::VString("^0"), text, 1, 1);
+    message.ExchangeRawString(qov::VString("^1"), method, 1, 1);
+    InstallNotification(message, true);
+}
+
+void InstallNotification(const qov::VString& text, bool attention)
+{
+    if (text.IsEmpty())
+        return;
+    // The system's notifications are the log's records here; one that asks for attention is a
+    // warning.
+    qov::VProcessLogger::Get()->Log(kZqRuntimeComponent, attention ? qov::EML_Warning : qov::EML_Information, text,
+                                    qov::VE_OK);
+}
+
+void InstallNotification(int32_t list, int32_t index, bool attention)
+{
+    qov::VString text;
+    gs(text, list, index);
+    if (text.IsEmpty()) {
+        char missing[48];
+        std::snprintf(missing, sizeof missing, "STR# %d,%d", int(list), int(index));
+        text = qov::VString(missing);
     }
-    // User notifications go to the log.
-    qov::VProcessLogger::Get()->Log(kZqRuntimeComponent, qov::EML_Warning, text, qov::VE_OK);
+    InstallNotification(text, attention);
 }

@@ -102,5 +102,12 @@ std::string MakeXMLErrorDescription(const qov::VString& method, int32_t line, bo
                                     const qov::VString& contents, const qov::VString& description,
                                     const qov::VErrorContext* errors);
 
-// Tells the user of the server that a stored procedure failed (a notification, in the log here).
+// Tells the user of the server that a stored procedure failed: "Error ^0 in the method ^1" (string
+// list 100) with the error's text (by number: above 1000 from list 35, 1 to 1000 from list 29, down
+// to -20000 the number itself, below from list 159) and the name of the application database's
+// method of that id. Nothing for number 0.
 void NotifyStoredProcError(int32_t methodID, int16_t number);
+// A notification to the user (the program's log takes them: a warning when it asks for attention);
+// nothing for an empty text. By list and item: that string, else "STR# list,item".
+void InstallNotification(const qov::VString& text, bool attention);
+void InstallNotification(int32_t list, int32_t index, bool attention);
