@@ -1,13 +1,15 @@
 // The XSLT engine (Xalan-C) behind a few C entry points, in a module of its own that
 // VXSLTSupport loads the first time a program starts the engine: a program that never transforms
-// does not load Xalan-C at every start. The module shares the program's xerces-c, which the
-// program starts before calling it; it uses nothing else of the program.
+// does not load Xalan-C at every start. The module starts and stops the xerces-c it is linked
+// with (the program's own copy where the program links the parser in); it takes and gives bytes
+// only, and uses nothing else of the program.
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
 #include <string>
 
 #include <xalanc/Include/PlatformDefinitions.hpp>
+#include <xercesc/util/PlatformUtils.hpp>
 #include <xalanc/XalanTransformer/XalanTransformer.hpp>
 
 namespace {
@@ -30,10 +32,18 @@ extern "C" {
 // 0 when the engine started.
 __attribute__((visibility("default"))) int ZqXalanInitialize()
 {
+    // The module's parser is its own (the program may link another copy in): started here, and
+    // counted, so that a parser already started is only counted once more.
+    try {
+        xercesc::XMLPlatformUtils::Initialize();
+    } catch (...) {
+        return -1;
+    }
     try {
         xalanc::XalanTransformer::initialize();
         return 0;
     } catch (...) {
+        xercesc::XMLPlatformUtils::Terminate();
         return -1;
     }
 }
@@ -42,6 +52,10 @@ __attribute__((visibility("default"))) void ZqXalanTerminate()
 {
     try {
         xalanc::XalanTransformer::terminate();
+    } catch (...) {
+    }
+    try {
+        xercesc::XMLPlatformUtils::Terminate();
     } catch (...) {
     }
 }
