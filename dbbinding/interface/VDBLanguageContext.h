@@ -302,6 +302,8 @@ public:
     virtual void PushFrame(cctLink* link) = 0;
     virtual void PopFrame() = 0;
     virtual cctLink* GetTopLink() const = 0;
+    // The call link of the frame with that stamp, null when no frame on the stack has it.
+    virtual cctLink* GetLinkByStackStamp(uint32_t /*stamp*/) const { return nullptr; }
     virtual int32_t GetCallDepth() const = 0;
 
     // --- Fields of the current record of a table in the process's base context.

@@ -537,6 +537,15 @@ int16_t VDBLanguageContext_interpreted::ExecuteFormula(Handle formula, int16_t t
     return code;
 }
 
+cctLink* VDBLanguageContext_interpreted::GetLinkByStackStamp(uint32_t stamp) const
+{
+    for (auto frame = fFrames.rbegin(); frame != fFrames.rend(); ++frame) {
+        if (frame->stamp == stamp)
+            return frame->link;
+    }
+    return nullptr;
+}
+
 int16_t VDBLanguageContext_interpreted::ExecuteFormulaInArbitraryStackFrame(cctLink* frame, Handle formula,
                                                                            champvar* result)
 {

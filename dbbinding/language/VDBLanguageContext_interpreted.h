@@ -31,6 +31,7 @@ public:
     void PushFrame(cctLink* link) override;
     void PopFrame() override;
     cctLink* GetTopLink() const override { return fFrames.empty() ? nullptr : fFrames.back().link; }
+    cctLink* GetLinkByStackStamp(uint32_t stamp) const override;
     int32_t GetCallDepth() const override { return int32_t(fFrames.size()); }
 
     VDBBaseContext* GetBaseContext() const override { return fBaseContext; }

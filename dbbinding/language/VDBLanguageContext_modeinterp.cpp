@@ -104,6 +104,11 @@ cctLink* VDBLanguageContext_modeinterp::GetTopLink() const { return fInterpreted
 
 int32_t VDBLanguageContext_modeinterp::GetCallDepth() const { return fInterpreted->GetCallDepth(); }
 
+cctLink* VDBLanguageContext_modeinterp::GetLinkByStackStamp(uint32_t stamp) const
+{
+    return fInterpreted->GetLinkByStackStamp(stamp);
+}
+
 VDBBaseContext* VDBLanguageContext_modeinterp::GetBaseContext() const { return fInterpreted->GetBaseContext(); }
 
 void VDBLanguageContext_modeinterp::SetBaseContext(VDBBaseContext* context) { fInterpreted->SetBaseContext(context); }
@@ -155,6 +160,12 @@ int16_t VDBLanguageContext_modeinterp::ExecuteFormula(Handle formula, int16_t ta
                                                       champvar* result, int32_t count, champvar* params)
 {
     return fInterpreted->ExecuteFormula(formula, tableNumber, eventCode, result, count, params);
+}
+
+int16_t VDBLanguageContext_modeinterp::ExecuteFormulaInArbitraryStackFrame(cctLink* frame, Handle formula,
+                                                                          champvar* result)
+{
+    return fInterpreted->ExecuteFormulaInArbitraryStackFrame(frame, formula, result);
 }
 
 qov::VRefPtr<VZqCachedFormula> VDBLanguageContext_modeinterp::GetCachedFormula(VDBZqTableProxy* table,

@@ -30,6 +30,7 @@ public:
     void PushFrame(cctLink* link) override;
     void PopFrame() override;
     cctLink* GetTopLink() const override;
+    cctLink* GetLinkByStackStamp(uint32_t stamp) const override;
     int32_t GetCallDepth() const override;
 
     VDBBaseContext* GetBaseContext() const override;
@@ -48,6 +49,7 @@ public:
     int16_t ExecuteCommand(runtimezqLink& link) override;
     int16_t ExecuteFormula(Handle formula, int16_t tableNumber, int32_t eventCode, champvar* result,
                            int32_t count = -1, champvar* params = nullptr) override;
+    int16_t ExecuteFormulaInArbitraryStackFrame(cctLink* frame, Handle formula, champvar* result) override;
 
     qov::VRefPtr<VZqCachedFormula> GetCachedFormula(VDBZqTableProxy* table, const qov::VString& text,
                                                     bool restricted) override;

@@ -229,7 +229,17 @@ int16_t VDataSource_expression::GetValue(champvar& value)
         return -1;
     champvar result;
     SetUndefined(result);
-    const int16_t code = fContext->ExecuteFormula(fFormula, 0, 0, &result);
+    int16_t code;
+    if (fStack != 0) {
+        // Bound to a frame: evaluated there while it is on the stack, with its locals; once its
+        // method has ended nothing runs and the value is undefined.
+        cctLink* frame = fContext->GetLinkByStackStamp(fStack);
+        if (frame == nullptr)
+            return 0;
+        code = fContext->ExecuteFormulaInArbitraryStackFrame(frame, fFormula, &result);
+    } else {
+        code = fContext->ExecuteFormula(fFormula, 0, 0, &result);
+    }
     if (code != 0) {
         DisposeCV(result);
         return kDataSourceEvaluationFailed;

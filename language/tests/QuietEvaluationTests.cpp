@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "language/interpreter/DataSourceFromCalc.h"
 #include "language/interpreter/ErrorDialog.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/QuietEvaluation.h"
@@ -36,6 +37,9 @@ calcrec CallOfMissingMethod()
 // runs, and the values "QE Probe" evaluated in it and in the top frame.
 struct FrameProbe {
     cctLink* caller = nullptr;
+    calcrec bound = nullptr;               // reduced in the caller's frame by "QE Keep Frame"
+    qov::VRefPtr<VDataSource> source;
+    double sourceSeen = -1;
     std::vector<calcrec> formulas;   // in the caller's frame, then the last one in the top frame
     std::vector<std::pair<int16_t, double>> seen;
 };
@@ -43,7 +47,10 @@ FrameProbe* sProbe = nullptr;
 
 void KeepFrame(ZqPluginCall&)
 {
-    sProbe->caller = VDBLanguageContext::GetCurrent()->GetTopLink();
+    VDBLanguageContext* context = VDBLanguageContext::GetCurrent();
+    sProbe->caller = context->GetTopLink();
+    sProbe->source.Adopt(
+            CreateDataSourceFromCalcInContext(context, sProbe->bound, false, context->GetCurrentStackStamp(), 0));
 }
 
 void Probe(ZqPluginCall&)
@@ -59,6 +66,8 @@ void Probe(ZqPluginCall&)
         sProbe->seen.emplace_back(code, x);
         DisposeCV(result);
     }
+    if (sProbe->source)
+        EXPECT_EQ(sProbe->source->GetReal(sProbe->sourceSeen), 0);
 }
 
 }  // namespace
@@ -112,6 +121,7 @@ TEST_F(QuietEvaluationTest, FormulasRunInTheFrameOfAMethodStillOnTheStack)
     // The caller's $x read, a failing formula, then the callee's own $x.
     for (const char* text : {"$x*2", "$x+noSuchMethod", "$x"})
         probe.formulas.push_back(MethodLines(text, {"noSuchMethod"})[0]);
+    probe.bound = MethodLines("$x*3")[0];
     fRoot->AddProjectMethod(qov::VString("inner"), MethodLines("$x:=7\nQE Probe\nafter:=$x"));
     ASSERT_EQ(RunText("$x:=5\nQE Keep Frame\ninner\nouter:=$x", {"inner"}), 0);
 
@@ -123,6 +133,16 @@ TEST_F(QuietEvaluationTest, FormulasRunInTheFrameOfAMethodStillOnTheStack)
     EXPECT_EQ(ProcessReal("outer"), 5);
     EXPECT_EQ(ProcessReal("after"), 7);
     EXPECT_EQ(fContext->GetCallDepth(), 0);
+    // An expression reduced in the caller's frame is evaluated there while the callee runs; once
+    // that frame is gone nothing is evaluated.
+    ASSERT_TRUE(probe.source);
+    EXPECT_EQ(dynamic_cast<VDataSource_expression*>(probe.source.Get()) != nullptr, true);
+    EXPECT_EQ(probe.sourceSeen, 15);
+    champvar gone;
+    EXPECT_EQ(probe.source->GetValue(gone), 0);
+    EXPECT_EQ(gone.typ, kCV_Undefined);
+    probe.source = nullptr;
+    DisposeFormula(probe.bound);
 
     // A frame no longer on the stack: nothing is evaluated.
     std::vector<calcrec> none;
