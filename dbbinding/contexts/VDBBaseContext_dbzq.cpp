@@ -1,7 +1,7 @@
 // The base context over the engine: transactions, table contexts of the engine kind, identity.
 #include "dbbinding/contexts/VDBBaseContext_dbzq.h"
 
-#include <chrono>
+#include <ctime>
 
 #include "dbbinding/interface/VZqDatabase.h"
 #include "app/tasks/VZqTask.h"
@@ -106,8 +106,11 @@ void VDBBaseContext_dbzq::SetForcedLinksAuto(bool manyToOne, bool oneToMany)
 
 uint32_t VDBBaseContext_dbzq::GetCurrentTicks()
 {
-    using namespace std::chrono;
-    return uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count() * 60 / 1000);
+    // Asked at every change of current record: the coarse clock (a few milliseconds, finer than a
+    // tick) costs a fraction of the precise one.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return uint32_t((uint64_t(now.tv_sec) * 1000 + uint64_t(now.tv_nsec) / 1000000) * 60 / 1000);
 }
 
 void VDBBaseContext_dbzq::DidThingsToForget()

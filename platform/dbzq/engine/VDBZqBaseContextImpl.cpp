@@ -5,6 +5,7 @@
 #include <cstring>
 #include <numeric>
 #include <string_view>
+#include <typeinfo>
 #include <utility>
 
 #include "platform/dbzq/DBZqErrors.h"
@@ -19,7 +20,11 @@ using namespace qov;
 
 VDBZqBaseContextImpl* AsBaseContext(CDBZqBaseContext* inContext)
 {
-    return dynamic_cast<VDBZqBaseContextImpl*>(inContext);
+    // The class has no subclass (final): comparing types costs less than a dynamic cast, asked
+    // for at every record made or loaded.
+    return inContext != nullptr && typeid(*inContext) == typeid(VDBZqBaseContextImpl)
+               ? static_cast<VDBZqBaseContextImpl*>(inContext)
+               : nullptr;
 }
 
 // --- Pending rows

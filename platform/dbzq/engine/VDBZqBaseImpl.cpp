@@ -922,10 +922,33 @@ sLONG8 VDBZqBaseImpl::TakeSequenceNumber(sLONG inTable)
     return fData->TakeSequenceNumber(inTable);
 }
 
+VDBZqBaseImpl::LockEntry& VDBZqBaseImpl::_LockEntry(sLONG inTable, sLONG8 inID)
+{
+    auto it = fLocks.find({inTable, inID});
+    if (it != fLocks.end())
+        return it->second;
+    if (fSpareLockNodes.empty())
+        return fLocks[{inTable, inID}];
+    LockMap::node_type node = std::move(fSpareLockNodes.back());
+    fSpareLockNodes.pop_back();
+    node.key() = {inTable, inID};
+    node.mapped() = LockEntry();
+    return fLocks.insert(std::move(node)).position->second;
+}
+
+void VDBZqBaseImpl::_EraseLock(LockMap::iterator inEntry)
+{
+    constexpr size_t kSpareLockNodes = 16;
+    if (fSpareLockNodes.size() < kSpareLockNodes)
+        fSpareLockNodes.push_back(fLocks.extract(inEntry));
+    else
+        fLocks.erase(inEntry);
+}
+
 bool VDBZqBaseImpl::LockRecord(sLONG inTable, sLONG8 inID, VDBZqBaseContextImpl* inContext)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
-    LockEntry& entry = fLocks[{inTable, inID}];
+    LockEntry& entry = _LockEntry(inTable, inID);
     if (entry.fHolder != nullptr && entry.fHolder != inContext)
         return false;
     entry.fHolder = inContext;
@@ -940,13 +963,13 @@ void VDBZqBaseImpl::UnlockRecord(sLONG inTable, sLONG8 inID, VDBZqBaseContextImp
     if (it == fLocks.end() || it->second.fHolder != inContext)
         return;
     if (--it->second.fCount <= 0)
-        fLocks.erase(it);
+        _EraseLock(it);
 }
 
 bool VDBZqBaseImpl::KeepLock(sLONG inTable, sLONG8 inID, VDBZqBaseContextImpl* inContext)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);
-    LockEntry& entry = fLocks[{inTable, inID}];
+    LockEntry& entry = _LockEntry(inTable, inID);
     if ((entry.fHolder != nullptr && entry.fHolder != inContext) || entry.fKept)
         return false;
     entry.fHolder = inContext;
@@ -963,7 +986,7 @@ void VDBZqBaseImpl::ReleaseKeptLock(sLONG inTable, sLONG8 inID, VDBZqBaseContext
         return;
     it->second.fKept = false;
     if (--it->second.fCount <= 0)
-        fLocks.erase(it);
+        _EraseLock(it);
 }
 
 VDBZqBaseContextImpl* VDBZqBaseImpl::GetLockHolder(sLONG inTable, sLONG8 inID) const

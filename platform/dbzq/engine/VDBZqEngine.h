@@ -182,7 +182,7 @@ struct TransactionLevel {
     std::map<qov::sLONG, PendingRows> fRows;
 };
 
-class VDBZqBaseContextImpl : public CDBZqBaseContext {
+class VDBZqBaseContextImpl final : public CDBZqBaseContext {
 public:
     VDBZqBaseContextImpl(VDBZqContextImpl* inContext, VDBZqBaseImpl* inBase);
 
@@ -501,7 +501,13 @@ private:
             return size_t((uint64_t(inKey.second) * 0x9E3779B97F4A7C15ull) ^ uint64_t(inKey.first));
         }
     };
-    std::unordered_map<std::pair<qov::sLONG, qov::sLONG8>, LockEntry, LockKeyHash> fLocks;
+    using LockMap = std::unordered_map<std::pair<qov::sLONG, qov::sLONG8>, LockEntry, LockKeyHash>;
+    LockMap fLocks;
+    // Records are locked and unlocked one after the other as a process walks a table: the entries
+    // of locks let go of are kept, a few, for the next ones instead of being freed and made again.
+    std::vector<LockMap::node_type> fSpareLockNodes;
+    LockEntry& _LockEntry(qov::sLONG inTable, qov::sLONG8 inID);   // made when missing
+    void _EraseLock(LockMap::iterator inEntry);
     DBZqTriggerManager* fTriggerManager = nullptr;
     std::unique_ptr<VDBZqJournal> fJournal;
     qov::VString fNextJournalPath;
