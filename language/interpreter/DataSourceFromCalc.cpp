@@ -39,8 +39,9 @@ bool IsVariableKind(uint8_t kind)
 class Reducer {
 public:
     Reducer(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options, bool inContext,
-            uint32_t stack)
-        : fContext(context), fFormula(formula), fFlag(flag), fOptions(options), fInContext(inContext), fStack(stack)
+            uint32_t stack, int16_t tableNumber = 0)
+        : fContext(context), fFormula(formula), fFlag(flag), fOptions(options), fInContext(inContext), fStack(stack),
+          fTableNumber(tableNumber)
     {
         int16_t position = 0;
         for (;;) {
@@ -195,7 +196,7 @@ private:
         calcrec copy = builder.Create();
         if (copy == nullptr)
             return nullptr;
-        return new VDataSource_expression(fContext, copy, fFlag, options, fInContext ? fStack : 0);
+        return new VDataSource_expression(fContext, copy, fFlag, options, fInContext ? fStack : 0, fTableNumber);
     }
 
     VDBLanguageContext* fContext;
@@ -204,6 +205,7 @@ private:
     uint32_t fOptions;
     bool fInContext;
     uint32_t fStack;
+    int16_t fTableNumber;
     std::vector<int16_t> fStarts;
 };
 
@@ -212,8 +214,9 @@ private:
 // --- Expressions
 
 VDataSource_expression::VDataSource_expression(VDBLanguageContext* context, calcrec formula, bool flag,
-                                               uint32_t options, uint32_t stackStamp)
-    : VDataSource(options), fContext(context), fFormula(formula), fFlag(flag), fStack(stackStamp)
+                                               uint32_t options, uint32_t stackStamp, int16_t tableNumber)
+    : VDataSource(options), fContext(context), fFormula(formula), fFlag(flag), fStack(stackStamp),
+      fTableNumber(tableNumber)
 {
 }
 
@@ -238,7 +241,7 @@ int16_t VDataSource_expression::GetValue(champvar& value)
             return 0;
         code = fContext->ExecuteFormulaInArbitraryStackFrame(frame, fFormula, &result);
     } else {
-        code = fContext->ExecuteFormula(fFormula, 0, 0, &result);
+        code = fContext->ExecuteFormula(fFormula, fTableNumber, 0, &result);
     }
     if (code != 0) {
         DisposeCV(result);
@@ -440,11 +443,12 @@ int16_t VDataSource_member::SetValue(champvar& value, uint32_t options)
 
 // --- Reductions
 
-VDataSource* CreateDataSourceFromCalc(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options)
+VDataSource* CreateDataSourceFromCalc(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options,
+                                      int16_t tableNumber)
 {
     if (formula == nullptr)
         return nullptr;
-    return Reducer(context, formula, flag, options, false, 0).Reduce();
+    return Reducer(context, formula, flag, options, false, 0, tableNumber).Reduce();
 }
 
 VDataSource* CreateDataSourceFromCalcInContext(VDBLanguageContext* context, calcrec formula, bool flag,

@@ -22,8 +22,10 @@ constexpr uint32_t kDataSourceOptionReduced = 4;
 // Evaluates a formula (owned) in a language context; cannot be assigned (-6).
 class VDataSource_expression : public VDataSource {
 public:
+    // The table (0 for none) is the current table of the evaluation, as a form's table is for the
+    // formulas of the form.
     VDataSource_expression(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options,
-                           uint32_t stackStamp);
+                           uint32_t stackStamp, int16_t tableNumber = 0);
     int16_t GetValue(champvar& value) override;
     int16_t SetValue(champvar& value, uint32_t options) override;
     // Evaluates the formula: the stamp rises when the value differs from the one last seen.
@@ -31,6 +33,7 @@ public:
     calcrec GetFormula() const { return fFormula; }
     uint32_t GetStackStamp() const { return fStack; }
     bool GetFlag() const { return fFlag; }
+    int16_t GetTableNumber() const { return fTableNumber; }
 
 protected:
     ~VDataSource_expression() override;
@@ -40,6 +43,7 @@ private:
     calcrec fFormula;
     bool fFlag;
     uint32_t fStack;
+    int16_t fTableNumber;
     std::string fLastSeen;  // the byte form of the value the stamp was last given for
     bool fSeen = false;
 };
@@ -100,9 +104,11 @@ private:
     qov::VString fName;
 };
 
-// The reductions; none for no formula. flag goes to every expression source made. In context,
-// local variables and parameters are bound to the call frame of stackStamp.
-VDataSource* CreateDataSourceFromCalc(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options);
+// The reductions; none for no formula. flag goes to every expression source made, and the table
+// number (a form's table for the formulas of a form) is their current table. In context, local
+// variables and parameters are bound to the call frame of stackStamp.
+VDataSource* CreateDataSourceFromCalc(VDBLanguageContext* context, calcrec formula, bool flag, uint32_t options,
+                                      int16_t tableNumber = 0);
 VDataSource* CreateDataSourceFromCalcInContext(VDBLanguageContext* context, calcrec formula, bool flag,
                                                uint32_t stackStamp, uint32_t options);
 // For a pointer to a variable or to a field; none for any other pointer.

@@ -34,14 +34,14 @@ StLanguageContextErrorDisabler::~StLanguageContextErrorDisabler()
     fContext->Release();
 }
 
-int16_t wEvalExpression(VDBLanguageContext* context, calcrec formula, champvar& result)
+int16_t wEvalExpression(VDBLanguageContext* context, calcrec formula, champvar& result, int16_t tableNumber)
 {
     std::memset(&result, 0, sizeof result);
     result.typ = kCV_Undefined;
     if (context == nullptr || formula == nullptr)
         return -1;
     StLanguageContextErrorDisabler quiet(context);
-    return context->ExecuteFormula(formula, 0, 0, &result);
+    return context->ExecuteFormula(formula, tableNumber, 0, &result);
 }
 
 int16_t wEvalExpression(cctLink* frame, calcrec formula, champvar& result)

@@ -30,9 +30,10 @@ private:
     qov::VString fSavedMethod;
 };
 
-// The value of the formula in the context (the result is undefined first); the evaluation's code,
-// 0 on success. Without a context the result stays undefined and the code is -1.
-int16_t wEvalExpression(VDBLanguageContext* context, calcrec formula, champvar& result);
+// The value of the formula in the context (the result is undefined first), the table number (a
+// form's table for the formulas of a form; 0 for none) being the current table; the evaluation's
+// code, 0 on success. Without a context the result stays undefined and the code is -1.
+int16_t wEvalExpression(VDBLanguageContext* context, calcrec formula, champvar& result, int16_t tableNumber = 0);
 // The value of the formula in the frame of a running method (its locals, its parameters), in the
 // frame's language context or, without one, the current process's; 0 and an undefined result when
 // that context keeps no call stack or the frame is no longer on it.

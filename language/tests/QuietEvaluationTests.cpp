@@ -70,6 +70,12 @@ void Probe(ZqPluginCall&)
         EXPECT_EQ(sProbe->source->GetReal(sProbe->sourceSeen), 0);
 }
 
+// The current table of the block that calls it.
+void BlockTable(ZqPluginCall& call)
+{
+    call.result->longint = static_cast<calcblock*>(call.block)->GetTableNumber();
+}
+
 }  // namespace
 
 using QuietEvaluationTest = LanguageContextTest;
@@ -154,4 +160,28 @@ TEST_F(QuietEvaluationTest, FormulasRunInTheFrameOfAMethodStillOnTheStack)
     for (calcrec formula : probe.formulas)
         DisposeFormula(formula);
     sProbe = nullptr;
+}
+
+TEST_F(QuietEvaluationTest, TheTableGivenIsTheCurrentTableOfTheEvaluation)
+{
+    VZqPluginList& list = VZqPluginList::Get();
+    if (list.FindPluginCommandByName(qov::VString("QE Block Table")) == 0) {
+        const int16_t plugin = list.AddPlugin(15231, qov::VString("Block Table Plugin"), qov::VString(), true);
+        list.AddCommand(plugin, qov::VString("QE Block Table"), {}, 2, &BlockTable);
+    }
+    calcrec formula = MethodLines("QE Block Table+0")[0];
+    for (int16_t table : {0, 3}) {
+        champvar result;
+        ASSERT_EQ(wEvalExpression(fContext, formula, result, table), 0);
+        double x = -1;
+        CVToReal(result, x, false);
+        EXPECT_EQ(x, table);
+        // The reduction's expression sources evaluate with it too.
+        qov::VRefPtr<VDataSource> source(CreateDataSourceFromCalc(fContext, formula, false, 0, table), false);
+        ASSERT_NE(dynamic_cast<VDataSource_expression*>(source.Get()), nullptr);
+        x = -1;
+        EXPECT_EQ(source->GetReal(x), 0);
+        EXPECT_EQ(x, table);
+    }
+    DisposeFormula(formula);
 }
