@@ -3,10 +3,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/ZqInternalDialogs.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/windows/VZqWindowManager.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "forms/context/saisierec.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueAssign.h"
@@ -51,6 +55,44 @@ public:
 
 private:
     VErrorDialogDelegate& fDelegate;
+};
+
+// For its scope, while the dialog shows: the windows whose form runs in the reporting context take
+// no update, and the process polls no system event.
+class StQuietWhileReporting {
+public:
+    explicit StQuietWhileReporting(VDBLanguageContext* context)
+    {
+        VZqWindowManager* windows = VZqWindowManager::Get();
+        if (windows != nullptr && context != nullptr) {
+            int32_t position = 0;
+            while (VZqWindowState* state = windows->GetNextState(position)) {
+                saisierec* form = state->GetForm();
+                if (form != nullptr && form->GetLanguageContext() == context) {
+                    windows->SetUpdateEventsEnabledCounter(state->GetWindow(), 1, true);
+                    fHeld.emplace_back(state->GetWindow());
+                }
+            }
+        }
+        if (fScheduler != nullptr) {
+            fPolling = fScheduler->GetCurrentProcessSystemEventPolling();
+            fScheduler->SetCurrentProcessSystemEventPolling(fPolling + 1);
+        }
+    }
+    ~StQuietWhileReporting()
+    {
+        for (const auto& window : fHeld)
+            SetUpdateEventsEnabled(window.Get(), true);
+        if (fScheduler != nullptr)
+            fScheduler->SetCurrentProcessSystemEventPolling(fPolling);
+    }
+    StQuietWhileReporting(const StQuietWhileReporting&) = delete;
+    StQuietWhileReporting& operator=(const StQuietWhileReporting&) = delete;
+
+private:
+    std::vector<qov::VRefPtr<qov::VWindow>> fHeld;
+    VZqScheduler* fScheduler = VZqScheduler::sInstance;
+    int32_t fPolling = 0;
 };
 
 // Puts a new array into the process variable of that name of the context, in place of its value.
@@ -129,6 +171,7 @@ int32_t VZqErrorDialogRunner::RunErrorDialog(VErrorDialogDelegate& delegate)
             std::fprintf(stderr, "%s\n", text.ToUTF8().c_str());
         }
     }
+    StQuietWhileReporting quiet(delegate.GetContext());
     qov::VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(delegate.GetFormName()), false);
     ErrorDialogAdapter adapter(delegate);
     VZqDialog* dialog = form ? VZqDialog::Create(form.Get(), &adapter) : nullptr;

@@ -233,6 +233,7 @@ int32_t VErrorDialogDelegate::Show(VDBLanguageContext* context, qov::VJSONObject
     if (IsIgnored(report->GetProperty(qov::VString("errorIdentifier")).GetString()))
         return kErrorActionContinue;
     VErrorDialogDelegate delegate(report, errors);
+    delegate.SetContext(context);
     if (sRunner == nullptr)
         return kErrorActionNone;
     // The dialog runs on the main task's cooperative side, where process 1 runs: a preemptive

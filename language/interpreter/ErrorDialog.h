@@ -47,6 +47,9 @@ public:
     // for an error the user chose to ignore; abort for a preemptive process (it has no dialog).
     static int32_t Show(VDBLanguageContext* context, qov::VJSONObject* report, qov::VErrorContext* errors);
 
+    // The language context the errors are reported for (not retained), null for none.
+    VDBLanguageContext* GetContext() const { return fContext; }
+    void SetContext(VDBLanguageContext* context) { fContext = context; }
     const qov::VJSONObject* GetReport() const { return fReport; }
     const qov::VErrorContext* GetErrors() const { return fErrors; }
     // "s_mess" for a report with a formula, else "ErrorRuntime".
@@ -68,6 +71,7 @@ public:
 private:
     qov::VJSONObject* fReport;
     qov::VErrorContext* fErrors;
+    VDBLanguageContext* fContext = nullptr;
     int32_t fAction = kErrorActionNone;
 };
 

@@ -13,10 +13,14 @@
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 #include "app/dialogs/ZqErrorDialog.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqProcessWindows.h"
 #include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "forms/context/saisierec.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqTokens.h"
@@ -369,4 +373,50 @@ TEST_F(ErrorReportTest, WithoutItsFormTheErrorsAreShownInAnAlert)
     EXPECT_EQ(shown[before + 1].ToUTF8().find("Can't load"), std::string::npos);
     EXPECT_NE(shown[before + 1].ToUTF8().find(std::to_string(qov::ERRCODE_FROM_VERROR(MakeZqError(kErrMethodNotFound)))),
               std::string::npos);
+}
+
+namespace {
+
+// What the windows' update state was while the dialog showed (its language context is asked for
+// then).
+std::vector<qov::VWindow*> sWatched;
+std::vector<bool> sUpdatesWhileShown;
+VDBLanguageContext* WatchWindows(VZqDialog*)
+{
+    for (qov::VWindow* window : sWatched)
+        sUpdatesWhileShown.push_back(IsUpdateEventsEnabled(window));
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(ErrorReportTest, TheWindowsOfTheFailingContextTakeNoUpdateWhileTheDialogShows)
+{
+    initprocesses();
+    InitZqWindows();
+    qov::VWindow* mine = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(0, 0, 200, 100));
+    qov::VWindow* other = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(0, 0, 200, 100));
+    addstatewindow(mine, 0, kLevelDocument, nullptr);
+    addstatewindow(other, 0, kLevelDocument, nullptr);
+    VDBLanguageContext* otherContext = new VDBLanguageContext_interpreted(fRoot);
+    {
+        saisierec failingForm(nullptr, fContext, nullptr);
+        saisierec otherForm(nullptr, otherContext, nullptr);
+        VZqWindowManager::Get()->AssociateZwithWindow(&failingForm, mine);
+        VZqWindowManager::Get()->AssociateZwithWindow(&otherForm, other);
+        sWatched = {mine, other};
+        sUpdatesWhileShown.clear();
+        VZqDialog::SetLanguageContextSource(&WatchWindows);
+        RunFailing();
+        VZqDialog::SetLanguageContextSource(nullptr);
+        EXPECT_EQ(sUpdatesWhileShown, (std::vector<bool>{false, true}));
+        EXPECT_TRUE(IsUpdateEventsEnabled(mine));
+        EXPECT_TRUE(IsUpdateEventsEnabled(other));
+        VZqWindowManager::Get()->AssociateZwithWindow(nullptr, mine);
+        VZqWindowManager::Get()->AssociateZwithWindow(nullptr, other);
+    }
+    otherContext->Release();
+    fContext->CancelAbort();
+    DeinitZqWindows();
+    deinitprocesses();
 }
