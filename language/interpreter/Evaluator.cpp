@@ -120,7 +120,7 @@ void EvalSetUndefined(champvar& value)
 
 bool EvalError(calculLink* link)
 {
-    return link->GetContext()->GetError() != 0;
+    return link->GetPendingError() != 0;
 }
 
 void EvalTokenName(const champoper& token, qov::VString& name)
@@ -855,6 +855,12 @@ calculLink::calculLink(calcblock* block, calcrec formula)
     fBuffer.flags = 0;
     fStopToken.kind = plusrien;
     fStopToken.flags = 0;
+}
+
+int16_t calculLink::GetPendingError() const
+{
+    VDBLanguageContext* top = fLink != nullptr && fLink->fTop != nullptr ? fLink->fTop : GetContext()->GetParentOwner();
+    return top->GetErrorAsTop();
 }
 
 calculLink::~calculLink()

@@ -199,6 +199,9 @@ public:
     void SetPosition(int16_t position) { fPosition = position; }
     calcrec GetFormula() const { return fFormula; }
     cctLink* GetCallLink() const { return fLink; }
+    // The process's pending error, held by its top context (found once per run for a method's
+    // lines).
+    int16_t GetPendingError() const;
 
     void nextchamp();
     void peekchamp(champoper& token);

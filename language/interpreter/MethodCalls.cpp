@@ -39,10 +39,10 @@ void SetUndefined(champvar& value)
     value.flags = 0;
 }
 
-bool HasError(calculLink* link) { return link->GetContext()->GetError() != 0; }
+bool HasError(calculLink* link) { return link->GetPendingError() != 0; }
 
-// The parameter arrays of the calls under way on this thread.
-thread_local ZqVectorPool<champvar> gParamArrays;
+// The parameter arrays of the calls under way on this thread; each argument is evaluated in place.
+thread_local ZqVectorPool<champvar, 32, 256, ZqUnfilledAllocator<champvar>> gParamArrays;
 
 }  // namespace
 
@@ -51,29 +51,32 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
     SetUndefined(result);
     VDBLanguageContext* context = link->GetContext();
     // $0 first; the array grows as arguments come, with no fixed maximum.
-    std::vector<champvar> params = gParamArrays.Take(21);
+    auto params = gParamArrays.Take(21);
     params.resize(1);
     SetUndefined(params[0]);
     bool failed = false;
     if (link->PeekKind() == pareng) {
         link->nextchamp();
         do {
-            champvar argument;
+            // Evaluated into its place (nothing else grows this array meanwhile).
+            params.resize(params.size() + 1);
+            champvar& argument = params.back();
             SetUndefined(argument);
             calcul_subexpress(argument, link, false);
             if (HasError(link)) {
                 DisposeCV(argument);
+                params.pop_back();
                 failed = true;
                 break;
             }
             if (argument.typ == kCV_Null) {
                 DisposeCV(argument);
+                params.pop_back();
                 syntax(kErrNullArgument, link);
                 failed = true;
                 break;
             }
             argument.flags = 0;
-            params.push_back(argument);
         } while (link->fStoppedOnSemicolon);
     }
     int16_t code = 0;

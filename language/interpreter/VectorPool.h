@@ -5,24 +5,53 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
-template <class T, size_t kKept = 32, size_t kLargestKept = 256>
+// An allocator whose vectors grow without writing the new elements (for large plain records that
+// their user fills at once): a vector of them resized by one costs no pass over the record.
+template <class T>
+class ZqUnfilledAllocator : public std::allocator<T> {
+public:
+    template <class U>
+    struct rebind {
+        using other = ZqUnfilledAllocator<U>;
+    };
+    ZqUnfilledAllocator() noexcept = default;
+    template <class U>
+    ZqUnfilledAllocator(const ZqUnfilledAllocator<U>&) noexcept
+    {
+    }
+    template <class U>
+    void construct(U* at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void*>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U* at, Args&&... args)
+    {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+    }
+};
+
+template <class T, size_t kKept = 32, size_t kLargestKept = 256, class Allocator = std::allocator<T>>
 class ZqVectorPool {
 public:
-    std::vector<T> Take(size_t room)
+    using Vector = std::vector<T, Allocator>;
+    Vector Take(size_t room)
     {
         if (fFree.empty()) {
-            std::vector<T> taken;
+            Vector taken;
             taken.reserve(room);
             return taken;
         }
-        std::vector<T> taken = std::move(fFree.back());
+        Vector taken = std::move(fFree.back());
         fFree.pop_back();
         return taken;
     }
-    void Give(std::vector<T>&& given)
+    void Give(Vector&& given)
     {
         given.clear();
         if (given.capacity() > 0 && fFree.size() < kKept && given.capacity() <= kLargestKept)
@@ -30,5 +59,5 @@ public:
     }
 
 private:
-    std::vector<std::vector<T>> fFree;
+    std::vector<Vector> fFree;
 };

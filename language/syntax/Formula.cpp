@@ -72,45 +72,6 @@ bool FormulaResizeToken(calcrec formula, int16_t at, int oldSize, int newSize)
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-// Token record
-
-int16_t champoper::GetWord(int offset) const
-{
-    int16_t v;
-    std::memcpy(&v, Bytes() + offset, 2);
-    return v;
-}
-
-void champoper::SetWord(int offset, int16_t value)
-{
-    std::memcpy(Bytes() + offset, &value, 2);
-}
-
-int32_t champoper::GetLong(int offset) const
-{
-    int32_t v;
-    std::memcpy(&v, Bytes() + offset, 4);
-    return v;
-}
-
-void champoper::SetLong(int offset, int32_t value)
-{
-    std::memcpy(Bytes() + offset, &value, 4);
-}
-
-double champoper::GetReal() const
-{
-    double v;
-    std::memcpy(&v, Bytes() + 4, 8);
-    return v;
-}
-
-void champoper::SetReal(double value)
-{
-    std::memcpy(Bytes() + 4, &value, 8);
-}
-
-// ---------------------------------------------------------------------------------------------
 // Kinds and sizes
 
 const char* tokenTypeName(int kind)

@@ -95,12 +95,29 @@ struct champoper {
     // Byte-level access by token offset (0 is the kind).
     uint8_t& At(int offset) { return Bytes()[offset]; }
     uint8_t At(int offset) const { return Bytes()[offset]; }
-    int16_t GetWord(int offset) const;
-    void SetWord(int offset, int16_t value);
-    int32_t GetLong(int offset) const;
-    void SetLong(int offset, int32_t value);
-    double GetReal() const;  // a real constant's value
-    void SetReal(double value);
+    // Inline: the evaluator reads them for every token.
+    int16_t GetWord(int offset) const
+    {
+        int16_t v;
+        std::memcpy(&v, Bytes() + offset, 2);
+        return v;
+    }
+    void SetWord(int offset, int16_t value) { std::memcpy(Bytes() + offset, &value, 2); }
+    int32_t GetLong(int offset) const
+    {
+        int32_t v;
+        std::memcpy(&v, Bytes() + offset, 4);
+        return v;
+    }
+    void SetLong(int offset, int32_t value) { std::memcpy(Bytes() + offset, &value, 4); }
+    // A real constant's value.
+    double GetReal() const
+    {
+        double v;
+        std::memcpy(&v, Bytes() + 4, 8);
+        return v;
+    }
+    void SetReal(double value) { std::memcpy(Bytes() + 4, &value, 8); }
 };
 
 static_assert(sizeof(champoper) == 262, "a token record is 262 bytes");

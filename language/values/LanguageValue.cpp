@@ -91,12 +91,6 @@ bool IsAlphaKind(uint8_t kind)
     return kind == kCV_ShortString || kind == kCV_Text || kind == kCV_FixedString || kind == kCV_UnicodeText;
 }
 
-bool IsArrayKind(uint8_t kind)
-{
-    return (kind >= kCV_Array2D && kind <= kCV_BooleanArray) || kind == kCV_Long8Array || kind == kCV_BlobArray ||
-           kind == kCV_TimeArray || kind == kCV_UnicodeTextArray || kind == kCV_ObjectArray || kind == kCV_PointerArray;
-}
-
 int32_t GetArraySize(const champvar& value)
 {
     return (IsArrayKind(value.typ) || value.typ == kCV_ArrayKindUnused) ? value.array.count : 0;

@@ -183,7 +183,12 @@ bool SameCVKind(const champvar& a, const champvar& b);
 bool IsNumericalKind(uint8_t kind);
 bool IsRealKind(uint8_t kind);
 bool IsAlphaKind(uint8_t kind);
-bool IsArrayKind(uint8_t kind);
+// Inline: asked of every operand the evaluator reads.
+inline bool IsArrayKind(uint8_t kind)
+{
+    return (kind >= kCV_Array2D && kind <= kCV_BooleanArray) || kind == kCV_Long8Array || kind == kCV_BlobArray ||
+           kind == kCV_TimeArray || kind == kCV_UnicodeTextArray || kind == kCV_ObjectArray || kind == kCV_PointerArray;
+}
 int32_t GetArraySize(const champvar& value);
 
 // Element size in bytes of an array kind's storage (kind 21: read from the storage); 0 for kinds
