@@ -335,8 +335,8 @@ void do_ExecuteMethod(runtimezqLink& link)
 ZQ_COMMAND(do_ExecuteMethod, kSafe);
 
 // EXECUTE METHOD IN SUBFORM(object; name {; result | *} {; param ...}): the object must be a
-// subform of the current form; data-entry forms do not run in this program yet, so there is none
-// and OK is 0.
+// subform of the current form; the forms of this program have no subform objects yet, so there is
+// none and OK is 0.
 void do_CallMethodInSubform(runtimezqLink& link) { SetOKVariable(link, false); }
 ZQ_COMMAND(do_CallMethodInSubform, kMainOnly);
 
