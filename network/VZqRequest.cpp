@@ -1,7 +1,11 @@
 // Requests of a process to the server.
 #include "network/VZqRequest.h"
 
+#include "app/tasks/VZqTask.h"
+
 #include <atomic>
+#include <mutex>
+#include <set>
 
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -21,6 +25,15 @@ qov::VTaskDataKey ConnectionKey()
 }
 
 std::atomic<bool> sConnectionFailedFatally{false};
+
+// The connections processes took, until they are closed or go. The lock is held while deinitcomm
+// closes them, so a connection cannot go under it.
+std::recursive_mutex sOpenLock;
+std::set<IZqServerConnection*>& OpenConnections()
+{
+    static std::set<IZqServerConnection*> connections;
+    return connections;
+}
 
 }  // namespace
 
@@ -55,6 +68,41 @@ IZqServerConnection* VZqRequest::GetProcessConnection()
 void VZqRequest::SetProcessConnection(IZqServerConnection* connection)
 {
     qov::VTask::SetCurrentData(ConnectionKey(), connection);
+    if (connection != nullptr) {
+        std::lock_guard<std::recursive_mutex> lock(sOpenLock);
+        OpenConnections().insert(connection);
+    }
+    if (VZqTask* process = GetCurrentZqTask())
+        process->SetClientConnectionID(connection);
+}
+
+IZqServerConnection::~IZqServerConnection()
+{
+    std::lock_guard<std::recursive_mutex> lock(sOpenLock);
+    OpenConnections().erase(this);
+}
+
+void closecomm(IZqServerConnection* connection)
+{
+    if (connection == nullptr)
+        return;
+    connection->Close();
+    std::lock_guard<std::recursive_mutex> lock(sOpenLock);
+    OpenConnections().erase(connection);
+}
+
+void deinitcomm()
+{
+    std::lock_guard<std::recursive_mutex> lock(sOpenLock);
+    std::set<IZqServerConnection*> open;
+    open.swap(OpenConnections());
+    for (IZqServerConnection* connection : open)
+        connection->Close();
+}
+
+void GetIpClient(const IZqServerConnection* connection, qov::VString& outAddress)
+{
+    outAddress = connection != nullptr ? connection->GetPeerAddress() : qov::VString();
 }
 
 qov::VError VZqRequest::Send()

@@ -2,7 +2,10 @@
 // connection.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+#include "app/tasks/IZqProcessConnection.h"
 
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/base/VError.h"
@@ -12,16 +15,35 @@
 constexpr qov::VError kErrNoServerConnection = qov::MAKE_VERROR(qov::FourCC("ZqNT"), 1);
 
 // The connection of a process to the server; the client side of the program implements it.
-class IZqServerConnection {
+class IZqServerConnection : public IZqProcessConnection {
 public:
-    virtual ~IZqServerConnection() = default;
+    // A connection that goes leaves the connections the network layer would close at its end.
+    ~IZqServerConnection() override;
+    // The process that owns the connection, written by the process record when it takes it.
+    void SetOwnerProcess(int32_t number) override { fOwnerProcess.store(number); }
+    int32_t GetOwnerProcess() const override { return fOwnerProcess.load(); }
+    // The peer's address; a connection that knows it says it.
+    qov::VString GetPeerAddress() const override { return qov::VString(); }
+    // Nothing to end for a connection that holds nothing at its peer.
+    void Close() override {}
     // Sends a request's body and waits for the reply's body: the server's error, VE_OK when it
     // answered.
     virtual qov::VError Send(int16_t number, const void* body, qov::VSize size, qov::VPtrStream& reply) = 0;
     // Whether the server's numbers are in the other byte order: requests and replies are then
     // swapped.
     virtual bool PeerHasOtherByteOrder() const { return false; }
+
+private:
+    std::atomic<int32_t> fOwnerProcess{0};
 };
+
+// Closes a process's connection (none accepted).
+void closecomm(IZqServerConnection* connection);
+// The network layer's end, when the program quits: every connection a process took and that is
+// still there is closed (the server lets go of what its sessions held).
+void deinitcomm();
+// The peer's IP address of a connection as text (empty without connection or address).
+void GetIpClient(const IZqServerConnection* connection, qov::VString& outAddress);
 
 class VZqRequest : public qov::VObject, public qov::IRefCountable {
 public:
@@ -42,7 +64,9 @@ public:
     static bool HasConnectionFailedFatally();
     static void SetConnectionFailedFatally(bool failed);
 
-    // The current process's connection to the server (not owned), none when it has none.
+    // The current process's connection to the server (not owned), none when it has none. Setting
+    // it makes it the client connection of the current process record, which writes its number in
+    // it and closes it when the process ends.
     static IZqServerConnection* GetProcessConnection();
     static void SetProcessConnection(IZqServerConnection* connection);
 

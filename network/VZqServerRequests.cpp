@@ -55,3 +55,17 @@ void VZqServerDispatcher::CloseSession(const VZqServerSession& inSession)
     for (IZqServerRequestHandler* handler : handlers)
         handler->SessionClosed(inSession);
 }
+
+qov::VError VZqLoopbackConnection::Send(int16_t inNumber, const void* inBody, qov::VSize inSize,
+                                        qov::VPtrStream& outReply)
+{
+    if (fClosed.load())
+        return kErrNoServerConnection;
+    return fServer.Dispatch(fSession, inNumber, inBody, inSize, outReply);
+}
+
+void VZqLoopbackConnection::Close()
+{
+    if (!fClosed.exchange(true))
+        fServer.CloseSession(fSession);
+}

@@ -2,6 +2,7 @@
 // handlers of the request numbers, and the loopback connection that runs them in this process.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -27,6 +28,7 @@ struct VZqServerSession {
     qov::VString fHostName;     // the client machine
     bool fAdministrator = false;
     bool fOtherByteOrder = false;   // the client's numbers are in the other byte order
+    qov::VString fPeerAddress;      // the client's IP address as the server saw it
 };
 
 class IZqServerRequestHandler {
@@ -65,14 +67,16 @@ public:
         : fServer(inServer), fSession(inSession)
     {
     }
-    qov::VError Send(int16_t inNumber, const void* inBody, qov::VSize inSize, qov::VPtrStream& outReply) override
-    {
-        return fServer.Dispatch(fSession, inNumber, inBody, inSize, outReply);
-    }
+    qov::VError Send(int16_t inNumber, const void* inBody, qov::VSize inSize, qov::VPtrStream& outReply) override;
     bool PeerHasOtherByteOrder() const override { return fSession.fOtherByteOrder; }
+    qov::VString GetPeerAddress() const override { return fSession.fPeerAddress; }
+    // The server lets go of what the session held; requests sent afterwards find no connection.
+    void Close() override;
+    bool IsClosed() const { return fClosed.load(); }
     VZqServerSession& GetSession() { return fSession; }
 
 private:
     VZqServerDispatcher& fServer;
     VZqServerSession fSession;
+    std::atomic<bool> fClosed{false};
 };

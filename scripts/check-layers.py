@@ -24,7 +24,6 @@ LAYERS = [
     ("network", "zq_network"),
     ("plugins", "zq_plugins"),
     ("trees", "zq_trees"),
-    ("app/tasks", "zq_app_tasks"),
     ("dbbinding/interface", "zq_dbbinding_interface"),
     ("language/text", "zq_language_text"),
     ("language/values", "zq_language_values"),

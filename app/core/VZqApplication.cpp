@@ -44,6 +44,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
 #include "design/ZqAboutBox.h"
+#include "network/VZqRequest.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -474,6 +475,8 @@ void VZqApplication::DoQuit()
     VOpenURLEvents::InstallHandler(nullptr);
     RemoveZqCommandsLink();
     _KillControllerTasks();
+    // The connections to servers still open end here, before the processes that took them.
+    deinitcomm();
     VZqProgressManager::DeInit();
     VZqCompilerLibrary::Forget();
     VZqCoreApplication::DoQuit();

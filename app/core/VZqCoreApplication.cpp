@@ -16,6 +16,7 @@
 #include "app/core/ZqResourceFolders.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/tasks/VZqTaskManager.h"
+#include "forms/dragdrop/VDragContext.h"
 #include "language/text/LegacyCodePage.h"
 #include "app/files/ZqFolders.h"
 #include "app/prefs/keys/PrefsMethodEditorKeys.h"
@@ -506,4 +507,15 @@ void VZqCoreApplication::_CloseEngineManager()
 void VZqCoreApplication::_ExitNow(sLONG inStatus)
 {
     std::exit(inStatus);
+}
+
+VDragContext* VZqCoreApplication::GetDragContext()
+{
+    return VDragContext::GetCurrent();
+}
+
+void VZqCoreApplication::SetDragContext(VDragContext* inContext)
+{
+    if (VZqTask* process = GetCurrentZqTask())
+        process->SetDragContext(inContext);
 }

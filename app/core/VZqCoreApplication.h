@@ -22,6 +22,7 @@ class VResourceChain;
 class VUniToMacConverter;
 class VZqEvent;
 class VZqCommand;
+class VDragContext;
 class VZqEventDispatcher;
 class VZqLocalizationManager;
 
@@ -73,6 +74,11 @@ public:
     // The extensions folder ('ZqEX') is "Zq Extensions" (item 5) beside the executable's folder; every
     // other kind is the toolbox's.
     qov::VFolder* RetainFolder(qov::OsType inKind) const override;
+
+    // --- The drag in progress: the drag context of the current process (the main task's record
+    // outside an application process), none outside a drag event. Not retained for the caller.
+    static VDragContext* GetDragContext();
+    static void SetDragContext(VDragContext* inContext);
 
     // --- Services
     CDBZqManager* GetEngineManager() const { return fEngineManager; }

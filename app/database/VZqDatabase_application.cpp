@@ -680,6 +680,13 @@ int16_t VZqDatabase_application::ExecuteWorkerMessage(VZqWorkerMessage& message)
     // Each message is a run of its own: an abort (the error dialog's, say) ended the previous one
     // only, unless it was final.
     context->CancelAbort();
+    if (message.GetTraceOnStart())
+        context->Trace(0);
+    // Between messages the process's debug window goes out of sight.
+    struct StHideDebugWindow {
+        VDBLanguageContext* fContext;
+        ~StHideDebugWindow() { fContext->HideDebugWindow(); }
+    } hideAfter{context};
     if (message.GetDatabaseMethodNumber() != 0)
         return database->ExecuteDatabaseMethod(context, message.GetDatabaseMethodNumber(), -1, nullptr);
     // The method gets the values after $0 as its parameters, and $0 as its result.

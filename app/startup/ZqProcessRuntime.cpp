@@ -14,6 +14,7 @@
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqTaskManager.h"
+#include "compiler/VDebugger.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "platform/dbzq/CDBZqManager.h"
@@ -21,6 +22,7 @@
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "resources/localization/VResourceChain.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using namespace qov;
 
@@ -46,6 +48,8 @@ namespace {
 constexpr int16_t kBaseWindowType = 8;
 constexpr uint32_t kBaseWindowAttributes = 13;
 constexpr int32_t kBaseWindowRefCon = 8;
+// The program's texts of the debugger: why a process stopped (item = reason + 1).
+constexpr long kDebuggerTextsList = 870;
 // A sleep this long or longer lets the engine forget what the process holds.
 constexpr int32_t kLongSleep = 1001;
 
@@ -98,6 +102,9 @@ bool ZqProcessRuntime::StartProcess(VZqTask* inProcess)
         VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
         if ((options & kZqTaskBaseContext) != 0 && (!context || context->GetBaseContext() == nullptr))
             return false;
+        // Traced from its first statement: the process stops before the first line it runs.
+        if ((options & kZqTaskTraceOnStart) != 0 && context)
+            context->Trace(kTraceReasonProcessStart);
     } else if ((options & kZqTaskBaseContext) != 0) {
         holdings.fBaseContext = VRefPtr<VDBBaseContext>(database->CreateBaseContext(inProcess),
                                                         VRefPtr<VDBBaseContext>::AdoptTag{});
@@ -142,6 +149,7 @@ void ZqProcessRuntime::ProcessReturned(VZqTask* inProcess)
     context->Reset(1);
     if (VWindowStack* windows = GetWindowStack(inProcess->GetNumber()); windows != nullptr && windows->GetCount() > 0)
         windows->GetWindows().front()->Hide();
+    context->DisposeSavedTraceWindow();
 }
 
 void ZqProcessRuntime::CloseProcess(VZqTask* inProcess)
@@ -153,6 +161,10 @@ void ZqProcessRuntime::CloseProcess(VZqTask* inProcess)
             holdings = std::move(found->second);
             fHoldings.erase(found);
         }
+    }
+    if (VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess)) {
+        context->HideDebugWindow();
+        context->DisposeSavedTraceWindow();
     }
     if (holdings.fWindows)
         holdings.fWindows->DisposeWindows();
@@ -180,14 +192,14 @@ void ZqProcessRuntime::CloseProcess(VZqTask* inProcess)
 
 void ZqProcessRuntime::WillSleep(VZqTask* inProcess, int32_t inDuration)
 {
-    if (inDuration < kLongSleep)
-        return;
     VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
-    VDBBaseContext* base = context ? context->GetBaseContext() : nullptr;
-    if (base == nullptr || base->GetDBZqBaseContext() == nullptr)
+    if (!context)
         return;
-    if (CDBZqBase* engineBase = base->GetDBZqBaseContext()->GetBase())
-        engineBase->CleanUpContext(base->GetDBZqBaseContext());
+    VDBBaseContext* base = context->GetBaseContext();
+    if (inDuration >= kLongSleep && base != nullptr && base->GetDBZqBaseContext() != nullptr)
+        if (CDBZqBase* engineBase = base->GetDBZqBaseContext()->GetBase())
+            engineBase->CleanUpContext(base->GetDBZqBaseContext());
+    context->HideDebugWindow();
 }
 
 void ZqProcessRuntime::AbortLanguage(VZqTask* inProcess)
@@ -244,10 +256,26 @@ int16_t GetStartingResourceFile(uint32_t inOptions)
 void InstallZqProcessRuntime()
 {
     VZqTask::SetRuntime(&Runtime());
+    // The debugger says why a process stopped in the program's own words.
+    VDebugContext::SetReasonTextSource([](int32_t inItem) {
+        VString text;
+        if (VZqLocalizationManager* localizer = VZqLocalizationManager::GetApplicationManager())
+            localizer->LocalizeStrSharpCode(kDebuggerTextsList, inItem, text);
+        return text;
+    });
     VZqTaskManager::Get()->SetMainTaskPass([] {
         if (VZqScheduler::sInstance != nullptr)
             scanprocess(true, true);
     });
+}
+
+void traceProcess(int32_t inNumber)
+{
+    VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process)
+        return;
+    if (VRefPtr<VDBLanguageContext> context = LanguageContextOf(process.Get()))
+        context->Trace(kTraceReasonProcessMenu);
 }
 
 int32_t HideZqTask(int32_t inNumber)

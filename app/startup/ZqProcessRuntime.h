@@ -20,6 +20,10 @@ void InstallZqProcessRuntime();
 // chain (-1 when the chain holds none); without one, the application's own resource file.
 int16_t GetStartingResourceFile(uint32_t inOptions);
 
+// Asks a process to stop in the debugger before its next line (the process menu's trace entry);
+// nothing for a process without a language context.
+void traceProcess(int32_t inNumber);
+
 // Hides the windows of a process and marks it hidden; numbers below 2 are refused (0).
 int32_t HideZqTask(int32_t inNumber);
 // Clears the hidden mark and shows the process's windows.

@@ -1,6 +1,7 @@
 // Processes as tasks, and the process of the current task.
 #include "app/tasks/VZqTask.h"
 
+#include "app/tasks/IZqProcessConnection.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
 
@@ -55,6 +56,7 @@ VZqTask::~VZqTask()
         fContext->Release();
     qov::ReleaseRefCountable(&fParameter);
     qov::ReleaseRefCountable(&fLoginToken);
+    qov::ReleaseRefCountable(&fDragContext);
     qov::ReleaseRefCountable(&fWorker);
     if (fOwnsTask)
         fTask->Release();
@@ -102,11 +104,17 @@ qov::IRefCountable* VZqTask::RetainLoginToken() const
 
 void VZqTask::SetLoginToken(qov::IRefCountable* token)
 {
+    _ReplaceHeld(fLoginToken, token);
+}
+
+void VZqTask::_ReplaceHeld(qov::IRefCountable*& ioSlot, qov::IRefCountable* value)
+{
+    // The reference let go of is released outside the lock: its end may reach back here.
     qov::IRefCountable* previous = nullptr;
     {
         std::lock_guard<std::mutex> lock(fLock);
-        previous = fLoginToken;
-        fLoginToken = qov::RetainRefCountable(token);
+        previous = ioSlot;
+        ioSlot = qov::RetainRefCountable(value);
     }
     qov::ReleaseRefCountable(&previous);
 }
@@ -197,8 +205,50 @@ void VZqTask::Close()
         fContext->Release();
         fContext = nullptr;
     }
+    // The process's connection ends with it.
+    IZqProcessConnection* connection = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        std::swap(connection, fClientConnection);
+    }
+    if (connection != nullptr)
+        connection->Close();
+    SetDragContext(nullptr);
     SetLoginToken(nullptr);
     qov::ReleaseRefCountable(&fParameter);
+}
+
+void VZqTask::SetClientConnectionID(IZqProcessConnection* connection)
+{
+    {
+        std::lock_guard<std::mutex> lock(fLock);
+        fClientConnection = connection;
+    }
+    if (connection != nullptr)
+        connection->SetOwnerProcess(fNumber);
+}
+
+IZqProcessConnection* VZqTask::GetClientConnection() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return fClientConnection;
+}
+
+void VZqTask::GetClientIP(qov::VString& outAddress) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    outAddress = fClientConnection != nullptr ? fClientConnection->GetPeerAddress() : qov::VString();
+}
+
+void VZqTask::SetDragContext(qov::IRefCountable* context)
+{
+    _ReplaceHeld(fDragContext, context);
+}
+
+qov::IRefCountable* VZqTask::RetainDragContext() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return qov::RetainRefCountable(fDragContext);
 }
 
 int32_t VZqTask::OnSleepOrWakeUpSQL(bool sleeping)

@@ -15,6 +15,7 @@ class VTask;
 class VUUID;
 }
 
+class IZqProcessConnection;
 class VZqTask;
 class VZqWorker;
 // A listener of resource changes: the resource's type and id, and what happened to it.
@@ -176,7 +177,27 @@ public:
     // Gives a process that serves no worker a volatile one, named after it.
     void MakeVolatileWorkerIfNecessary();
 
+    // --- The process's connection to its peer (not owned: the connection outlives its use here,
+    // and whoever sets one clears it before the connection goes). Setting one writes the process's
+    // number into it; the process's end closes it.
+    void SetClientConnectionID(IZqProcessConnection* connection);
+    IZqProcessConnection* GetClientConnection() const;
+    // The peer's IP address of that connection, empty without one.
+    void GetClientIP(qov::VString& outAddress) const;
+    // Never a stored procedure, and no client id, in this program.
+    bool IsStoredProcedure() const { return false; }
+    int32_t GetClientID() const { return 0; }
+
+    // --- The drag in progress in the process (a retained reference to the forms' drag context),
+    // none outside a drag.
+    void SetDragContext(qov::IRefCountable* context);
+    // A new reference, null when none.
+    qov::IRefCountable* RetainDragContext() const;
+
 private:
+    // Holds value in a retained slot under the process lock, letting go of the one before.
+    void _ReplaceHeld(qov::IRefCountable*& ioSlot, qov::IRefCountable* value);
+
     qov::VTask* fTask;
     int32_t fNumber;
     qov::VString fName;
@@ -204,6 +225,8 @@ private:
         qov::sWORD fAction;
     };
     std::deque<ResourceNotification> fResMessages;   // oldest first
+    IZqProcessConnection* fClientConnection = nullptr;   // guarded by fLock
+    qov::IRefCountable* fDragContext = nullptr;          // retained, guarded by fLock
     std::atomic<bool> fClosed{false};
 };
 

@@ -436,13 +436,17 @@ int32_t NewZqTask(ZqTaskProc procedure, size_t stackSize, const VString& name, i
     return number;
 }
 
+std::atomic<bool> stopnewprocess{false};
+
 int32_t LaunchMethodTask(const VString& method, size_t stackSize, const VString& name, int32_t type, uint32_t options,
                          IRefCountable* parameters, uint32_t* outUniqueID, ZqTaskProc procedure, bool traceOnStart)
 {
     VZqTaskManager* manager = VZqTaskManager::Get();
     // One message for the method, served by a worker of its own that the process runs once.
     VRefPtr<VZqWorker> worker(manager->CreatePrivateWorker(name, method), VRefPtr<VZqWorker>::AdoptTag{});
-    VRefPtr<VZqWorkerMessage> message(VZqWorkerMessage::CreateProjectMethodMessage(method, parameters, traceOnStart),
+    // A line stepped into in the debugger traces the process it starts from its first line.
+    const bool traced = stopnewprocess.exchange(false) || traceOnStart;
+    VRefPtr<VZqWorkerMessage> message(VZqWorkerMessage::CreateProjectMethodMessage(method, parameters, traced),
                                       VRefPtr<VZqWorkerMessage>::AdoptTag{});
     worker->PostMessage(message.Get());
     IRefCountable* token = RetainCurrentLoginToken();

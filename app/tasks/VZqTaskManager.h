@@ -97,6 +97,9 @@ private:
 int32_t NewZqTask(ZqTaskProc procedure, size_t stackSize, const qov::VString& name, int32_t type, uint32_t options,
                   qov::IRefCountable* parameter, uint32_t* outUniqueID = nullptr);
 VZqTask* GetZqTask(int32_t number);   // a new reference, null when none
+// Set by the debugger's step into: the next method process started is traced from its first line
+// (and the flag cleared).
+extern std::atomic<bool> stopnewprocess;
 // A process that calls one project method with its parameters (the values of the layer that runs
 // methods, VZqWorkerParameters: $0 first) through a private worker, then ends; its number, -1 when it was waited
 // for and failed to start. Without a procedure it runs TaskZqMethodProc.

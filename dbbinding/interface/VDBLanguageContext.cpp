@@ -3,6 +3,7 @@
 
 #include "app/tasks/VZqTask.h"
 #include "compiler/VDebugLogger.h"
+#include "compiler/VDebugger.h"
 #include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -57,6 +58,7 @@ VDBLanguageContext::~VDBLanguageContext()
     for (VDebugLoggerInfo* info : fDebugLoggerStates)
         qov::ReleaseRefCountable(&info);
     qov::ReleaseRefCountable(&fCopiedErrors);
+    qov::ReleaseRefCountable(&fDebugContext);
     qov::ReleaseRefCountable(&fWindowStack);
     qov::ReleaseRefCountable(&fUsersAndGroupsLock);
     qov::ReleaseRefCountable(&fHTTPResponse);
@@ -94,7 +96,40 @@ void VDBLanguageContext::Abort(bool final)
         top->fFinalAbort = true;
     if (top->fError == 0)
         SetError(kAbortedCode);
+    // An aborted process is no longer traced; its debug window goes out of sight.
+    if (top->fDebugContext != nullptr) {
+        top->fDebugContext->NoTrace();
+        top->fDebugContext->HideDebugWindow();
+    }
     top->_ForEachProcessContext([](VDBLanguageContext* context) { context->AbortContext(); });
+}
+
+void VDBLanguageContext::Trace(int32_t reason)
+{
+    VDBLanguageContext* top = GetParentOwner();
+    if (!CanTrace() || top->fRoot == nullptr)
+        return;
+    if (top->fDebugContext == nullptr)
+        top->fDebugContext = top->fRoot->GetDebugger()->CreateContext();
+    top->fDebugContext->Trace(eTraceReason(reason));
+}
+
+void VDBLanguageContext::NoTrace()
+{
+    if (VDebugContext* debug = GetDebugContext())
+        debug->NoTrace();
+}
+
+void VDBLanguageContext::HideDebugWindow()
+{
+    if (VDebugContext* debug = GetDebugContext())
+        debug->HideDebugWindow();
+}
+
+void VDBLanguageContext::DisposeSavedTraceWindow()
+{
+    if (VDebugContext* debug = GetDebugContext())
+        debug->DisposeSavedTraceWindow();
 }
 
 void VDBLanguageContext::CancelAbort()

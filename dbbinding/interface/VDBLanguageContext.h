@@ -19,6 +19,7 @@ struct champvar_template;
 using champvar = champvar_template<256>;
 class calcblock;
 class cctLink;
+class VDebugContext;
 class VDebugLoggerInfo;
 class VFormObject;
 class IZqHTTPResponse;
@@ -171,6 +172,19 @@ public:
     // caller, none when empty.
     void PushDebugLoggerState(VDebugLoggerInfo* info);
     VDebugLoggerInfo* PopDebugLoggerState();
+
+    // --- Tracing, kept by the top context: the process's debug context, made on the first trace
+    // request through the database's debugger. A context on a thread of its own cannot trace.
+    bool CanTrace() { return !GetParentOwner()->fPreemptive; }
+    // Requests a trace for a reason (eTraceReason): the process stops before its next line.
+    void Trace(int32_t reason);
+    void NoTrace();
+    void HideDebugWindow();
+    // The kept debug window of the process goes (its windows are disposed, it ends).
+    void DisposeSavedTraceWindow();
+    VDebugContext* GetDebugContext() { return GetParentOwner()->fDebugContext; }
+    // The same, read on this context as the top one (the statement loop's check between lines).
+    VDebugContext* GetDebugContextAsTop() const { return fDebugContext; }
 
     // --- Per-process stacks and settings, kept by the top context.
     // The Self stack: the pointer to the object whose method runs (held; none allowed) and that
@@ -435,6 +449,7 @@ private:
     std::deque<qov::VJSONObject*> fThisStack;           // held
     std::deque<SelfEntry> fSelfStack;
     std::vector<VDebugLoggerInfo*> fDebugLoggerStates;  // held
+    VDebugContext* fDebugContext = nullptr;             // held
     std::deque<std::pair<int32_t, bool>> fLastSelectedMenus;
     uint32_t fTemporaryVariableCounter = 0;
     qov::VString fWebSessionID;

@@ -2,6 +2,7 @@
 #include "dbbinding/interface/VDBLanguageRoot.h"
 
 #include "compiler/VDebugLogger.h"
+#include "compiler/VDebugger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqSemaphoreList.h"
 #include "platform/fundo/intl/VCollator.h"
@@ -24,6 +25,7 @@ VDBLanguageRoot::VDBLanguageRoot(bool withUnicodeLanguage, bool timesInMilliseco
 VDBLanguageRoot::~VDBLanguageRoot()
 {
     qov::ReleaseRefCountable(&fDebugLogger);
+    qov::ReleaseRefCountable(&fDebugger);
     qov::ReleaseRefCountable(&fSemaphores);
 }
 
@@ -53,6 +55,15 @@ VZqSemaphoreList* VDBLanguageRoot::GetSemaphoreList()
 void VDBLanguageRoot::SetDebugLogger(VDebugLogger* logger)
 {
     qov::CopyRefCountable(&GetParentOwner()->fDebugLogger, logger);
+}
+
+VDebugger* VDBLanguageRoot::GetDebugger()
+{
+    VDBLanguageRoot* shared = GetParentOwner();
+    qov::StLocker lock(shared->fRegistryLock);
+    if (shared->fDebugger == nullptr)
+        shared->fDebugger = new VDebugger;
+    return shared->fDebugger;
 }
 
 VDBLanguageRoot* VDBLanguageRoot::GetParentOwner()

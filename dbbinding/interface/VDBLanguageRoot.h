@@ -13,6 +13,7 @@
 #include "platform/fundo/sync/VCriticalSection.h"
 
 class VDebugLogger;
+class VDebugger;
 class VZqSemaphoreList;
 class VZqVariables;
 class IDBMethodResolver;
@@ -85,6 +86,8 @@ public:
     // asked for one.
     void SetDebugLogger(VDebugLogger* logger);
     VDebugLogger* GetDebugLogger() { return GetParentOwner()->fDebugLogger; }
+    // The debugger of the database's processes (held by the parent owner, made on first use).
+    VDebugger* GetDebugger();
 
     // Switches assertions for every context of the database family, and for the contexts made
     // after (their starting value).
@@ -131,6 +134,7 @@ private:
     int32_t fFormulaCacheSize = 0;
     IDBMethodResolver* fResolver = nullptr;
     VDebugLogger* fDebugLogger = nullptr;
+    VDebugger* fDebugger = nullptr;  // held
     VZqSemaphoreList* fSemaphores = nullptr;  // held
     bool fAssertions = true;
 };

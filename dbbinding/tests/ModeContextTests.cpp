@@ -1,7 +1,12 @@
 // The interpreted-mode root and context: the process's state in the mode context, the variables
-// and runs in the interpreted context it wraps.
+// and runs in the interpreted context it wraps, and the tracing of the process.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "app/tasks/VZqTaskManager.h"
+#include "compiler/VDebugger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "dbbinding/tests/MethodLines.h"
@@ -119,6 +124,139 @@ TEST_F(ModeContextTest, AComponentSharesItsHostsProcess)
     EXPECT_EQ(7.0, read.real);
     component->Release();
     componentRoot->Release();
+}
+
+// Tracing a process: a requested trace stops the process in its debug window before its next line,
+// and the window's command decides how it goes on.
+class DebuggerTest : public ModeContextTest {
+protected:
+    void SetUp() override
+    {
+        ModeContextTest::SetUp();
+        AddMethod("traced", "vCount:=1\rvCount:=vCount+1\rvCount:=vCount+10");
+        VDebugContext::SetReasonTextSource([](int32_t item) { return qov::VString("reason ").AppendLong(item); });
+        VDebugWindow::GetAnswers().Clear();
+        fShownBefore = VDebugWindow::GetAnswers().GetShown().size();
+        stopnewprocess = false;
+    }
+    void TearDown() override
+    {
+        VDebugContext::SetReasonTextSource(nullptr);
+        VDebugWindow::GetAnswers().Clear();
+        ModeContextTest::TearDown();
+    }
+    // The stops shown since the test began.
+    std::vector<std::string> Stops()
+    {
+        std::vector<std::string> stops;
+        const std::vector<qov::VString> shown = VDebugWindow::GetAnswers().GetShown();
+        for (size_t n = fShownBefore; n < shown.size(); ++n)
+            stops.push_back(shown[n].ToUTF8());
+        return stops;
+    }
+    int32_t Count()
+    {
+        champvar value;
+        if (!fProcess->GetVariable(1, kCount, 0, value))
+            return -1;
+        return value.longint;
+    }
+
+    size_t fShownBefore = 0;
+};
+
+TEST_F(DebuggerTest, ATraceStopsBeforeTheNextLineAndTheCommandDecidesWhatFollows)
+{
+    struct Case {
+        const char* name;
+        int32_t reason;   // -1: no trace requested
+        std::vector<int32_t> answers;
+        std::vector<std::string> stops;
+        int16_t result;
+        int32_t count;
+        bool stillTraced;
+    } cases[] = {
+        {"untraced", -1, {}, {}, 0, 12, false},
+        // Nothing queued: the window's default goes on without tracing.
+        {"continue", kTraceReasonProcessStart, {}, {"traced:1 reason 1"}, 0, 12, false},
+        // Stepping past the last line leaves the process traced.
+        {"step to the end", kTraceReasonTraceCommand,
+         {kDebugCommandStepInto, kDebugCommandStepInto, kDebugCommandStepInto},
+         {"traced:1 reason 2", "traced:2", "traced:3"}, 0, 12, true},
+        {"no trace", kTraceReasonProcessMenu, {kDebugCommandStepInto, kDebugCommandNoTrace},
+         {"traced:1 reason 3", "traced:2"}, 0, 12, false},
+        // An abort: the line it stopped before does not run.
+        {"abort", kTraceReasonProcessStart, {kDebugCommandAbort}, {"traced:1 reason 1"}, kErrAborted, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fShownBefore = VDebugWindow::GetAnswers().GetShown().size();
+        fProcess->CancelAbort();
+        champvar zero;
+        zero.typ = kCV_LongInt;
+        zero.flags = 0;
+        zero.longint = 0;
+        ASSERT_EQ(fProcess->SetVariable(1, kCount, 0, &zero, 0), 0);
+        for (int32_t answer : c.answers)
+            VDebugWindow::GetAnswers().Push(answer);
+        if (c.reason >= 0)
+            fProcess->Trace(c.reason);
+        EXPECT_EQ(fProcess->ExecuteProjectMethod(qov::VString("traced"), -1, nullptr), c.result);
+        EXPECT_EQ(Stops(), c.stops);
+        EXPECT_EQ(Count(), c.count);
+        VDebugContext* debug = fProcess->GetDebugContext();
+        if (c.reason < 0) {
+            EXPECT_EQ(debug, nullptr);
+            continue;
+        }
+        ASSERT_NE(debug, nullptr);
+        EXPECT_EQ(debug->IsTraceRequested(), c.stillTraced);
+        EXPECT_FALSE(debug->IsShowingDebugWindow());
+        fProcess->NoTrace();
+        VDebugWindow::GetAnswers().Clear();
+    }
+}
+
+TEST_F(DebuggerTest, AStepIntoTracesTheProcessesTheLineStartsAndTheWindowIsKeptWhenHidden)
+{
+    VDebugWindow::GetAnswers().Push(kDebugCommandStepInto);
+    fProcess->Trace(kTraceReasonTraceCommand);
+    // A step past the last line of a run: the next run stops again before its first line.
+    AddMethod("one", "vCount:=5");
+    EXPECT_EQ(fProcess->ExecuteProjectMethod(qov::VString("one"), -1, nullptr), 0);
+    EXPECT_TRUE(stopnewprocess.load());
+    VDebugContext* debug = fProcess->GetDebugContext();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_TRUE(debug->IsTraceRequested());
+    ASSERT_NE(debug->GetDebugWindow(), nullptr);
+    EXPECT_EQ(debug->GetDebugWindow()->GetMethodName().ToUTF8(), "one");
+    EXPECT_EQ(debug->GetDebugWindow()->GetLine(), 1);
+
+    // Hidden, the window is kept for the next stop; disposed, it goes.
+    fProcess->HideDebugWindow();
+    EXPECT_EQ(debug->GetDebugWindow(), nullptr);
+    EXPECT_TRUE(debug->HasSavedTraceWindow());
+    EXPECT_EQ(fProcess->ExecuteProjectMethod(qov::VString("one"), -1, nullptr), 0);
+    EXPECT_EQ(Stops().size(), 2u);
+    EXPECT_FALSE(debug->HasSavedTraceWindow());
+    fProcess->HideDebugWindow();
+    fProcess->DisposeSavedTraceWindow();
+    EXPECT_FALSE(debug->HasSavedTraceWindow());
+
+    // An abort ends the trace.
+    fProcess->Trace(kTraceReasonTraceCommand);
+    fProcess->Abort(false);
+    EXPECT_FALSE(debug->IsTraceRequested());
+}
+
+TEST_F(DebuggerTest, AProcessOnAThreadOfItsOwnIsNotTraced)
+{
+    VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(fRoot, nullptr, true);
+    EXPECT_FALSE(preemptive->CanTrace());
+    preemptive->Trace(kTraceReasonProcessStart);
+    EXPECT_EQ(preemptive->GetDebugContext(), nullptr);
+    preemptive->Release();
+    EXPECT_TRUE(fProcess->CanTrace());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "compiler/VDebugger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/ExecutionForm.h"
 #include "language/interpreter/Interpreter.h"
@@ -22,6 +23,17 @@
 namespace {
 
 // The check after each line and condition: an abort of the process, or an edit request.
+// A trace is requested: the process stops in its debug window before the current line; an abort
+// chosen there aborts the process, so the line does not run.
+[[gnu::noinline]] void LoopStopInDebugger(cctLink& link, VDebugContext& debug)
+{
+    VDBLanguageContext* context = link.fContext;
+    qov::VString method;
+    context->GetCurrentMethodName(method, false, nullptr);
+    if (debug.StopBeforeLine(method, link.fLineNumber) == kDebugCommandAbort)
+        context->Abort(false);
+}
+
 inline void LoopCheckBetweenLines(cctLink& link, VDBLanguageContext* top)
 {
     VDBLanguageContext* context = link.fContext;
@@ -992,6 +1004,8 @@ int16_t cct_interpreted(cctLink& link)
             link.fToken.kind = shape.firstKind;
             link.fToken.flags = 0;
             int32_t next = link.fLineNumber + 1;
+            if (VDebugContext* debug = top->GetDebugContextAsTop(); debug != nullptr && debug->IsTraceRequested())
+                LoopStopInDebugger(link, *debug);
             if (top->GetErrorAsTop() == 0) {
                 // The lines of a counted loop's body and its End for are taken here, apart from
                 // the other statements.

@@ -26,6 +26,7 @@
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqWorker.h"
+#include "compiler/VDebugger.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
@@ -620,6 +621,94 @@ TEST_F(FirstProcessTest, ProcessesGetWhatTheirOptionsAsk)
               nullptr);
     EXPECT_EQ(seen->fWindows.load(), -1);
     DeinitZqWindows();
+    VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
+    VZqTaskManager::Get()->SetMainTaskPass(nullptr);
+    VZqTask::SetRuntime(nullptr);
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+    database->Release();
+}
+
+namespace {
+
+void RunTracedMethod(VZqTask* inProcess, IRefCountable*)
+{
+    auto* database = static_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
+    VRefPtr<VDBLanguageContext> context(database->RetainTaskLanguageContext(inProcess),
+                                        VRefPtr<VDBLanguageContext>::AdoptTag{});
+    // A process without language contexts from its start makes them here, untraced.
+    if (!context && database->Init_LanguageContexts(inProcess))
+        context = VRefPtr<VDBLanguageContext>(database->RetainTaskLanguageContext(inProcess),
+                                              VRefPtr<VDBLanguageContext>::AdoptTag{});
+    if (context)
+        database->ExecuteRunnableProjectMethod(context.Get(), VString("Traced"), -1, nullptr);
+}
+
+}  // namespace
+
+// A process started with the trace option (with its language contexts) stops in the debugger before
+// the first line it runs; the same for a worker's message posted to be traced. The headless debug
+// window records the stop and goes on.
+TEST_F(FirstProcessTest, ATracedProcessStopsBeforeItsFirstLine)
+{
+    fs::create_directories(fFolder / "methods");
+    std::ofstream(fFolder / "methods" / "Traced.zq") << "$n:=1\n$n:=$n+1\n";
+    std::ostringstream errors;
+    ASSERT_TRUE(zqlang::StoreMethods(ZQ_RESOURCES_DIR, (fFolder / "methods").string(), (fFolder / "Contacts.zqs").string(),
+                                     (fFolder / "Contacts.zqd").string(), errors))
+            << errors.str();
+    VError err = VE_OK;
+    VZqDatabase_application* database = VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
+    ASSERT_NE(database, nullptr) << err;
+    VZqDatabase_application::SetApplicationDatabase(database);
+    InstallZqProcessRuntime();
+    VZqTaskManager::Get()->SetCooperativeStarter([](int32_t inNumber, VTask* inTask) {
+        VZqScheduler::sInstance->CreateProcess(inNumber, inTask, 1, -1);
+    });
+    auto stopsSince = [](size_t inFrom) {
+        std::vector<std::string> stops;
+        const std::vector<VString> shown = VDebugWindow::GetAnswers().GetShown();
+        for (size_t n = inFrom; n < shown.size(); ++n)
+            stops.push_back(shown[n].ToUTF8().substr(0, shown[n].ToUTF8().find(' ')));
+        return stops;
+    };
+    struct Case {
+        uint32_t options;
+        std::vector<std::string> stops;
+    } cases[] = {{0x1C, {"Traced:1"}}, {0x0C, {}}, {0x14, {}}};
+    for (const Case& c : cases) {
+        const size_t before = VDebugWindow::GetAnswers().GetShown().size();
+        VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&RunTracedMethod, 0, VString("traced"), 4, c.options,
+                                                                  nullptr, nullptr),
+                                 VRefPtr<VZqTask>::AdoptTag{});
+        ASSERT_TRUE(process) << c.options;
+        ASSERT_TRUE(WaitUntil([&] { return process->GetTask()->IsDead(); })) << c.options;
+        EXPECT_EQ(stopsSince(before), c.stops) << c.options;
+    }
+
+    VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
+    // Traced when asked, or when a line was stepped into in the debugger (once).
+    struct Launch {
+        bool traceOnStart;
+        bool stepped;
+        bool traced;
+    } launches[] = {{true, false, true}, {false, false, false}, {false, true, true}, {false, false, false}};
+    for (const Launch& launch : launches) {
+        const bool traced = launch.traced;
+        const size_t before = VDebugWindow::GetAnswers().GetShown().size();
+        uint32_t id = 0;
+        if (launch.stepped)
+            stopnewprocess = true;
+        const int32_t number = LaunchMethodTask(VString("Traced"), 0, VString("launched"), 4, 0x14D, nullptr, &id,
+                                                nullptr, launch.traceOnStart);
+        EXPECT_FALSE(stopnewprocess.load());
+        ASSERT_GT(number, 0);
+        ASSERT_TRUE(WaitUntil([&] {
+            VRefPtr<VZqTask> process(GetZqTask(number), VRefPtr<VZqTask>::AdoptTag{});
+            return !process || process->GetUniqueID() != id || process->GetTask()->IsDead();
+        }));
+        EXPECT_EQ(stopsSince(before), traced ? std::vector<std::string>{"Traced:1"} : std::vector<std::string>{});
+    }
+    VZqWorkerMessage::SetExecutor(nullptr);
     VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
     VZqTaskManager::Get()->SetMainTaskPass(nullptr);
     VZqTask::SetRuntime(nullptr);
