@@ -102,12 +102,17 @@ bool ProcessIsDying()
 
 }  // namespace
 
-DialZqRec::DialZqRec() = default;
+DialZqRec::DialZqRec() : fZ(new saisierec(this, nullptr, nullptr))
+{
+    fZ->fInitialPage = 1;
+}
 
 DialZqRec::~DialZqRec()
 {
     if (FindDialZqPalette(this))
         DelDialZqPalette(this);
+    delete fZ;
+    fZ = nullptr;
     if (fForm != nullptr) {
         VZqDialog* form = fForm;
         fForm = nullptr;
@@ -119,6 +124,21 @@ DialZqRec::~DialZqRec()
 void DialZqRec::DoUserAction(VZqDialog*, const VString& inObject, const VString&)
 {
     fLastTouched = inObject;
+}
+
+int32_t DialZqRec::CallEventProc(const void* inEvent, const VString& inVariable, int32_t inFormEvent, bool inDirty)
+{
+    return fEventProc ? fEventProc(this, inEvent, inVariable, inFormEvent, inDirty) : 0;
+}
+
+bool DialZqRec::CallPaletteProc(const void* inEvent)
+{
+    return DialZqCallZqEventProc(this, inEvent);
+}
+
+bool DialZqRec::IsPalette() const
+{
+    return FindDialZqPalette(this);
 }
 
 void SetDialZqMenuBarStates(void (*inPush)(bool), void (*inPop)())
@@ -302,6 +322,11 @@ DialZqRec* NewDialZqStrWithTitle(const VString& inFormName, const VString& inTit
             SetWindowPlacement(window, placement.fAlignX, placement.fAlignY, placement.fOffsetX, placement.fOffsetY);
         if (VZqWindowState* state = GetZqWindowState(window))
             state->fKind = 'DLZq';
+        // The record's form context shows the form in the window; the dialog draws and answers it.
+        record->fZ->LoadDetachedForm(const_cast<VZqFormDescription*>(record->fForm->GetForm()));
+        record->fZ->fInitialPage = record->fPageToOpen;
+        record->fZ->SetWindow(window);
+        record->fZ->Open(false);
     }
     VWindow* window = record->GetWindow();
     if (!inHidden) {
@@ -335,6 +360,8 @@ bool DialZqEventComplet(DialZqRec* inRecord, const void* inEvent, VString& outOb
     inRecord->fCurrentEvent = inEvent;
     inRecord->fEventProc = inEventProc;
     bool handled = true;
+    if (inEvent == nullptr && inRecord->fZ != nullptr)
+        inRecord->fZ->Idle();   // the record's timer
     if (inRecord->GetWindow() != nullptr) {
         inRecord->fLastTouched = VString();
         // The form's cycle: the event procedure sees the event first, then the form answers it.
@@ -378,6 +405,8 @@ bool ModalDialZqWithProcPtr(DialZqRec* inRecord, VString& outObjectName, bool& o
         const bool resized = window == nullptr || !(window->GetContentFrame() == content);
         if (!resized && !form->IsValidated() && !form->IsCanceled())
             form->ProcessNextEvent();
+        if (inRecord->fZ != nullptr)
+            inRecord->fZ->Idle();   // the record's timer
         if (!inRecord->fLastTouched.IsEmpty()) {
             ++inRecord->fChangeCounter;
             outObjectName = VString(inRecord->fLastTouched.View().substr(0, 31));
@@ -481,6 +510,8 @@ void DeinitDialZq(DialZqRec* inRecord)
         PopMenuBarState();
         inRecord->fMenuBarPushed = false;
     }
+    if (inRecord->fZ != nullptr)
+        inRecord->fZ->Close();
     if (FindDialZqPalette(inRecord))
         DelDialZqPalette(inRecord);
     inRecord->fClosed = true;
@@ -489,6 +520,8 @@ void DeinitDialZq(DialZqRec* inRecord)
 void CloseDialZqWindow(DialZqRec* inRecord)
 {
     DeinitDialZq(inRecord);
+    if (inRecord != nullptr && inRecord->fZ != nullptr)
+        inRecord->fZ->ForgetWindow();
     if (inRecord != nullptr && inRecord->fForm != nullptr) {
         VZqDialog* form = inRecord->fForm;
         inRecord->fForm = nullptr;
@@ -701,8 +734,10 @@ void DialZqGotoPage(DialZqRec* inRecord, int32_t inPage)
 
 void DialZqStartTimer(DialZqRec* inRecord, long inPeriod, uint32_t inStart)
 {
-    if (inRecord != nullptr && inRecord->fForm != nullptr)
-        inRecord->fForm->StartTimer(inPeriod, inStart);
+    // The form context runs On Timer for the event procedure at its idle passes, and the process
+    // waits no longer than the timer allows.
+    if (inRecord != nullptr && inRecord->fZ != nullptr)
+        inRecord->fZ->SetTimer(int32_t(inPeriod), inStart != 0 ? inStart : qov::VWindowMgr::GetTicks());
 }
 
 bool VarSelected(const VString& inName, const char* inCName)

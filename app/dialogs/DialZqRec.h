@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/dialogs/VZqDialog.h"
+#include "forms/context/saisierec.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/pictor/VGraphicTypes.h"
@@ -38,10 +39,16 @@ struct DialZqPlacement {
     int16_t fMinWidth = 0, fMinHeight = 0;
 };
 
-class DialZqRec : public qov::VObject, public IZqDialogDelegate {
+class DialZqRec : public qov::VObject, public IZqDialogDelegate, public IZqDialRecord {
 public:
     DialZqRec();
     ~DialZqRec() override;
+
+    // The data-entry context of the record's form (owned): it takes the form and the window once
+    // they exist, runs the event procedure's cycles and serves the record's timer.
+    saisierec* fZ = nullptr;
+    // Raised when the form ends.
+    int32_t fCloseCounter = 0;
 
     // The form context: the dialog that runs the loaded form; null until a form is loaded.
     VZqDialog* fForm = nullptr;   // retained
@@ -84,6 +91,15 @@ public:
 
     // IZqDialogDelegate
     void DoUserAction(VZqDialog*, const qov::VString& inObject, const qov::VString& inAction) override;
+
+    // IZqDialRecord
+    bool HasEventProc() const override { return bool(fEventProc); }
+    int32_t CallEventProc(const void* inEvent, const qov::VString& inVariable, int32_t inFormEvent, bool inDirty) override;
+    const void* GetCurrentEvent() const override { return fCurrentEvent; }
+    void SetCurrentEvent(const void* inEvent) override { fCurrentEvent = inEvent; }
+    bool CallPaletteProc(const void* inEvent) override;
+    bool IsPalette() const override;
+    void IncrementCloseCounter() override { ++fCloseCounter; }
 };
 
 // The application's stack of menu bar states of the current process: a modal dialog pushes one

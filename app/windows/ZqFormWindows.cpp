@@ -32,6 +32,7 @@ public:
         if (VWindowStack* stack = GetWindowStack(form->GetLanguageContext()))
             stack->DisposeFreeWindows(keep, disposeMessageDialog);
     }
+    void TrashUpdateRegion(VWindow* window) override { ::TrashUpdateRegion(window); }
     size_t CountStackWindows(saisierec* form) override
     {
         VWindowStack* stack = GetWindowStack(form->GetLanguageContext());
@@ -57,6 +58,8 @@ void RemoveZqFormWindowHost()
 saisierec* GetZForEvent(VZqEvent* event)
 {
     VWindow* window = event != nullptr ? GetWindowTargetForEvent(event) : nullptr;
+    if (auto* update = dynamic_cast<VZqUpdateEvent*>(event); update != nullptr && window == nullptr)
+        window = FindZqWindowByID(update->GetWindowNumber());
     if (window == nullptr || getprocessid(window) != processid())
         return nullptr;
     return GetZFromWindow(window);
@@ -67,6 +70,8 @@ bool drivesaisie(saisierec* running, VZqEvent* event)
     if (event == nullptr)
         return false;
     VWindow* window = GetWindowTargetForEvent(event);
+    if (auto* update = dynamic_cast<VZqUpdateEvent*>(event); update != nullptr && window == nullptr)
+        window = FindZqWindowByID(update->GetWindowNumber());
     if (window != nullptr && getprocessid(window) != processid())
         window = nullptr;
     const EventZqRecord& record = event->GetRecord();

@@ -364,7 +364,12 @@ bool saisierec::HandleEvent(const VFormEvent& event)
         case 18:
             Idle();
             return true;
-        case 6:      // drawing waits for the graphics layer; the update is taken
+        case 6:
+            // Drawing waits for the graphics layer: the update is taken and its region dropped,
+            // so that it does not come back before every other event.
+            if (sWindowHost != nullptr && fWindow != nullptr)
+                sWindowHost->TrashUpdateRegion(fWindow);
+            return true;
         case 8:
         case 38:
             return true;

@@ -61,6 +61,8 @@ public:
     virtual void DisposeFreeWindows(saisierec* form, size_t keep, bool disposeMessageDialog) = 0;
     // The number of entries of the form's process's window stack.
     virtual size_t CountStackWindows(saisierec* form) = 0;
+    // Drops what the window asked to have drawn (nothing draws forms' pixels yet).
+    virtual void TrashUpdateRegion(qov::VWindow* window) = 0;
 };
 
 // What the program's dialogs ask the user for a form. Without them no alert shows and no

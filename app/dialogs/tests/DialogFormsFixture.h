@@ -12,7 +12,35 @@
 #include <vector>
 
 #include "app/dialogs/VZqDialog.h"
+#include "app/menus/native/ZqNativeWindows.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "platform/fenestra/VEventQueue.h"
+#include "platform/fenestra/VScreen.h"
+#include "platform/fenestra/VWindowMgr.h"
 #include "resources/resman/tests/ResmanTestSupport.h"
+
+// The headless window system of a dialog test: one 1024 by 768 screen with a 22-point menu bar,
+// no event left over, the processes, the window registry and the native windows, no answer queued.
+inline void StartHeadlessDialogs()
+{
+    qov::VWindowMgr::Reset();
+    qov::VScreenMgr::SetScreens({{qov::VRect(0, 0, 1024, 768), 22}});
+    qov::VEventQueue::Get()->FlushEvents();
+    initprocesses();
+    InitZqWindows();
+    InitZqNativeWindows();
+    VZqDialog::ClearHeadlessAnswers();
+}
+
+inline void StopHeadlessDialogs()
+{
+    VZqDialog::ClearHeadlessAnswers();
+    qov::VWindowMgr::Reset();
+    DeinitZqWindows();
+    deinitprocesses();
+    qov::VScreenMgr::Reset();
+}
 
 class DialogForms {
 public:

@@ -31,13 +31,7 @@ class InternalDialogs : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        qov::VWindowMgr::Reset();
-        qov::VScreenMgr::SetScreens({{VRect(0, 0, 1024, 768), 22}});
-        qov::VEventQueue::Get()->FlushEvents();
-        initprocesses();
-        InitZqWindows();
-        InitZqNativeWindows();
-        VZqDialog::ClearHeadlessAnswers();
+        StartHeadlessDialogs();
         SetModifiers(qov::KM_NONE);
         SetDialZqMenuBarStates(&PushMenuBarState, &PopMenuBarState);
     }
@@ -46,11 +40,7 @@ protected:
         SetDialZqMenuBarStates(nullptr, nullptr);
         SetModifiers(qov::KM_NONE);
         SetDialZqPreferences(nullptr);
-        VZqDialog::ClearHeadlessAnswers();
-        qov::VWindowMgr::Reset();
-        DeinitZqWindows();
-        deinitprocesses();
-        qov::VScreenMgr::Reset();
+        StopHeadlessDialogs();
     }
     static void SetModifiers(qov::KeyModifiers inModifiers)
     {

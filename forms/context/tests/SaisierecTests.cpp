@@ -65,6 +65,7 @@ public:
     }
     void DisposeFreeWindows(saisierec*, size_t, bool) override {}
     size_t CountStackWindows(saisierec*) override { return 0; }
+    void TrashUpdateRegion(qov::VWindow* window) override { window->Validate(); }
     std::vector<qov::VWindow*> fDisposed;
 };
 

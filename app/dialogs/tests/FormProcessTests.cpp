@@ -1,0 +1,165 @@
+// Forms run by processes on the headless window system: a process opens an internal dialog with an
+// event procedure and waits for its events as long as its forms allow; clicks injected on the
+// screen reach the procedure with the object they touched; a modeless dialog that is cancelled is
+// killed with its window.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/dialogs/tests/DialogFormsFixture.h"
+
+#include "app/dialogs/DialZqRec.h"
+#include "app/dialogs/ZqInternalDialogs.h"
+#include "app/menus/native/ZqNativeWindows.h"
+#include "app/processes/VZqEvent.h"
+#include "app/processes/VZqScheduler.h"
+#include "app/processes/processid.h"
+#include "app/processes/tests/ProcessTestSupport.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqFormWindows.h"
+#include "app/windows/ZqLanguageWindows.h"
+#include "app/windows/ZqProcessWindows.h"
+#include "forms/context/saisierec.h"
+#include "platform/fenestra/VApplication.h"
+#include "platform/fenestra/VEventQueue.h"
+#include "platform/fenestra/VScreen.h"
+#include "platform/fenestra/VTestInterface.h"
+#include "platform/fenestra/VWindowMgr.h"
+
+using qov::VRect;
+using qov::VString;
+using qov::VWindow;
+
+namespace {
+
+class FormsInProcesses : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        StartHeadlessDialogs();
+        fApplication.SetEventDispatcher(&fDispatcher);
+    }
+    void TearDown() override
+    {
+        fStop = true;
+        for (int32_t number = 1; number <= 2; ++number)
+            if (VZqScheduler::sInstance->GetProcess(number) != nullptr)
+                VZqScheduler::sInstance->WakeUpFiberEventQueue(number);
+        PassUntil([] { return VZqScheduler::sInstance->GetProcess(1) == nullptr && VZqScheduler::sInstance->GetProcess(2) == nullptr; });
+        fApplication.SetEventDispatcher(nullptr);
+        StopHeadlessDialogs();
+    }
+    // Main-loop passes that pull the window system's events, until the predicate holds.
+    static bool Pump(const std::function<bool()>& done)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done() && std::chrono::steady_clock::now() < end)
+            scanprocess(true, true);
+        return done();
+    }
+    // Clicks the middle of a form object in the window.
+    static void Click(VWindow* window, const VZqFormDescription::Object& object)
+    {
+        const VRect content = window->GetContentFrame();
+        qov::VTestInterface::InjectClick(content.GetX() + (object.fLeft + object.fRight) / 2,
+                                         content.GetY() + (object.fTop + object.fBottom) / 2);
+    }
+
+    DialogForms fForms;
+    VZqEventDispatcher fDispatcher;
+    struct App : qov::VApplication {} fApplication;
+    bool fStop = false;
+};
+
+}  // namespace
+
+TEST_F(FormsInProcesses, ClicksReachTheEventProcedureOfAProcesssDialogWithTheObjectTheyTouched)
+{
+    std::vector<std::string> calls;
+    std::vector<int32_t> periods;
+    DialZqRec* record = nullptr;
+    bool ended = false;
+    StartProcess(1, [&] {
+        record = NewEmptyDialZqForComponent("doconfirm");
+        NewDialZqStrWithTitle(VString("doconfirm"), VString(), VRect(), 0, 8, 0, nullptr, record, false, 0);
+        record->fEventProc = [&](DialZqRec* inRecord, const void*, const VString& inName, int32_t inEvent, bool) {
+            calls.push_back(inName.ToUTF8() + " " + std::to_string(inEvent) + " in process " + std::to_string(processid()));
+            if (inEvent == 4 && inName.ToUTF8() == "bOK")
+                DialZqStartTimer(inRecord, 0, 0);   // no more ticks once answered
+            return 0;
+        };
+        DialZqStartTimer(record, 9, 0);
+        saisierec* form = record->fZ;
+        while (!fStop && form->fCloseRequested == false) {
+            const int32_t period = GetIdlingPeriodForAllFormsInCurrentProcess();
+            periods.push_back(period);
+            qov::VRefPtr<VZqEvent> event(RetainNextZqEvent(period), qov::VRefPtr<VZqEvent>::AdoptTag{});
+            if (event)
+                drivesaisie(form, event.Get());
+            else
+                form->Idle();
+        }
+        ended = form->fCloseRequested && !form->fCancelled;
+        CloseDialZq(record, false);
+        record = nullptr;
+    });
+    ASSERT_TRUE(Pump([&] { return record != nullptr && record->GetWindow() != nullptr && !periods.empty(); }));
+    EXPECT_EQ(getprocessid(record->GetWindow()), 1);
+    EXPECT_EQ(GetZFromWindow(record->GetWindow()), record->fZ);
+
+    // Its timer of 9 ticks and the usual wait of 6 are both served by waiting 3.
+    EXPECT_EQ(periods.front(), 3);
+    ASSERT_TRUE(Pump([&] { return !calls.empty(); }));
+    EXPECT_EQ(calls.front(), " 27 in process 1");   // On Timer, about no object
+
+    const VZqFormDescription* form = record->fForm->GetForm();
+    Click(record->GetWindow(), *form->FindObject(VString("mess0")));
+    ASSERT_TRUE(Pump([&] { return std::find(calls.begin(), calls.end(), "mess0 4 in process 1") != calls.end(); }));
+    EXPECT_EQ(record->fZ->GetDialogVariable().ToUTF8(), "mess0");   // a click keeps it
+    EXPECT_FALSE(record->fZ->fCloseRequested);
+
+    Click(record->GetWindow(), *form->FindObject(VString("bOK")));
+    ASSERT_TRUE(Pump([&] { return record == nullptr; }));
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(calls.back(), "bOK 4 in process 1");
+}
+
+TEST_F(FormsInProcesses, ACancelledModelessDialogIsKilledWithItsWindow)
+{
+    qov::VRefPtr<VZqFormDescription> description(RetainInternalDialogForm(VString("doconfirm")),
+                                                 qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+    ASSERT_TRUE(description);
+    VWindow* window = nullptr;
+    saisierec* form = nullptr;
+    int32_t windowNumber = 0;
+    StartProcess(2, [&] {
+        window = NewxWindow(100, 100, 260, 480, VString("Modeless"), 8, kLevelDocument, nullptr, 0, 0);
+        windowNumber = GetZqWindowID(window);
+        form = new saisierec(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+        form->LoadDetachedForm(description.Get());
+        form->SetWindow(window);
+        form->fAutoClose = true;
+        form->Open(true);
+        myShowAndSelectWindow(window);
+        // The process's own loop, with no form of its own running.
+        while (!fStop) {
+            qov::VRefPtr<VZqEvent> event(RetainNextZqEvent(GetIdlingPeriodForAllFormsInCurrentProcess()),
+                                         qov::VRefPtr<VZqEvent>::AdoptTag{});
+            if (event)
+                drivesaisie(nullptr, event.Get());
+            else
+                IdleWindows();
+        }
+    });
+    ASSERT_TRUE(Pump([&] { return form != nullptr && window != nullptr && window->IsVisible(); }));
+    EXPECT_EQ(GetZFromWindow(window), form);
+    EXPECT_TRUE(form->fModeless);
+
+    Click(window, *description->FindObject(VString("bCancel")));
+    ASSERT_TRUE(Pump([&] { return saisierec::GetAllForms().empty(); }));
+    EXPECT_EQ(FindZqWindowByID(windowNumber), nullptr);   // the window went with it
+    for (VWindow* open : qov::VWindowMgr::GetWindows())
+        EXPECT_NE(open->GetTitle().ToUTF8(), "Modeless");
+}
