@@ -215,16 +215,14 @@ void VZqApplication::ShowCustomDialogIfNecessary()
 
 void VZqApplication::ShowCustomDialog(const VString& inName, const VString& inParameter)
 {
+    // The form runs in the dialog database: its method reads the parameter.
     VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::Get();
-    VRefPtr<VZqFormDescription> form;
-    if (dialogs != nullptr)
-        form.Adopt(dialogs->RetainForm(inName));
-    VZqDialog* dialog = form ? VZqDialog::Create(form.Get(), nullptr) : nullptr;
+    VZqDialog* dialog = dialogs != nullptr ? dialogs->CreateDialog(inName, nullptr) : nullptr;
     if (dialog == nullptr)
         return;
     dialog->SetString(VString("C_DIALOG_PARAM"), inParameter);
     if (dialog->Show(VZqDialog::kDocumentWindow, 0)) {
-        dialog->SetWindowTitle(form->GetName());
+        dialog->SetWindowTitle(dialog->GetForm()->GetName());
         VWindowMgr::Trace("windows " + VTestInterface::ListWindowsJSON());
         dialog->RunEventLoop();
     }

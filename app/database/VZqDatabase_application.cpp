@@ -1,5 +1,6 @@
 // The open database: files, table list, structure synchronisation and the processes' contexts.
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqDatabase_dialzq.h"
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/ZqStructureFiles.h"
 
@@ -663,6 +664,8 @@ void VZqDatabase_application::ProcessWillEnd(VZqTask* task)
         ForgetProcessDBParams(task->GetTask()->GetID());
     if (auto* database = static_cast<VZqDatabase_application*>(GetApplicationDatabase()))
         database->DeInit_LanguageContexts(task);
+    if (VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::Get())
+        dialogs->DeInit_LanguageContexts(task);
 }
 
 int16_t VZqDatabase_application::ExecuteWorkerMessage(VZqWorkerMessage& message)

@@ -5,12 +5,16 @@
 #include <cstring>
 
 #include "app/database/ZqParameters.h"
+#include "app/dialogs/VZqDialog.h"
+#include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "forms/description/VZqFormDescription.h"
+#include "forms/filters/VFilterManager.h"
+#include "platform/fundo/intl/VIntlMgr.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "language/syntax/VZqTokens.h"
 #include "platform/carbon/LegacyHandles.h"
-#include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
 #include "platform/fundo/values/VBlob.h"
@@ -60,6 +64,12 @@ bool VZqDatabase_dialzq::_Open()
 {
     if (fResources == nullptr && fChain == nullptr)
         return false;
+    // Its contexts keep the international settings of the process that opened it.
+    ReleaseRefCountable(&fIntl);
+    if (VIntlMgr* current = VTask::GetCurrentIntlManager())
+        fIntl = current->Clone();
+    if (fIntl == nullptr)
+        return false;
     // A sound parameters record with nothing in it.
     fParameters.assign(size_t(ZqParam::kMinSize), 0);
     const int16_t magic = ZqParam::kMagic;
@@ -72,7 +82,14 @@ bool VZqDatabase_dialzq::_Open()
         return false;
     if (fRoot == nullptr)
         fRoot = VDBLanguageRoot_modeinterp::Create(true, false);
-    return fRoot != nullptr;
+    if (fRoot == nullptr)
+        return false;
+    VFilterManager* filters = VFilterManager_resource::Create(this);
+    if (filters == nullptr)
+        return false;
+    ReleaseRefCountable(&fFilters);
+    fFilters = filters;
+    return true;
 }
 
 VDBLanguageContext* VZqDatabase_dialzq::CreateDialogLanguageContext() const
@@ -86,6 +103,15 @@ VDBLanguageContext* VZqDatabase_dialzq::CreateDialogLanguageContext() const
 
 VZqDatabase_dialzq::~VZqDatabase_dialzq()
 {
+    // Contexts of processes that did not let go of theirs go before the root.
+    for (auto& [task, context] : fProcessContexts) {
+        if (VDBLanguageContext::GetCurrent() == context)
+            VDBLanguageContext::SetCurrent(nullptr);
+        context->Release();
+    }
+    fProcessContexts.clear();
+    ReleaseRefCountable(&fFilters);
+    ReleaseRefCountable(&fIntl);
     ReleaseRefCountable(&fRoot);
     ReleaseRefCountable(&fSettings);
     ReleaseRefCountable(&fUserPrefs);
@@ -227,4 +253,114 @@ VZqTokens* VZqDatabase_dialzq::LoadTokens(int32_t inID, int16_t* outError)
     tokens->Retain();
     error = 0;
     return tokens;
+}
+
+bool VZqDatabase_dialzq::GetFormInfo(int16_t inTable, int32_t inFormId, const VString& inFormName,
+                                     FormInfo& ioInfo) const
+{
+    if (inTable != 0)
+        return false;
+    for (const auto& [id, name] : _ListForms()) {
+        if (inFormId != 0 ? id != inFormId : !name.EqualToString(inFormName, true))
+            continue;
+        ioInfo.formId = id;
+        ioInfo.methodId = _HasTokens(id) ? id : 0;
+        ioInfo.hasTable = false;
+        if (ioInfo.name != nullptr)
+            *ioInfo.name = name;
+        if (ioInfo.decoratedName != nullptr)
+            *ioInfo.decoratedName = name;
+        return true;
+    }
+    return false;
+}
+
+VDBLanguageContext* VZqDatabase_dialzq::CreateLanguageContext(VDBBaseContext* inBase, VDBLanguageContext* inParent)
+{
+    if (fRoot == nullptr)
+        return nullptr;
+    VDBLanguageContext* context = fRoot->CreateContext(inBase, inParent, fIntl);
+    if (context != nullptr)
+        context->SetDatabase(this);
+    return context;
+}
+
+VDBLanguageContext* VZqDatabase_dialzq::RetainTaskLanguageContext(VZqTask* inTask)
+{
+    {
+        std::lock_guard lock(fContextsLock);
+        if (auto found = fProcessContexts.find(inTask); found != fProcessContexts.end())
+            return RetainRefCountable(found->second);
+    }
+    VDBLanguageContext* context = CreateLanguageContext(nullptr, nullptr);
+    if (context == nullptr)
+        return nullptr;
+    context->SetZqTask(inTask);
+    std::lock_guard lock(fContextsLock);
+    auto [entry, added] = fProcessContexts.emplace(inTask, context);
+    if (!added) {
+        // Another call of the same process made one meanwhile: that one is the process's.
+        context->Release();
+        context = entry->second;
+    }
+    return RetainRefCountable(context);
+}
+
+VDBLanguageContext* VZqDatabase_dialzq::GetProcessLanguageContext() const
+{
+    std::lock_guard lock(fContextsLock);
+    const auto found = fProcessContexts.find(GetCurrentZqTask());
+    return found != fProcessContexts.end() ? found->second : nullptr;
+}
+
+void VZqDatabase_dialzq::DeInit_LanguageContexts(VZqTask* inTask)
+{
+    VDBLanguageContext* context = nullptr;
+    {
+        std::lock_guard lock(fContextsLock);
+        if (auto found = fProcessContexts.find(inTask); found != fProcessContexts.end()) {
+            context = found->second;
+            fProcessContexts.erase(found);
+        }
+    }
+    if (context == nullptr)
+        return;
+    if (VDBLanguageContext::GetCurrent() == context)
+        VDBLanguageContext::SetCurrent(nullptr);
+    context->Release();
+}
+
+void VZqDatabase_dialzq::RegisterProjectMethodPatch(const VString& inName, ZqProjectMethodPatch inPatch)
+{
+    std::lock_guard lock(fPatchesLock);
+    if (inPatch == nullptr)
+        fPatches.erase(std::u16string(inName.View()));
+    else
+        fPatches[std::u16string(inName.View())] = inPatch;
+}
+
+ZqProjectMethodPatch VZqDatabase_dialzq::GetProjectMethodPatch(const VString& inName) const
+{
+    std::lock_guard lock(fPatchesLock);
+    const auto found = fPatches.find(std::u16string(inName.View()));
+    return found != fPatches.end() ? found->second : nullptr;
+}
+
+VFilterManager* VZqDatabase_dialzq::GetFilterManager() const
+{
+    return RetainRefCountable(fFilters);
+}
+
+VZqDialog* VZqDatabase_dialzq::CreateDialog(const VString& inName, IZqDialogDelegate* inDelegate)
+{
+    FormInfo info;
+    if (!GetFormInfo(0, 0, inName, info))
+        return nullptr;
+    VZqFormDescription* raw = nullptr;
+    if (LoadFormForRuntime(info.formId, &raw) != 0)
+        return nullptr;
+    VRefPtr<VZqFormDescription> form(raw, VRefPtr<VZqFormDescription>::AdoptTag{});
+    VRefPtr<VDBLanguageContext> context(RetainTaskLanguageContext(GetCurrentZqTask()),
+                                        VRefPtr<VDBLanguageContext>::AdoptTag{});
+    return VZqDialog::Create(form.Get(), inDelegate, context.Get(), info.methodId);
 }

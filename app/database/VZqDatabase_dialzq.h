@@ -15,22 +15,32 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <vector>
 
+#include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
 class CPseudoResContainer;
+class IZqDialogDelegate;
+class VDBBaseContext;
 class VDBLanguageContext;
 class VDBLanguageRoot;
+class VFilterManager;
 class VResourceChain;
+class VZqDialog;
 class VZqFormDescription;
+class VZqTask;
 class VZqTokens;
 namespace qov {
+class VIntlMgr;
 class VPreferences;
 }
 
-class VZqDatabase_dialzq : public qov::VObject, public qov::IRefCountable {
+// A database without engine, tables or files: its processes get language contexts of its own
+// root, in which its forms' methods run.
+class VZqDatabase_dialzq : public VZqDatabaseWithoutEngine {
 public:
     static constexpr size_t kFormsListHeaderSize = 12;
     static constexpr size_t kFormsListEntrySize = 282;
@@ -49,8 +59,10 @@ public:
     static VZqDatabase_dialzq* Get();
     static void Set(VZqDatabase_dialzq* inDatabase);
 
-    // Builds what the forms need: the forms list, the parameters record (a sound empty one), the
-    // settings and user preferences (empty, in memory) and the language root. False when one fails.
+    // Builds what the forms need: the international settings of its contexts (those of the
+    // opening process, cloned), the forms list, the parameters record (a sound empty one), the
+    // settings and user preferences (empty, in memory), the language root and the entry filters
+    // (none are kept here). False when one fails.
     bool _Open();
     qov::VPreferences* GetSettings() const { return fSettings; }
     qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
@@ -71,16 +83,43 @@ public:
 
     bool IsDialZqForPlugin() const { return !fPlugInName.IsEmpty(); }
     // "dialzq", followed for a plug-in by "_" and its name.
-    void GetName(qov::VString& outName) const;
+    void GetName(qov::VString& outName) const override;
     // "/" and the name.
-    void GetID(qov::VString& outID) const;
+    void GetID(qov::VString& outID) const override;
+
+    // --- As a database. A project form by id, or by name with id 0: its id, and its method's (its own id when it
+    // has one). Tables have none.
+    bool GetFormInfo(int16_t table, int32_t formId, const qov::VString& formName, FormInfo& ioInfo) const override;
+
+    // --- Language contexts
+    // A context of the root with the database's international settings (a new reference); null
+    // before the opening made the root.
+    VDBLanguageContext* CreateLanguageContext(VDBBaseContext* inBase, VDBLanguageContext* inParent);
+    // The context of a process in this database (a new reference), made at its first use; null
+    // when none can be made.
+    VDBLanguageContext* RetainTaskLanguageContext(VZqTask* inTask);
+    VDBLanguageContext* GetProcessLanguageContext() const override;
+    // A process ends: its context goes.
+    void DeInit_LanguageContexts(VZqTask* inTask);
+
+    // --- Native functions that stand for project methods of its forms (registered by the
+    // dialogs' handlers); a null one removes the name.
+    void RegisterProjectMethodPatch(const qov::VString& inName, ZqProjectMethodPatch inPatch);
+    ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& inName) const override;
+
+    // The named entry filters (a new reference), null before the opening.
+    VFilterManager* GetFilterManager() const;
+
+    // A dialog on the form of that name (a new reference) bound to the calling process's context
+    // in this database, the form's method running in it; null when there is no such form.
+    VZqDialog* CreateDialog(const qov::VString& inName, IZqDialogDelegate* inDelegate);
 
     // The forms list described above.
     std::vector<uint8_t> BuildFormsList() const;
 
     // The tokens of a method (a new reference), read once and then kept; null with error -5 for an
     // id of 0, outside -32767..32767, without a 'CCZq' resource or whose tokens do not read.
-    VZqTokens* LoadTokens(int32_t inID, int16_t* outError);
+    VZqTokens* LoadTokens(int32_t inID, int16_t* outError) override;
 
 private:
     // The named forms in resource order, whether a method has tokens, and a resource's bytes.
@@ -96,4 +135,10 @@ private:
     std::vector<uint8_t> fParameters;
     qov::VString fPlugInName;
     std::map<int32_t, VZqTokens*> fTokens;   // retained
+    qov::VIntlMgr* fIntl = nullptr;          // retained
+    VFilterManager* fFilters = nullptr;      // retained
+    mutable std::mutex fContextsLock;
+    std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
+    mutable std::mutex fPatchesLock;
+    std::map<std::u16string, ZqProjectMethodPatch> fPatches;
 };

@@ -8,6 +8,11 @@
 
 #include "app/processes/processid.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqDatabase.h"
+#include "language/interpreter/VDataSource.h"
+#include "language/syntax/Formula.h"
+#include "language/syntax/VZqTokens.h"
+#include "language/text/TokenStrings.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -103,6 +108,21 @@ VZqDialog* VZqDialog::Create(VZqFormDescription* inForm, IZqDialogDelegate* inDe
     if (inForm == nullptr)
         return nullptr;
     auto* dialog = new VZqDialog(inForm, inDelegate);
+    if (inDelegate != nullptr)
+        inDelegate->DoDialogLoaded(dialog);
+    return dialog;
+}
+
+VZqDialog* VZqDialog::Create(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate, VDBLanguageContext* inContext,
+                             int32_t inFormMethodID)
+{
+    if (inForm == nullptr)
+        return nullptr;
+    auto* dialog = new VZqDialog(inForm, inDelegate);
+    dialog->fLanguageContext = RetainRefCountable(inContext);
+    dialog->fLanguageContextAsked = true;
+    dialog->fVariablesInContext = inContext != nullptr;
+    dialog->fFormMethodID = inContext != nullptr ? inFormMethodID : 0;
     if (inDelegate != nullptr)
         inDelegate->DoDialogLoaded(dialog);
     return dialog;
@@ -236,8 +256,6 @@ void VZqDialog::_AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindo
     fWindow = inWindow;
     fOpen = true;
     fProcess = processid();
-    for (const auto& [name, value] : fVariables)
-        _Publish(VString(name));
     if (!fInPaletteList) {
         Retain();
         PaletteList().push_back(this);
@@ -247,6 +265,9 @@ void VZqDialog::_AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindo
     }
     if (fDelegate != nullptr)
         fDelegate->DoDialogWillShow(this);
+    _RunFormMethod(kFormEventOnLoad);
+    for (const auto& [name, value] : fVariables)
+        _Publish(VString(name));
     // The transcript names the dialog and the texts it shows.
     VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " opened");
     for (const auto& object : fForm->GetObjects()) {
@@ -596,60 +617,149 @@ const VZqDialog::Value* VZqDialog::_Find(const VString& inName) const
     return it == fVariables.end() ? nullptr : &it->second;
 }
 
+namespace {
+
+// The token of a process variable of that name.
+champoper ProcessVariableToken(const VString& inName)
+{
+    champoper token{};
+    token.kind = variab;
+    VStringToTokenString(inName, token.Bytes() + 2, 256);
+    return token;
+}
+
+// What a value of the context reads as: numbers, booleans and texts; other kinds as their text.
+constexpr uint32_t kReadOptions = 4;
+constexpr uint32_t kNumberWriteOptions = 5;
+constexpr uint32_t kBooleanOptions = 12;
+
+}  // namespace
+
+bool VZqDialog::_GetContextVariable(const VString& inName, Value& outValue) const
+{
+    VDBLanguageContext* context = _VariablesContext();
+    if (context == nullptr)
+        return false;
+    VDataSource_variable source(context, ProcessVariableToken(inName), kReadOptions);
+    switch (source.GetValueKind()) {
+        case kCV_Undefined:
+            return false;
+        case kCV_Integer:
+        case kCV_LongInt: {
+            int32_t number = 0;
+            source.GetLong(number);
+            outValue = Value(long(number));
+            return true;
+        }
+        case kCV_Real: {
+            double real = 0;
+            source.GetReal(real);
+            outValue = Value(real);
+            return true;
+        }
+        case kCV_Boolean: {
+            VDataSource_variable flag(context, ProcessVariableToken(inName), kBooleanOptions);
+            bool value = false;
+            flag.GetBool(value);
+            outValue = Value(value);
+            return true;
+        }
+        default: {
+            VString text;
+            source.GetString(text);
+            outValue = Value(text);
+            return true;
+        }
+    }
+}
+
+void VZqDialog::_SetContextVariable(const VString& inName, const Value& inValue)
+{
+    VDBLanguageContext* context = _VariablesContext();
+    const champoper token = ProcessVariableToken(inName);
+    if (auto* number = std::get_if<long>(&inValue)) {
+        VDataSource_variable(context, token, kNumberWriteOptions).SetLong(int32_t(*number));
+    } else if (auto* real = std::get_if<double>(&inValue)) {
+        VDataSource_variable(context, token, kNumberWriteOptions).SetReal(*real);
+    } else if (auto* flag = std::get_if<bool>(&inValue)) {
+        VDataSource_variable(context, token, kBooleanOptions).SetBool(*flag);
+    } else {
+        VDataSource_variable(context, token, kReadOptions).SetString(std::get<VString>(inValue));
+    }
+}
+
+void VZqDialog::_Store(const VString& inName, const Value& inValue)
+{
+    fSynchronizeRequested = true;
+    // The dialog keeps the names it was given, so that its window shows them; with a context the
+    // context's value is the one read.
+    fVariables[std::u16string(inName.View())] = inValue;
+    if (_VariablesContext() != nullptr)
+        _SetContextVariable(inName, inValue);
+    _Publish(inName);
+}
+
+std::optional<VZqDialog::Value> VZqDialog::_Get(const VString& inName) const
+{
+    // A variable the context has not set yet reads as the dialog's own (its objects' empty values).
+    Value value;
+    if (_GetContextVariable(inName, value))
+        return value;
+    if (const Value* own = _Find(inName))
+        return *own;
+    return std::nullopt;
+}
+
 bool VZqDialog::HasVariable(const VString& inName) const
 {
-    return _Find(inName) != nullptr;
+    return _Get(inName).has_value();
 }
 
 long VZqDialog::GetLong(const VString& inName) const
 {
-    const Value* value = _Find(inName);
-    if (value == nullptr)
+    const std::optional<Value> value = _Get(inName);
+    if (!value)
         return 0;
-    if (auto* number = std::get_if<long>(value))
+    if (auto* number = std::get_if<long>(&*value))
         return *number;
-    if (auto* real = std::get_if<double>(value))
+    if (auto* real = std::get_if<double>(&*value))
         return long(*real);
-    if (auto* flag = std::get_if<bool>(value))
+    if (auto* flag = std::get_if<bool>(&*value))
         return *flag ? 1 : 0;
     return std::get<VString>(*value).GetLong();
 }
 
 void VZqDialog::SetLong(const VString& inName, long inValue)
 {
-    fSynchronizeRequested = true;
-    fVariables[std::u16string(inName.View())] = Value(inValue);
-    _Publish(inName);
+    _Store(inName, Value(inValue));
 }
 
 double VZqDialog::GetReal(const VString& inName) const
 {
-    const Value* value = _Find(inName);
-    if (value == nullptr)
+    const std::optional<Value> value = _Get(inName);
+    if (!value)
         return 0;
-    if (auto* real = std::get_if<double>(value))
+    if (auto* real = std::get_if<double>(&*value))
         return *real;
     return double(GetLong(inName));
 }
 
 void VZqDialog::SetReal(const VString& inName, double inValue)
 {
-    fSynchronizeRequested = true;
-    fVariables[std::u16string(inName.View())] = Value(inValue);
-    _Publish(inName);
+    _Store(inName, Value(inValue));
 }
 
 void VZqDialog::GetString(const VString& inName, VString& outText) const
 {
-    const Value* value = _Find(inName);
+    const std::optional<Value> value = _Get(inName);
     outText.Clear();
-    if (value == nullptr)
+    if (!value)
         return;
-    if (auto* text = std::get_if<VString>(value))
+    if (auto* text = std::get_if<VString>(&*value))
         outText = *text;
-    else if (auto* number = std::get_if<long>(value))
+    else if (auto* number = std::get_if<long>(&*value))
         outText.FromLong(*number);
-    else if (auto* real = std::get_if<double>(value))
+    else if (auto* real = std::get_if<double>(&*value))
         outText.FromReal(*real);
     else
         outText = VString(std::get<bool>(*value) ? "True" : "False");
@@ -657,26 +767,41 @@ void VZqDialog::GetString(const VString& inName, VString& outText) const
 
 void VZqDialog::SetString(const VString& inName, const VString& inText)
 {
-    fSynchronizeRequested = true;
-    fVariables[std::u16string(inName.View())] = Value(inText);
-    _Publish(inName);
+    _Store(inName, Value(inText));
 }
 
 bool VZqDialog::GetBool(const VString& inName) const
 {
-    const Value* value = _Find(inName);
-    if (value == nullptr)
+    const std::optional<Value> value = _Get(inName);
+    if (!value)
         return false;
-    if (auto* flag = std::get_if<bool>(value))
+    if (auto* flag = std::get_if<bool>(&*value))
         return *flag;
     return GetLong(inName) != 0;
 }
 
 void VZqDialog::SetBool(const VString& inName, bool inValue)
 {
+    _Store(inName, Value(inValue));
+}
+
+int16_t VZqDialog::_RunFormMethod(int32_t inEvent)
+{
+    VDBLanguageContext* context = _VariablesContext();
+    VZqDatabase* database = context != nullptr && fFormMethodID != 0 ? context->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return 0;
+    int16_t error = 0;
+    VRefPtr<VZqTokens> tokens(database->LoadTokens(fFormMethodID, &error), VRefPtr<VZqTokens>::AdoptTag{});
+    if (!tokens)
+        return error;
+    // The lines stay the tokens' own: the tokens are held for the run.
+    std::vector<Handle> lines;
+    for (int32_t n = 1; n <= tokens->GetCount(); ++n)
+        lines.push_back(tokens->GetLine(n));
+    const int16_t result = context->Execute(&lines, 0, inEvent, -1, nullptr);
     fSynchronizeRequested = true;
-    fVariables[std::u16string(inName.View())] = Value(inValue);
-    _Publish(inName);
+    return result;
 }
 
 void VZqDialog::_Publish(const VString& inName)

@@ -13,6 +13,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -70,9 +71,15 @@ public:
     };
     enum : uint32_t { kOptionNoFloatingHide = 0x4 };
     enum : int32_t { kPlugInRefused = -2 };
+    enum : int32_t { kFormEventOnLoad = 1 };
 
     // A dialog on the form (one reference for the caller); the form is retained. Null without a form.
     static VZqDialog* Create(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate);
+    // A dialog bound to a language context (retained; its GetLanguageContext): its variables are the
+    // process variables of that context, and the form's method (its id in the context's database, 0
+    // for none) runs in it with the form event On Load (1) when the dialog gets its window.
+    static VZqDialog* Create(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate, VDBLanguageContext* inContext,
+                             int32_t inFormMethodID);
     // A dialog on the JSON form stored as a resource of that type and id; null when there is none or
     // it does not load.
     static VZqDialog* Create(CPseudoResContainer& inContainer, qov::OsType inType, int32_t inID,
@@ -212,6 +219,17 @@ private:
     bool _EventEpilogue();
     void _Act(const VZqFormDescription::Object& inObject);
     const Value* _Find(const qov::VString& inName) const;
+    std::optional<Value> _Get(const qov::VString& inName) const;
+    // A variable of the dialog's context read as a value of the dialog (none when it is unset),
+    // and written.
+    bool _GetContextVariable(const qov::VString& inName, Value& outValue) const;
+    void _SetContextVariable(const qov::VString& inName, const Value& inValue);
+    // Stores a value, in the context or the dialog's own table.
+    void _Store(const qov::VString& inName, const Value& inValue);
+    // The context that holds the variables, none when they are the dialog's own.
+    VDBLanguageContext* _VariablesContext() const { return fVariablesInContext ? fLanguageContext : nullptr; }
+    // Runs the form's method with a form event; 0 or the run's error.
+    int16_t _RunFormMethod(int32_t inEvent);
     // What the window shows of a variable follows its value.
     void _Publish(const qov::VString& inName);
     static uint32_t _Ticks();
@@ -220,6 +238,9 @@ private:
     VDBLanguageContext* fLanguageContext = nullptr;   // retained
     bool fLanguageContextAsked = false;
     IZqDialogDelegate* fDelegate;
+    // With a context it was bound to at creation, the variables are that context's.
+    bool fVariablesInContext = false;
+    int32_t fFormMethodID = 0;
     std::map<std::u16string, Value> fVariables;
     std::map<std::u16string, bool> fDisabled;
     std::map<std::u16string, bool> fHidden;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqDBParam.h"
@@ -60,19 +61,10 @@ private:
 };
 
 // A database that says it is a remote client; it has no tables.
-class RemoteDatabase : public VZqDatabase {
+class RemoteDatabase : public VZqDatabaseWithoutEngine {
 public:
-    CDBZqBase* GetDBZqBase() const override { return nullptr; }
-    CDBZqManager* GetDBZqManager() const override { return nullptr; }
-    int16_t GetLastTableNo() const override { return 0; }
-    VDBZqTableProxy* GetCritHandle(int16_t) const override { return nullptr; }
-    int16_t GetNextTableNo(int16_t) const override { return 0; }
     bool AreMultiLevelTransactionsAllowed() const override { return true; }
-    bool GetBoolSetting(const VString&) const override { return false; }
     bool IsRemote() const override { return true; }
-    bool WithUnicodeLanguage() const override { return true; }
-    bool TimesInMilliseconds() const override { return false; }
-    VLocalizationManager* GetLocalizer() const override { return nullptr; }
 };
 
 // Records the bodies it forwards to the server.

@@ -4,6 +4,9 @@
 #include <cstring>
 
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/dialogs/VZqDialog.h"
+#include "app/dialogs/tests/HeadlessDialogRun.h"
+#include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqTokens.h"
@@ -167,3 +170,84 @@ TEST_F(DialZqDatabaseTest, EachDialogGetsALanguageContextOfItsOwnForItsArrays)
     first->Release();
     second->Release();
 }
+
+namespace {
+
+class DialZqDialogTest : public DialZqDatabaseTest, protected HeadlessDialogRun {
+protected:
+    void SetUp() override
+    {
+        DialZqDatabaseTest::SetUp();
+        StartHeadlessRun();
+    }
+    void TearDown() override
+    {
+        StopHeadlessRun();
+        DialZqDatabaseTest::TearDown();
+    }
+    static std::string Text(VZqDialog& inDialog, const char* inName)
+    {
+        VString text;
+        inDialog.GetString(VString(inName), text);
+        return text.ToUTF8();
+    }
+};
+
+TEST_F(DialZqDialogTest, AFormsMethodRunsInTheProcessContextAndReadsTheDialogsVariables)
+{
+    const std::string json = R"({"name": "Echo", "objects": [)"
+                             R"({"name": "vOut", "kind": "text", "variable": "vOut", "rect": [10, 10, 200, 30]},)"
+                             R"({"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept", "default": true, "rect": [10, 40, 80, 60]}]})";
+    ASSERT_EQ(fContainer->AddResData(json.data(), sLONG(json.size()), FourCC("FOZq"), 21, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), 21, VString("Echo")), 0);
+    PutMethod(21, "vOut:=C_DIALOG_PARAM+\"!\"\rvRuns:=vRuns+1");
+    VRefPtr<VZqDatabase_dialzq> database(new VZqDatabase_dialzq(fContainer), VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(database->_Open());
+    EXPECT_EQ(database->CreateDialog(VString("Other"), nullptr), nullptr);
+
+    VZqDialog* dialog = database->CreateDialog(VString("Echo"), nullptr);
+    ASSERT_NE(dialog, nullptr);
+    VDBLanguageContext* context = database->GetProcessLanguageContext();
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(dialog->GetLanguageContext(), context);
+    EXPECT_EQ(context->GetDatabase(), database.Get());
+    dialog->SetString(VString("C_DIALOG_PARAM"), VString("hi"));
+    dialog->SetLong(VString("vRuns"), 0);
+    EXPECT_NE(Text(*dialog, "vOut"), "hi!");   // the method runs when the dialog is shown
+
+    ASSERT_TRUE(dialog->Show(VZqDialog::kModalDialog, 0));
+    EXPECT_EQ(Text(*dialog, "vOut"), "hi!");
+    EXPECT_EQ(dialog->GetLong(VString("vRuns")), 1);
+    // The variables are the process's: a second dialog of the process reads them, and its own
+    // showing runs the method again in the same context.
+    VZqDialog* second = database->CreateDialog(VString("Echo"), nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Text(*second, "vOut"), "hi!");
+    ASSERT_TRUE(second->Show(VZqDialog::kModalDialog, 0));
+    EXPECT_EQ(dialog->GetLong(VString("vRuns")), 2);
+    VZqDialog::CloseAndRelease(second, false);
+    VZqDialog::CloseAndRelease(dialog, false);
+}
+
+TEST_F(DialZqDialogTest, WithoutAMethodTheFormStillRunsAndItsContextGoesWithTheProcess)
+{
+    const std::string json = R"({"name": "Plain", "objects": [{"name": "bOK", "kind": "button", "action": "accept"}]})";
+    ASSERT_EQ(fContainer->AddResData(json.data(), sLONG(json.size()), FourCC("FOZq"), 22, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), 22, VString("Plain")), 0);
+    VRefPtr<VZqDatabase_dialzq> database(new VZqDatabase_dialzq(fContainer), VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(database->_Open());
+    VZqDatabase::FormInfo info;
+    ASSERT_TRUE(database->GetFormInfo(0, 0, VString("Plain"), info));
+    EXPECT_EQ(info.formId, 22);
+    EXPECT_EQ(info.methodId, 0);
+    VZqDialog* dialog = database->CreateDialog(VString("Plain"), nullptr);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetLong(VString("vSeen"), 7);
+    ASSERT_TRUE(dialog->Show(VZqDialog::kModalDialog, 0));
+    EXPECT_EQ(dialog->GetLong(VString("vSeen")), 7);
+    VZqDialog::CloseAndRelease(dialog, false);
+    database->DeInit_LanguageContexts(GetCurrentZqTask());
+    EXPECT_EQ(database->GetProcessLanguageContext(), nullptr);
+}
+
+}  // namespace
