@@ -141,7 +141,8 @@ void VDBLanguageContext_interpreted::_SetErrorVariables(int16_t code)
     qov::VString formula;
     if (!fFrames.empty()) {
         const Frame& frame = fFrames.back();
-        method = frame.method;
+        if (frame.method != nullptr)
+            method = *frame.method;
         if (frame.link != nullptr) {
             line = frame.link->fLineNumber;
             if (frame.link->fLine != nullptr) {
@@ -281,7 +282,8 @@ bool VDBLanguageContext_interpreted::GetCurrentMethodName(qov::VString& outName,
         *outLine = 0;
     if (fFrames.empty())
         return false;
-    outName = fFrames.back().method;
+    if (fFrames.back().method != nullptr)
+        outName = *fFrames.back().method;
     if (outLine != nullptr && fFrames.back().link != nullptr)
         *outLine = fFrames.back().link->fLineNumber;
     return true;
@@ -395,7 +397,7 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
         SetCurrent(this);
     PushFrame(&link);
     if (method != nullptr)
-        fFrames.back().method = *method;
+        fFrames.back().method = method;
     calcblock* previous = SwapCalcBlock(&block);
     const int16_t result = cct_interpreted(link);
     SwapCalcBlock(previous);

@@ -86,7 +86,9 @@ private:
         cctLink* link;
         VZqVariables* locals;
         uint32_t stamp;
-        qov::VString method;  // the project method the frame runs; empty for other code
+        // The name of the project method the frame runs, as the run was given it (the caller's,
+        // which outlives the run); none for other code.
+        const qov::VString* method = nullptr;
     };
 
     // Execute, for the project method of that name when one is given.

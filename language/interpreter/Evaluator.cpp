@@ -2031,11 +2031,10 @@ uint8_t EvalStatementForm(calculLink* link)
 
 int16_t calculLink::Execute(champvar* value)
 {
-    VDBLanguageContext* context = GetContext();
-    if (context->GetError() != 0 || fFormula == nullptr) {
+    if (GetPendingError() != 0 || fFormula == nullptr) {
         if (value != nullptr)
             EvalSetUndefined(*value);
-        return context->GetError();
+        return GetPendingError();
     }
     const calcrec previous = fBlock->GetCurrentFormula();
     fBlock->SetCurrentFormula(fFormula);
@@ -2052,7 +2051,7 @@ int16_t calculLink::Execute(champvar* value)
         calcul_subexpress(result, this, false);
         copy2cv(result, *value);
         fBlock->SetCurrentFormula(previous);
-        return context->GetError();
+        return GetPendingError();
     }
     uint8_t form = shape != nullptr ? shape->statement : uint8_t(ZqLineShape::kStatementUnknown);
     if (form == ZqLineShape::kStatementUnknown) {
@@ -2121,7 +2120,7 @@ int16_t calculLink::Execute(champvar* value)
         }
     }
     fBlock->SetCurrentFormula(previous);
-    return context->GetError();
+    return GetPendingError();
 }
 
 // ---------------------------------------------------------------------------------------------
