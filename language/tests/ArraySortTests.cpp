@@ -79,6 +79,25 @@ protected:
         }
         return out;
     }
+    // fast: a key array and its tags, sorted by the one key (a shorter road than several keys);
+    // general: the same two and an all-equal array, sorted by the key then the all-equal array (the
+    // general road). Both must come out in the same stable order.
+    static void SortByOneKeyAndByTwo(champvar fast[2], champvar general[3], uint8_t ascending)
+    {
+        const sortarraysKey one{0, ascending};
+        const sortarraysKey two[2] = {{0, ascending}, {2, 1}};
+        sortarraysLink link;
+        link.arrayCount = 2;
+        link.arrays = fast;
+        link.keyCount = 1;
+        link.keys = &one;
+        ASSERT_EQ(QuickSortArrayCV(link), 0);
+        link.arrayCount = 3;
+        link.arrays = general;
+        link.keyCount = 2;
+        link.keys = two;
+        ASSERT_EQ(QuickSortArrayCV(link), 0);
+    }
 };
 
 TEST_F(ArraySortTest, SortIsStableAndCarriesParallelArrays)
@@ -195,19 +214,7 @@ TEST_F(ArraySortTest, SingleNumericKeyMatchesTheGeneralSort)
             fill(general[0], kind);
             Longs(general[1], tags);
             Longs(general[2], std::vector<int32_t>(size_t(n), 0));
-            const sortarraysKey one{0, ascending};
-            const sortarraysKey two[2] = {{0, ascending}, {2, 1}};
-            sortarraysLink link;
-            link.arrayCount = 2;
-            link.arrays = fast;
-            link.keyCount = 1;
-            link.keys = &one;
-            ASSERT_EQ(QuickSortArrayCV(link), 0);
-            link.arrayCount = 3;
-            link.arrays = general;
-            link.keyCount = 2;
-            link.keys = two;
-            ASSERT_EQ(QuickSortArrayCV(link), 0);
+            SortByOneKeyAndByTwo(fast, general, ascending);
             EXPECT_EQ(LongsOf(fast[1]), LongsOf(general[1])) << int(kind) << " ascending " << int(ascending);
             EXPECT_EQ(std::memcmp(GetArrayElementPtr(fast[0], 1), GetArrayElementPtr(general[0], 1),
                                   size_t(GetArrayElementSize(fast[0])) * n), 0) << int(kind);
@@ -220,6 +227,35 @@ TEST_F(ArraySortTest, SingleNumericKeyMatchesTheGeneralSort)
             for (champvar* a : {&fast[0], &fast[1], &general[0], &general[1], &general[2], &alone})
                 effcv(*a);
         }
+    }
+}
+
+// One text key sorts by collation keys made once; the order must be the comparisons' order, ties
+// (equal under the collation, not only identical) kept in place, across the blocks the sort merges.
+TEST_F(ArraySortTest, SingleTextKeyMatchesTheGeneralSort)
+{
+    constexpr int32_t n = 70000;
+    const std::vector<std::string> words = {"", "a", "A", "\u00E1", "b", "co-op", "coop", "Coop", "10", "9", "z\u0602",
+                                            "z", "\u00C6sop", "aesop", "stra\u00DFe", "strasse", "\u65E5\u672C", " ", "a b"};
+    std::vector<std::string> values(static_cast<size_t>(n));
+    std::mt19937 random(5);
+    for (std::string& value : values)
+        value = words[random() % words.size()] + (random() % 3 == 0 ? words[random() % words.size()] : std::string());
+    std::vector<int32_t> tags(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i)
+        tags[size_t(i)] = i + 1;
+    for (uint8_t ascending : {uint8_t(1), uint8_t(0)}) {
+        champvar fast[2], general[3];
+        Texts(fast[0], values);
+        Longs(fast[1], tags);
+        Texts(general[0], values);
+        Longs(general[1], tags);
+        Longs(general[2], std::vector<int32_t>(size_t(n), 0));
+        SortByOneKeyAndByTwo(fast, general, ascending);
+        EXPECT_EQ(LongsOf(fast[1]), LongsOf(general[1])) << "ascending " << int(ascending);
+        EXPECT_EQ(TextsOf(fast[0]), TextsOf(general[0]));
+        for (champvar* a : {&fast[0], &fast[1], &general[0], &general[1], &general[2]})
+            effcv(*a);
     }
 }
 

@@ -2,7 +2,10 @@
 // element data moves only once, when the permutation is applied to each array at the end.
 #include "language/values/ArraySort.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <memory>
 #include <new>
 #include <utility>
@@ -333,6 +336,49 @@ bool ArraySortSingleNumericKey(const champvar& array, int32_t n, bool ascending,
     }
 }
 
+// One key on a Unicode text array: the collation key of each element made once, then the
+// positions ordered by comparing keys as bytes, which orders as comparing the texts does (the same
+// collator and level); equal texts keep their order. Sorted in blocks, then merged, the sort
+// yields between steps as the other sorts do. False, with nothing done, for other arrays or
+// without a collator.
+bool ArraySortSingleTextKey(const champvar& array, int32_t n, bool ascending, qov::VCollator* collator,
+                            std::vector<int32_t>& permutation)
+{
+    qov::VCollator* c = array.typ == kCV_UnicodeTextArray ? ArraySortCollator(collator) : nullptr;
+    if (c == nullptr)
+        return false;
+    constexpr int32_t kStep = 32768;
+    std::string keys, key;
+    std::vector<size_t> starts(size_t(n) + 2);
+    for (int32_t i = 1; i <= n; ++i) {
+        const ZqUnicodeText* text = reinterpret_cast<const ZqUnicodeText*>(GetArrayElementPtr(array, i));
+        c->GetSortKey(text->GetCPointer(), text->GetLength(), true, key);
+        starts[size_t(i)] = keys.size();
+        keys += key;
+        if (i % kStep == 0)
+            qov::VTaskMgr::Yield();
+    }
+    starts[size_t(n) + 1] = keys.size();
+    const auto keyOf = [&](int32_t i) {
+        return std::string_view(keys.data() + starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
+    };
+    const auto before = [&](int32_t a, int32_t b) { return ascending ? keyOf(a) < keyOf(b) : keyOf(b) < keyOf(a); };
+    const auto positions = permutation.begin() + 1;
+    const int64_t count = n;
+    for (int64_t from = 0; from < count; from += kStep) {
+        std::stable_sort(positions + from, positions + std::min(count, from + kStep), before);
+        qov::VTaskMgr::Yield();
+    }
+    for (int64_t width = kStep; width < count; width *= 2) {
+        for (int64_t from = 0; from + width < count; from += 2 * width) {
+            std::inplace_merge(positions + from, positions + from + width, positions + std::min(count, from + 2 * width),
+                               before);
+            qov::VTaskMgr::Yield();
+        }
+    }
+    return true;
+}
+
 // One integer array sorted on its own values: equal elements are indistinguishable, so a stable
 // order of the values is the order the permutation would give, and the values can move
 // themselves. The values are copied out as order-preserving unsigned keys (the same step turns a
@@ -527,7 +573,9 @@ int16_t QSortMultiArray::Sort()
         bool done = false;
         if (fLink.keyCount == 1) {
             try {
-                done = ArraySortSingleNumericKey(fLink.arrays[first], fLink.sortedCount, key.ascending != 0, fPermutation);
+                done = ArraySortSingleNumericKey(fLink.arrays[first], fLink.sortedCount, key.ascending != 0, fPermutation) ||
+                       ArraySortSingleTextKey(fLink.arrays[first], fLink.sortedCount, key.ascending != 0, fLink.collator,
+                                              fPermutation);
             } catch (const std::bad_alloc&) {
                 done = false;  // the general path needs no more memory
             }
