@@ -333,6 +333,8 @@ DialZqRec* NewDialZqStrWithTitle(const VString& inFormName, const VString& inTit
         myShowWindow(window);
         mySelectWindow(window);
     }
+    if (!IsMenuHandler(window))
+        record->fHandlesMenus = false;
     const bool modal = GetWindowLevel(window) == kLevelModal || GetSheetWindowParent(window) != nullptr;
     if (modal && !record->fMenuBarPushed) {
         PushMenuBarState(record->fHandlesMenus);

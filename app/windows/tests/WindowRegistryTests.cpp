@@ -7,6 +7,7 @@
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/VZqWindowPlacement.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "forms/context/saisierec.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
 
@@ -306,4 +307,76 @@ TEST_F(Windows, CascadeAndCollapse)
     EXPECT_FALSE(plain->IsCollapsed());    // no collapse box
     myCollapseAllWindows(false);
     EXPECT_FALSE(first->IsCollapsed());
+}
+
+namespace {
+
+// An open form of a one-button description in the window.
+saisierec* OpenForm(VWindow* window)
+{
+    qov::VRefPtr<VZqFormDescription> description(
+        VZqFormDescription::FromJSON(qov::VString(R"({"name": "M", "objects": [{"name": "b", "kind": "button"}]})")),
+        qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+    auto* form = new saisierec(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+    form->LoadDetachedForm(description.Get());
+    form->SetWindow(window);
+    form->Open(false);
+    return form;
+}
+
+}  // namespace
+
+TEST_F(Windows, OnlyWindowsShowingAFormThatHandlesMenusHandleThem)
+{
+    const struct {
+        WindowLevel level;
+        bool withForm, formHandles, answer;
+    } cases[] = {
+        {kLevelDocument, true, true, true},   {kLevelDocument, true, false, false}, {kLevelDocument, false, false, false},
+        {kLevelModal, true, true, true},      {kLevelToolbar, true, true, false},   {kLevelFloating, true, true, false},
+        {kLevelHelp, true, true, false},
+    };
+    for (const auto& c : cases) {
+        VWindow* window = Open(VRect(10, 40, 200, 200), c.level);
+        saisierec* form = c.withForm ? OpenForm(window) : nullptr;
+        if (form != nullptr) {
+            EXPECT_EQ(GetZFromWindow(window), form);
+            form->fHandlesMenus = c.formHandles;
+        }
+        EXPECT_EQ(IsMenuHandler(window), c.answer) << c.level << " " << c.withForm;
+        delete form;
+        EXPECT_EQ(GetZFromWindow(window), nullptr);   // a destroyed form leaves its window
+    }
+    VWindow* unregistered = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, VRect(0, 40, 100, 100));
+    EXPECT_FALSE(IsMenuHandler(unregistered));
+}
+
+TEST_F(Windows, TheMessageDialogOnTopGoesWithTheFreeWindowsWhenAsked)
+{
+    VWindow* base = Open(VRect(10, 40, 200, 200));
+    VWindow* message = Open(VRect(30, 60, 200, 200));
+    qov::VRefPtr<VWindow> held(message);   // to look at it once disposed of
+    auto* stack = new VWindowStack();
+    stack->SetBaseWindow(base, qov::VString(), false);
+    stack->PushWindow(message, qov::VString(), false);
+    saisierec* form = OpenForm(message);
+    form->fMessageDialog = true;
+    stack->DisposeFreeWindows(0);   // the window shows a form: nothing goes
+    EXPECT_EQ(stack->GetCount(), 2u);
+    EXPECT_EQ(saisierec::GetAllForms().size(), 1u);
+    stack->DisposeFreeWindows(0, true);   // the message dialog first, then its window
+    EXPECT_EQ(stack->GetCount(), 1u);
+    EXPECT_TRUE(saisierec::GetAllForms().empty());
+    EXPECT_FALSE(message->IsValid());
+
+    // Another form on top is not the message dialog: it stays with its window.
+    VWindow* other = Open(VRect(30, 60, 200, 200));
+    stack->PushWindow(other, qov::VString(), false);
+    saisierec* kept = OpenForm(other);
+    stack->DisposeMessageDialog();
+    stack->DisposeFreeWindows(0, true);
+    EXPECT_EQ(stack->GetCount(), 2u);
+    EXPECT_EQ(GetZFromWindow(other), kept);
+    delete kept;
+    stack->Release();
 }
