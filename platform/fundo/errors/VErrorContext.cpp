@@ -1,6 +1,7 @@
 #include "platform/fundo/errors/VErrorContext.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/fundo/base/VTaskLocal.h"
 
@@ -67,6 +68,14 @@ bool VErrorContext::IsFiltered(VError inError) const
     return std::find(fFiltered.begin(), fFiltered.end(), inError) != fFiltered.end();
 }
 
+void VErrorContext::Reset(bool inKeepingErrors, bool inSilent)
+{
+    fErrors.clear();
+    fFiltered.clear();
+    fKeeping = inKeepingErrors;
+    fSilent = inSilent;
+}
+
 // ---------------------------------------------------------------------------------------------
 // VErrorTaskContext
 
@@ -79,6 +88,27 @@ VErrorTaskContext::~VErrorTaskContext()
 {
     for (VErrorContext* context : fStack)
         context->Release();
+    if (fSpare != nullptr)
+        fSpare->Release();
+}
+
+VErrorContext* VErrorTaskContext::RetainFreshContext(bool inKeepingErrors, bool inSilent)
+{
+    VErrorContext* context = std::exchange(fSpare, nullptr);
+    if (context == nullptr)
+        return new VErrorContext(inKeepingErrors, inSilent);
+    context->Reset(inKeepingErrors, inSilent);
+    return context;
+}
+
+void VErrorTaskContext::ReleaseInstalledContext(VErrorContext* inContext)
+{
+    if (fSpare == nullptr && inContext->GetRefCount() == 1) {
+        inContext->Reset(true, false);   // lets go of its errors now
+        fSpare = inContext;
+        return;
+    }
+    inContext->Release();
 }
 
 VErrorTaskContext& VErrorTaskContext::GetCurrent()
@@ -137,39 +167,36 @@ VErrorContext* VErrorTaskContext::RetainLastContextCopy() const
 // StErrorContextInstaller
 
 StErrorContextInstaller::StErrorContextInstaller(bool inKeepingErrors, bool inSilentContext)
-    : fContext(new VErrorContext(inKeepingErrors, inSilentContext))
 {
-    _Install();
+    _Install(inKeepingErrors, inSilentContext, {});
 }
 
 StErrorContextInstaller::StErrorContextInstaller(VError inFiltered1, VError inFiltered2, VError inFiltered3,
                                                  VError inFiltered4, VError inFiltered5)
-    : fContext(new VErrorContext(true, false))
 {
-    for (VError e : {inFiltered1, inFiltered2, inFiltered3, inFiltered4, inFiltered5})
-        fContext->AddFilteredError(e);
-    _Install();
+    _Install(true, false, {inFiltered1, inFiltered2, inFiltered3, inFiltered4, inFiltered5});
 }
 
 StErrorContextInstaller::StErrorContextInstaller(std::initializer_list<VError> inFiltered, bool inKeepingErrors,
                                                  bool inSilentContext)
-    : fContext(new VErrorContext(inKeepingErrors, inSilentContext))
 {
-    for (VError e : inFiltered)
-        fContext->AddFilteredError(e);
-    _Install();
+    _Install(inKeepingErrors, inSilentContext, inFiltered);
 }
 
-void StErrorContextInstaller::_Install()
+void StErrorContextInstaller::_Install(bool inKeepingErrors, bool inSilentContext,
+                                       std::initializer_list<VError> inFiltered)
 {
     fTaskContext = &VErrorTaskContext::GetCurrent();
+    fContext = fTaskContext->RetainFreshContext(inKeepingErrors, inSilentContext);
+    for (VError e : inFiltered)
+        fContext->AddFilteredError(e);
     fTaskContext->PushContext(fContext);
 }
 
 StErrorContextInstaller::~StErrorContextInstaller()
 {
     fTaskContext->PopContext(fContext);
-    fContext->Release();
+    fTaskContext->ReleaseInstalledContext(fContext);
 }
 
 }  // namespace qov

@@ -46,6 +46,8 @@ public:
 
     void AddFilteredError(VError inError);
     bool IsFiltered(VError inError) const;
+    // Back to the state of a new context with these choices: no error, no filtered code.
+    void Reset(bool inKeepingErrors, bool inSilent);
 
 private:
     std::vector<VRefPtr<VErrorBase>> fErrors;
@@ -83,8 +85,14 @@ public:
     VErrorContext* RetainLastContextCopy() const;
     void FlushLastContext() { GetLastContext()->Flush(); }
 
+    // Installers come and go by the hundred thousand (one around each engine call of a loop): the
+    // task keeps one context no one else holds for the next installer instead of a new one.
+    VErrorContext* RetainFreshContext(bool inKeepingErrors, bool inSilent);
+    void ReleaseInstalledContext(VErrorContext* inContext);   // after PopContext
+
 private:
     std::vector<VErrorContext*> fStack;   // each holds one reference
+    VErrorContext* fSpare = nullptr;      // one reference
 };
 
 // Installs a fresh error context on the current task for the scope of the object.
@@ -111,10 +119,10 @@ public:
     void SetSilent(bool inSilent) { fContext->SetSilent(inSilent); }
 
 private:
-    void _Install();
+    void _Install(bool inKeepingErrors, bool inSilentContext, std::initializer_list<VError> inFiltered);
 
-    VErrorContext* fContext;
-    VErrorTaskContext* fTaskContext;
+    VErrorContext* fContext = nullptr;
+    VErrorTaskContext* fTaskContext = nullptr;
 };
 
 }  // namespace qov

@@ -82,6 +82,38 @@ TEST_F(ErrorsTest, NestedInstallersFilterOnTheWayOut)
     EXPECT_EQ(VErrorTaskContext::GetCurrent().GetLastContext(), outer.GetContext());
 }
 
+// Installers one after the other may be given the same context object again: it comes back as a
+// new one, while a context someone still holds is never handed out again.
+TEST_F(ErrorsTest, EachInstallerStartsFromAFreshContext)
+{
+    {
+        StErrorContextInstaller first({kErrA}, false, true);
+        vThrowError(kErrB);
+    }
+    {
+        StErrorContextInstaller second(true, false);
+        EXPECT_TRUE(second.GetContext()->IsEmpty());
+        EXPECT_FALSE(second.GetContext()->IsSilent());
+        EXPECT_TRUE(second.GetContext()->IsKeepingErrors());
+        vThrowError(kErrA);   // not filtered any more
+        EXPECT_EQ(ErrorsCodesOf(second.GetContext()), std::vector<VError>{kErrA});
+    }
+    EXPECT_EQ(ErrorsCodesOf(fOuter.GetContext()), std::vector<VError>{kErrA});
+    VRefPtr<VErrorContext> held;
+    {
+        StErrorContextInstaller third(false, false);
+        held = VRefPtr<VErrorContext>(third.GetContext());
+        vThrowError(kErrC);
+    }
+    for (int i = 0; i < 2; ++i) {
+        StErrorContextInstaller next(false, false);
+        EXPECT_NE(held.Get(), next.GetContext());
+        EXPECT_TRUE(next.GetContext()->IsEmpty());
+        vThrowError(kErrB);
+    }
+    EXPECT_EQ(ErrorsCodesOf(held.Get()), std::vector<VError>{kErrC});
+}
+
 TEST_F(ErrorsTest, SilenceReachesThroughKeepingContexts)
 {
     VErrorTaskContext& task = VErrorTaskContext::GetCurrent();
