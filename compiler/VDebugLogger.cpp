@@ -3,8 +3,13 @@
 
 VDebugLoggerInfo* VDebugLogger::OpenCommand(int32_t command)
 {
+    return OpenEntry(kDebugLogCommand, command, qov::VString());
+}
+
+VDebugLoggerInfo* VDebugLogger::OpenEntry(EInfoType kind, int32_t number, const qov::VString& text)
+{
     std::lock_guard<std::mutex> lock(fLock);
-    auto* entry = new VDebugLoggerInfo(command, fEntries.size() + 1);
+    auto* entry = new VDebugLoggerInfo(kind, number, text, fEntries.size() + 1);
     fEntries.emplace_back(entry);  // the logger's own reference
     return entry;                  // and the caller's
 }

@@ -102,6 +102,8 @@ bool ZqProcessRuntime::StartProcess(VZqTask* inProcess)
         VRefPtr<VDBLanguageContext> context = LanguageContextOf(inProcess);
         if ((options & kZqTaskBaseContext) != 0 && (!context || context->GetBaseContext() == nullptr))
             return false;
+        if (context)
+            context->LogTaskDidStart(inProcess->GetTaskName());
         // Traced from its first statement: the process stops before the first line it runs.
         if ((options & kZqTaskTraceOnStart) != 0 && context)
             context->Trace(kTraceReasonProcessStart);
@@ -150,6 +152,7 @@ void ZqProcessRuntime::ProcessReturned(VZqTask* inProcess)
     if (VWindowStack* windows = GetWindowStack(inProcess->GetNumber()); windows != nullptr && windows->GetCount() > 0)
         windows->GetWindows().front()->Hide();
     context->DisposeSavedTraceWindow();
+    context->LogTaskWillDie();
 }
 
 void ZqProcessRuntime::CloseProcess(VZqTask* inProcess)

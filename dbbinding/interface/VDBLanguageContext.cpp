@@ -432,6 +432,16 @@ bool VDBLanguageContext::LogCommand(int32_t command)
     return true;
 }
 
+void VDBLanguageContext::LogTaskDidStart(const qov::VString& processName)
+{
+    VDebugLogger* logger = fRoot != nullptr ? fRoot->GetDebugLogger() : nullptr;
+    if (logger == nullptr)
+        return;
+    VDebugLoggerInfo* entry = logger->OpenEntry(kDebugLogProcess, 0, processName);
+    PushDebugLoggerState(entry);
+    entry->Release();
+}
+
 void VDBLanguageContext::EndLogCommand()
 {
     VDebugLoggerInfo* entry = PopDebugLoggerState();

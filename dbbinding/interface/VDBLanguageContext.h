@@ -168,6 +168,10 @@ public:
     // stack of logger states when the database has a logger (true then), popped and closed after.
     bool LogCommand(int32_t command);
     void EndLogCommand();
+    // The start of the process (an entry with its name, pushed while the database has a logger)
+    // and its end (the last entry begun is ended).
+    void LogTaskDidStart(const qov::VString& processName);
+    void LogTaskWillDie() { EndLogCommand(); }
     // The stack of logger states: pushed held (none allowed); popped with a reference for the
     // caller, none when empty.
     void PushDebugLoggerState(VDebugLoggerInfo* info);

@@ -26,6 +26,7 @@
 #include "app/windows/ZqProcessWindows.h"
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqWorker.h"
+#include "compiler/VDebugLogger.h"
 #include "compiler/VDebugger.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -648,7 +649,7 @@ void RunTracedMethod(VZqTask* inProcess, IRefCountable*)
 // A process started with the trace option (with its language contexts) stops in the debugger before
 // the first line it runs; the same for a worker's message posted to be traced. The headless debug
 // window records the stop and goes on.
-TEST_F(FirstProcessTest, ATracedProcessStopsBeforeItsFirstLine)
+TEST_F(FirstProcessTest, ProcessesAreTracedAndLoggedFromTheirStart)
 {
     fs::create_directories(fFolder / "methods");
     std::ofstream(fFolder / "methods" / "Traced.zq") << "$n:=1\n$n:=$n+1\n";
@@ -671,19 +672,32 @@ TEST_F(FirstProcessTest, ATracedProcessStopsBeforeItsFirstLine)
             stops.push_back(shown[n].ToUTF8().substr(0, shown[n].ToUTF8().find(' ')));
         return stops;
     };
+    // With the database's debug log running, a process given its contexts at its start is logged
+    // from its start to its end.
+    VRefPtr<VDebugLogger> log(new VDebugLogger, VRefPtr<VDebugLogger>::AdoptTag{});
+    database->GetLanguageRoot()->SetDebugLogger(log.Get());
     struct Case {
         uint32_t options;
         std::vector<std::string> stops;
-    } cases[] = {{0x1C, {"Traced:1"}}, {0x0C, {}}, {0x14, {}}};
+        bool logged;
+    } cases[] = {{0x1C, {"Traced:1"}, true}, {0x0C, {}, true}, {0x14, {}, false}};
     for (const Case& c : cases) {
         const size_t before = VDebugWindow::GetAnswers().GetShown().size();
+        const size_t logged = log->GetEntries().size();
         VRefPtr<VZqTask> process(VZqTaskManager::Get()->CreateTask(&RunTracedMethod, 0, VString("traced"), 4, c.options,
                                                                   nullptr, nullptr),
                                  VRefPtr<VZqTask>::AdoptTag{});
         ASSERT_TRUE(process) << c.options;
         ASSERT_TRUE(WaitUntil([&] { return process->GetTask()->IsDead(); })) << c.options;
         EXPECT_EQ(stopsSince(before), c.stops) << c.options;
+        const auto entries = log->GetEntries();
+        std::vector<std::string> processes;
+        for (size_t n = logged; n < entries.size(); ++n)
+            if (entries[n]->GetKind() == kDebugLogProcess && entries[n]->IsClosed())
+                processes.push_back(entries[n]->GetText().ToUTF8());
+        EXPECT_EQ(processes, c.logged ? std::vector<std::string>{"traced"} : std::vector<std::string>{}) << c.options;
     }
+    database->GetLanguageRoot()->SetDebugLogger(nullptr);
 
     VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
     // Traced when asked, or when a line was stepped into in the debugger (once).
