@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "app/database/ZqParameters.h"
+#include "app/prefs/settings/ZqSettingsServices.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -74,11 +75,11 @@ bool VZqDatabase_dialzq::_Open()
     fParameters.assign(size_t(ZqParam::kMinSize), 0);
     const int16_t magic = ZqParam::kMagic;
     std::memcpy(fParameters.data(), &magic, sizeof magic);
-    ReleaseRefCountable(&fSettings);
+    if (!_Init_Settings())
+        return false;
     ReleaseRefCountable(&fUserPrefs);
-    fSettings = VPreferences::Create();
     fUserPrefs = VPreferences::Create();
-    if (fSettings == nullptr || fUserPrefs == nullptr)
+    if (fUserPrefs == nullptr)
         return false;
     if (fRoot == nullptr)
         fRoot = VDBLanguageRoot_modeinterp::Create(true, false);
@@ -273,6 +274,20 @@ bool VZqDatabase_dialzq::GetFormInfo(int16_t inTable, int32_t inFormId, const VS
         return true;
     }
     return false;
+}
+
+bool VZqDatabase_dialzq::_Init_Settings()
+{
+    ReleaseRefCountable(&fSettings);
+    fSettings = VPreferences::Create();
+    if (fSettings == nullptr)
+        return false;
+    // The program's own dialogs take any drop and read numbers with periods and commas; a
+    // plug-in's read them as the plug-in's own code does.
+    fPreventDrop = false;
+    fPeriodAndCommas = !IsDialZqForPlugin();
+    DataEntryShortCutsToOldShortcuts(fSettings, fShortcuts);
+    return true;
 }
 
 VDBLanguageContext* VZqDatabase_dialzq::CreateLanguageContext(VDBBaseContext* inBase, VDBLanguageContext* inParent)

@@ -18,6 +18,7 @@
 #include <mutex>
 #include <vector>
 
+#include "app/prefs/settings/ZqSettingsServices.h"
 #include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
@@ -64,7 +65,12 @@ public:
     // settings and user preferences (empty, in memory), the language root and the entry filters
     // (none are kept here). False when one fails.
     bool _Open();
+    // Its settings: empty, in memory; the data-entry shortcuts record filled from them.
+    bool _Init_Settings();
     qov::VPreferences* GetSettings() const { return fSettings; }
+    bool PreventDropNotFromZq() const { return fPreventDrop; }
+    bool PeriodAndCommasInNumerics() const { return fPeriodAndCommas; }
+    const shortcuts& GetShortcuts() const { return fShortcuts; }
     qov::VPreferences* GetUserPreferences() const { return fUserPrefs; }
     const std::vector<uint8_t>& GetParameters() const { return fParameters; }
     VDBLanguageRoot* GetLanguageRoot() const { return fRoot; }
@@ -135,6 +141,9 @@ private:
     std::vector<uint8_t> fParameters;
     qov::VString fPlugInName;
     std::map<int32_t, VZqTokens*> fTokens;   // retained
+    bool fPreventDrop = false;
+    bool fPeriodAndCommas = false;
+    shortcuts fShortcuts{};
     qov::VIntlMgr* fIntl = nullptr;          // retained
     VFilterManager* fFilters = nullptr;      // retained
     mutable std::mutex fContextsLock;

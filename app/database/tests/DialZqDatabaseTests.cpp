@@ -251,3 +251,23 @@ TEST_F(DialZqDialogTest, WithoutAMethodTheFormStillRunsAndItsContextGoesWithTheP
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(DialZqDatabaseTest, SettingsOfTheApplicationsAndAPlugInsDialogs)
+{
+    VZqDatabase_dialzq application(fContainer);
+    ASSERT_TRUE(application._Open());
+    ASSERT_NE(application.GetSettings(), nullptr);
+    EXPECT_FALSE(application.PreventDropNotFromZq());
+    EXPECT_TRUE(application.PeriodAndCommasInNumerics());
+    // The shortcuts record follows the settings' defaults: command-shift for adding a sub-record.
+    EXPECT_EQ(application.GetShortcuts().addSubform.keyCode, 11311);
+    EXPECT_EQ(application.GetShortcuts().addSubform.flags, shortcuts::kCommand | shortcuts::kShift);
+    VZqDatabase_dialzq plugIn(fContainer, VString("Charts"));
+    ASSERT_TRUE(plugIn._Open());
+    EXPECT_FALSE(plugIn.PeriodAndCommasInNumerics());
+    EXPECT_FALSE(plugIn.PreventDropNotFromZq());
+}
+
+}  // namespace

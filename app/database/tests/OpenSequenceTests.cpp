@@ -1009,7 +1009,7 @@ TEST_F(OpenSequence, MessageFontFollowsTheFontSettingsOfTheDatabase)
     ASSERT_TRUE(font);
     EXPECT_TRUE(font->GetName().EqualToString(standard->GetName()));
     EXPECT_EQ(font->GetSize(), 15);
-    font = VRefPtr<VFont>(RetainMessageFont(nullptr, 0), VRefPtr<VFont>::AdoptTag{});
+    font = VRefPtr<VFont>(RetainMessageFont(static_cast<VZqDatabase*>(nullptr), 0), VRefPtr<VFont>::AdoptTag{});
     ASSERT_TRUE(font);
     EXPECT_EQ(font->GetSize(), 12);
 }
