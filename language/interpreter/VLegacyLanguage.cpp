@@ -41,8 +41,8 @@ std::u16string LegacyLanguageFold(const qov::VString& name)
     const qov::VString stripped = qov::VIntlMgr::StripDiacritics(name);
     std::u16string folded(stripped.View());
     for (char16_t& c : folded)
-        if (c < 128)
-            c = char16_t(std::tolower(int(c)));
+        if (c >= u'A' && c <= u'Z')
+            c = char16_t(c + 32);
     return folded;
 }
 
