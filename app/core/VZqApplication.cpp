@@ -33,7 +33,9 @@
 #include "app/menus/ZqMenuTable.h"
 #include "app/menus/ZqMenus.h"
 #include "app/menus/ZqOpenRecentMenu.h"
+#include "app/prefs/keys/PrefsZqKeys.h"
 #include "app/tasks/VZqControllerTask.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "app/tasks/VZqWorker.h"
 #include "app/startup/ZqStartupSearch.h"
@@ -290,6 +292,8 @@ bool VZqApplication::_Start()
     sources.fDataLookupMode = fBuildSettings.fDataFileLookupMode;
     sources.fDataConversionMode = fBuildSettings.fDataFileConversionMode;
     sources.fOptionKeyHeld = (VWindowMgr::GetModifiers() & KM_OPTION) != 0;
+    if (VPreferences* preferences = GetPreferences())
+        sources.fStartupMode = sLONG(preferences->GetValue(PrefsZq::startup_mode));
     SetStartupSources(sources);
     InstallZqDataFileHost();
     return ReadSystemStartupParameters();

@@ -7,9 +7,13 @@
 #include <mutex>
 
 #include "app/database/VDatabaseStartupParameters.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/dialogs/ZqStandardDialogs.h"
 #include "app/files/ZqFolders.h"
+#include "app/startup/ZqOpeningAttempt.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/tasks/VZqControllerTask.h"
+#include "language/interpreter/ErrorDialog.h"
 #include "network/ZqServerAddress.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -18,6 +22,7 @@
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/xml/VValueBagXML.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using namespace qov;
 
@@ -363,4 +368,96 @@ bool SelectRemoteDatabaseAndRelaunch(bool inOption)
         if (IZqControllerHost* host = VZqControllerTask::GetHost())
             host->RestartAsynchronously(parameters.Get());
     return selected;
+}
+
+namespace {
+
+// The error of an opening the user cancelled: nothing to tell.
+constexpr VError kOpeningCancelled = MAKE_VERROR(FourCC("ZqRT"), -10001);
+// The startup mode that shows the connection dialog at every start.
+constexpr sLONG kStartupModeAskServer = 3;
+
+bool ApplicationIsQuitting()
+{
+    IZqControllerHost* host = VZqControllerTask::GetHost();
+    return host != nullptr && host->IsQuitting();
+}
+
+// Opens the server the parameters name; what went wrong is left to be shown, unless the user
+// cancelled.
+VZqDatabase_application* TryServer(VDatabaseStartupParameters* ioParameters, bool& ioQuit)
+{
+    StErrorContextInstaller errors(true);
+    VZqDatabase_application* database = TryOpenFile(ioParameters, &ioQuit);
+    if (database != nullptr || errors.GetContext()->HasError(kOpeningCancelled))
+        errors.Flush();
+    return database;
+}
+
+// "serverPath": the server path in parentheses, none when the path has no host.
+void SetServerPath(VValueBag& ioMessage, const VString& inServerPath)
+{
+    if (!HostOf(inServerPath))
+        ioMessage.RemoveAttribute("serverPath");
+    else
+        ioMessage.SetString("serverPath", VString(" (") + inServerPath + VString(")"));
+}
+
+VString Message(const char* inKey, const VValueBag& inValues)
+{
+    VString text;
+    LocalizeZqString(inKey, text);
+    if (!inValues.AttributeExists("serverPath"))
+        text.Exchange(VString("{serverPath}"), VString());
+    text.Format(&inValues, false);
+    return text;
+}
+
+}  // namespace
+
+VZqDatabase_application* TryInitMergedClientDbApp(VDatabaseStartupParameters* ioParameters, bool* outQuitRequested)
+{
+    bool quit = false;
+    VZqDatabase_application* database = nullptr;
+    const VZqStartupSources sources = GetStartupSources();
+    if (ioParameters != nullptr && sources.fBuiltClient && sources.fReadOnly) {
+        const bool askServer = sources.fStartupMode == kStartupModeAskServer;
+        if (!askServer && (ioParameters->IsRemote() || !ioParameters->GetStructurePath().IsEmpty()))
+            database = TryServer(ioParameters, quit);
+        if (database == nullptr && !quit && !ApplicationIsQuitting()) {
+            DisplayErrorDialog(nullptr);
+            VRefPtr<VValueBag> message(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+            message->SetString("serverName", sources.fPublishName);
+            SetServerPath(*message, ioParameters->GetServerAddress());
+            VString quitTitle, selectTitle;
+            LocalizeZqString("CommonQuit", quitTitle);
+            LocalizeZqString("CommonSelect", selectTitle);
+            if (!askServer && !sources.fServerSelectionAllowed && !sources.fOptionKeyHeld) {
+                attention(Message("ClientConnectionToServerFailed", *message), quitTitle, nullptr);
+                quit = true;
+            }
+            while (!quit && database == nullptr) {
+                // An asked start, or the option key, goes straight to the dialog.
+                if (!askServer && !sources.fOptionKeyHeld && sources.fServerSelectionAllowed &&
+                    !DoConfirm(Message("ClientConnectionToServerFailedUserPicksAlternateServer", *message),
+                               &selectTitle, &quitTitle, nullptr)) {
+                    quit = true;
+                    break;
+                }
+                if (!SelectDatabase_remote(ioParameters, true)) {
+                    quit = true;
+                    break;
+                }
+                database = TryServer(ioParameters, quit);
+                if (database != nullptr || quit || ApplicationIsQuitting())
+                    break;
+                DisplayErrorDialog(nullptr);
+                message->SetString("serverName", ioParameters->GetServerName());
+                SetServerPath(*message, ioParameters->GetServerAddress());
+            }
+        }
+    }
+    if (outQuitRequested != nullptr)
+        *outQuitRequested = quit;
+    return database;
 }

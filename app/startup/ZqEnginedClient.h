@@ -48,6 +48,13 @@ bool GetEngineClientDataBase_ReadOnly(VDatabaseStartupParameters* ioParameters);
 bool SelectDatabase_remote(VDatabaseStartupParameters* ioParameters, bool inOption);
 // The same for new parameters, on which the program then restarts; false when cancelled.
 bool SelectRemoteDatabaseAndRelaunch(bool inOption);
+// The opening of a read-only built client: the server the parameters name (unless the startup
+// mode asks for the connection dialog at every start); when it cannot be reached, the user is told
+// and, where the build allows it, picks other servers until one opens or they quit. The database
+// opened, or null; outQuitRequested tells whether the user chose to quit. Any other application
+// gets null.
+class VZqDatabase_application;
+VZqDatabase_application* TryInitMergedClientDbApp(VDatabaseStartupParameters* ioParameters, bool* outQuitRequested);
 
 // --- What the search talks to
 // A search for servers on the local network: a query is sent, the answers read later.

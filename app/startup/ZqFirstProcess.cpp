@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/startup/ZqEnginedClient.h"
 #include "app/startup/ZqOpeningAttempt.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/menus/ZqCustomMenus.h"
@@ -349,14 +350,28 @@ void premieretache(VZqTask* inProcess, IRefCountable*)
                                                    VRefPtr<VDatabaseStartupParameters>::AdoptTag{});
     bool customMenus = false;
     bool splash = false;
-    if (parameters && parameters->IsRemote()) {
+    const VZqStartupSources sources = GetStartupSources();
+    // A read-only built client opens the server it is built for, or one the user picks.
+    const bool mergedClient = parameters && sources.fBuiltClient && sources.fReadOnly;
+    if (parameters && parameters->IsRemote() && !mergedClient) {
         // A server's database is opened by a client connection, which this program does not make.
         host->ReportStartupFailure(VString("cannot open the database \"") + parameters->GetServerName() +
                                    VString("\" of a server: this program opens local databases only"));
-    } else if (parameters && !parameters->GetStructurePath().IsEmpty()) {
+    } else if (mergedClient || (parameters && !parameters->GetStructurePath().IsEmpty())) {
         VString reason;
         bool quitAsked = false;
-        database = OpenStartupDatabase(*parameters, reason, quitAsked);
+        if (mergedClient) {
+            database = TryInitMergedClientDbApp(parameters.Get(), &quitAsked);
+            if (database != nullptr) {
+                // The server reached is the one tried first next time.
+                VString name = parameters->GetServerName(), address = parameters->GetServerAddress();
+                SetParamsEnginedClient(name, address, nullptr, nullptr, nullptr, nullptr);
+            } else {
+                reason = VString("cannot reach the server of \"") + sources.fPublishName + VString("\"");
+            }
+        } else {
+            database = OpenStartupDatabase(*parameters, reason, quitAsked);
+        }
         if (database == nullptr) {
             if (quitAsked)
                 host->QuitAsynchronously();

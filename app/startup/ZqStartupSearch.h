@@ -42,6 +42,9 @@ struct VZqStartupSources {
     qov::sLONG fDataConversionMode = 0;   // "DataFileConversionMode": 1 or 2, else 0
     // The option key was held when the application started.
     bool fOptionKeyHeld = false;
+    // The application preference "startup_mode": 3 shows the server connection dialog at every
+    // start.
+    qov::sLONG fStartupMode = 0;
 };
 void SetStartupSources(const VZqStartupSources& inSources);
 VZqStartupSources GetStartupSources();

@@ -705,6 +705,41 @@ TEST_F(OpenSequence, StructureWithoutMenuBarsGetsTheDefaultBar)
     EXPECT_EQ(VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(reference), nullptr);
 }
 
+TEST_F(OpenSequence, TheMenuBarsStoredInTheStructureAreServed)
+{
+    SetNewBasePrefs(fContainer);
+    // A menu, and bar 2 (resource 5) whose only title stands for it.
+    VRefPtr<VTreeMenu> menu(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
+    VRefPtr<VTreeMenuItem> hello(new VTreeMenuItem(VString("Hello")), VRefPtr<VTreeMenuItem>::AdoptTag{});
+    hello->SetMenuItemMethodName(VString("M_Hello"));
+    menu->AddMenuItem(hello.Get());
+    VRefPtr<VTreeMenu> bar(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
+    bar->SetZqID(2);
+    VRefPtr<VTreeMenuItem> title(new VTreeMenuItem(VString("Greetings")), VRefPtr<VTreeMenuItem>::AdoptTag{});
+    title->SetDistantMenuID(32000);
+    bar->AddMenuItem(title.Get());
+    std::vector<uint8_t> bytes;
+    ASSERT_TRUE(menu->SaveToStream(bytes));
+    ASSERT_EQ(fContainer->AddResData(bytes.data(), sLONG(bytes.size()), FourCC("MENZ"), 32000, nullptr, nullptr, true), 0);
+    ASSERT_TRUE(bar->SaveToStream(bytes));
+    ASSERT_EQ(fContainer->AddResData(bytes.data(), sLONG(bytes.size()), FourCC("BAZq"), 5, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fContainer->SetResName(FourCC("BAZq"), 5, VString("Stored")), 0);
+    CloseStructureAccess();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    // The stored bar replaces the default one.
+    ASSERT_EQ(fDatabase->GetMenuBars().size(), 1u);
+    EXPECT_EQ(fDatabase->GetMenuBars()[0].fNumber, 2);
+    EXPECT_EQ(fDatabase->GetMenuBars()[0].fName.ToUTF8(), "Stored");
+    VTreeMenu* served = VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(fDatabase->GetMenuBars()[0].fTreeMenuRef);
+    ASSERT_NE(served, nullptr);
+    VRefPtr<VTreeMenuItem> shown(served->GetMenuItemAt(1), VRefPtr<VTreeMenuItem>::AdoptTag{});
+    VRefPtr<VTreeMenu> items(shown->GetSubMenu(), VRefPtr<VTreeMenu>::AdoptTag{});
+    ASSERT_TRUE(items);
+    VRefPtr<VTreeMenuItem> first(items->GetMenuItemAt(1), VRefPtr<VTreeMenuItem>::AdoptTag{});
+    EXPECT_EQ(first->GetMenuItemMethodName().ToUTF8(), "M_Hello");
+}
+
 TEST_F(OpenSequence, TheParametersRecordIsReadAgainAndCheckedWhileTheApplicationIsOpen)
 {
     SetNewBasePrefs(fContainer);

@@ -13,7 +13,9 @@
 #include "app/database/tests/RestartRecorder.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
+#include "app/startup/ZqEnginedClient.h"
 #include "app/startup/ZqOpeningAttempt.h"
+#include "app/startup/ZqStartupSearch.h"
 #include "language/text/LegacyInterface.h"
 #include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/fenestra/VFileDialog.h"
@@ -219,3 +221,71 @@ TEST_F(OpeningAttempt, RelaunchOnEmptyParametersDoesNotRestart)
 }
 
 }  // namespace
+
+// A read-only built client whose server does not answer: told and quits, or, where the build
+// allows it, picks another server until it quits; the startup mode that asks for the server goes
+// straight to the connection dialog. Other applications open nothing here.
+TEST_F(OpeningAttempt, AReadOnlyBuiltClientThatCannotReachItsServer)
+{
+    struct Case {
+        const char* what;
+        bool readOnly;
+        bool selectionAllowed;
+        qov::sLONG startupMode;
+        std::vector<const char*> answers;   // of the confirmations
+        int dialogs;                        // connection dialogs shown
+        const char* tried;                  // the servers the opening tried, in order
+        bool quit;
+        const char* told;                   // the alert or the question shown first, empty for none
+    };
+    const Case cases[] = {
+            {"no selection", true, false, 0, {}, 0, "Sales ", true, "ClientConnectionToServerFailed"},
+            {"selection, then quit", true, true, 0, {"bOK", "bCancel"}, 1, "Sales Other ", true,
+             "ClientConnectionToServerFailedUserPicksAlternateServer"},
+            {"asked at start", true, true, 3, {}, 2, "Other ", true, ""},
+            {"not read-only", false, true, 0, {}, 0, "", false, ""},
+    };
+    for (const Case& c : cases) {
+        VZqStartupSources sources;
+        sources.fBuiltClient = true;
+        sources.fReadOnly = c.readOnly;
+        sources.fServerSelectionAllowed = c.selectionAllowed;
+        sources.fStartupMode = c.startupMode;
+        sources.fPublishName = VString("Sales");
+        SetStartupSources(sources);
+        int dialogs = 0;
+        // The dialog gives another server once, then is cancelled; no server answers.
+        SetServerConnectionDialog([&](bool, VString& ioName, VString& ioAddress, bool&) {
+            ioName = VString("Other");
+            ioAddress = VString("127.0.0.1:19813");
+            return ++dialogs < 2;
+        });
+        std::string tried;
+        VZqDatabase_application::SetServerConnector(
+                [&](VDatabaseStartupParameters& inParameters, bool, VRefPtr<qov::VValueBag>&) -> int16_t {
+                    tried += inParameters.GetServerName().ToUTF8() + " ";
+                    return -1;
+                });
+        fTranscript.clear();
+        for (const char* answer : c.answers)
+            Answer({answer});
+        VRefPtr<VDatabaseStartupParameters> parameters(new VDatabaseStartupParameters, false);
+        parameters->SetServerToConnect(VString("Sales"), VString("127.0.0.1:19900"), nullptr);
+        bool quit = false;
+        VZqDatabase_application* database = TryInitMergedClientDbApp(parameters.Get(), &quit);
+        EXPECT_EQ(database, nullptr) << c.what;
+        EXPECT_EQ(quit, c.quit) << c.what;
+        EXPECT_EQ(dialogs, c.dialogs) << c.what;
+        EXPECT_EQ(tried, c.tried) << c.what;
+        // The first message shown names its text.
+        std::string first;
+        for (const std::string& line : fTranscript)
+            if (first.empty() && line.find(" mess0: ") != std::string::npos)
+                first = line.substr(line.find(" mess0: ") + 8);
+        EXPECT_EQ(first, *c.told != 0 ? ":xliff:" + std::string(c.told) : std::string()) << c.what;
+        VZqDialog::ClearHeadlessAnswers();
+    }
+    VZqDatabase_application::SetServerConnector(nullptr);
+    SetServerConnectionDialog(nullptr);
+    SetStartupSources(VZqStartupSources());
+}
