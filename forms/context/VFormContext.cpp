@@ -2,6 +2,7 @@
 #include "forms/context/VFormContext.h"
 
 #include "forms/description/VZqFormDescription.h"
+#include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "resources/localization/VZqLocalizationManager.h"
@@ -64,6 +65,14 @@ bool VFormContext::LoadDetachedForm(VZqFormDescription* description)
     if (fDescription != nullptr && fCurrentPage < 1)
         fCurrentPage = 1;
     return fDescription != nullptr;
+}
+
+VDBTableContext* VFormContext::GetTableContext() const
+{
+    if (fTableContext != nullptr)
+        return fTableContext;
+    VDBBaseContext* base = fLanguageContext != nullptr ? fLanguageContext->GetBaseContext() : nullptr;
+    return base != nullptr && fTable != nullptr ? base->GetTableContext(fTable, true) : nullptr;
 }
 
 bool VFormContext::NeedsTimer(uint32_t now) const

@@ -8,6 +8,7 @@
 
 class CPseudoResContainer;
 class VDBLanguageContext;
+class VDBTableContext;
 class VDBZqTableProxy;
 class VZqDatabase;
 class VZqFormDescription;
@@ -46,6 +47,10 @@ public:
     VZqDatabase* GetDatabase() const { return fDatabase; }
     VDBLanguageContext* GetLanguageContext() const { return fLanguageContext; }
     VDBZqTableProxy* GetTable() const { return fTable; }
+    // The table's context: the one given, else the table's in the language context's base
+    // context; null for a project form.
+    VDBTableContext* GetTableContext() const;
+    void SetTableContext(VDBTableContext* table) { fTableContext = table; }
     // The process that built the context.
     int32_t GetCreatingProcess() const { return fCreatingProcess; }
     int32_t GetCurrentPage() const { return fCurrentPage; }
@@ -77,6 +82,7 @@ private:
     VZqDatabase* fDatabase;
     VDBLanguageContext* fLanguageContext = nullptr;
     VDBZqTableProxy* fTable = nullptr;
+    VDBTableContext* fTableContext = nullptr;   // not retained: the process's
     CPseudoResContainer* fForms;
     VZqLocalizationManager* fLocalizer;            // retained
     VCurrentForm fForm;

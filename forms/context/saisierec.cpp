@@ -459,12 +459,6 @@ void saisierec::IAH_GetActionsStatus(VZqActionUIStateCollection&)
     // handlers of the chain.
 }
 
-VDBTableContext* saisierec::GetTableContext() const
-{
-    VDBBaseContext* base = GetLanguageContext() != nullptr ? GetLanguageContext()->GetBaseContext() : nullptr;
-    return base != nullptr && GetTable() != nullptr ? base->GetTableContext(GetTable(), true) : nullptr;
-}
-
 // --- Mandatory values
 
 std::map<std::u16string, int16_t> GetFieldBoundObjects(const VZqFormDescription* form, VDBZqTableProxy* table)

@@ -172,8 +172,6 @@ public:
     bool IAH_InvokeAction(const qov::VString& action) override;
     void IAH_GetActionsStatus(VZqActionUIStateCollection& states) override;
 
-    // The form's table context in its language context, null for a project form.
-    VDBTableContext* GetTableContext() const;
 
     IZqDialRecord* GetDialZq() const { return fDialRecord; }
     VZqDialog* GetZqDialog() const { return fDialog; }
