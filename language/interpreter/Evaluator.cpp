@@ -909,6 +909,14 @@ void calculLink::nextchamp()
                 return;
             }
         }
+        if (fPosition < 0 || fPosition >= fStreamLength) {
+            // Past the last token: the end token, as the stream reader gives it.
+            fBuffer.kind = plusrien;
+            fBuffer.flags = 0;
+            fToken = &fBuffer;
+            fLastPosition = fPosition;
+            return;
+        }
     }
     EvalNextFromStream(this);
 }
@@ -920,7 +928,8 @@ uint8_t calculLink::PeekKind()
         return fPeekKind;
     fPeekPosition = fPosition;
     if (fForm != nullptr) {
-        for (int16_t position = fPosition; position >= 0 && position < fStreamLength;) {
+        int16_t position = fPosition;
+        while (position >= 0 && position < fStreamLength) {
             const int16_t next = fForm->NextAt(position);
             if (next <= 0)
                 break;
@@ -930,6 +939,10 @@ uint8_t calculLink::PeekKind()
                 return kind;
             }
             position = next;
+        }
+        if (position < 0 || position >= fStreamLength) {
+            fPeekKind = plusrien;
+            return plusrien;
         }
     }
     fPeekKind = EvalPeekFromStream(this, fPosition);

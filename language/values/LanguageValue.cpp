@@ -351,7 +351,7 @@ void ClearCV(champvar& value)
 // ---------------------------------------------------------------------------------------------
 // Moving and copying
 
-void copy2cv(const champvar& source, champvar& target)
+void copy2cv_other(const champvar& source, champvar& target)
 {
     target.typ = source.typ;
     switch (source.typ) {

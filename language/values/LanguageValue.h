@@ -164,8 +164,21 @@ struct StCV {
     }
 };
 void ClearCV(champvar& value);
-// Shallow move: the target takes the payload as it is (no retain, no copy).
-void copy2cv(const champvar& source, champvar& target);
+// Shallow move: the target takes the payload as it is (no retain, no copy); its flags stay.
+void copy2cv_other(const champvar& source, champvar& target);
+inline void copy2cv(const champvar& source, champvar& target)
+{
+    // Numbers, the values moved most, without a call.
+    if (source.typ == kCV_Real) {
+        target.typ = kCV_Real;
+        target.real = source.real;
+    } else if (source.typ == kCV_LongInt) {
+        target.typ = kCV_LongInt;
+        target.longint = source.longint;
+    } else {
+        copy2cv_other(source, target);
+    }
+}
 // Full copy into an initialised target; true on success.
 bool copycv(const champvar& source, champvar& target);
 bool copycv_update(const champvar& source, champvar& target);
