@@ -224,7 +224,7 @@ private:
     size_t fIndex;
 };
 
-class VDBZqRecordImpl : public CDBZqRecord {
+class VDBZqRecordImpl final : public CDBZqRecord {
 public:
     // A record of the table for the context; inLocked says it holds the record's lock.
     VDBZqRecordImpl(VDBZqTableImpl* inTable, VDBZqBaseContextImpl* inContext, qov::sLONG8 inID, bool inReadOnly,
