@@ -199,8 +199,11 @@ private:
         names.fIsList = names.fRestype.EqualToStringRaw(VString("x-STR#")) && LocalizationReadNumber(names.fName, listID) &&
                         listID >= -MaxLongInt && listID <= MaxLongInt;
         names.fListID = sLONG(listID);
+        // The group's entries and their index in the store, found at its first unit.
+        decltype(&ioStore.fGroups[names.fKey]) entries = nullptr;
+        decltype(&ioStore.fGroupEntryIndex[names.fKey]) entryIndex = nullptr;
         for (const VXLIFFGroup::Unit& unit : inGroup.GetUnits())
-            _LoadUnit(ioStore, unit, names);
+            _LoadUnit(ioStore, unit, names, entries, entryIndex);
         for (const VXLIFFGroup& group : inGroup.GetGroups())
             _LoadGroup(ioStore, group);
     }
@@ -224,8 +227,9 @@ private:
             it->second = inText;
     }
 
-    template <class StoreT>
-    void _LoadUnit(StoreT& ioStore, const VXLIFFGroup::Unit& inUnit, const GroupNames& inGroup)
+    template <class StoreT, class Entries, class EntryIndex>
+    void _LoadUnit(StoreT& ioStore, const VXLIFFGroup::Unit& inUnit, const GroupNames& inGroup, Entries*& ioEntries,
+                   EntryIndex*& ioEntryIndex)
     {
         const VString& text = inUnit.fText;
         const VString& id = inUnit.fID;
@@ -238,11 +242,15 @@ private:
             _Put(ioStore.fLists, std::make_pair(inGroup.fListID, sLONG(number)), text);
         if (inGroup.fName.IsEmpty())
             return;
-        auto& entries = ioStore.fGroups[inGroup.fKey];
+        if (ioEntries == nullptr) {
+            ioEntries = &ioStore.fGroups[inGroup.fKey];
+            ioEntryIndex = &ioStore.fGroupEntryIndex[inGroup.fKey];
+        }
+        auto& entries = *ioEntries;
         std::u16string unitID = LocalizationKeyOf(id);
         // A unit id seen before in the group keeps its first place (and text, unless replacing).
         if (!unitID.empty()) {
-            auto [where, isNew] = ioStore.fGroupEntryIndex[inGroup.fKey].emplace(unitID, entries.size());
+            auto [where, isNew] = ioEntryIndex->emplace(unitID, entries.size());
             if (!isNew) {
                 if (fReplace)
                     entries[where->second].fText = text;
