@@ -437,6 +437,7 @@ void AddDialZqPalette(DialZqRec* inRecord, DialZqPaletteProc inProc)
     if (inRecord == nullptr)
         return;
     SetZqPaletteEventFilter(&EventDialZqPalette);
+    SetZqPaletteIdler(&IdleDialZqPalettes);
     if (!FindDialZqPalette(inRecord)) {
         inRecord->fPreviousPalette = nullptr;
         inRecord->fNextPalette = sRootPalette;

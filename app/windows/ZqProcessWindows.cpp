@@ -17,6 +17,8 @@ using qov::VWindow;
 
 namespace {
 
+void (*sPaletteIdler)() = nullptr;   // the internal dialog palettes' idle work
+
 std::set<int32_t> sHiddenProcesses;
 
 bool IsVisible(VWindow* window)
@@ -47,8 +49,15 @@ public:
         VZqWindowState* state = M()->GetStateByID(number);
         if (state == nullptr)
             return true;
-        if (state->GetForm() != nullptr)
-            return false;   // the form draws it when it handles the event
+        if (saisierec* form = state->GetForm()) {
+            // A window whose updates are suspended or that is being drawn is updated later.
+            if (state->fUpdateSuspension != 0 || state->fDrawingDepth != 0)
+                return false;
+            VFormEvent update;
+            update.what = 6;
+            update.window = state->GetWindow();
+            return form->HandleEvent(update);
+        }
         // Nothing draws a window without form: its pending update is dropped.
         state->GetWindow()->Validate();
         state->ClearDirtyRegion();
@@ -101,6 +110,7 @@ void DeinitZqWindows()
 {
     RemoveZqFormWindowHost();
     SetZqWindowRegistry(nullptr);
+    sPaletteIdler = nullptr;
     delete sOwnedManager;
     sOwnedManager = nullptr;
     sHiddenProcesses.clear();
@@ -288,11 +298,18 @@ void delwstateproc(int32_t process)
 
 static void ShowPalettesOfFrontDocumentKind(VZqWindowManager* manager);
 
+void SetZqPaletteIdler(void (*idler)())
+{
+    sPaletteIdler = idler;
+}
+
 void IdleWindows()
 {
     VZqWindowManager* manager = VZqWindowManager::Get();
     if (manager != nullptr && FrontDocumentWindowChangedForCurrentProcess())
         ShowPalettesOfFrontDocumentKind(manager);
+    if (sPaletteIdler != nullptr)
+        sPaletteIdler();
     IdleModelessDialogs();
 }
 

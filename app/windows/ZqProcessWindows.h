@@ -30,8 +30,11 @@ void delwstateproc(int32_t process);
 void SetProcessHidden(int32_t process, bool hidden);
 bool IsProcessHidden(int32_t process);
 // The idle work of the current process's windows: once its front document window changed, the
-// palettes whose parent kind is the kind of that window show and the other palettes hide.
+// palettes whose parent kind is the kind of that window show and the other palettes hide; then
+// the internal dialog palettes (through the idler their list installs) and the modeless dialogs
+// of the process are idled.
 void IdleWindows();
+void SetZqPaletteIdler(void (*idler)());
 // Places the registered windows in cascade, in registration order, each after the one before it.
 void myCascadeWindows();
 void myCollapseAllWindows(bool collapse);

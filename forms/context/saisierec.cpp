@@ -178,10 +178,8 @@ bool saisierec::Open(bool modeless)
     SelectPage(fInitialPage);
     if (fDialRecord == nullptr && sWindowHost != nullptr)
         fStackLevel = int32_t(sWindowHost->CountStackWindows(this));
-    // On Load: the forms run no methods of their own yet; the dialog procedures hear of the
-    // events of their objects.
-    ++fCycleDepth;
-    --fCycleDepth;
+    // On Load runs the form's own methods, which these forms do not have yet; a dialog procedure
+    // hears only of the events of its objects and of the timer.
     if (fDialRecord == nullptr && sWindowHost != nullptr)
         sWindowHost->DisposeFreeWindows(this, size_t(fStackLevel) + 1, !fMessageDialog);
     // The first object that takes entry gets the focus, unless another page was asked for.
@@ -198,8 +196,7 @@ void saisierec::Close()
 {
     if (!fOpen)
         return;
-    ++fCycleDepth;   // On Unload
-    --fCycleDepth;
+    // On Unload, likewise, runs no method yet.
     fFocusedObject = fSavedFocusedObject = nullptr;
     if (fWindow != nullptr && sWindowHost != nullptr)
         sWindowHost->DissociateForm(this, fWindow);

@@ -196,7 +196,7 @@ TEST_F(InternalDialogs, PalettesIdleInTheirProcessAndARemovedOneIsSkipped)
     IdleDialZqPalettes();   // the newest first: second, then first, which removes second
     EXPECT_EQ(secondCalls, 1);
     EXPECT_EQ(firstCalls, 1);
-    IdleDialZqPalettes();
+    IdleWindows();   // the process's idle work idles its palettes
     EXPECT_EQ(secondCalls, 1);
     EXPECT_EQ(firstCalls, 2);
     EXPECT_FALSE(FindDialZqPalette(second));

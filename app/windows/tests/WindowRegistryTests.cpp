@@ -380,3 +380,23 @@ TEST_F(Windows, TheMessageDialogOnTopGoesWithTheFreeWindowsWhenAsked)
     delete kept;
     stack->Release();
 }
+
+TEST_F(Windows, TheFormOfAWindowTakesItsUpdateUnlessUpdatesAreSuspended)
+{
+    VWindow* window = Open(VRect(10, 40, 200, 200));
+    saisierec* form = OpenForm(window);
+    VZqWindowState* state = GetZqWindowState(window);
+    auto update = [&] {
+        qov::VRefPtr<VZqUpdateEvent> event(new VZqUpdateEvent(GetZqWindowID(window)),
+                                           qov::VRefPtr<VZqUpdateEvent>::AdoptTag{});
+        return event->Execute();
+    };
+    state->InvalRegion(qov::VRegion(VRect(0, 0, 50, 50)));
+    SetUpdateEventsEnabledCounter(window, 1, false);
+    EXPECT_FALSE(update());   // later
+    EXPECT_FALSE(state->GetInvalidRegion().IsEmpty());
+    SetUpdateEventsEnabledCounter(window, 0, false);
+    EXPECT_TRUE(update());    // taken by the form, its region dropped
+    EXPECT_TRUE(state->GetInvalidRegion().IsEmpty());
+    delete form;
+}
