@@ -72,6 +72,11 @@ VTreeMenu* FindRow(VTreeMenu* inList, int32_t inReference, VRefPtr<VTreeMenuItem
     return nullptr;
 }
 
+VRefPtr<VTreeMenuItem> ItemAtPosition(VTreeMenu* inList, int32_t inPosition)
+{
+    return VRefPtr<VTreeMenuItem>(inList->GetMenuItemAt(inPosition), VRefPtr<VTreeMenuItem>::AdoptTag{});
+}
+
 }  // namespace
 
 ToolKitMenus::ToolKitMenus(VZqDatabase_application* inDatabase, bool inCalledFromLanguage,
@@ -295,6 +300,11 @@ void ToolKitMenus::SaveListeMenuBar()
         }
         RemoveDeletedEntries(*menuRefs, *menuStatuses);
     }
+    // Menus written back hold new rows: they are numbered again, as at loading.
+    std::vector<int32_t> distantIDs;
+    for (int32_t position = 1; position <= fMenuList->GetMenuItemCount(); ++position)
+        distantIDs.push_back(ItemAtPosition(fMenuList, position)->GetTreeItemReference());
+    NumberMenuListItems(fMenuList, distantIDs);
     dialog->SetLong(VString("bat_X_MNU_Backup"), 0);
     if (fDatabase != nullptr)
         fDatabase->ReloadMenus();

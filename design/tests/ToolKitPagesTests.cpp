@@ -259,8 +259,16 @@ TEST_F(ToolKitPages, AChangedMenuStaysSharedAndADeletedBarLeavesTheArrays)
         VMenuList list(fDatabase);
         VRefPtr<qov::IRefCountable> lock(list.LoadMenus(false, nullptr), VRefPtr<qov::IRefCountable>::AdoptTag{});
         VRefPtr<VTreeMenu> menu(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
+        VRefPtr<VTreeMenu> sub(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
+        sub->SetMenuDistantID(32001);
+        sub->AddMenuItem(NewItem("Deeper").Get());
+        ASSERT_TRUE(list.AddMenu(sub.Get()));
+        // The menu's second item shows the other menu.
         menu->SetMenuDistantID(32000);
         menu->AddMenuItem(NewItem("Old").Get());
+        VRefPtr<VTreeMenuItem> more = NewItem("More");
+        more->SetDistantMenuID(32001);
+        menu->AddMenuItem(more.Get());
         ASSERT_TRUE(list.AddMenu(menu.Get()));
         VRefPtr<VTreeMenu> bar(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
         bar->SetZqID(1);
@@ -272,10 +280,11 @@ TEST_F(ToolKitPages, AChangedMenuStaysSharedAndADeletedBarLeavesTheArrays)
     }
     auto* page = new ToolKitMenus(fDatabase);
     VZqDialog* dialog = VZqDialog::Create(form.Get(), page);
-    ASSERT_EQ(page->GetMenuList()->GetMenuItemCount(), 1);
+    ASSERT_EQ(page->GetMenuList()->GetMenuItemCount(), 2);
     ASSERT_EQ(page->GetMenuBarTree()->GetMenuItemCount(), 1);
     // The form renames the menu's item, deletes the bar, and marks a menu that is not there.
     VRefPtr<VTreeMenu> menu = SubMenuOf(ItemAt(page->GetMenuList(), 1).Get());
+    ASSERT_EQ(menu->GetMenuDistantID(), 32000);
     ItemAt(menu.Get(), 1)->SetMenuItemTitle(VString("New"));
     Run("Declare Long Integer Array(bat_R_MNU_Bar_References;2)\n"
         "bat_R_MNU_Bar_References{1}:=1\nbat_R_MNU_Bar_References{2}:=5\n"
@@ -296,12 +305,26 @@ TEST_F(ToolKitPages, AChangedMenuStaysSharedAndADeletedBarLeavesTheArrays)
     EXPECT_EQ(after["$menu"], "0");
     CPseudoResContainer* container = fDatabase->GetStructureResources();
     EXPECT_FALSE(container->FindID(kMenuBarResourceType, 7));
+    // The rows of the page's menus keep references of their own.
+    EXPECT_EQ(ItemAt(menu.Get(), 1)->GetTreeItemReference(), 1);
+    EXPECT_EQ(ItemAt(menu.Get(), 2)->GetTreeItemReference(), 2);
+    // The page's own menu took the change and still shows the other menu itself, not a copy.
+    VTreeMenuManager* manager = VTreeMenuManager::GetTreeMenuManager();
+    VMenuList* working = page->GetWorkingMenuList();
+    VTreeMenu* workingMenu = manager->GetVTreeMenu(working->GetTreeMenuRefFromDistantID(32000));
+    ASSERT_NE(workingMenu, nullptr);
+    EXPECT_EQ(ItemAt(workingMenu, 1)->GetMenuItemTitle().ToUTF8(), "New");
+    EXPECT_EQ(SubMenuOf(ItemAt(workingMenu, 2).Get()).Get(),
+              manager->GetVTreeMenu(working->GetTreeMenuRefFromDistantID(32001)));
+    // So does the structure.
     VMenuList list(fDatabase);
     list.ReloadMenusFromResources(1, nullptr);
-    ASSERT_EQ(list.GetMenuCount(), 1);
-    VTreeMenu* stored = VTreeMenuManager::GetTreeMenuManager()->GetVTreeMenu(list.GetTreeMenuRefFromDistantID(32000));
+    ASSERT_EQ(list.GetMenuCount(), 2);
+    VTreeMenu* stored = manager->GetVTreeMenu(list.GetTreeMenuRefFromDistantID(32000));
     ASSERT_NE(stored, nullptr);
     EXPECT_EQ(ItemAt(stored, 1)->GetMenuItemTitle().ToUTF8(), "New");
+    EXPECT_EQ(ItemAt(stored, 2)->GetDistantMenuID(), 32001);
+    EXPECT_EQ(SubMenuOf(ItemAt(stored, 2).Get()).Get(), manager->GetVTreeMenu(list.GetTreeMenuRefFromDistantID(32001)));
     VZqDialog::CloseAndRelease(dialog, true);
 }
 
@@ -315,6 +338,19 @@ TEST_F(ToolKitPages, MenusHeldElsewhereMakeTheMenuPageReadOnly)
     VZqDialog* dialog = VZqDialog::Create(form.Get(), page);
     EXPECT_EQ(dialog->GetLong(VString("TB_C_MNU_ReadOnly")), 1);
     EXPECT_FALSE(page->HoldsMenusLock());
+    EXPECT_EQ(dialog->GetLong(VString("bat_init_toolkit")), 1);
+    // What the holder writes, the page reads again when asked.
+    VRefPtr<VTreeMenu> menu(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
+    menu->SetMenuDistantID(32000);
+    ASSERT_TRUE(other.AddMenu(menu.Get()));
+    EXPECT_EQ(page->GetWorkingMenuList()->GetMenuCount(), 0);
+    page->ReloadMenus();
+    EXPECT_EQ(page->GetWorkingMenuList()->GetMenuCount(), 1);
+    // A page button asks for another page: this one ends, changed.
+    page->DoUserAction(dialog, VString("bat_bEditor1"), VString());
+    EXPECT_EQ(page->GetRequestedPage(), 1);
+    EXPECT_TRUE(page->IsModified());
+    EXPECT_TRUE(dialog->IsValidated());
     VZqDialog::CloseAndRelease(dialog, true);
 }
 
