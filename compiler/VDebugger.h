@@ -72,7 +72,7 @@ public:
     void Trace(eTraceReason reason);
     // The NO TRACE command, an abort.
     void NoTrace() { fTraceRequested = false; }
-    bool IsTraceRequested() const { return fTraceRequested; }
+    bool IsTraceRequested() const { return fTraceRequested.load(std::memory_order_relaxed); }
     // The reason shown for the stop, empty when none.
     void GetTraceReason(qov::VString& outReason) const { outReason = fReason; }
     void ClearTraceReason() { fReason.Clear(); }
@@ -101,7 +101,7 @@ public:
 
 private:
     VDebugger* fDebugger;  // held
-    bool fTraceRequested = false;
+    std::atomic<bool> fTraceRequested{false};   // another process may ask for a trace
     bool fIgnoreTraceCommands = false;
     bool fShowing = false;
     qov::VString fReason;

@@ -277,7 +277,10 @@ void traceProcess(int32_t inNumber)
     VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{});
     if (!process)
         return;
-    if (VRefPtr<VDBLanguageContext> context = LanguageContextOf(process.Get()))
+    // Only on the fiber the traced process runs on: contexts are not reached across threads.
+    VRefPtr<VDBLanguageContext> context(RetainFiberLanguageContext(process.Get()),
+                                        VRefPtr<VDBLanguageContext>::AdoptTag{});
+    if (context)
         context->Trace(kTraceReasonProcessMenu);
 }
 

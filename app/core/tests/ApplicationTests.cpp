@@ -3,6 +3,7 @@
 
 #include <sstream>
 
+#include "network/VZqServerRequests.h"
 #include "language/interpreter/ErrorDialog.h"
 
 #include <algorithm>
@@ -279,9 +280,18 @@ TEST_F(ApplicationTest, QuitKillsTasksBeforeClosingTheEngine)
     SetArguments({});
     TestApplication application;
     ASSERT_TRUE(application.Init(701));
+    // A connection to a server still open when the program quits ends with the network layer.
+    VZqServerDispatcher server{VString("db")};
+    VZqServerSession session;
+    session.fAuthenticated = true;
+    session.fDatabaseID = "db";
+    VZqLoopbackConnection connection(server, session);
+    VZqRequest::SetProcessConnection(&connection);
+    VZqRequest::SetProcessConnection(nullptr);
     application.DoQuit();
     EXPECT_EQ(application.fSteps, (std::vector<std::string>{"kill tasks", "close engine"}));
     EXPECT_EQ(application.GetEngineManager(), nullptr);
+    EXPECT_TRUE(connection.IsClosed());
 
     // Cancel in "Tasks pending": the engine is closed all the same, then the program ends with 0.
     TestApplication cancelled;

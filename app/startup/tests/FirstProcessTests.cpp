@@ -644,6 +644,16 @@ void RunTracedMethod(VZqTask* inProcess, IRefCountable*)
         database->ExecuteRunnableProjectMethod(context.Get(), VString("Traced"), -1, nullptr);
 }
 
+std::atomic<bool> sRunTraced{false};
+
+// Waits, yielding, until asked to run the method.
+void RunTracedMethodWhenAsked(VZqTask* inProcess, IRefCountable* inParameter)
+{
+    while (!sRunTraced.load())
+        VTaskMgr::Yield();
+    RunTracedMethod(inProcess, inParameter);
+}
+
 }  // namespace
 
 // A process started with the trace option (with its language contexts) stops in the debugger before
@@ -698,6 +708,19 @@ TEST_F(FirstProcessTest, ProcessesAreTracedAndLoggedFromTheirStart)
         EXPECT_EQ(processes, c.logged ? std::vector<std::string>{"traced"} : std::vector<std::string>{}) << c.options;
     }
     database->GetLanguageRoot()->SetDebugLogger(nullptr);
+
+    // A running process asked to trace (the process menu's entry) stops before its next line.
+    sRunTraced = false;
+    const size_t beforeAsked = VDebugWindow::GetAnswers().GetShown().size();
+    VRefPtr<VZqTask> asked(VZqTaskManager::Get()->CreateTask(&RunTracedMethodWhenAsked, 0, VString("asked"), 4, 0x0C,
+                                                            nullptr, nullptr),
+                           VRefPtr<VZqTask>::AdoptTag{});
+    ASSERT_TRUE(asked);
+    ASSERT_TRUE(WaitUntil([&] { return asked->GetStartState() == VZqTask::kStartRunning; }));
+    traceProcess(asked->GetNumber());
+    sRunTraced = true;
+    ASSERT_TRUE(WaitUntil([&] { return asked->GetTask()->IsDead(); }));
+    EXPECT_EQ(stopsSince(beforeAsked), std::vector<std::string>{"Traced:1"});
 
     VZqWorkerMessage::SetExecutor(&VZqDatabase_application::ExecuteWorkerMessage);
     // Traced when asked, or when a line was stepped into in the debugger (once).
