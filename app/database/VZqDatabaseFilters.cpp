@@ -1,6 +1,7 @@
 // The open database's named entry filters.
 #include "app/database/VZqDatabase_application.h"
 #include "forms/filters/VFilterManager.h"
+#include "resources/localization/VZqLocalizationManager.h"
 #include "resources/resman/VResListeners.h"
 
 using namespace qov;
@@ -69,4 +70,21 @@ void VZqDatabase_application::_ReleaseFilters()
     }
     std::lock_guard lock(fFiltersLock);
     ReleaseRefCountable(&fFilters);
+}
+
+bool VZqDatabase_application::HasStoredFormats()
+{
+    std::lock_guard lock(fFiltersLock);
+    return fFilters != nullptr && fFilters->CountFilters() > 0;
+}
+
+bool VZqDatabase_application::GetStoredFormat(const VString& name, VString& outFormat)
+{
+    VRefPtr<VFilterManager> filters(GetFilterManager(), VRefPtr<VFilterManager>::AdoptTag{});
+    return filters && filters->GetFilterValue(name, outFormat);
+}
+
+bool VZqDatabase_application::GetLocalizedString(int32_t list, int32_t item, VString& outString)
+{
+    return fLocalizationManager != nullptr && fLocalizationManager->LocalizeStrSharpCode(list, item, outString);
 }

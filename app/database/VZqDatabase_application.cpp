@@ -87,6 +87,7 @@ void VZqDatabase_application::SetApplicationDatabase(VZqDatabase_application* da
 {
     VZqDatabase::SetApplicationDatabase(database);
     VZqPointer::SetStructure(database);
+    SetZqFormatSource(database);
 }
 
 VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structureFile, const qov::VFile* dataFile, qov::VError* outErr)

@@ -34,6 +34,7 @@
 #include "app/database/ZqStructureChecks.h"
 #include "dbbinding/structure/Forward.h"
 #include "dbbinding/interface/VZqDatabase.h"
+#include "language/values/NumberFormat.h"
 #include "language/values/VZqPointer.h"
 #include "network/VZqSharedConnection.h"
 #include "platform/carbon/Forward.h"
@@ -132,7 +133,9 @@ private:
 };
 
 // The database is also what pointers and the tokeniser ask about table and field names.
-class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure, public IZqFolderDatabase {
+// It is also what number formats ask about its named formats (its entry filters) and separators.
+class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure, public IZqFolderDatabase,
+                                public IZqFormatSource {
 public:
     // Opens a structure file and its data file for writing; without a data file, the structure
     // alone, read-only (its tables have no records). Null, with the error, when a file cannot be
@@ -561,6 +564,12 @@ public:
     static int16_t ExecuteWorkerMessage(VZqWorkerMessage& message);
     // A process of the application ends: it lets go of its language context in the database.
     static void ProcessWillEnd(VZqTask* task);
+
+    // --- IZqFormatSource: a "|name" format is the entry filter of that name.
+    bool GetPeriodAndCommasInNumerics() override { return fPeriodAndCommas; }
+    bool HasStoredFormats() override;
+    bool GetStoredFormat(const qov::VString& name, qov::VString& outFormat) override;
+    bool GetLocalizedString(int32_t list, int32_t item, qov::VString& outString) override;
 
     // --- IZqPointerStructure
     bool TableExists(int16_t table) override;

@@ -25,6 +25,8 @@
 #include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "language/interpreter/ZqErrors.h"
+#include "language/values/LanguageValue.h"
+#include "language/values/NumberFormat.h"
 #include "forms/context/VFormList_resource.h"
 #include "forms/filters/VFilterManager.h"
 #include "maintenance/GenericDataTools.h"
@@ -149,6 +151,24 @@ protected:
                                                                                  : VDatabaseStartupParameters::kDataCreate);
         }
         return parameters;
+    }
+
+    // The structure's named entry filters, as the design environment stores them.
+    void StoreFilters(std::initializer_list<std::pair<const char*, const char*>> inFilters)
+    {
+        VRefPtr<VValueBag> stored(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        for (const auto& [name, value] : inFilters) {
+            VRefPtr<VValueBag> element(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+            element->SetString("name", VString(name));
+            element->SetString("value", VString(value));
+            stored->AddElement("filters", element.Get());
+        }
+        VPtrStream stream;
+        ASSERT_EQ(stream.OpenWriting(), VE_OK);
+        ASSERT_EQ(stored->WriteToStream(&stream), VE_OK);
+        stream.CloseWriting();
+        ASSERT_EQ(fContainer->AddResData(stream.GetDataPtr(), sLONG(stream.GetDataSize()), FourCC("STZq"), 0, nullptr,
+                                         nullptr, true), 0);
     }
 
     fs::path fHome;
@@ -962,19 +982,7 @@ TEST_F(OpenSequence, MissingParametersRecordIsRepairedFromItsPreviousVersionWhen
 TEST_F(OpenSequence, NamedFiltersOfTheStructureAreListedAndReadAgainWhenTheyChange)
 {
     SetNewBasePrefs(fContainer);
-    VRefPtr<VValueBag> stored(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
-    for (const auto& [name, value] : {std::pair{"Phone", "~\"0-9\"## ## ## ## ##"}, {"Zip", "&9#####"}}) {
-        VRefPtr<VValueBag> element(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
-        element->SetString("name", VString(name));
-        element->SetString("value", VString(value));
-        stored->AddElement("filters", element.Get());
-    }
-    VPtrStream stream;
-    ASSERT_EQ(stream.OpenWriting(), VE_OK);
-    ASSERT_EQ(stored->WriteToStream(&stream), VE_OK);
-    stream.CloseWriting();
-    ASSERT_EQ(fContainer->AddResData(stream.GetDataPtr(), sLONG(stream.GetDataSize()), FourCC("STZq"), 0, nullptr,
-                                     nullptr, true), 0);
+    StoreFilters({{"Phone", "~\"0-9\"## ## ## ## ##"}, {"Zip", "&9#####"}});
     CloseStructureAccess();
 
     fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
@@ -1047,4 +1055,26 @@ TEST_F(OpenSequence, MessageFontFollowsTheFontSettingsOfTheDatabase)
     font = VRefPtr<VFont>(RetainMessageFont(static_cast<VZqDatabase*>(nullptr), 0), VRefPtr<VFont>::AdoptTag{});
     ASSERT_TRUE(font);
     EXPECT_EQ(font->GetSize(), 12);
+}
+
+TEST_F(OpenSequence, ANamedFormatOfTheLanguageIsTheEntryFilterOfThatName)
+{
+    SetNewBasePrefs(fContainer);
+    StoreFilters({{"Amount", "#####0.00"}});
+    CloseStructureAccess();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    // Number formats of the language ask the application's database.
+    ASSERT_EQ(GetZqFormatSource(), static_cast<IZqFormatSource*>(fDatabase));
+    const double amount = 1234.5;
+    VString text("1234.5");
+    TransUsing(GetZqFormatSource(), text, VString("|amount"), &amount);
+    EXPECT_EQ(text.ToUTF8(), "1234.50");
+    // A name no filter has leaves no format.
+    VString format("|Nothing");
+    transformat(GetZqFormatSource(), format, kCV_Undefined);
+    EXPECT_TRUE(format.IsEmpty());
+    fDatabase->Release();
+    fDatabase = nullptr;
+    EXPECT_EQ(GetZqFormatSource(), nullptr);
 }
