@@ -8,13 +8,16 @@
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/ZqInternalDialogs.h"
 #include "app/processes/VZqScheduler.h"
+#include "app/tasks/ZqProcessNumbers.h"
 #include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqProcessWindows.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "forms/context/saisierec.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueAssign.h"
 #include "platform/fenestra/VAlert.h"
+#include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -170,6 +173,13 @@ int32_t VZqErrorDialogRunner::RunErrorDialog(VErrorDialogDelegate& delegate)
             qov::VProcessLogger::Get()->Log(qov::FourCC("ZqRT"), qov::EML_Error, text, error->GetError());
             std::fprintf(stderr, "%s\n", text.ToUTF8().c_str());
         }
+    }
+    // The dialog comes in front of the reporting process's windows, and no window keeps the mouse.
+    CaptureZqMouse(nullptr);
+    qov::VWindowMgr::SetMouseCaptureWindow(nullptr);
+    if (const int32_t process = processid(); process > 0) {
+        ShowZqTask(process);
+        BringProcessWindowsToFront(process, {});
     }
     StQuietWhileReporting quiet(delegate.GetContext());
     qov::VRefPtr<VZqFormDescription> form(RetainInternalDialogForm(delegate.GetFormName()), false);

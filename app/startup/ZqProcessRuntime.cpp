@@ -295,14 +295,6 @@ int32_t HideZqTask(int32_t inNumber)
     return 0;
 }
 
-void ShowZqTask(int32_t inNumber)
-{
-    if (VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{}); process)
-        process->SetHidden(false);
-    SetProcessHidden(inNumber, false);
-    ShowProcessWindows(inNumber);
-}
-
 void BringZqTaskToFront(int32_t inNumber)
 {
     VRefPtr<VZqTask> process(GetZqTask(inNumber), VRefPtr<VZqTask>::AdoptTag{});

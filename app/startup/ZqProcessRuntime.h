@@ -26,8 +26,6 @@ void traceProcess(int32_t inNumber);
 
 // Hides the windows of a process and marks it hidden; numbers below 2 are refused (0).
 int32_t HideZqTask(int32_t inNumber);
-// Clears the hidden mark and shows the process's windows.
-void ShowZqTask(int32_t inNumber);
 // Brings the windows of a process that is not hidden to the front, its window stack first.
 void BringZqTaskToFront(int32_t inNumber);
 

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "app/tasks/VZqTaskManager.h"
+#include "platform/fundo/logging/VProcessLogger.h"
+#include "platform/fundo/tasks/VMessage.h"
 #include "platform/fundo/tasks/VTask.h"
 
 using namespace qov;
@@ -47,7 +49,11 @@ VZqControllerTask::VZqControllerTask()
     fNextStructureCheck = now + kStructureCheckPeriod;
 }
 
-VZqControllerTask::~VZqControllerTask() = default;
+VZqControllerTask::~VZqControllerTask()
+{
+    if (VSyncEvent* event = fNetworkErrorEvent.exchange(nullptr))
+        event->Release();
+}
 
 VZqControllerTask* VZqControllerTask::Get()
 {
@@ -167,14 +173,97 @@ void VZqControllerTask::_RunWithoutDatabase(VZqTask* inProcess)
 void VZqControllerTask::_RunWithDatabase(VZqTask* inProcess)
 {
     VTask* task = inProcess->GetTask();
+    fNetworkFatalError.store(false);
     while (!task->IsDying() && fUsingDatabase.load()) {
         bool event = _WaitNextEvent(inProcess);
         if (!fUsingDatabase.load())
             break;
-        if (!event)
+        // After a critical network error the periodic jobs wait for the next database loop.
+        if (!event && !fNetworkFatalError.load())
             if (IZqControllerHost* host = sHost.load())
                 _PeriodicJobs(host);
     }
+}
+
+bool VZqControllerTask::_IsCurrentProcess() const
+{
+    VRefPtr<VZqTask> process(GetZqTask(fProcessNumber.load()), VRefPtr<VZqTask>::AdoptTag{});
+    return process && process->GetTask() == VTask::GetCurrent();
+}
+
+void VZqControllerTask::SignalCriticalNetworkError(VError inError)
+{
+    VZqControllerTask* controller = sController.load();
+    if (controller == nullptr)
+        return;
+    if (controller->_IsCurrentProcess()) {
+        controller->_NetworkFatalError(inError);
+        return;
+    }
+    VRefPtr<VZqTask> process(GetZqTask(controller->fProcessNumber.load()), VRefPtr<VZqTask>::AdoptTag{});
+    if (!process)
+        return;
+    // The timer process takes the error at its next event, holding the controller meanwhile.
+    controller->Retain();
+    VRefPtr<VFunctionMessage> message(new VFunctionMessage([controller, inError] {
+                                          controller->_NetworkFatalError(inError);
+                                          controller->Release();
+                                      }),
+                                      VRefPtr<VFunctionMessage>::AdoptTag{});
+    if (!message->PostTo(process->GetTask()))
+        controller->Release();
+}
+
+void VZqControllerTask::_NetworkFatalError(VError inError)
+{
+    if (fHandlingFatalError.exchange(true))
+        return;
+    VProcessLogger::Get()->Log(FourCC("ZqNT"), EML_Error, VString("Zq controller task, critical net error signal"),
+                               inError);
+    fNetworkFatalError.store(true);
+    IZqControllerHost* host = sHost.load();
+    if (host == nullptr || !host->IsQuitting()) {
+        VSyncEvent* event = fNetworkErrorEvent.load();
+        if (event == nullptr) {
+            event = new VSyncEvent(false);
+            fNetworkErrorEvent.store(event);
+        } else {
+            event->Reset();
+        }
+        if (host != nullptr)
+            host->ShowNetworkFatalErrorDialog(inError);
+        event->Set();   // the dialog is closed
+    }
+    fHandlingFatalError.store(false);
+}
+
+bool VZqControllerTask::CanDisplayErrorDialog(bool inWait, bool* outMustNot)
+{
+    auto answer = [outMustNot](bool can, bool mustNot) {
+        if (outMustNot != nullptr)
+            *outMustNot = mustNot;
+        return can;
+    };
+    VSyncEvent* event = fNetworkErrorEvent.load();
+    if (event == nullptr)
+        return answer(true, false);
+    if (fNetworkFatalError.load() && _IsCurrentProcess())
+        return answer(false, false);
+    bool closed = event->IsSet();
+    if (!closed && inWait) {
+        // The wait parks the caller: a process of the main thread yields to the others (the timer
+        // process showing its dialog among them), a thread of its own sleeps. It ends with the
+        // caller's task or the application.
+        VTask* task = VTask::GetCurrent();
+        while (!(closed = event->Wait(100))) {
+            IZqControllerHost* host = sHost.load();
+            if (task == nullptr || task->IsDying() || (host != nullptr && host->IsQuitting()))
+                break;
+        }
+    }
+    IZqControllerHost* host = sHost.load();
+    const bool can = closed && !(fNetworkFatalError.load() && host != nullptr && host->IsQuitting());
+    return answer(can, !can);
 }
 
 void VZqControllerTask::_PeriodicJobs(IZqControllerHost* inHost)

@@ -12,8 +12,10 @@
 #include <cstdint>
 
 #include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/base/VError.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
+#include "platform/fundo/sync/VSyncEvent.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/fundo/values/VUUID.h"
 
@@ -61,6 +63,10 @@ public:
     virtual void IdleToolbars() {}
     // Whether a form of the utility process keeps it alive although it is idle.
     virtual bool UtilityProcessHoldsForm() const { return false; }
+
+    // Shows the fatal network error dialog in the timer process and returns once it is closed;
+    // a program without that dialog returns at once.
+    virtual void ShowNetworkFatalErrorDialog(qov::VError /*inError*/) {}
 };
 
 class VZqControllerTask : public qov::VObject, public qov::IRefCountable {
@@ -83,6 +89,20 @@ public:
     void StopUsingDatabase();
     bool IsUsingDatabase() const { return fUsingDatabase.load(); }
 
+    // --- The critical network error and the error dialogs of the other processes
+    // The application's critical network error: the timer process shows the fatal network error
+    // dialog once (a second signal while it shows is ignored) and runs no periodic job until its
+    // next database loop. Nothing without a timer process.
+    static void SignalCriticalNetworkError(qov::VError inError);
+    // Whether a process may show its own error dialog now. Before any critical network error:
+    // true. From the timer process itself while the error stands: false, outMustNot false. Else
+    // true once the fatal network error dialog is closed: with inWait the caller waits for that
+    // (a process of the main thread yields to the others meanwhile), without it only tests; while
+    // the error stands and the application quits, false. outMustNot (may be null) is the opposite
+    // of the answer in those cases: the caller then aborts its method.
+    bool CanDisplayErrorDialog(bool inWait, bool* outMustNot);
+    bool HasNetworkFatalError() const { return fNetworkFatalError.load(); }
+
     // A server shutdown notice (the "server_shutdown" signal mail of a remote client).
     static void ServerShutdownNotification(const qov::VValueBag& inNotice);
 
@@ -104,6 +124,8 @@ private:
     void _RunWithDatabase(VZqTask* inProcess);
     bool _WaitNextEvent(VZqTask* inProcess);
     void _PeriodicJobs(IZqControllerHost* inHost);
+    void _NetworkFatalError(qov::VError inError);
+    bool _IsCurrentProcess() const;
 
     std::atomic<int32_t> fProcessNumber{-1};
     std::atomic<bool> fUsingDatabase{false};
@@ -111,6 +133,11 @@ private:
     uint32_t fNextPictureWash;
     uint32_t fNextStructureCheck;
     uint32_t fLastBackupCheck = 0;
+    // Set from the first critical network error on; reset while the fatal network error dialog
+    // shows, set when it closes. Never replaced once made.
+    std::atomic<qov::VSyncEvent*> fNetworkErrorEvent{nullptr};
+    std::atomic<bool> fNetworkFatalError{false};
+    std::atomic<bool> fHandlingFatalError{false};
 };
 
 // --- The utility process

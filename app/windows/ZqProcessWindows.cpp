@@ -8,6 +8,7 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/ZqEventPolling.h"
 #include "app/processes/processid.h"
+#include "app/tasks/VZqTaskManager.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/ZqFormWindows.h"
 #include "forms/context/saisierec.h"
@@ -260,6 +261,14 @@ void ShowProcessWindows(int32_t process)
     for (int32_t position = 0; VZqWindowState* state = manager->GetNextState(position);)
         if (state->GetProcess() == process && !state->fMustStayHidden)
             myShowWindow(state->GetWindow());
+}
+
+void ShowZqTask(int32_t process)
+{
+    if (qov::VRefPtr<VZqTask> record(GetZqTask(process), qov::VRefPtr<VZqTask>::AdoptTag{}); record)
+        record->SetHidden(false);
+    SetProcessHidden(process, false);
+    ShowProcessWindows(process);
 }
 
 void BringProcessWindowsToFront(int32_t process, const std::vector<VWindow*>& stackWindows)

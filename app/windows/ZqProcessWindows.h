@@ -23,6 +23,8 @@ qov::VWindow* GetCurActiveWindow();
 
 void HideProcessWindows(int32_t process);
 void ShowProcessWindows(int32_t process);
+// Clears the hidden mark of a process and shows its windows.
+void ShowZqTask(int32_t process);
 // The windows of the stack (bottom first) come to the front in order, then the process's others.
 void BringProcessWindowsToFront(int32_t process, const std::vector<qov::VWindow*>& stackWindows);
 void delwstateproc(int32_t process);

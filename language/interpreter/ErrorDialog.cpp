@@ -10,6 +10,8 @@
 #include <mutex>
 #include <set>
 
+#include "app/tasks/VZqControllerTask.h"
+#include "app/tasks/VZqTaskManager.h"
 #include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -236,15 +238,16 @@ int32_t VErrorDialogDelegate::Show(VDBLanguageContext* context, qov::VJSONObject
     delegate.SetContext(context);
     if (sRunner == nullptr)
         return kErrorActionNone;
-    // The dialog runs on the main task's cooperative side, where process 1 runs: a preemptive
-    // process posts it there and waits until the user has chosen. Without a main task to run it,
-    // or when the message is abandoned, the method aborts.
+    // The dialog runs on the main thread's cooperative side, in process 1: a preemptive process
+    // posts it there and waits until the user has chosen. Without process 1, or when the message
+    // is abandoned, the method aborts.
     qov::VTask* task = qov::VTask::GetCurrent();
     const bool preemptive =
             (context != nullptr && context->IsPreemptive()) || (task != nullptr && task->IsPreemptive() && !task->IsMain());
     if (!preemptive)
         return sRunner->RunErrorDialog(delegate);
-    qov::VTask* main = qov::VTask::GetMain();
+    qov::VRefPtr<VZqTask> first(GetZqTask(1), qov::VRefPtr<VZqTask>::AdoptTag{});
+    qov::VTask* main = first ? first->GetTask() : nullptr;
     if (main == nullptr || main == task)
         return kErrorActionAbort;
     int32_t action = kErrorActionAbort;
@@ -252,6 +255,7 @@ int32_t VErrorDialogDelegate::Show(VDBLanguageContext* context, qov::VJSONObject
     qov::VRefPtr<qov::VFunctionMessage> message(
             new qov::VFunctionMessage([runner, &delegate, &action] { action = runner->RunErrorDialog(delegate); }),
             false);
+    // The wait ends when the dialog is closed, or at once when process 1 ends without running it.
     if (!message->PostTo(main, true))
         return kErrorActionAbort;
     return action;
@@ -372,6 +376,18 @@ bool DisplayErrorDialog(VDBLanguageContext* context)
     qov::VErrorContext* taskErrors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
     if (taskErrors == nullptr || taskErrors->IsEmpty() || taskErrors->GetLastError() == qov::VE_OK)
         return true;
+    // While the timer process shows the fatal network error dialog, no other dialog shows: the
+    // report waits for it to close; refused, the errors are dropped (and the method aborted when
+    // the refusal asks for it).
+    if (VZqControllerTask* controller = VZqControllerTask::Get()) {
+        bool mustNot = false;
+        if (!controller->CanDisplayErrorDialog(true, &mustNot)) {
+            if (context != nullptr && mustNot)
+                context->Abort(true);
+            taskErrors->Flush();
+            return false;
+        }
+    }
     qov::VRefPtr<qov::VErrorContext> errors(new qov::VErrorContext(*taskErrors), false);
     qov::VErrorBase* last = errors->GetLast();
     qov::VTask* task = qov::VTask::GetCurrent();

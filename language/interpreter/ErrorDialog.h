@@ -44,7 +44,8 @@ public:
     ~VErrorDialogDelegate() override;
 
     // Shows the dialog for one report and answers the choice: continue at once, without dialog,
-    // for an error the user chose to ignore; abort for a preemptive process (it has no dialog).
+    // for an error the user chose to ignore. A preemptive process has process 1 show it and waits
+    // for the choice (abort without process 1).
     static int32_t Show(VDBLanguageContext* context, qov::VJSONObject* report, qov::VErrorContext* errors);
 
     // The language context the errors are reported for (not retained), null for none.

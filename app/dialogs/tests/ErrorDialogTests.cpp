@@ -10,10 +10,13 @@
 #include <string>
 #include <thread>
 
+#include "app/database/tests/RestartRecorder.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 #include "app/dialogs/ZqErrorDialog.h"
 #include "app/processes/VZqScheduler.h"
+#include "app/tasks/VZqControllerTask.h"
+#include "app/tasks/VZqTaskManager.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "dbbinding/interface/IZqHTTPResponse.h"
@@ -32,6 +35,8 @@
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
+#include "platform/fundo/sync/VSyncEvent.h"
+#include "platform/fundo/tasks/VMessage.h"
 #include "platform/fundo/tasks/VTask.h"
 
 namespace {
@@ -45,6 +50,7 @@ public:
         fForm = delegate.GetFormName().ToUTF8();
         fAbortEnabled = delegate.IsButtonEnabled(qov::VString("bAbort"));
         fTraceEnabled = delegate.IsButtonEnabled(qov::VString("bTrace"));
+        fShownOn = qov::VTask::GetCurrent();
         if (fAnswer != 0)
             return fAnswer;
         return fDialog.RunErrorDialog(delegate);
@@ -55,6 +61,7 @@ public:
     std::string fForm;
     bool fAbortEnabled = true;
     bool fTraceEnabled = true;
+    qov::VTask* fShownOn = nullptr;
 };
 
 bool sOptionDown = false;
@@ -257,30 +264,49 @@ TEST_F(ErrorReportTest, AWebProcessSendsTheXMLErrorPageAndAborts)
 
 namespace {
 
-// A preemptive process shows no dialog of its own: it posts it to the main task and waits for the
-// user's choice there.
-TEST_F(ErrorReportTest, APreemptiveProcessWaitsForTheDialogOfTheMainTask)
+// Process 1 of the tests: it runs the messages posted to it until told to stop.
+std::atomic<bool> sFirstProcessStops{false};
+void FirstProcess(VZqTask* inProcess, qov::IRefCountable*)
 {
-    qov::VTask* main = qov::VTask::GetCurrent();
-    if (main == nullptr || main != qov::VTask::GetMain())
-        GTEST_SKIP() << "the test does not run on the main task";
+    while (!sFirstProcessStops.load() && !inProcess->GetTask()->IsDying())
+        inProcess->GetTask()->ExecuteMessagesWithTimeout(10);
+}
+
+// A preemptive process shows no dialog of its own: process 1 shows it, and the process waits for
+// the user's choice there.
+TEST_F(ErrorReportTest, APreemptiveProcessWaitsForTheDialogShownByProcessOne)
+{
     fRunner.fAnswer = kErrorActionContinue;
     VDBLanguageContext* preemptive = new VDBLanguageContext_interpreted(fRoot, nullptr, true);
-    std::atomic<int32_t> action{-1};
-    std::atomic<bool> sameTask{true};
-    std::thread worker([&] {
-        sameTask = qov::VTask::GetCurrent() == qov::VTask::GetMain();
-        qov::VRefPtr<qov::VJSONObject> report(new qov::VJSONObject, false);
-        report->SetProperty(qov::VString("errorIdentifier"), qov::VJSONValue(qov::VString("worker;1;failure")));
-        qov::VRefPtr<qov::VErrorContext> errors(new qov::VErrorContext, false);
-        action = VErrorDialogDelegate::Show(preemptive, report.Get(), errors.Get());
-    });
-    for (int i = 0; i < 500 && action == -1; ++i)
-        main->ExecuteMessagesWithTimeout(10);
-    worker.join();
-    EXPECT_FALSE(sameTask);
-    EXPECT_EQ(kErrorActionContinue, action.load());
+    auto report = [&] {
+        std::atomic<int32_t> action{-1};
+        std::thread worker([&] {
+            qov::VRefPtr<qov::VJSONObject> json(new qov::VJSONObject, false);
+            json->SetProperty(qov::VString("errorIdentifier"), qov::VJSONValue(qov::VString("worker;1;failure")));
+            qov::VRefPtr<qov::VErrorContext> errors(new qov::VErrorContext, false);
+            action = VErrorDialogDelegate::Show(preemptive, json.Get(), errors.Get());
+        });
+        for (int i = 0; i < 500 && action == -1; ++i)
+            qov::VTask::Sleep(10);
+        worker.join();
+        return action.load();
+    };
+    // Without process 1 nobody can show it: the method aborts.
+    qov::VRefPtr<VZqTask> first(GetZqTask(1), qov::VRefPtr<VZqTask>::AdoptTag{});
+    if (!first) {
+        EXPECT_EQ(kErrorActionAbort, report());
+        EXPECT_EQ(0, fRunner.fShown);
+        sFirstProcessStops = false;
+        if (NewZqTask(&FirstProcess, 0, qov::VString("Main process"), 0, 0, nullptr) != 1)
+            GTEST_SKIP() << "process 1 is taken by another test of the program";
+        first.Adopt(GetZqTask(1));
+    }
+    ASSERT_TRUE(first);
+    EXPECT_EQ(kErrorActionContinue, report());
     EXPECT_EQ(1, fRunner.fShown);
+    EXPECT_EQ(first->GetTask(), fRunner.fShownOn);
+    sFirstProcessStops = true;
+    first->GetTask()->WaitForDeath(5000);
     preemptive->Release();
 }
 
@@ -417,6 +443,163 @@ TEST_F(ErrorReportTest, TheWindowsOfTheFailingContextTakeNoUpdateWhileTheDialogS
     }
     otherContext->Release();
     fContext->CancelAbort();
+    DeinitZqWindows();
+    deinitprocesses();
+}
+
+namespace {
+
+// The application as the timer process sees it: its fatal network error dialog stays up until the
+// test closes it.
+struct NetworkErrorHost : public RestartRecorder {
+    std::atomic<bool> fQuitting{false};
+    std::atomic<bool> fShowing{false};
+    qov::VSyncEvent fClose;
+
+    bool IsQuitting() const override { return fQuitting.load(); }
+    void ShowNetworkFatalErrorDialog(qov::VError) override
+    {
+        fShowing = true;
+        fClose.Wait();
+        fShowing = false;
+    }
+};
+
+// A process that raises an error no method takes and reports it.
+std::atomic<int> sReported{0};
+std::atomic<int> sShownWhenReported{-1};
+CountingRunner* sCounting = nullptr;
+void FailingProcess(VZqTask*, qov::IRefCountable*)
+{
+    ThrowErrorZq(static_cast<calcblock*>(nullptr), kErrMethodNotFound);
+    DisplayErrorDialog(nullptr);
+    sShownWhenReported = sCounting->fShown;
+    ++sReported;
+}
+
+// Runs the main task's fibers for up to a few seconds until the condition holds.
+template <typename Condition>
+bool WaitUntil(Condition condition, int rounds = 500)
+{
+    for (int i = 0; i < rounds && !condition(); ++i)
+        qov::VTask::Sleep(10);
+    return condition();
+}
+
+}  // namespace
+
+// While the timer process shows the fatal network error dialog, a process's error waits for it to
+// close, the other processes running meanwhile, and then shows its own dialog. During a quit, or
+// from the timer process itself, no dialog is allowed while the network error stands.
+TEST_F(ErrorReportTest, AnErrorWaitsForTheNetworkErrorDialogWhileTheOtherProcessesRun)
+{
+    NetworkErrorHost host;
+    VZqControllerTask::SetHost(&host);
+    ASSERT_TRUE(VZqControllerTask::StartTask());
+    VZqControllerTask* controller = VZqControllerTask::Get();
+    bool mustNot = true;
+    EXPECT_TRUE(controller->CanDisplayErrorDialog(false, &mustNot));   // no network error yet
+    EXPECT_FALSE(mustNot);
+
+    VZqControllerTask::SignalCriticalNetworkError(qov::VE_UNKNOWN_ERROR);
+    ASSERT_TRUE(WaitUntil([&] { return host.fShowing.load(); }));
+    fRunner.fAnswer = kErrorActionContinue;
+    sCounting = &fRunner;
+    sReported = 0;
+    ASSERT_GT(NewZqTask(&FailingProcess, 0, qov::VString("Failing"), 0, 0, nullptr), 0);
+    // The main task goes on running while the failing process waits (nothing blocks the thread).
+    EXPECT_FALSE(WaitUntil([] { return sReported.load() > 0; }, 30));
+    EXPECT_EQ(0, fRunner.fShown);
+    EXPECT_FALSE(controller->CanDisplayErrorDialog(false, &mustNot));
+    EXPECT_TRUE(mustNot);
+
+    host.fClose.Set();
+    ASSERT_TRUE(WaitUntil([] { return sReported.load() > 0; }));
+    EXPECT_EQ(1, sShownWhenReported.load());
+    EXPECT_TRUE(controller->CanDisplayErrorDialog(true, &mustNot));
+    EXPECT_FALSE(mustNot);
+
+    // The network error stands until the next database loop: refused during a quit, and to the
+    // timer process itself without asking for an abort.
+    host.fQuitting = true;
+    EXPECT_FALSE(controller->CanDisplayErrorDialog(true, &mustNot));
+    EXPECT_TRUE(mustNot);
+    host.fQuitting = false;
+    qov::VRefPtr<VZqTask> timer(GetZqTask(VZqControllerTask::GetProcessID()), qov::VRefPtr<VZqTask>::AdoptTag{});
+    ASSERT_TRUE(timer);
+    bool timerCan = true, timerMustNot = true;
+    qov::VRefPtr<qov::VFunctionMessage> ask(
+            new qov::VFunctionMessage([&] { timerCan = controller->CanDisplayErrorDialog(true, &timerMustNot); }), false);
+    ASSERT_TRUE(ask->PostToAndWaitExecutingMessages(timer->GetTask(), 5000));
+    EXPECT_FALSE(timerCan);
+    EXPECT_FALSE(timerMustNot);
+
+    VZqControllerTask::KillTask(5000);
+    VZqControllerTask::SetHost(nullptr);
+    sCounting = nullptr;
+}
+
+namespace {
+
+// A process with a window that holds the mouse and a hidden window, behind another process's
+// window; it reports an error through the program's dialog and notes what it saw afterwards.
+struct CaptureWatch {
+    qov::VWindow* fCaptured = nullptr;
+    std::atomic<bool> fDone{false};
+    bool fZqCaptureLeft = true, fSystemCaptureLeft = true, fStillHidden = true, fVisible = false;
+    qov::VWindow* fFront = nullptr;
+};
+CaptureWatch* sCaptureWatch = nullptr;
+
+void CapturingProcess(VZqTask* inProcess, qov::IRefCountable*)
+{
+    CaptureWatch& watch = *sCaptureWatch;
+    const int32_t number = inProcess->GetNumber();
+    watch.fCaptured = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(0, 0, 200, 100));
+    addstatewindow(watch.fCaptured, number, kLevelDocument, nullptr);
+    myShowWindow(watch.fCaptured);
+    CaptureZqMouse(watch.fCaptured);
+    qov::VWindowMgr::SetMouseCaptureWindow(watch.fCaptured);
+    qov::VWindow* other = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(0, 0, 200, 100));
+    addstatewindow(other, 0, kLevelDocument, nullptr);
+    myShowWindow(other);
+    DoHideWindow(watch.fCaptured);
+    SetProcessHidden(number, true);
+
+    ThrowErrorZq(static_cast<calcblock*>(nullptr), kErrMethodNotFound);
+    DisplayErrorDialog(nullptr);
+    watch.fZqCaptureLeft = GetCaptureZqMouse() != nullptr;
+    watch.fSystemCaptureLeft = qov::VWindowMgr::GetMouseCaptureWindow() != nullptr;
+    watch.fStillHidden = IsProcessHidden(number);
+    watch.fVisible = watch.fCaptured->IsVisible();
+    watch.fFront = GetFrontZqWindow(false);
+    watch.fDone = true;
+}
+
+}  // namespace
+
+// Before the dialog shows, no window keeps the mouse and the reporting process's windows are shown
+// in front.
+TEST_F(ErrorReportTest, TheDialogReleasesTheMouseAndBringsTheProcesssWindowsToTheFront)
+{
+    // The process runs in the scheduler, as the application's do.
+    initprocesses();
+    InitZqWindows();
+    VZqTaskManager::Get()->SetCooperativeStarter([](int32_t number, qov::VTask* task) {
+        VZqScheduler::sInstance->CreateProcess(number, task, 1, -1);
+    });
+    CaptureWatch watch;
+    sCaptureWatch = &watch;
+    ASSERT_GT(NewZqTask(&CapturingProcess, 0, qov::VString("Capturing"), 0, 0, nullptr), 0);
+    ASSERT_TRUE(WaitUntil([&] { return watch.fDone.load(); }));
+    EXPECT_EQ(1, fRunner.fShown);
+    EXPECT_FALSE(watch.fZqCaptureLeft);
+    EXPECT_FALSE(watch.fSystemCaptureLeft);
+    EXPECT_FALSE(watch.fStillHidden);
+    EXPECT_TRUE(watch.fVisible);
+    EXPECT_EQ(watch.fCaptured, watch.fFront);
+    sCaptureWatch = nullptr;
+    VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
     DeinitZqWindows();
     deinitprocesses();
 }
