@@ -22,8 +22,11 @@
 #include "design/ToolKitMenus.h"
 #include "design/ToolKitUsersAndGroups.h"
 #include "design/VMenuList.h"
+#include "design/VStructInfo.h"
 #include "forms/description/VZqFormDescription.h"
+#include "network/VZqRequest.h"
 #include "platform/fenestra/VFileDialog.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/values/VBlob.h"
 #include "platform/fundo/values/VValueSingle.h"
 #include "resources/resman/CPseudoResContainer.h"
@@ -486,4 +489,41 @@ TEST_F(ToolKitPages, TheGroupsPageExportsAndImportsTheWholeDefinition)
     EXPECT_EQ(Security()->FindGroupByName(VString("Later")), 0);
     EXPECT_NE(Security()->FindGroupByName(VString("Sales")), 0);
     VZqDialog::CloseAndRelease(groups, true);
+}
+
+namespace {
+
+// A server connection that keeps what it was sent and answers nothing.
+class RecordingConnection : public IZqServerConnection {
+public:
+    qov::VError Send(int16_t inNumber, const void* inBody, qov::VSize inSize, qov::VPtrStream&) override
+    {
+        fNumber = inNumber;
+        fBody.assign(static_cast<const char*>(inBody), inSize);
+        return qov::VE_OK;
+    }
+    int16_t fNumber = 0;
+    std::string fBody;
+};
+
+}  // namespace
+
+// The notice a page sends its server: request 70 with the action, the object's id, its group, a
+// table and a parameter.
+TEST(StructInfo, TheNoticeCarriesItsFiveValues)
+{
+    RecordingConnection connection;
+    VZqRequest::SetProcessConnection(&connection);
+    EXPECT_TRUE(VStructInfo::Send(kStructInfoMenusChanged, 4, 5, 6, 7));
+    VZqRequest::SetProcessConnection(nullptr);
+    EXPECT_EQ(connection.fNumber, kZqRequestStructureChange);
+    ASSERT_EQ(connection.fBody.size(), 20u);
+    int32_t values[5];
+    std::memcpy(values, connection.fBody.data(), sizeof(values));
+    EXPECT_EQ(values[0], 0x70002);
+    EXPECT_EQ(values[1], 4);
+    EXPECT_EQ(values[4], 7);
+    // Without a connection nothing can carry it.
+    EXPECT_FALSE(VStructInfo::Send(kStructInfoUsersChanged, 0, 0, 0, 0));
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 }
