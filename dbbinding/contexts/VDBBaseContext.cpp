@@ -21,17 +21,26 @@ void VDBBaseContext::ReleaseDependencies()
         auto entry = fTableContexts.begin();
         VDBTableContext* context = entry->second;
         fTableContexts.erase(entry);
+        fLastTable = nullptr;   // may have been this one, or one found again while releasing
+        fLastTableContext = nullptr;
         context->ReleaseDependencies();
         context->Release();
     }
+    fLastTable = nullptr;
+    fLastTableContext = nullptr;
 }
 
 VDBTableContext* VDBBaseContext::GetTableContext(VDBZqTableProxy* table, bool create)
 {
     if (table == nullptr)
         return nullptr;
-    if (const auto found = fTableContexts.find(table); found != fTableContexts.end())
+    if (table == fLastTable)
+        return fLastTableContext;
+    if (const auto found = fTableContexts.find(table); found != fTableContexts.end()) {
+        fLastTable = table;
+        fLastTableContext = found->second;
         return found->second;
+    }
     if (!create)
         return nullptr;
     VDBTableContext* context = nullptr;

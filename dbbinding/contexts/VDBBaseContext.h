@@ -87,6 +87,10 @@ protected:
     };
 
     std::unordered_map<VDBZqTableProxy*, VDBTableContext*> fTableContexts;
+    // The entry found last: every field reference and record command of a line asks for its
+    // table's context, mostly the same one as the line before.
+    VDBZqTableProxy* fLastTable = nullptr;
+    VDBTableContext* fLastTableContext = nullptr;
     VZqDatabase* fDatabase;
     std::vector<TriggerEntry> fTriggers;
     int32_t fReadOnlyChangeCount = 0;
