@@ -857,12 +857,6 @@ calculLink::calculLink(calcblock* block, calcrec formula)
     fStopToken.flags = 0;
 }
 
-int16_t calculLink::GetPendingError() const
-{
-    VDBLanguageContext* top = fLink != nullptr && fLink->fTop != nullptr ? fLink->fTop : GetContext()->GetParentOwner();
-    return top->GetErrorAsTop();
-}
-
 calculLink::~calculLink()
 {
     if (fForm != nullptr)

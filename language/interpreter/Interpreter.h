@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/syntax/Formula.h"
 #include "language/values/LanguageValue.h"
 
@@ -201,7 +202,12 @@ public:
     cctLink* GetCallLink() const { return fLink; }
     // The process's pending error, held by its top context (found once per run for a method's
     // lines).
-    int16_t GetPendingError() const;
+    int16_t GetPendingError() const
+    {
+        VDBLanguageContext* top =
+            fLink != nullptr && fLink->fTop != nullptr ? fLink->fTop : GetContext()->GetParentOwner();
+        return top->GetErrorAsTop();
+    }
 
     void nextchamp();
     void peekchamp(champoper& token);
