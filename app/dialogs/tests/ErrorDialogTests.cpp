@@ -524,6 +524,9 @@ TEST_F(ErrorReportTest, AnErrorWaitsForTheNetworkErrorDialogWhileTheOtherProcess
     host.fQuitting = true;
     EXPECT_FALSE(controller->CanDisplayErrorDialog(true, &mustNot));
     EXPECT_TRUE(mustNot);
+    RunFailing();   // refused: no dialog, and the method's process is aborted for good
+    EXPECT_EQ(1, fRunner.fShown);
+    EXPECT_TRUE(fContext->IsAborting());
     host.fQuitting = false;
     qov::VRefPtr<VZqTask> timer(GetZqTask(VZqControllerTask::GetProcessID()), qov::VRefPtr<VZqTask>::AdoptTag{});
     ASSERT_TRUE(timer);
