@@ -193,23 +193,27 @@ struct ArraySortSelfKey {
     U operator()(U item) const { return item; }
 };
 
-// Sorts items[0 .. n-1] on the low keyBytes bytes of their keys; the result lies in items or in
+// Sorts items[0 .. n-1] on the low keyBytes bytes of their keys, eleven bits a pass (three passes
+// for 32-bit keys, fewer where the high digits are all alike); the result lies in items or in
 // scratch, whichever is returned.
 template <class Item, class KeyOf>
 Item* ArraySortRadixPasses(Item* items, Item* scratch, size_t n, int keyBytes, KeyOf keyOf)
 {
-    std::vector<size_t> counts(size_t(keyBytes) * 256, 0);
+    constexpr int kDigitBits = 11;
+    constexpr size_t kBuckets = size_t(1) << kDigitBits;
+    const int digits = (keyBytes * 8 + kDigitBits - 1) / kDigitBits;
+    std::vector<size_t> counts(size_t(digits) * kBuckets, 0);
     for (size_t i = 0; i < n; ++i) {
-        const auto key = keyOf(items[i]);
-        for (int b = 0; b < keyBytes; ++b)
-            ++counts[size_t(b) * 256 + ((key >> (8 * b)) & 0xFF)];
+        const uint64_t key = keyOf(items[i]);
+        for (int d = 0; d < digits; ++d)
+            ++counts[size_t(d) * kBuckets + size_t((key >> (kDigitBits * d)) & (kBuckets - 1))];
     }
     Item* from = items;
     Item* to = scratch;
-    for (int b = 0; b < keyBytes; ++b) {
-        size_t* count = &counts[size_t(b) * 256];
+    for (int d = 0; d < digits; ++d) {
+        size_t* count = &counts[size_t(d) * kBuckets];
         bool constant = false;
-        for (int v = 0; v < 256; ++v)
+        for (size_t v = 0; v < kBuckets; ++v)
             if (count[v] != 0) {
                 constant = count[v] == n;
                 break;
@@ -217,14 +221,14 @@ Item* ArraySortRadixPasses(Item* items, Item* scratch, size_t n, int keyBytes, K
         if (constant)
             continue;
         size_t offset = 0;
-        for (int v = 0; v < 256; ++v) {
+        for (size_t v = 0; v < kBuckets; ++v) {
             const size_t c = count[v];
             count[v] = offset;
             offset += c;
         }
-        const int shift = 8 * b;
+        const int shift = kDigitBits * d;
         for (size_t i = 0; i < n; ++i)
-            to[count[(keyOf(from[i]) >> shift) & 0xFF]++] = from[i];
+            to[count[(uint64_t(keyOf(from[i])) >> shift) & (kBuckets - 1)]++] = from[i];
         std::swap(from, to);
         if (n > 1000)
             qov::VTaskMgr::Yield();
