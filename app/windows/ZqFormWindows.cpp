@@ -33,6 +33,40 @@ public:
             stack->DisposeFreeWindows(keep, disposeMessageDialog);
     }
     void TrashUpdateRegion(VWindow* window) override { ::TrashUpdateRegion(window); }
+    bool GetPendingNotices(VWindow* window, VFormWindowNotices& outNotices) override
+    {
+        VZqWindowState* state = GetZqWindowState(window);
+        if (state == nullptr)
+            return false;
+        outNotices.fActivate = state->fActivationPending;
+        outNotices.fDeactivate = state->fDeactivationPending;
+        outNotices.fGotFocus = state->fFocusGainPending;
+        outNotices.fLostFocus = state->fFocusLossPending;
+        return true;
+    }
+    void ClearPendingNotices(VWindow* window, const VFormWindowNotices& notices) override
+    {
+        VZqWindowState* state = GetZqWindowState(window);
+        if (state == nullptr)
+            return;
+        if (notices.fActivate)
+            state->fActivationPending = false;
+        if (notices.fDeactivate)
+            state->fDeactivationPending = false;
+        if (notices.fGotFocus)
+            state->fFocusGainPending = false;
+        if (notices.fLostFocus)
+            state->fFocusLossPending = false;
+    }
+    void PostFocusEvent(VWindow* window) override
+    {
+        VZqWindowState* state = GetZqWindowState(window);
+        if (state == nullptr)
+            return;
+        VZqEvent* event = VZqEvent::CreateFocusEvent(window);
+        ProcessPostZqEvent(event, state->GetProcess());
+        event->Release();
+    }
     size_t CountStackWindows(saisierec* form) override
     {
         VWindowStack* stack = GetWindowStack(form->GetLanguageContext());

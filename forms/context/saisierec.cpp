@@ -361,14 +361,15 @@ bool saisierec::HandleEvent(const VFormEvent& event)
         case 18:
             Idle();
             return true;
+        case 8:
+        case 38:
+            HandleActivate();
+            return true;
         case 6:
             // Drawing waits for the graphics layer: the update is taken and its region dropped,
             // so that it does not come back before every other event.
             if (sWindowHost != nullptr && fWindow != nullptr)
                 sWindowHost->TrashUpdateRegion(fWindow);
-            return true;
-        case 8:
-        case 38:
             return true;
         case 1:
             return _HandleMouseDown(event);
@@ -420,6 +421,69 @@ bool saisierec::_HandleKey(const VFormEvent& event)
         return IAH_InvokeAction(VString(VZqActionNames::cancel));
     if (IsPlainEntry(fFocusedObject))
         fEditedTextDirty = true;
+    return true;
+}
+
+void saisierec::HandleActivate()
+{
+    static bool sDoingActivate = false;
+    VFormWindowNotices pending;
+    if (fWindow == nullptr || sWindowHost == nullptr || !sWindowHost->GetPendingNotices(fWindow, pending))
+        return;
+    if (sDoingActivate) {
+        // Handled again later, outside the activation running now.
+        sWindowHost->PostFocusEvent(fWindow);
+        return;
+    }
+    sDoingActivate = true;
+    // Opposite notices both pending cancel out and stay for later.
+    VFormWindowNotices taken;
+    bool activate = false, deactivate = false, gotFocus = false, lostFocus = false;
+    if (pending.fActivate != pending.fDeactivate) {
+        if (pending.fActivate) {
+            activate = !(fWindowActive && fActivatedOnce);
+            fActivatedOnce = true;
+            taken.fActivate = true;
+        } else {
+            deactivate = fWindowActive;
+            taken.fDeactivate = true;
+        }
+    }
+    if (pending.fGotFocus != pending.fLostFocus) {
+        if (pending.fGotFocus) {
+            gotFocus = !fWindowHasFocus;
+            taken.fGotFocus = true;
+        } else {
+            lostFocus = fWindowHasFocus;
+            taken.fLostFocus = true;
+        }
+    }
+    sWindowHost->ClearPendingNotices(fWindow, taken);
+    if (activate)
+        fWindowActive = true;
+    if (deactivate)
+        fWindowActive = false;
+    if (gotFocus)
+        fWindowHasFocus = true;
+    if (lostFocus)
+        fWindowHasFocus = false;
+    sDoingActivate = false;
+    if (activate || deactivate)
+        CallCycle(activate ? kFormEventActivate : kFormEventDeactivate, nullptr);
+}
+
+bool saisierec::HandleClose()
+{
+    if (!fCloseMethod.IsEmpty() && GetLanguageContext() != nullptr) {
+        ++fCycleDepth;
+        GetLanguageContext()->ExecuteProjectMethod(fCloseMethod, 0, nullptr);
+        --fCycleDepth;
+        return fCloseRequested;
+    }
+    // No method of the form hears of the close box: it cancels the form.
+    fCloseRequested = fCancelled = true;
+    fClosingAction = VString(VZqActionNames::cancel);
+    fFocusedObject = nullptr;
     return true;
 }
 
@@ -590,11 +654,8 @@ bool CloseAutoCloseModelessDialogs(bool force)
             }
         if (next == nullptr)
             break;
-        // The form hears of its close box; it closes when it then asks to end, or when nobody is
-        // there to answer it.
-        next->CallCycle(kFormEventCloseBox, nullptr);
-        const bool closing =
-            !IsAlive(next) || next->fCloseRequested || next->GetDialZq() == nullptr || !next->GetDialZq()->HasEventProc();
+        // The form hears of its close box as when the user clicks it, even when forced.
+        const bool closing = next->HandleClose();
         if (!IsAlive(next))
             continue;
         if (force || closing)

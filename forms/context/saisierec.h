@@ -47,6 +47,11 @@ public:
     virtual void IncrementCloseCounter() = 0;
 };
 
+// The notices the window layer keeps for a window until its form handles its focus event.
+struct VFormWindowNotices {
+    bool fActivate = false, fDeactivate = false, fGotFocus = false, fLostFocus = false;
+};
+
 // What the window layer does for forms.
 class IZqFormWindowHost {
 public:
@@ -63,6 +68,12 @@ public:
     virtual size_t CountStackWindows(saisierec* form) = 0;
     // Drops what the window asked to have drawn (nothing draws forms' pixels yet).
     virtual void TrashUpdateRegion(qov::VWindow* window) = 0;
+    // The activation and keyboard-focus notices pending on the window (false for a window the
+    // registry does not know), and clearing those named.
+    virtual bool GetPendingNotices(qov::VWindow* window, VFormWindowNotices& outNotices) = 0;
+    virtual void ClearPendingNotices(qov::VWindow* window, const VFormWindowNotices& notices) = 0;
+    // Posts a new focus event for the window to its process.
+    virtual void PostFocusEvent(qov::VWindow* window) = 0;
 };
 
 // What the program's dialogs ask the user for a form. Without them no alert shows and no
@@ -92,7 +103,7 @@ struct VFormEvent {
 enum : int32_t {
     kFormEventLoad = 1, kFormEventValidate = 3, kFormEventClicked = 4, kFormEventOutsideCall = 10,
     kFormEventDoubleClicked = 13, kFormEventMenuSelected = 18, kFormEventUnload = 24, kFormEventTimer = 27,
-    kFormEventCloseBox = 22,
+    kFormEventCloseBox = 22, kFormEventActivate = 11, kFormEventDeactivate = 12,
 };
 
 // Where a record form's data entry stands.
@@ -166,6 +177,14 @@ public:
     void SetEditedTextDirty(bool dirty) { fEditedTextDirty = dirty; }
     // The ticks the process may wait for events before this form needs its idle work.
     int32_t GetIdlingPeriod() const;
+    // The focus event reached the form: it takes the window's pending notices and runs On
+    // Activate or On Deactivate when the window's activation changed.
+    void HandleActivate();
+    bool IsWindowActive() const { return fWindowActive; }
+    bool WindowHasFocus() const { return fWindowHasFocus; }
+    // The close box: the window's close method runs when it has one (and may end the form);
+    // otherwise the form ends cancelled. Whether the form is closing.
+    bool HandleClose();
 
     // --- Standard actions: accept ends the form once no mandatory value is missing; cancel ends
     // and cancels it; deleteRecord, confirmed, does both.
@@ -224,6 +243,9 @@ private:
     bool fOpened = true;
     bool fSuspended = false;
     bool fInIdle = false;
+    bool fWindowActive = false;
+    bool fWindowHasFocus = false;
+    bool fActivatedOnce = false;
     int32_t fCycleDepth = 0;
 };
 

@@ -111,12 +111,13 @@ TEST_F(FormsInProcesses, ClicksReachTheEventProcedureOfAProcesssDialogWithTheObj
 
     // Its timer of 9 ticks and the usual wait of 6 are both served by waiting 3.
     EXPECT_EQ(periods.front(), 3);
-    ASSERT_TRUE(Pump([&] { return !calls.empty(); }));
-    EXPECT_EQ(calls.front(), " 27 in process 1");   // On Timer, about no object
+    auto heard = [&](const char* inCall) { return std::find(calls.begin(), calls.end(), inCall) != calls.end(); };
+    ASSERT_TRUE(Pump([&] { return heard(" 27 in process 1"); }));   // On Timer, about no object
+    EXPECT_EQ(calls.front(), " 11 in process 1");   // On Activate, as the window came to the front
 
     const VZqFormDescription* form = record->fForm->GetForm();
     Click(record->GetWindow(), *form->FindObject(VString("mess0")));
-    ASSERT_TRUE(Pump([&] { return std::find(calls.begin(), calls.end(), "mess0 4 in process 1") != calls.end(); }));
+    ASSERT_TRUE(Pump([&] { return heard("mess0 4 in process 1"); }));
     EXPECT_EQ(record->fZ->GetDialogVariable().ToUTF8(), "mess0");   // a click keeps it
     EXPECT_FALSE(record->fZ->fCloseRequested);
 

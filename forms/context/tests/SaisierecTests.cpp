@@ -66,6 +66,21 @@ public:
     void DisposeFreeWindows(saisierec*, size_t, bool) override {}
     size_t CountStackWindows(saisierec*) override { return 0; }
     void TrashUpdateRegion(qov::VWindow* window) override { window->Validate(); }
+    bool GetPendingNotices(qov::VWindow*, VFormWindowNotices& outNotices) override
+    {
+        outNotices = fNotices;
+        return true;
+    }
+    void ClearPendingNotices(qov::VWindow*, const VFormWindowNotices& notices) override
+    {
+        fNotices.fActivate &= !notices.fActivate;
+        fNotices.fDeactivate &= !notices.fDeactivate;
+        fNotices.fGotFocus &= !notices.fGotFocus;
+        fNotices.fLostFocus &= !notices.fLostFocus;
+    }
+    void PostFocusEvent(qov::VWindow*) override { ++fPosted; }
+    VFormWindowNotices fNotices;
+    int fPosted = 0;
     std::vector<qov::VWindow*> fDisposed;
 };
 
@@ -272,14 +287,14 @@ TEST_F(Saisierec, AModelessDialogIsKilledWithItsWindow)
     EXPECT_EQ(saisierec::GetAllForms(), std::vector<saisierec*>{modal});
     EXPECT_EQ(host.fDisposed, std::vector<qov::VWindow*>{window});
 
-    // At quit, a modeless dialog marked to close automatically whose procedure does not end it
-    // stays unless forced.
+    // At quit, a modeless dialog marked to close automatically hears of its close box: with no
+    // close method it ends cancelled and goes; one not so marked stays.
+    saisierec* closes = OpenDialog(quiet, true);
+    closes->fAutoClose = true;
     saisierec* stays = OpenDialog(quiet, true);
-    stays->fAutoClose = true;
-    EXPECT_FALSE(CloseAutoCloseModelessDialogs(false));
-    EXPECT_EQ(quiet.fCalls, (std::vector<std::string>{":22"}));
-    EXPECT_TRUE(CloseAutoCloseModelessDialogs(true));
-    EXPECT_EQ(saisierec::GetAllForms(), std::vector<saisierec*>{modal});
+    EXPECT_TRUE(CloseAutoCloseModelessDialogs(false));
+    EXPECT_EQ(saisierec::GetAllForms(), (std::vector<saisierec*>{modal, stays}));
+    EXPECT_FALSE(stays->fCloseRequested);
 }
 
 TEST_F(Saisierec, AFormWithoutDescriptionDoesNotOpen)
@@ -290,4 +305,36 @@ TEST_F(Saisierec, AFormWithoutDescriptionDoesNotOpen)
     EXPECT_TRUE(form.fCloseRequested);
     EXPECT_TRUE(form.fCancelled);
     EXPECT_FALSE(form.IsOpen());
+}
+
+TEST_F(Saisierec, TheFocusEventRunsOnActivateAndOnDeactivateOncePerChange)
+{
+    LoggingRecord record;
+    saisierec* form = OpenDialog(record);
+    VFormEvent focus;
+    focus.what = 38;
+    focus.window = form->GetWindow();
+    const struct {
+        VFormWindowNotices pending;
+        std::vector<std::string> calls;
+        bool active, focused;
+        VFormWindowNotices left;
+    } cases[] = {
+        {{true, false, true, false}, {":11"}, true, true, {}},
+        {{true, false, false, false}, {}, true, true, {}},                 // already active
+        {{true, true, false, true}, {}, true, false, {true, true, false, false}},   // they cancel out
+        {{false, true, false, false}, {":12"}, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        record.fCalls.clear();
+        host.fNotices = c.pending;
+        EXPECT_TRUE(drivesaisie(form, focus));
+        EXPECT_EQ(record.fCalls, c.calls);
+        EXPECT_EQ(form->IsWindowActive(), c.active);
+        EXPECT_EQ(form->WindowHasFocus(), c.focused);
+        EXPECT_EQ(host.fNotices.fActivate, c.left.fActivate);
+        EXPECT_EQ(host.fNotices.fDeactivate, c.left.fDeactivate);
+        EXPECT_EQ(host.fNotices.fGotFocus, c.left.fGotFocus);
+        EXPECT_EQ(host.fNotices.fLostFocus, c.left.fLostFocus);
+    }
 }
