@@ -5,9 +5,11 @@
 #include "app/processes/processid.h"
 #include "app/windows/VWindowStack.h"
 #include "app/windows/VZqWindowManager.h"
+#include "app/windows/VZqWindowPlacement.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "forms/context/saisierec.h"
 #include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
 
 using qov::VWindow;
 
@@ -87,6 +89,49 @@ void RemoveZqFormWindowHost()
 {
     if (saisierec::GetWindowHost() == &sHost)
         saisierec::SetWindowHost(nullptr);
+}
+
+bool UseWindowFromWindowStack(saisierec* form, saisierec** previous)
+{
+    if (previous != nullptr)
+        *previous = nullptr;
+    VWindowStack* stack = form != nullptr ? GetWindowStack(form->GetLanguageContext()) : nullptr;
+    const StZqWindowInfo* top = stack != nullptr ? stack->GetTopEntry() : nullptr;
+    if (top == nullptr || top->window.Get() == nullptr)
+        return false;
+    VWindow* window = top->window.Get();
+    form->fCloseMethod = top->closeMethod;
+    form->fSaveGeometry = top->saveGeometry;
+    form->SetInitialGeometry(top->geometry.Get());
+    stack->SwapTopWindowWorkerMessages(form->fWorkerMessages);
+    // Windows are made parked far off the screens.
+    const qov::VRect content = window->GetContentFrame();
+    if (content.GetX() < -5000)
+        mySetWindowPos(window, float(content.GetX() + 10000), float(content.GetY() + 10000));
+    if (saisierec* shown = GetZFromWindow(window)) {
+        shown->Suspend();
+        if (previous != nullptr)
+            *previous = shown;
+    }
+    form->SetWindow(window);
+    if (!window->IsVisible() && !IsSheetWindow(window))
+        myShowWindow(window);
+    return true;
+}
+
+void CheckDialogKeyboardFocus(saisierec* form)
+{
+    VWindow* window = form != nullptr ? form->GetWindow() : nullptr;
+    if (window == nullptr || form->GetDialZq() != nullptr || HasKeyboardFocusZq(window))
+        return;
+    const int32_t process = processid();
+    for (VWindow* front : qov::VWindowMgr::GetWindows()) {
+        if (front == window)
+            break;
+        if (getprocessid(front) == process && HasKeyboardFocusZq(front))
+            return;   // a window in front keeps it
+    }
+    SetKeyboardFocusZq(window, false);
 }
 
 saisierec* GetZForEvent(VZqEvent* event)

@@ -9,6 +9,14 @@ class VZqEvent;
 void InstallZqFormWindowHost();
 void RemoveZqFormWindowHost();
 
+// Gives the form the top window of its process's window stack, with what the window's opening
+// said (close method, saved bounds, geometry, worker messages); a form the window showed is
+// suspended and returned in previous. False, with no previous form, when the stack is empty.
+bool UseWindowFromWindowStack(saisierec* form, saisierec** previous);
+// Gives the keyboard focus to a dialog's window unless a window of the process in front of it
+// has it; nothing for an internal dialog record's form.
+void CheckDialogKeyboardFocus(saisierec* form);
+
 // The form of the event's target window when that window belongs to the current process, null
 // otherwise.
 saisierec* GetZForEvent(VZqEvent* event);

@@ -1,6 +1,7 @@
 // Forms loaded from the database's form resources.
 #include "forms/context/VFormContext.h"
 
+#include "forms/context/VFormGeometry.h"
 #include "forms/description/VZqFormDescription.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -26,7 +27,13 @@ VFormContext::VFormContext(VZqDatabase* database, VDBLanguageContext* context, V
 VFormContext::~VFormContext()
 {
     qov::ReleaseRefCountable(&fDescription);
+    qov::ReleaseRefCountable(&fInitialGeometry);
     qov::ReleaseRefCountable(&fLocalizer);
+}
+
+void VFormContext::SetInitialGeometry(VFormGeometry* geometry)
+{
+    qov::CopyRefCountable(&fInitialGeometry, geometry);
 }
 
 qov::VString VFormContext::LocalizeText(const qov::VString& text) const

@@ -10,6 +10,7 @@ class CPseudoResContainer;
 class VDBLanguageContext;
 class VDBTableContext;
 class VDBZqTableProxy;
+class VFormGeometry;
 class VZqDatabase;
 class VZqFormDescription;
 class VZqLocalizationManager;
@@ -56,6 +57,10 @@ public:
     int32_t GetCurrentPage() const { return fCurrentPage; }
     void SelectPage(int32_t page) { fCurrentPage = page; }
 
+    // The geometry the form's window opens with (retained; null drops it).
+    void SetInitialGeometry(VFormGeometry* geometry);
+    VFormGeometry* GetInitialGeometry() const { return fInitialGeometry; }
+
     // The On Timer period in ticks (0 none, -1 at every idle pass) and the tick it last ran at.
     void SetTimer(int32_t period, uint32_t lastTick)
     {
@@ -87,6 +92,7 @@ private:
     VZqLocalizationManager* fLocalizer;            // retained
     VCurrentForm fForm;
     VZqFormDescription* fDescription = nullptr;   // retained
+    VFormGeometry* fInitialGeometry = nullptr;    // retained
     int32_t fCreatingProcess;
     int32_t fCurrentPage = 0;                     // 1 once loaded
     int32_t fTimerPeriod = 0;

@@ -217,6 +217,9 @@ void saisierec::Resume()
     if (!fSuspended)
         return;
     fSuspended = false;
+    // The window shows this form again.
+    if (fOpen && fWindow != nullptr && sWindowHost != nullptr)
+        sWindowHost->AssociateForm(this, fWindow);
     if (fSavedFocusedObject != nullptr)
         fFocusedObject = fSavedFocusedObject;
     fSavedFocusedObject = nullptr;

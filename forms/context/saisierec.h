@@ -9,10 +9,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "app/tasks/VZqWorker.h"
 #include "forms/actions/VZqActionManager.h"
 #include "forms/context/VFormContext.h"
 #include "forms/description/VZqFormDescription.h"
@@ -219,7 +221,10 @@ public:
     int32_t fOutsideCall = 0;           // an outside call waits for the next idle pass
     bool fMessageDialog = false;
     qov::VString fCloseMethod;
+    bool fSaveGeometry = false;         // the window's bounds are saved for the form when it closes
     int32_t fStackLevel = 0;            // window stack entries when the form opened
+    // Worker messages posted to the window before the form showed in it.
+    std::list<qov::VRefPtr<VZqWorkerMessage>> fWorkerMessages;
 
 private:
     void _Init();

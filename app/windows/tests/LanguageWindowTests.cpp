@@ -14,6 +14,7 @@
 #include "app/tasks/VZqWorker.h"
 #include "app/windows/VWindowStack.h"
 #include "app/windows/VZqWindowManager.h"
+#include "app/windows/ZqFormWindows.h"
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "dbbinding/interface/tests/DatabaseStandIn.h"
@@ -21,6 +22,7 @@
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "forms/context/VFormContext.h"
 #include "forms/context/VFormGeometry.h"
+#include "forms/context/saisierec.h"
 #include "forms/context/tests/FormResourcesInMemory.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -359,6 +361,58 @@ TEST_F(LanguageWindows, AProcessKeepsOneWindowStackInItsLanguageContext)
     VWindow* window = NewFormWindowFromLanguage(first, loader, VCurrentForm{0, VString("Entry")}, 8, 65536, 262144, false);
     EXPECT_TRUE(GetWindowStack(context)->FindWindow(window));
     first->DisposeWindows();
+    context->Release();
+    root->Release();
+}
+
+TEST_F(LanguageWindows, AFormTakesTheStacksTopWindowAndSuspendsTheFormShownInIt)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
+    VWindowStack* processStack = GetWindowStack(context);
+    auto open = [&](saisierec& form) {
+        form.LoadForm(VCurrentForm{0, VString("Entry")});
+        saisierec* previous = reinterpret_cast<saisierec*>(uintptr_t(0x10));
+        const bool taken = UseWindowFromWindowStack(&form, &previous);
+        form.Open(false);
+        return std::make_pair(taken, previous);
+    };
+    saisierec none(nullptr, context, nullptr);
+    EXPECT_EQ(open(none), std::make_pair(false, static_cast<saisierec*>(nullptr)));   // an empty stack
+
+    VFormContext loader(nullptr, &forms);
+    VWindow* window = NewFormWindowFromLanguage(processStack, loader, VCurrentForm{0, VString("Kept")}, 8, 65536, 262144, true);
+    ASSERT_NE(window, nullptr);
+    auto message = qov::VRefPtr<VZqWorkerMessage>::AdoptRef(VZqWorkerMessage::CreateProjectMethodMessage(VString("m"), nullptr, false));
+    processStack->PostTopWindowWorkerMessage(window, message.Get());
+
+    // A database whose structure holds the test's forms.
+    struct FormsDatabase : VZqDatabaseStandIn {
+        explicit FormsDatabase(CPseudoResContainer* forms) : fForms(forms) {}
+        CPseudoResContainer* GetStructureResources() const override { return fForms; }
+        CPseudoResContainer* fForms;
+    } database(&forms);
+    saisierec first(&database, context, nullptr);
+    EXPECT_EQ(open(first), std::make_pair(true, static_cast<saisierec*>(nullptr)));
+    EXPECT_EQ(first.GetWindow(), window);
+    EXPECT_EQ(GetZFromWindow(window), &first);
+    EXPECT_TRUE(first.fSaveGeometry);
+    EXPECT_EQ(first.fWorkerMessages.size(), 1u);   // carried over from the window
+
+    saisierec second(&database, context, nullptr);
+    EXPECT_EQ(open(second), std::make_pair(true, static_cast<saisierec*>(&first)));
+    EXPECT_TRUE(first.IsSuspended());
+    EXPECT_EQ(GetZFromWindow(window), &second);
+    second.Close();
+    first.Resume();
+    EXPECT_EQ(GetZFromWindow(window), &first);   // the window shows it again
+
+    // The dialog's window takes the keyboard focus unless a window of the process in front has it.
+    SetKeyboardFocusZq(nullptr, false);
+    CheckDialogKeyboardFocus(&first);
+    EXPECT_TRUE(HasKeyboardFocusZq(window));
+    first.Close();
+    processStack->DisposeWindows();
     context->Release();
     root->Release();
 }
