@@ -1,6 +1,7 @@
 // Sorting parallel arrays, searching arrays, array statistics, and the legacy colours.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "language/values/ArrayStatistics.h"
 #include "language/values/ArrayStorage.h"
 #include "language/values/ZqErrorNumbers.h"
+#include "platform/fundo/intl/VCollator.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/values/VTime.h"
 #include "platform/fundo/values/VValueSingle.h"
@@ -256,6 +258,54 @@ TEST_F(ArraySortTest, SingleTextKeyMatchesTheGeneralSort)
         EXPECT_EQ(TextsOf(fast[0]), TextsOf(general[0]));
         for (champvar* a : {&fast[0], &fast[1], &general[0], &general[1], &general[2]})
             effcv(*a);
+    }
+}
+
+// Text keys among several keys compare by collation keys too: the order must be the collator's,
+// key by key, equal elements kept in place.
+TEST_F(ArraySortTest, TextKeysAmongSeveralSortAsTheCollatorCompares)
+{
+    constexpr int32_t n = 5000;
+    const std::vector<std::string> words = {"", "a", "A", "\u00E1", "co-op", "coop", "Coop", "z\u0602", "z", "\u00C6sop",
+                                            "aesop", "stra\u00DFe", "strasse", "10", "9"};
+    std::mt19937 random(3);
+    std::vector<std::string> texts(static_cast<size_t>(n));
+    std::vector<int32_t> groups(static_cast<size_t>(n)), tags(static_cast<size_t>(n));
+    for (int32_t i = 0; i < n; ++i) {
+        texts[size_t(i)] = words[random() % words.size()];
+        groups[size_t(i)] = int32_t(random() % 3);
+        tags[size_t(i)] = i + 1;
+    }
+    const qov::VCollator* collator = qov::VIntlMgr::GetCurrent()->GetCollator();
+    for (const bool textFirst : {true, false}) {
+        for (const uint8_t ascending : {uint8_t(1), uint8_t(0)}) {
+            champvar set[3];
+            Texts(set[0], texts);
+            Longs(set[1], groups);
+            Longs(set[2], tags);
+            const sortarraysKey byText{0, ascending}, byGroup{1, uint8_t(1 - ascending)};
+            const sortarraysKey keys[2] = {textFirst ? byText : byGroup, textFirst ? byGroup : byText};
+            sortarraysLink link;
+            link.arrayCount = 3;
+            link.arrays = set;
+            link.keyCount = 2;
+            link.keys = keys;
+            ASSERT_EQ(QuickSortArrayCV(link), 0);
+
+            std::vector<int32_t> expected = tags;
+            std::stable_sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+                const int text = int(collator->CompareString(VString(texts[size_t(a - 1)]), VString(texts[size_t(b - 1)]), true));
+                const int byTextOrder = ascending ? text : -text;
+                const int group = groups[size_t(a - 1)] - groups[size_t(b - 1)];
+                const int byGroupOrder = ascending ? -group : group;
+                const int first = textFirst ? byTextOrder : byGroupOrder, second = textFirst ? byGroupOrder : byTextOrder;
+                return first != 0 ? first < 0 : second < 0;
+            });
+            expected.insert(expected.begin(), 0);
+            EXPECT_EQ(LongsOf(set[2]), expected) << (textFirst ? "text first" : "group first") << int(ascending);
+            for (champvar& a : set)
+                effcv(a);
+        }
     }
 }
 

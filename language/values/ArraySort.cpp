@@ -18,6 +18,23 @@
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
 
+// The collation keys of elements 1 to n of a Unicode text array, each made once: two compared as
+// bytes order as comparing their texts does (the same collator, diacritics significant), so that a
+// sort compares bytes instead of asking the collator at every comparison.
+struct ArraySortTextKeys {
+    static constexpr int32_t kStep = 32768;   // elements between yields
+
+    std::string fBytes;
+    std::vector<size_t> fStarts;   // element i's key: [fStarts[i], fStarts[i + 1])
+
+    std::string_view At(int32_t i) const
+    {
+        return std::string_view(fBytes.data() + fStarts[size_t(i)], fStarts[size_t(i) + 1] - fStarts[size_t(i)]);
+    }
+    // False, with nothing made, for another kind of array, one shorter than n, or no collator.
+    bool Make(const champvar& array, int32_t n, qov::VCollator* collator);
+};
+
 namespace {
 
 template <class T>
@@ -340,40 +357,23 @@ bool ArraySortSingleNumericKey(const champvar& array, int32_t n, bool ascending,
     }
 }
 
-// One key on a Unicode text array: the collation key of each element made once, then the
-// positions ordered by comparing keys as bytes, which orders as comparing the texts does (the same
-// collator and level); equal texts keep their order. Sorted in blocks, then merged, the sort
-// yields between steps as the other sorts do. False, with nothing done, for other arrays or
-// without a collator.
+// One key on a Unicode text array: the positions ordered by the elements' collation keys (see
+// ArraySortTextKeys); equal texts keep their order. Sorted in blocks, then merged, the sort yields
+// between steps as the other sorts do. False, with nothing done, when there are no keys to make.
 bool ArraySortSingleTextKey(const champvar& array, int32_t n, bool ascending, qov::VCollator* collator,
                             std::vector<int32_t>& permutation)
 {
-    qov::VCollator* c = array.typ == kCV_UnicodeTextArray ? ArraySortCollator(collator) : nullptr;
-    if (c == nullptr)
+    ArraySortTextKeys keys;
+    if (!keys.Make(array, n, collator))
         return false;
-    constexpr int32_t kStep = 32768;
-    std::string keys, key;
-    std::vector<size_t> starts(size_t(n) + 2);
-    for (int32_t i = 1; i <= n; ++i) {
-        const ZqUnicodeText* text = reinterpret_cast<const ZqUnicodeText*>(GetArrayElementPtr(array, i));
-        c->GetSortKey(text->GetCPointer(), text->GetLength(), true, key);
-        starts[size_t(i)] = keys.size();
-        keys += key;
-        if (i % kStep == 0)
-            qov::VTaskMgr::Yield();
-    }
-    starts[size_t(n) + 1] = keys.size();
-    const auto keyOf = [&](int32_t i) {
-        return std::string_view(keys.data() + starts[size_t(i)], starts[size_t(i) + 1] - starts[size_t(i)]);
-    };
-    const auto before = [&](int32_t a, int32_t b) { return ascending ? keyOf(a) < keyOf(b) : keyOf(b) < keyOf(a); };
+    const auto before = [&](int32_t a, int32_t b) { return ascending ? keys.At(a) < keys.At(b) : keys.At(b) < keys.At(a); };
     const auto positions = permutation.begin() + 1;
     const int64_t count = n;
-    for (int64_t from = 0; from < count; from += kStep) {
-        std::stable_sort(positions + from, positions + std::min(count, from + kStep), before);
+    for (int64_t from = 0; from < count; from += ArraySortTextKeys::kStep) {
+        std::stable_sort(positions + from, positions + std::min(count, from + ArraySortTextKeys::kStep), before);
         qov::VTaskMgr::Yield();
     }
-    for (int64_t width = kStep; width < count; width *= 2) {
+    for (int64_t width = ArraySortTextKeys::kStep; width < count; width *= 2) {
         for (int64_t from = 0; from + width < count; from += 2 * width) {
             std::inplace_merge(positions + from, positions + from + width, positions + std::min(count, from + 2 * width),
                                before);
@@ -472,6 +472,26 @@ int16_t ArraySortPermute(champvar& array, const std::vector<int32_t>& permutatio
 
 }  // namespace
 
+bool ArraySortTextKeys::Make(const champvar& array, int32_t n, qov::VCollator* collator)
+{
+    qov::VCollator* c = array.typ == kCV_UnicodeTextArray && GetArraySize(array) >= n ? ArraySortCollator(collator) : nullptr;
+    if (c == nullptr)
+        return false;
+    std::string key;
+    fBytes.clear();
+    fStarts.assign(size_t(n) + 2, 0);
+    for (int32_t i = 1; i <= n; ++i) {
+        const ZqUnicodeText* text = reinterpret_cast<const ZqUnicodeText*>(GetArrayElementPtr(array, i));
+        c->GetSortKey(text->GetCPointer(), text->GetLength(), true, key);
+        fStarts[size_t(i)] = fBytes.size();
+        fBytes += key;
+        if (i % kStep == 0)
+            qov::VTaskMgr::Yield();
+    }
+    fStarts[size_t(n) + 1] = fBytes.size();
+    return true;
+}
+
 QSortMultiArray::QSortMultiArray(sortarraysLink& link) : fLink(link) {}
 
 QSortMultiArray::~QSortMultiArray() = default;
@@ -499,7 +519,9 @@ int QSortMultiArray::CompareElements(int32_t a, int32_t b) const
         const sortarraysKey& key = fLink.keys[k];
         if (key.arrayNumber < 0 || key.arrayNumber >= fLink.arrayCount)
             continue;
-        const int r = ArraySortCompare(fLink.arrays[key.arrayNumber], a, b, fLink.collator);
+        const ArraySortTextKeys* keys = size_t(k) < fTextKeys.size() ? fTextKeys[size_t(k)].get() : nullptr;
+        const int r = keys != nullptr ? keys->At(a).compare(keys->At(b))
+                                      : ArraySortCompare(fLink.arrays[key.arrayNumber], a, b, fLink.collator);
         if (r != 0)
             return key.ascending ? r : -r;
     }
@@ -591,7 +613,22 @@ int16_t QSortMultiArray::Sort()
                 fPermutation.clear();
                 return memFullErr;
             }
+            // Text keys compare by their collation keys, made once each.
+            try {
+                fTextKeys.resize(size_t(fLink.keyCount));
+                for (int32_t k = 0; k < fLink.keyCount; ++k) {
+                    const int32_t number = fLink.keys[k].arrayNumber;
+                    if (number < 0 || number >= fLink.arrayCount || fLink.arrays[number].typ != kCV_UnicodeTextArray)
+                        continue;
+                    auto keys = std::make_unique<ArraySortTextKeys>();
+                    if (keys->Make(fLink.arrays[number], fLink.sortedCount, fLink.collator))
+                        fTextKeys[size_t(k)] = std::move(keys);
+                }
+            } catch (const std::bad_alloc&) {
+                fTextKeys.clear();  // the comparisons ask the collator instead
+            }
             MergeSortIter(1, fLink.sortedCount);
+            fTextKeys.clear();
             fScratch.clear();
             fScratch.shrink_to_fit();
         }

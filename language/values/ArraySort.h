@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "language/values/LanguageValue.h"
@@ -29,6 +30,8 @@ struct sortarraysLink {
 };
 
 // A stable merge sort of element positions 1 to n on the keys, then each array moved once.
+struct ArraySortTextKeys;
+
 class QSortMultiArray {
 public:
     explicit QSortMultiArray(sortarraysLink& link);
@@ -48,6 +51,8 @@ private:
     sortarraysLink& fLink;
     std::vector<int32_t> fPermutation;
     std::vector<int32_t> fScratch;
+    // By key: the collation keys of a Unicode text key array, made before the comparisons.
+    std::vector<std::unique_ptr<ArraySortTextKeys>> fTextKeys;
 };
 
 int16_t QuickSortArrayCV(sortarraysLink& link);
