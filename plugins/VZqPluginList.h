@@ -34,6 +34,7 @@
 
 #include "platform/carbon/Forward.h"
 #include "platform/fundo/base/VObject.h"
+#include "platform/fundo/files/VFilePath.h"
 #include "platform/fundo/strings/VString.h"
 
 struct ZqPluginUnistring {
@@ -94,6 +95,10 @@ public:
     // Why the plug-in failed to load; empty for a plug-in that loaded.
     const qov::VString& GetFailureMessage() const { return fFailure; }
     void SetFailureMessage(const qov::VString& message) { fFailure = message; }
+    // Where the plug-in lives: a folder (a bundle, its resources in "Contents/Resources") or a
+    // single file; empty for a plug-in registered in-process.
+    const qov::VFilePath& GetPath() const { return fPath; }
+    void SetPath(const qov::VFilePath& path) { fPath = path; }
 
 private:
     int16_t fID;
@@ -101,6 +106,7 @@ private:
     qov::VString fVersion;
     bool fUnicode;
     qov::VString fFailure;
+    qov::VFilePath fPath;
 };
 
 class VZqPluginList {

@@ -13,7 +13,7 @@
 #include "app/legacy/VZqResourceFile.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "app/core/ZqPreferenceFiles.h"
-#include "app/core/ZqResourceFolders.h"
+#include "resources/localization/ZqResourceFolders.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "forms/dragdrop/VDragContext.h"
@@ -140,7 +140,7 @@ bool VZqCoreApplication::Init(uLONG inOptions)
 void VZqCoreApplication::_Init_DialogDatabase()
 {
     // The program goes on without its own dialogs when they cannot be read.
-    VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::OpenForZq(fResourceChain);
+    VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::OpenForZq(fResourceChain, fLocalizationManager);
     VZqDatabase_dialzq::Set(dialogs);
     if (dialogs != nullptr)
         dialogs->Release();

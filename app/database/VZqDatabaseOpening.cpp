@@ -19,6 +19,7 @@
 #include "language/syntax/VZqConstant.h"
 #include "language/text/LegacyInterface.h"
 #include "language/interpreter/ZqErrors.h"
+#include "platform/carbon/LegacyHandles.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -30,6 +31,7 @@
 #include "platform/fundo/values/VBlob.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VResourceChain.h"
 #include "resources/localization/VZqLocalizationManager.h"
 #include "resources/resman/CPseudoResContainer.h"
 #include "resources/resman/CPseudoResManager.h"
@@ -297,23 +299,51 @@ private:
 
 }  // namespace
 
-bool VZqDatabase_application::_Init_Constants(bool)
+VZqConstantList* CreateZqConstantList(VZqLocalizationManager* texts, VResourceChain* chain)
 {
-    if (fConstants != nullptr) {
-        VZqConstantsManager::Get()->Unregister(fConstants);
-        ReleaseRefCountable(&fConstants);
-    }
-    VLocalizationManager* texts = fLocalizationManager != nullptr ? fLocalizationManager->GetMainLocalizer() : nullptr;
     std::vector<VRefPtr<VValueBag>> groups;
-    if (texts == nullptr || !texts->RetainGroupBagsByRestype(VString("x-ZqK#"), groups) || groups.empty())
-        return true;
+    VLocalizationManager* main = texts != nullptr ? texts->GetMainLocalizer() : nullptr;
+    if (main != nullptr)
+        main->RetainGroupBagsByRestype(VString("x-ZqK#"), groups);
     std::vector<const VValueBag*> bags;
     for (const auto& group : groups)
         bags.push_back(group.Get());
-    DatabaseTexts localizer(fLocalizationManager);
-    fConstants = VZqConstantList::Create(&localizer, &bags, nullptr);
-    if (fConstants != nullptr)
-        VZqConstantsManager::Get()->Register(fConstants);
+    std::vector<ZqConstantResource> resources;
+    const ResType kConstantsType = FourCC("ZqK#");
+    const int16_t count = chain != nullptr ? chain->CountResources(kConstantsType) : 0;
+    for (int16_t n = 1; n <= count; ++n) {
+        Handle resource = chain->GetIndResource(kConstantsType, n);
+        if (resource == nullptr || *resource == nullptr)
+            continue;
+        ZqConstantResource entry;
+        ResType type = 0;
+        unsigned char name[256] = {0};
+        chain->GetResInfo(resource, &entry.id, &type, name);
+        entry.name = VString(std::string(reinterpret_cast<const char*>(name + 1), name[0]).c_str());
+        const auto* bytes = reinterpret_cast<const uint8_t*>(*resource);
+        entry.data.assign(bytes, bytes + GetHandleSize(resource));
+        resources.push_back(std::move(entry));
+    }
+    if (bags.empty() && resources.empty())
+        return nullptr;
+    DatabaseTexts localizer(texts);
+    return VZqConstantList::Create(texts != nullptr ? &localizer : nullptr, &bags, &resources);
+}
+
+void ReplaceRegisteredZqConstants(VZqConstantList*& ioList, VZqConstantList* newList)
+{
+    if (ioList != nullptr) {
+        VZqConstantsManager::Get()->Unregister(ioList);
+        ReleaseRefCountable(&ioList);
+    }
+    ioList = newList;
+    if (ioList != nullptr)
+        VZqConstantsManager::Get()->Register(ioList);
+}
+
+bool VZqDatabase_application::_Init_Constants(bool)
+{
+    ReplaceRegisteredZqConstants(fConstants, CreateZqConstantList(fLocalizationManager, nullptr));
     return true;
 }
 

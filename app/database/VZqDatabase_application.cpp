@@ -302,10 +302,7 @@ VZqDatabase_application::~VZqDatabase_application()
         qov::ReleaseRefCountable(&fRoot);
     }
     ForgetDatabaseDBParams(this);
-    if (fConstants != nullptr) {
-        VZqConstantsManager::Get()->Unregister(fConstants);
-        qov::ReleaseRefCountable(&fConstants);
-    }
+    ReplaceRegisteredZqConstants(fConstants, nullptr);
     // The parameters record belongs to the structure's resources (or to the object).
     fParam = nullptr;
     qov::ReleaseRefCountable(&fClientFolder);

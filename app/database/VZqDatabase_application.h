@@ -134,6 +134,14 @@ private:
 
 // The database is also what pointers and the tokeniser ask about table and field names.
 // It is also what number formats ask about its named formats (its entry filters) and separators.
+// The language's constants of a set of texts ("x-ZqK#" groups, their keys resolved by the same
+// texts) and of the 'ZqK#' resources of a resource chain, either none: a new list, null when
+// neither holds any.
+VZqConstantList* CreateZqConstantList(VZqLocalizationManager* texts, VResourceChain* chain);
+// Puts a new list (its reference taken over; none allowed) in the place of a registered one: the
+// old list leaves the constants manager and is released, the new one is registered.
+void ReplaceRegisteredZqConstants(VZqConstantList*& ioList, VZqConstantList* newList);
+
 class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure, public IZqFolderDatabase,
                                 public IZqFormatSource {
 public:

@@ -4,7 +4,10 @@
 
 #include <cstring>
 
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqParameters.h"
+#include "app/files/ZqFolders.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/tasks/VZqTask.h"
@@ -18,8 +21,15 @@
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
+#include "platform/carbon/ResourceFiles.h"
+#include "platform/fundo/files/VFile.h"
+#include "platform/fundo/files/VFolder.h"
 #include "platform/fundo/values/VBlob.h"
+#include "plugins/VZqPluginList.h"
+#include "resources/localization/VZqLocalizationManager.h"
+#include "resources/localization/ZqResourceFolders.h"
 #include "resources/methods/MethodListFormat.h"
+#include "resources/methods/VMethodList_resource.h"
 #include "resources/resman/CPseudoResContainer.h"
 
 using namespace qov;
@@ -28,6 +38,14 @@ namespace {
 constexpr OsType kFormType = FourCC("FOZq");
 
 VZqDatabase_dialzq* sApplicationDialogs = nullptr;   // one reference
+
+// The resources folder of a plug-in's bundle (a new reference); null for a plug-in of one file.
+VFolder* PlugInResourcesFolder(const VZqPlugin& inPlugin)
+{
+    if (!inPlugin.GetPath().IsFolder())
+        return nullptr;
+    return new VFolder(VFilePath(inPlugin.GetPath()).ToSubFolder(VString("Contents")).ToSubFolder(VString("Resources")));
+}
 }  // namespace
 
 VZqDatabase_dialzq::VZqDatabase_dialzq(CPseudoResContainer* inResources, const VString& inPlugInName)
@@ -35,15 +53,46 @@ VZqDatabase_dialzq::VZqDatabase_dialzq(CPseudoResContainer* inResources, const V
 {
 }
 
-VZqDatabase_dialzq::VZqDatabase_dialzq(VResourceChain* inChain) : fChain(inChain)
+VZqDatabase_dialzq::VZqDatabase_dialzq(VResourceChain* inChain, VZqLocalizationManager* inTexts,
+                                       const VZqPlugin* inPlugin)
+    : fChain(inChain), fPlugin(inPlugin), fTexts(inTexts)
 {
     if (fChain != nullptr)
         fChain->Retain();
+    if (fTexts != nullptr)
+        fTexts->Retain();
 }
 
-VZqDatabase_dialzq* VZqDatabase_dialzq::OpenForZq(VResourceChain* inChain)
+VZqDatabase_dialzq* VZqDatabase_dialzq::OpenForZq(VResourceChain* inChain, VZqLocalizationManager* inTexts)
 {
-    auto* database = new VZqDatabase_dialzq(inChain);
+    auto* database = new VZqDatabase_dialzq(inChain, inTexts);
+    if (!database->_Open()) {
+        database->Release();
+        return nullptr;
+    }
+    return database;
+}
+
+VZqDatabase_dialzq* VZqDatabase_dialzq::OpenForPlugin(const VZqPlugin* inPlugin)
+{
+    if (inPlugin == nullptr || inPlugin->GetPath().IsEmpty())
+        return nullptr;
+    // The plug-in's resource files: those of its bundle's resources folder, or its own file.
+    VRefPtr<VResourceChain> chain(new VResourceChain, VRefPtr<VResourceChain>::AdoptTag{});
+    std::vector<VRefPtr<VFile>> files;
+    if (inPlugin->GetPath().IsFolder()) {
+        VRefPtr<VFolder> resources(PlugInResourcesFolder(*inPlugin), VRefPtr<VFolder>::AdoptTag{});
+        if (resources && resources->Exists())
+            CollectResourceFolderFiles(*resources, files);
+    } else {
+        files.emplace_back(new VFile(inPlugin->GetPath()), VRefPtr<VFile>::AdoptTag{});
+    }
+    for (const auto& file : files) {
+        const ResFileRefNum reference = OpenResFileAtPath(file->GetPath().GetPosixUTF8(), fsRdPerm);
+        if (reference != -1)
+            chain->AddRef(reference, true);
+    }
+    auto* database = new VZqDatabase_dialzq(chain.Get(), nullptr, inPlugin);
     if (!database->_Open()) {
         database->Release();
         return nullptr;
@@ -71,6 +120,10 @@ bool VZqDatabase_dialzq::_Open()
         fIntl = current->Clone();
     if (fIntl == nullptr)
         return false;
+    // Its project methods are those its resources list; none listed is an empty list.
+    fMethodList.reset(VMethodList_resource::LoadDialZqProjectMethodList(this, fChain, 0));
+    if (fMethodList == nullptr)
+        return false;
     // A sound parameters record with nothing in it.
     fParameters.assign(size_t(ZqParam::kMinSize), 0);
     const int16_t magic = ZqParam::kMagic;
@@ -90,7 +143,15 @@ bool VZqDatabase_dialzq::_Open()
         return false;
     ReleaseRefCountable(&fFilters);
     fFilters = filters;
+    // The program's own constants come with its dialogs: those of its texts and resources.
+    if (!IsDialZqForPlugin())
+        _Init_Constants();
     return true;
+}
+
+void VZqDatabase_dialzq::_Init_Constants()
+{
+    ReplaceRegisteredZqConstants(fConstants, CreateZqConstantList(fTexts, fChain));
 }
 
 VDBLanguageContext* VZqDatabase_dialzq::CreateDialogLanguageContext() const
@@ -111,6 +172,9 @@ VZqDatabase_dialzq::~VZqDatabase_dialzq()
         context->Release();
     }
     fProcessContexts.clear();
+    ReplaceRegisteredZqConstants(fConstants, nullptr);
+    fMethodList.reset();
+    ReleaseRefCountable(&fTexts);
     ReleaseRefCountable(&fFilters);
     ReleaseRefCountable(&fIntl);
     ReleaseRefCountable(&fRoot);
@@ -126,8 +190,44 @@ VZqDatabase_dialzq::~VZqDatabase_dialzq()
 void VZqDatabase_dialzq::GetName(VString& outName) const
 {
     outName = VString("dialzq");
-    if (!fPlugInName.IsEmpty())
-        outName = outName + VString("_") + fPlugInName;
+    VString plugIn = fPlugInName;
+    if (fPlugin != nullptr)
+        fPlugin->GetPath().GetName(plugIn);
+    if (!plugIn.IsEmpty())
+        outName = outName + VString("_") + plugIn;
+}
+
+void VZqDatabase_dialzq::GetName(VString& outName, bool) const
+{
+    GetName(outName);
+}
+
+void VZqDatabase_dialzq::GetName(VString& outName)
+{
+    static_cast<const VZqDatabase_dialzq*>(this)->GetName(outName);
+}
+
+IZqFolderDatabase* VZqDatabase_dialzq::GetHostDatabase() const
+{
+    return const_cast<VZqDatabase_dialzq*>(this);
+}
+
+VFolder* VZqDatabase_dialzq::RetainResourcesFolder() const
+{
+    if (!IsDialZqForPlugin())
+        return RetainZqFolder(kZqFolder_ApplicationResources, false, nullptr);
+    return fPlugin != nullptr ? PlugInResourcesFolder(*fPlugin) : nullptr;
+}
+
+CPseudoResManager* VZqDatabase_dialzq::GetResourceManager()
+{
+    if (IsDialZqForPlugin() || Get() != this)
+        return nullptr;
+    auto* open = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
+    if (open == nullptr || open->GetOpenStatus() != VZqDatabase_application::kOpenStatus_Open ||
+        open->GetMethods() == nullptr)
+        return nullptr;
+    return open->GetMethods()->GetResourceManager();
 }
 
 void VZqDatabase_dialzq::GetID(VString& outID) const
@@ -286,6 +386,7 @@ bool VZqDatabase_dialzq::_Init_Settings()
     // plug-in's read them as the plug-in's own code does.
     fPreventDrop = false;
     fPeriodAndCommas = !IsDialZqForPlugin();
+    fUnicodeMode = fPlugin == nullptr || fPlugin->IsUnicode();
     DataEntryShortCutsToOldShortcuts(fSettings, fShortcuts);
     return true;
 }

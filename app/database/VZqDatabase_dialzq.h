@@ -18,8 +18,12 @@
 #include <mutex>
 #include <vector>
 
+#include <memory>
+
+#include "app/files/IZqFolderDatabase.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
+#include "resources/methods/IMethodListDatabase.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
@@ -29,7 +33,11 @@ class VDBBaseContext;
 class VDBLanguageContext;
 class VDBLanguageRoot;
 class VFilterManager;
+class VMethodList_resource;
 class VResourceChain;
+class VZqConstantList;
+class VZqLocalizationManager;
+class VZqPlugin;
 class VZqDialog;
 class VZqFormDescription;
 class VZqTask;
@@ -40,8 +48,9 @@ class VPreferences;
 }
 
 // A database without engine, tables or files: its processes get language contexts of its own
-// root, in which its forms' methods run.
-class VZqDatabase_dialzq : public VZqDatabaseWithoutEngine {
+// root, in which its forms' methods run. To the folder service it is its own host, without files;
+// its project method list (the resource chain's, or an empty one) is never edited.
+class VZqDatabase_dialzq : public VZqDatabaseWithoutEngine, public IZqFolderDatabase, public IMethodListDatabase {
 public:
     static constexpr size_t kFormsListHeaderSize = 12;
     static constexpr size_t kFormsListEntrySize = 282;
@@ -50,12 +59,19 @@ public:
     // The application's instance with an empty plug-in name; a plug-in's instance is named after
     // the plug-in. The container is not owned and must outlive the database.
     explicit VZqDatabase_dialzq(CPseudoResContainer* inResources, const qov::VString& inPlugInName = qov::VString());
-    // The application's instance over a resource chain (retained).
-    explicit VZqDatabase_dialzq(VResourceChain* inChain);
+    // The application's instance over a resource chain (retained), or a plug-in's over the
+    // plug-in's chain (the plug-in is not owned and must outlive the database). The texts of the
+    // application's instance (retained; none allowed) give the language its constants.
+    explicit VZqDatabase_dialzq(VResourceChain* inChain, VZqLocalizationManager* inTexts = nullptr,
+                                const VZqPlugin* inPlugin = nullptr);
     ~VZqDatabase_dialzq() override;
 
     // The application's instance over its resource chain, opened; null when it does not open.
-    static VZqDatabase_dialzq* OpenForZq(VResourceChain* inChain);
+    static VZqDatabase_dialzq* OpenForZq(VResourceChain* inChain, VZqLocalizationManager* inTexts = nullptr);
+    // A plug-in's instance over the resource files of the plug-in (those of "Contents/Resources"
+    // of a bundle, or the plug-in's own file), opened; null when it does not open, and for a
+    // plug-in without a path. Nothing is shown.
+    static VZqDatabase_dialzq* OpenForPlugin(const VZqPlugin* inPlugin);
     // The process-wide instance (not retained), null before the start opened it; Set retains.
     static VZqDatabase_dialzq* Get();
     static void Set(VZqDatabase_dialzq* inDatabase);
@@ -67,6 +83,10 @@ public:
     bool _Open();
     // Its settings: empty, in memory; the data-entry shortcuts record filled from them.
     bool _Init_Settings();
+    // The language's constants of its texts and resource chain, registered while it lives.
+    void _Init_Constants();
+    // A plug-in's dialogs take texts as the plug-in does; the program's own are Unicode.
+    bool WithUnicodeLanguage() const override { return fUnicodeMode; }
     qov::VPreferences* GetSettings() const { return fSettings; }
     bool PreventDropNotFromZq() const { return fPreventDrop; }
     bool PeriodAndCommasInNumerics() const { return fPeriodAndCommas; }
@@ -87,8 +107,10 @@ public:
     // The form listed under that name (a new reference); null when none is, or it does not read.
     VZqFormDescription* RetainForm(const qov::VString& inName);
 
-    bool IsDialZqForPlugin() const { return !fPlugInName.IsEmpty(); }
-    // "dialzq", followed for a plug-in by "_" and its name.
+    bool IsDialZqForPlugin() const override { return fPlugin != nullptr || !fPlugInName.IsEmpty(); }
+    const VZqPlugin* GetPlugin() const { return fPlugin; }
+    // "dialzq", followed for a plug-in by "_" and its name: the name of the plug-in's file or
+    // folder, or the name it was made with.
     void GetName(qov::VString& outName) const override;
     // "/" and the name.
     void GetID(qov::VString& outID) const override;
@@ -127,6 +149,49 @@ public:
     // id of 0, outside -32767..32767, without a 'CCZq' resource or whose tokens do not read.
     VZqTokens* LoadTokens(int32_t inID, int16_t* outError) override;
 
+    // Its processes are not traced: the program's own code is not the user's to debug.
+    bool IsDebuggerAllowed() const override { return false; }
+    // The constants the application's instance gave the language (not retained), null without.
+    VZqConstantList* GetConstants() const { return fConstants; }
+
+    // --- To the folder service: no files, its own host; its resources folder is the
+    // application's, or the "Contents/Resources" folder of a plug-in's bundle (null for a
+    // plug-in of one file).
+    qov::VFile* GetStructureFile() const override { return nullptr; }
+    qov::VFile* GetDataFile() const override { return nullptr; }
+    void GetName(qov::VString& outName, bool inWithoutExtension) const override;
+    IZqFolderDatabase* GetHostDatabase() const override;
+    qov::VFolder* RetainResourcesFolder() const override;
+    bool IsDialZq() const override { return true; }
+    bool IsHostDatabaseRemote() const override { return false; }
+
+    // --- As the owner of a project method list
+    // The application's instance answers, while a database is open, that database's resources;
+    // otherwise none.
+    CPseudoResManager* GetResourceManager() override;
+    VMethodList_resource* GetMethodList() override { return fMethodList.get(); }
+    void GetName(qov::VString& outName) override;
+    bool IsApplicationDatabase() override { return false; }
+    bool IsDialogDatabase() override { return true; }
+    bool IsRemote() const override { return false; }
+    bool IsRemote() override { return false; }
+    int32_t CountComponents() const override { return 0; }
+    qov::sLONG CountComponents() override { return 0; }
+    IMethodListDatabase* GetNthComponent(qov::sLONG) override { return nullptr; }
+    IMethodListDatabase* GetHostDatabase() override { return this; }
+    bool IsObjectVisible(qov::OsType, qov::sLONG, qov::sLONG, const void*) override { return true; }
+    qov::sLONG GetCodepassModifpass(qov::sLONG inID) override { return inID; }
+    // Never granted: nothing of it is edited.
+    qov::IRefCountable* AcquireProjectMethodList(qov::sLONG, qov::sLONG, qov::IRefCountable*) override
+    {
+        return nullptr;
+    }
+    void InvalidateCompiledCode() override {}
+    void NotifyRESTPublicationChanged() override {}
+    bool WithUnicodeTokens() override { return true; }
+    bool IsStructureProcess() override { return false; }
+    void UpdateProcInList(qov::sLONG, bool, bool, bool) override {}
+
 private:
     // The named forms in resource order, whether a method has tokens, and a resource's bytes.
     std::vector<std::pair<int32_t, qov::VString>> _ListForms() const;
@@ -140,9 +205,14 @@ private:
     VDBLanguageRoot* fRoot = nullptr;         // retained
     std::vector<uint8_t> fParameters;
     qov::VString fPlugInName;
+    const VZqPlugin* fPlugin = nullptr;
+    VZqLocalizationManager* fTexts = nullptr;   // retained
+    std::unique_ptr<VMethodList_resource> fMethodList;
+    VZqConstantList* fConstants = nullptr;      // retained, registered with the constants manager
     std::map<int32_t, VZqTokens*> fTokens;   // retained
     bool fPreventDrop = false;
     bool fPeriodAndCommas = false;
+    bool fUnicodeMode = true;
     shortcuts fShortcuts{};
     qov::VIntlMgr* fIntl = nullptr;          // retained
     VFilterManager* fFilters = nullptr;      // retained

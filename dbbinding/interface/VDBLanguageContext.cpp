@@ -109,6 +109,8 @@ void VDBLanguageContext::Trace(int32_t reason)
     VDBLanguageContext* top = GetParentOwner();
     if (!CanTrace() || top->fRoot == nullptr)
         return;
+    if (top->fDatabase != nullptr && !top->fDatabase->IsDebuggerAllowed())
+        return;
     if (top->fDebugContext == nullptr)
         top->fDebugContext = top->fRoot->GetDebugger()->CreateContext();
     top->fDebugContext->Trace(eTraceReason(reason));

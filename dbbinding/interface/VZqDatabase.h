@@ -96,6 +96,9 @@ public:
     // Component index (from 1; not retained), none outside 1 to CountComponents().
     virtual VZqDatabase* GetComponent(int32_t /*index*/) const { return nullptr; }
 
+    // Whether the processes of this database may be traced in the debugger.
+    virtual bool IsDebuggerAllowed() const { return true; }
+
     // --- Runs. The native function registered for a project method name, none when there is none.
     virtual ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& /*name*/) const { return nullptr; }
     // Whether the database has a project method of that name a process may run.

@@ -8,7 +8,7 @@
 #include "app/core/ZqCommandLine.h"
 #include "app/core/ZqKeyboardMapping.h"
 #include "app/core/ZqPreferenceFiles.h"
-#include "app/core/ZqResourceFolders.h"
+#include "resources/localization/ZqResourceFolders.h"
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/files/VFolder.h"
 #include "platform/fundoipc/cmdline/VCommandLineParser.h"

@@ -6,10 +6,17 @@
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
+#include "app/files/ZqFolders.h"
 #include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "forms/description/VZqFormDescription.h"
+#include "language/syntax/VZqConstant.h"
 #include "language/syntax/VZqTokens.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/carbon/ResourceFiles.h"
+#include "platform/fundo/files/VFolder.h"
+#include "plugins/VZqPluginList.h"
+#include "resources/localization/VResourceChain.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueAssign.h"
 #include "resources/methods/MethodListFormat.h"
@@ -268,6 +275,155 @@ TEST_F(DialZqDatabaseTest, SettingsOfTheApplicationsAndAPlugInsDialogs)
     ASSERT_TRUE(plugIn._Open());
     EXPECT_FALSE(plugIn.PeriodAndCommasInNumerics());
     EXPECT_FALSE(plugIn.PreventDropNotFromZq());
+}
+
+// A classic resource file holding the given resources (type, id, name, bytes).
+struct ResourceEntry {
+    ResType type;
+    int16_t id;
+    const char* name;
+    std::string bytes;
+};
+void WriteResourceFile(const std::string& inPath, const std::vector<ResourceEntry>& inEntries)
+{
+    ASSERT_EQ(CreateResFileAtPath(inPath), 0);
+    const ResFileRefNum file = OpenResFileAtPath(inPath, fsRdWrPerm);
+    ASSERT_NE(file, -1);
+    for (const ResourceEntry& entry : inEntries) {
+        Handle data = nouvhandle(int32_t(entry.bytes.size()));
+        std::memcpy(*data, entry.bytes.data(), entry.bytes.size());
+        unsigned char name[256] = {0};
+        if (entry.name != nullptr) {
+            name[0] = uint8_t(std::strlen(entry.name));
+            std::memcpy(name + 1, entry.name, name[0]);
+        }
+        AddResource(data, entry.type, entry.id, entry.name != nullptr ? name : nullptr);
+    }
+    CloseResFile(file);
+    ASSERT_EQ(ResError(), 0);
+}
+
+std::string PlugInForm()
+{
+    return R"({"name": "Chart options", "objects": [{"name": "bOK", "kind": "button", "action": "accept"}]})";
+}
+
+TEST_F(DialZqDatabaseTest, ToTheFolderServiceTheApplicationsInstanceIsItsOwnHostWithTheApplicationsResources)
+{
+    VZqDatabase_dialzq application(fContainer);
+    ASSERT_TRUE(application._Open());
+    const IZqFolderDatabase& folders = application;
+    EXPECT_EQ(folders.GetHostDatabase(), &folders);
+    EXPECT_TRUE(folders.IsDialZq());
+    EXPECT_FALSE(folders.IsDialZqForPlugin());
+    EXPECT_EQ(folders.GetStructureFile(), nullptr);
+    // Its resources folder, and its components folder in it, are the program's.
+    auto path = [](VFolder* inFolder) {
+        VRefPtr<VFolder> folder(inFolder, VRefPtr<VFolder>::AdoptTag{});
+        return folder ? folder->GetPath().GetPosixUTF8() : std::string();
+    };
+    const std::string program = path(RetainZqFolder(kZqFolder_ApplicationResources, false, nullptr));
+    EXPECT_EQ(path(folders.RetainResourcesFolder()), program);
+    if (!program.empty())
+        EXPECT_EQ(path(RetainZqFolder(kZqFolder_InternalComponents, false, &application)),
+                  program + "Internal Components/");
+
+    IMethodListDatabase& methods = application;
+    EXPECT_TRUE(methods.IsDialogDatabase());
+    EXPECT_EQ(methods.GetHostDatabase(), &methods);
+    EXPECT_TRUE(methods.IsObjectVisible(FourCC("CCZq"), 7, 0, nullptr));
+    ASSERT_NE(methods.GetMethodList(), nullptr);   // none stored: an empty list
+    EXPECT_EQ(methods.AcquireProjectMethodList(0, 0, nullptr), nullptr);
+    // Not the program's instance, and no database open: no resources to hand out.
+    EXPECT_EQ(methods.GetResourceManager(), nullptr);
+}
+
+TEST_F(DialZqDatabaseTest, ItsProcessesAreNotTraced)
+{
+    VZqDatabase_dialzq application(fContainer);
+    ASSERT_TRUE(application._Open());
+    EXPECT_FALSE(application.IsDebuggerAllowed());
+    VRefPtr<VDBLanguageContext> context(application.CreateLanguageContext(nullptr, nullptr),
+                                        VRefPtr<VDBLanguageContext>::AdoptTag{});
+    ASSERT_TRUE(context);
+    context->Trace(0);
+    EXPECT_EQ(context->GetDebugContext(), nullptr);
+    // A context that belongs to no database may be traced.
+    VRefPtr<VDBLanguageContext> other(application.CreateDialogLanguageContext(), VRefPtr<VDBLanguageContext>::AdoptTag{});
+    ASSERT_TRUE(other);
+    other->Trace(0);
+    EXPECT_NE(other->GetDebugContext(), nullptr);
+    other->NoTrace();
+}
+
+TEST_F(DialZqDatabaseTest, APlugInsDialogsOpenFromItsBundleOrItsFile)
+{
+    const std::string bundle = fFolder.File("Charts.bundle");
+    const std::string resources = bundle + "/Contents/Resources";
+    ASSERT_EQ(std::system(("mkdir -p '" + resources + "'").c_str()), 0);
+    WriteResourceFile(resources + "/Dialogs.rsrc", {{FourCC("FOZq"), 5, "Chart options", PlugInForm()}});
+
+    VZqPlugin bundled(15001, VString("Charts"), VString("1.0"), false);
+    bundled.SetPath(VFilePath(VString((bundle + "/").c_str()), FPS_POSIX));
+    VRefPtr<VZqDatabase_dialzq> dialogs(VZqDatabase_dialzq::OpenForPlugin(&bundled),
+                                        VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(dialogs);
+    VString id;
+    dialogs->GetID(id);
+    EXPECT_EQ(id.ToUTF8(), "/dialzq_Charts.bundle");
+    EXPECT_TRUE(dialogs->IsDialZqForPlugin());
+    EXPECT_FALSE(dialogs->WithUnicodeLanguage());   // as the plug-in takes its texts
+    EXPECT_FALSE(dialogs->PeriodAndCommasInNumerics());
+    VRefPtr<VZqFormDescription> form(dialogs->RetainForm(VString("Chart options")),
+                                     VRefPtr<VZqFormDescription>::AdoptTag{});
+    EXPECT_TRUE(form);
+    VRefPtr<VFolder> folder(dialogs->RetainResourcesFolder(), VRefPtr<VFolder>::AdoptTag{});
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(folder->GetPath().GetPosixUTF8(), resources + "/");
+    // A plug-in's dialogs never hand out a database's resources.
+    EXPECT_EQ(dialogs->GetResourceManager(), nullptr);
+
+    // A plug-in of one file keeps its resources in it and has no resources folder.
+    const std::string single = fFolder.File("Gauge.zqx");
+    WriteResourceFile(single, {{FourCC("FOZq"), 9, "Gauge", PlugInForm()}});
+    VZqPlugin file(15002, VString("Gauge"), VString(), true);
+    file.SetPath(VFilePath(VString(single.c_str()), FPS_POSIX));
+    VRefPtr<VZqDatabase_dialzq> fileDialogs(VZqDatabase_dialzq::OpenForPlugin(&file),
+                                            VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(fileDialogs);
+    fileDialogs->GetID(id);
+    EXPECT_EQ(id.ToUTF8(), "/dialzq_Gauge.zqx");
+    EXPECT_EQ(fileDialogs->BuildFormsList().size(),
+              VZqDatabase_dialzq::kFormsListHeaderSize + VZqDatabase_dialzq::kFormsListEntrySize);
+    EXPECT_EQ(fileDialogs->RetainResourcesFolder(), nullptr);
+
+    // A plug-in registered in-process has nothing to open.
+    VZqPlugin inProcess(15003, VString("Inline"), VString(), true);
+    EXPECT_EQ(VZqDatabase_dialzq::OpenForPlugin(&inProcess), nullptr);
+    EXPECT_EQ(VZqDatabase_dialzq::OpenForPlugin(nullptr), nullptr);
+}
+
+TEST_F(DialZqDatabaseTest, TheProgramsInstanceGivesTheLanguageTheConstantsOfItsResourcesWhileItLives)
+{
+    // Two constants of group 31000, a count and "name:value" strings, big-endian.
+    std::string data("\x00\x02", 2);
+    for (const char* text : {"Zq test first:4", "Zq test second:9"})
+        data += char(std::strlen(text)) + std::string(text);
+    const std::string path = fFolder.File("Constants.rsrc");
+    WriteResourceFile(path, {{FourCC("ZqK#"), 31000, "Test constants", data}});
+    const ResFileRefNum file = OpenResFileAtPath(path, fsRdPerm);
+    ASSERT_NE(file, -1);
+    VRefPtr<VResourceChain> chain(new VResourceChain, VRefPtr<VResourceChain>::AdoptTag{});
+    chain->AddRef(file, true);
+
+    EXPECT_EQ(VZqConstantsManager::Get()->GetValue(VString("Zq test second")), nullptr);
+    VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::OpenForZq(chain.Get());
+    ASSERT_NE(dialogs, nullptr);
+    const VValueSingle* value = VZqConstantsManager::Get()->GetValue(VString("Zq test second"));
+    ASSERT_NE(value, nullptr);
+    EXPECT_EQ(value->GetLong(), 9);
+    dialogs->Release();
+    EXPECT_EQ(VZqConstantsManager::Get()->GetValue(VString("Zq test second")), nullptr);
 }
 
 }  // namespace

@@ -226,6 +226,29 @@ TEST_F(OpenSequence, OpensStructureAndDataFileAsTheApplicationDatabase)
     EXPECT_TRUE(errors.GetContext()->GetErrors().empty());
 }
 
+TEST_F(OpenSequence, TheProgramsDialogsHandOutTheResourcesOfTheOpenDatabaseOnly)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    VRefPtr<VResourceChain> chain(new VResourceChain, VRefPtr<VResourceChain>::AdoptTag{});
+    VRefPtr<VZqDatabase_dialzq> dialogs(VZqDatabase_dialzq::OpenForZq(chain.Get()),
+                                        VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(dialogs);
+    VZqDatabase_dialzq::Set(dialogs.Get());
+    EXPECT_EQ(dialogs->GetResourceManager(), nullptr);   // no database open
+    StErrorContextInstaller errors(true);
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_EQ(dialogs->GetResourceManager(), fDatabase->GetMethods()->GetResourceManager());
+    // Forms and users of the dialogs stay theirs: the structure's are not the dialogs'.
+    EXPECT_EQ(dialogs->GetStructureResources(), nullptr);
+    // Another instance (a plug-in's) answers none.
+    VZqDatabase_dialzq plugIn(static_cast<CPseudoResContainer*>(nullptr), VString("Charts"));
+    EXPECT_EQ(plugIn.GetResourceManager(), nullptr);
+    VZqDatabase_dialzq::Set(nullptr);
+    EXPECT_EQ(dialogs->GetResourceManager(), nullptr);
+}
+
 TEST_F(OpenSequence, UsersAndGroupsOfANewStructureGiveTheDesignRightsAndAreSavedAtClosing)
 {
     SetNewBasePrefs(fContainer);

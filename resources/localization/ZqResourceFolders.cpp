@@ -1,5 +1,5 @@
 // Which files of a resource folder join the resource chain.
-#include "app/core/ZqResourceFolders.h"
+#include "resources/localization/ZqResourceFolders.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-// Which files of a resource folder join the application's resource chain, and in what order.
+// Which files of a resource folder join a resource chain (the application's, a plug-in's).
 #pragma once
 
 #include <vector>
