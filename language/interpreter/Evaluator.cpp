@@ -1083,11 +1083,12 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
 
 namespace {
 
-// "+", "-", "*", "/" and "%" of two numbers of which one at least is a real and neither a 64-bit
-// integer: the operator table computes them as reals, and so does this, into the accumulated value.
-// False, with nothing done, for any other case (comparisons use the context's precision).
+// "+", "-", "*", "/", "%" and the comparisons of two numbers of which one at least is a real and
+// neither a 64-bit integer: the operator table computes them as reals, and so does this, into the
+// accumulated value; comparisons take the precision of the context's root, as the table does.
+// False, with nothing done, for any other case.
 inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_t op, bool negate,
-                               const EvalTextTail* tail)
+                               const EvalTextTail* tail, VDBLanguageContext* context)
 {
     if (negate || (tail != nullptr && tail->active))
         return false;
@@ -1105,6 +1106,25 @@ inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_
         case kOperMultiply: value = l * r; break;
         case kOperDivide: value = l / r; break;
         case kOperModulo: value = OperRealModulo(l, r); break;
+        case kOperLess: case kOperGreater: case kOperEqual: case kOperNotEqual: case kOperLessOrEqual:
+        case kOperGreaterOrEqual: {
+            const double epsilon =
+                context != nullptr && context->GetRoot() != nullptr ? context->GetRoot()->GetEpsilon() : 1e-6;
+            const bool equal = std::fabs(l - r) <= epsilon;  // false for NaN
+            bool answer = false;
+            switch (op) {
+                case kOperLess: answer = r - l > epsilon; break;
+                case kOperGreater: answer = l - r > epsilon; break;
+                case kOperEqual: answer = equal; break;
+                case kOperNotEqual: answer = !equal; break;
+                case kOperLessOrEqual: answer = equal || r - l > epsilon; break;
+                default: answer = equal || l - r > epsilon; break;
+            }
+            result.typ = kCV_Boolean;
+            result.flags = 0;
+            result.boolean = answer ? 1 : 0;
+            return true;
+        }
         default: return false;
     }
     result.typ = kCV_Real;
@@ -1322,7 +1342,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             expectOperand = false;
             continue;
         }
-        if (ZqExecutionFormEnabled() && EvalCombineNumbers(result, operand, pending, negate, tail)) {
+        if (ZqExecutionFormEnabled() && EvalCombineNumbers(result, operand, pending, negate, tail, context)) {
             pending = kOperMultiply;
             expectOperand = false;
             continue;
