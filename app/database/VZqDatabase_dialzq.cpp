@@ -15,6 +15,7 @@
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "forms/description/VZqFormDescription.h"
 #include "forms/filters/VFilterManager.h"
+#include "language/interpreter/ErrorDialog.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "language/syntax/VZqTokens.h"
@@ -66,10 +67,10 @@ VZqDatabase_dialzq::VZqDatabase_dialzq(VResourceChain* inChain, VZqLocalizationM
 VZqDatabase_dialzq* VZqDatabase_dialzq::OpenForZq(VResourceChain* inChain, VZqLocalizationManager* inTexts)
 {
     auto* database = new VZqDatabase_dialzq(inChain, inTexts);
-    if (!database->_Open()) {
-        database->Release();
-        return nullptr;
-    }
+    if (!database->_Open())
+        ReleaseRefCountable(&database);
+    // What went wrong meanwhile is shown at once, opened or not.
+    DisplayErrorDialog(nullptr);
     return database;
 }
 
@@ -396,8 +397,10 @@ VDBLanguageContext* VZqDatabase_dialzq::CreateLanguageContext(VDBBaseContext* in
     if (fRoot == nullptr)
         return nullptr;
     VDBLanguageContext* context = fRoot->CreateContext(inBase, inParent, fIntl);
-    if (context != nullptr)
+    if (context != nullptr) {
         context->SetDatabase(this);
+        context->CreateComponentsLanguageContexts();
+    }
     return context;
 }
 

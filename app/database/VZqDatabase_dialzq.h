@@ -67,6 +67,7 @@ public:
     ~VZqDatabase_dialzq() override;
 
     // The application's instance over its resource chain, opened; null when it does not open.
+    // Either way the errors raised meanwhile are then shown.
     static VZqDatabase_dialzq* OpenForZq(VResourceChain* inChain, VZqLocalizationManager* inTexts = nullptr);
     // A plug-in's instance over the resource files of the plug-in (those of "Contents/Resources"
     // of a bundle, or the plug-in's own file), opened; null when it does not open, and for a

@@ -14,6 +14,9 @@
 #include "language/syntax/VZqTokens.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/carbon/ResourceFiles.h"
+#include "language/interpreter/ZqErrors.h"
+#include "platform/fundo/errors/VErrorBase.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFolder.h"
 #include "plugins/VZqPluginList.h"
 #include "resources/localization/VResourceChain.h"
@@ -403,7 +406,7 @@ TEST_F(DialZqDatabaseTest, APlugInsDialogsOpenFromItsBundleOrItsFile)
     EXPECT_EQ(VZqDatabase_dialzq::OpenForPlugin(nullptr), nullptr);
 }
 
-TEST_F(DialZqDatabaseTest, TheProgramsInstanceGivesTheLanguageTheConstantsOfItsResourcesWhileItLives)
+TEST_F(DialZqDatabaseTest, TheProgramsInstanceShowsWhatWentWrongAndGivesTheLanguageTheConstantsOfItsResourcesWhileItLives)
 {
     // Two constants of group 31000, a count and "name:value" strings, big-endian.
     std::string data("\x00\x02", 2);
@@ -417,8 +420,14 @@ TEST_F(DialZqDatabaseTest, TheProgramsInstanceGivesTheLanguageTheConstantsOfItsR
     chain->AddRef(file, true);
 
     EXPECT_EQ(VZqConstantsManager::Get()->GetValue(VString("Zq test second")), nullptr);
+    // An error left pending while it opens is shown (here: written out) and leaves the stack.
+    StErrorContextInstaller errors(true, true);
+    VErrorContext* pending = VErrorTaskContext::GetCurrent().GetLastContext();
+    ThrowErrorAndReleaseNoDisplay(new VErrorBase(MAKE_VERROR(FourCC("zqcm"), 11)));
+    ASSERT_FALSE(pending->IsEmpty());
     VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::OpenForZq(chain.Get());
     ASSERT_NE(dialogs, nullptr);
+    EXPECT_TRUE(pending->IsEmpty());
     const VValueSingle* value = VZqConstantsManager::Get()->GetValue(VString("Zq test second"));
     ASSERT_NE(value, nullptr);
     EXPECT_EQ(value->GetLong(), 9);
