@@ -6,6 +6,7 @@
 namespace qov {
 class VWindow;
 }
+class VZqEvent;
 
 // The window layer installs its registry at start (SetZqWindowRegistry); without one, events have
 // no target window and no window is dirty. Window numbers are the registry's (0 for none).
@@ -47,6 +48,8 @@ public:
     virtual void RemoveProcessWindows(int32_t process) = 0;
     // The idle work of the current process's windows, when its wait for events ended without one.
     virtual void IdleWindows() {}
+    // Hands an event to the form of its window (the form driver); whether it was consumed.
+    virtual bool DriveFormEvent(VZqEvent* /*event*/) { return false; }
 };
 
 void SetZqWindowRegistry(IZqWindowRegistry* registry);

@@ -389,7 +389,10 @@ bool VZqEventScope::_ProcessEvent(VZqEvent* event, IZqEventForm* form, bool comm
     while (driven != nullptr && driven->GetInputForm() != nullptr && driven->GetInputForm()->GetInputForm() != nullptr)
         driven = driven->GetInputForm();
     if (event != nullptr) {
-        const bool consumed = driven != nullptr && driven->DriveEvent(event);
+        // Without a form of the loop's own, the form of the event's window takes it.
+        IZqWindowRegistry* registry = GetZqWindowRegistry();
+        const bool consumed = driven != nullptr ? driven->DriveEvent(event)
+                                                : registry != nullptr && registry->DriveFormEvent(event);
         if (!consumed && commandsToApplication && event->GetClass() == kZqClassCommand)
             if (IZqProcessesHost* host = GetZqProcessesHost())
                 return host->ProcessZqCommand(event->GetCommand());

@@ -92,6 +92,7 @@ public:
     void ApplyWindowGrow(VWindow*) override {}   // the form applies its new size when forms exist
     void RemoveProcessWindows(int32_t process) override { delwstateproc(process); }
     void IdleWindows() override { ::IdleWindows(); }
+    bool DriveFormEvent(VZqEvent* event) override { return drivesaisie(nullptr, event); }
 };
 
 VZqWindowRegistry sRegistry;

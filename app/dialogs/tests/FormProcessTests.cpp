@@ -144,14 +144,10 @@ TEST_F(FormsInProcesses, ACancelledModelessDialogIsKilledWithItsWindow)
         form->fAutoClose = true;
         form->Open(true);
         myShowAndSelectWindow(window);
-        // The process's own loop, with no form of its own running.
+        // The process's own event loop, with no form of its own running.
         while (!fStop) {
-            qov::VRefPtr<VZqEvent> event(RetainNextZqEvent(GetIdlingPeriodForAllFormsInCurrentProcess()),
-                                         qov::VRefPtr<VZqEvent>::AdoptTag{});
-            if (event)
-                drivesaisie(nullptr, event.Get());
-            else
-                IdleWindows();
+            VZqEventScope scope;
+            scope.RunEventLoop(nullptr, GetIdlingPeriodForAllFormsInCurrentProcess());
         }
     });
     ASSERT_TRUE(Pump([&] { return form != nullptr && window != nullptr && window->IsVisible(); }));
