@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "compiler/VDebugger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -450,9 +451,16 @@ ZQ_COMMAND(do_CommandName, kSafe);
 void do_Abort(runtimezqLink& link) { link.GetContext()->Abort(false); }
 ZQ_COMMAND(do_Abort, kSafe);
 
-// TRACE and NO TRACE: the debugger is not built yet, so there is nothing to trace into.
-void do_Trace(runtimezqLink& /*link*/) {}
+// TRACE: the process stops in its debug window before its next line (nothing in a process that
+// cannot be traced, such as one on a thread of its own).
+void do_Trace(runtimezqLink& link) { link.GetContext()->Trace(kTraceReasonTraceCommand); }
 ZQ_COMMAND(do_Trace, kSafe);
 
-void do_NoTrace(runtimezqLink& /*link*/) {}
+// NO TRACE: the debug window goes out of sight and the process runs on untraced.
+void do_NoTrace(runtimezqLink& link)
+{
+    VDBLanguageContext* context = link.GetContext();
+    context->HideDebugWindow();
+    context->NoTrace();
+}
 ZQ_COMMAND(do_NoTrace, kMainOnly);

@@ -2,6 +2,7 @@
 #include "network/VZqRequest.h"
 
 #include "app/tasks/VZqTask.h"
+#include "network/ZqNetworkLayer.h"
 
 #include <atomic>
 #include <mutex>
@@ -98,6 +99,7 @@ void deinitcomm()
     open.swap(OpenConnections());
     for (IZqServerConnection* connection : open)
         connection->Close();
+    ZqNetworkLayerDidEnd();
 }
 
 void GetIpClient(const IZqServerConnection* connection, qov::VString& outAddress)

@@ -1,5 +1,6 @@
 // Server address records: parsed and resolved address texts.
 #include "network/ZqServerAddress.h"
+#include "network/ZqNetworkLayer.h"
 
 #include <netdb.h>
 #include <sys/socket.h>
@@ -89,7 +90,7 @@ int16_t findAddrComm(const VString& inAddress, char** outRecord, bool /*inWithTi
     ::freeaddrinfo(found);
     auto* record = new ServerAddressRecord;
     record->fIP = ip;
-    record->fPort = parsed.fPort >= 0 ? parsed.fPort : inDefaultPort;
+    record->fPort = parsed.fPort >= 0 ? parsed.fPort : inDefaultPort >= 0 ? inDefaultPort : GetServerPortNumber();
     record->fSSL = parsed.fSSL;
     *outRecord = reinterpret_cast<char*>(record);
     return 0;

@@ -22,9 +22,10 @@ struct ZqServerAddressText {
 bool ParseServerAddressText(const qov::VString& inText, ZqServerAddressText& outAddress);
 
 // Resolves an address text into a new address record (freed with freefindAddrPtr); a missing port
-// takes inDefaultPort. 0, or kErrBadServerAddress / kErrServerNotFound when the host is unknown.
+// takes inDefaultPort, or the network layer's server port (SetServerPortNumber) when that is -1.
+// 0, or kErrBadServerAddress / kErrServerNotFound when the host is unknown.
 int16_t findAddrComm(const qov::VString& inAddress, char** outRecord, bool inWithTimeout,
-                     int32_t inDefaultPort = 19813);
+                     int32_t inDefaultPort = -1);
 // Replaces a non-null record by a copy of it; 0.
 int16_t DuplicateFindAddrPtr(char** ioRecord);
 // Frees a record; null is ignored; 0.

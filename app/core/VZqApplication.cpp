@@ -34,6 +34,7 @@
 #include "app/menus/ZqMenus.h"
 #include "app/menus/ZqOpenRecentMenu.h"
 #include "app/prefs/keys/PrefsZqKeys.h"
+#include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/tasks/VZqControllerTask.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "app/tasks/VZqTaskManager.h"
@@ -47,6 +48,7 @@
 #include "app/processes/processid.h"
 #include "design/ZqAboutBox.h"
 #include "network/VZqRequest.h"
+#include "network/ZqNetworkLayer.h"
 #include "platform/carbon/VOpenURLEvents.h"
 #include "platform/fenestra/VAlert.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -144,16 +146,11 @@ bool VZqApplication::Init(uLONG inOptions)
     // The program's records go to the system log too: warnings, errors and fatal errors.
     VRefPtr<VSysLogOutput> syslog(new VSysLogOutput(GetProductName(), 224), VRefPtr<VSysLogOutput>::AdoptTag{});
     VProcessLogger::Get()->AddLogListener(syslog.Get());
-    // Servers keep many connections and files open: at least 4096, never lowering what is allowed.
-    struct rlimit files;
-    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096) {
-        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(4096, files.rlim_max);
-        ::setrlimit(RLIMIT_NOFILE, &files);
-    }
     VRefPtr<VFile> plist(RetainZqInfoPlistFile(), VRefPtr<VFile>::AdoptTag{});
     ReadZqWebAreaTracking(plist.Get(), fBuildSettings);
     gUseTrackingInProcess0 = fBuildSettings.fWebAreaInProcessTracking;
     ReadZqOutsidePackageKeys(plist.Get(), fBuildSettings);
+    _Init_Network();
     // Optional components; the 'LDAP' interface is required.
     fSQLComponent = _RetainComponent('SQLS');
     fSVGComponent = _RetainComponent('svg1');
@@ -185,6 +182,22 @@ bool VZqApplication::Init(uLONG inOptions)
     VProcessSignals::SetInterruptHandler(&VZqApplication::Signal_Interrupt);
     VOpenURLEvents::InstallHandler([this](const VOpenURLEvent& inEvent) { return HandleOpenURLEvent(inEvent); });
     return true;
+}
+
+void VZqApplication::_Init_Network()
+{
+    initcommcode();
+    // The settings' defaults until a database's own settings say otherwise: the time-out is given
+    // in minutes.
+    const sLONG minutes = SettingsServer::connections_timeout.GetDefault();
+    NC_SetTimeOut(60 * (minutes > 0 ? minutes : 1));
+    SetServerPortNumber(SettingsServer::publication_port.GetDefault());
+    // Servers keep many connections and files open: at least 4096, never lowering what is allowed.
+    struct rlimit files;
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < 4096) {
+        files.rlim_cur = files.rlim_max == RLIM_INFINITY ? 4096 : std::min<rlim_t>(4096, files.rlim_max);
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
 }
 
 void VZqApplication::Signal_Interrupt(int)

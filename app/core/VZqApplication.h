@@ -180,6 +180,9 @@ protected:
 
 private:
     bool ReadSystemStartupParameters();
+    // The network layer's start: its time-out and server port from the settings' defaults, and
+    // room for the files and connections a server keeps open.
+    void _Init_Network();
     // The answers for the current process's token (held by outToken for the answer's time).
     ZqCurrentUser _CurrentUser(qov::VRefPtr<qov::IRefCountable>& outToken) const;
     template <class Answer>

@@ -33,6 +33,7 @@
 #include "maintenance/ZqBackupServices.h"
 #include "forms/actions/VZqActionManager.h"
 #include "trees/VTreeMenu.h"
+#include "network/ZqNetworkLayer.h"
 #include "network/ZqServerConnect.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/values/VUUID.h"
@@ -928,6 +929,7 @@ void VZqDatabase_application::_Init_Late(bool)
     if (!fRemote)
         gUseLegacyNetworkComponent = fEffectiveSettings->GetValue(SettingsServer::use_legacy_network_layer);
     _SetupServerAllowDenyForSettings(fEffectiveSettings);
+    SetServerPortNumber(fEffectiveSettings->GetValue(SettingsServer::publication_port));
 }
 
 // --- A server's database

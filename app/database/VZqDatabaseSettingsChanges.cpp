@@ -1,4 +1,5 @@
 // The open database follows changes of its settings.
+#include <algorithm>
 #include <mutex>
 
 #include "app/database/VZqDatabaseMethods.h"
@@ -8,6 +9,7 @@
 #include "app/prefs/keys/SettingsInterfaceMiscKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
+#include "network/ZqNetworkLayer.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/markon/prefs/VPreferences.h"
 
@@ -73,6 +75,9 @@ void VZqDatabase_application::_Signaled_SettingsHaveChanged()
         hook(*this, *settings);
     if (fManager != nullptr)
         fManager->SetFlushDelay(sLONG(SettingsCacheDBZq::GetFlushDelayMilliseconds(settings)));
+    // The network's time-out is set in minutes.
+    const sLONG minutes = settings->GetValue(SettingsServer::connections_timeout);
+    NC_SetTimeOut(60 * std::max<sLONG>(minutes, 1));
     fAutoRegisterClients = settings->GetValue(SettingsServer::auto_register_clients);
     fPreventDrop = settings->GetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_zq);
     fPeriodAndCommas = settings->GetValue(SettingsDatabaseMisc::period_and_commas_in_numerics);

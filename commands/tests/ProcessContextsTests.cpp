@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "app/tasks/VZqTask.h"
+#include "compiler/VDebugger.h"
 #include "commands/tests/CommandTestSupport.h"
 #include "dbbinding/interface/IDBMethodInfo.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -506,4 +507,51 @@ TEST_F(ProcessContextsTest, TheMethodRunnerFindsMethodsInTheDatabaseAndItsCompon
         database->Close();
         database->Release();
     }
+}
+
+// TRACE stops the process in its debug window before its next line; NO TRACE puts the window out
+// of sight and lets the method run on.
+TEST_F(ProcessContextsTest, TraceStopsBeforeTheNextLineAndNoTraceLetsTheMethodRunOn)
+{
+    VDebugContext::SetReasonTextSource([](int32_t item) { return qov::VString("reason ").AppendLong(item); });
+    VDebugWindow::GetAnswers().Clear();
+    auto stopsSince = [](size_t before) {
+        std::vector<std::string> stops;
+        const std::vector<qov::VString> shown = VDebugWindow::GetAnswers().GetShown();
+        for (size_t n = before; n < shown.size(); ++n)
+            stops.push_back(shown[n].ToUTF8());
+        return stops;
+    };
+    const std::string method = "vT:=\"a\"\rTrace\rvT:=vT+\"b\"\rNo Trace\rvT:=vT+\"c\"\rvT:=vT+\"d\"";
+
+    // Stepping: the line after TRACE, then NO TRACE's own line; after it nothing stops.
+    size_t before = VDebugWindow::GetAnswers().GetShown().size();
+    VDebugWindow::GetAnswers().Push(kDebugCommandStepInto);
+    VDebugWindow::GetAnswers().Push(kDebugCommandStepInto);
+    EXPECT_EQ(RunIn(fA, method), 0);
+    const std::string name = "m" + std::to_string(fMethods);
+    EXPECT_EQ(stopsSince(before), (std::vector<std::string>{name + ":3 reason 2", name + ":4"}));
+    EXPECT_EQ(TextIn(fA, "vT"), "abcd");
+    VDebugContext* debug = fA->GetDebugContext();
+    ASSERT_NE(debug, nullptr);
+    EXPECT_FALSE(debug->IsTraceRequested());
+    EXPECT_EQ(debug->GetDebugWindow(), nullptr);   // hidden by NO TRACE, kept for the next stop
+    EXPECT_TRUE(debug->HasSavedTraceWindow());
+
+    // An abort in the debug window: the line after TRACE does not run.
+    before = VDebugWindow::GetAnswers().GetShown().size();
+    VDebugWindow::GetAnswers().Push(kDebugCommandAbort);
+    EXPECT_NE(RunIn(fA, method), 0);
+    EXPECT_EQ(stopsSince(before).size(), 1u);
+    EXPECT_EQ(TextIn(fA, "vT"), "a");
+    fA->CancelAbort();
+
+    // NO TRACE in an untraced process changes nothing.
+    before = VDebugWindow::GetAnswers().GetShown().size();
+    EXPECT_EQ(RunIn(fB, "No Trace\rvT:=\"x\""), 0);
+    EXPECT_EQ(TextIn(fB, "vT"), "x");
+    EXPECT_TRUE(stopsSince(before).empty());
+
+    VDebugWindow::GetAnswers().Clear();
+    VDebugContext::SetReasonTextSource(nullptr);
 }

@@ -12,6 +12,7 @@
 
 #include "app/tasks/VZqControllerTask.h"
 #include "app/tasks/VZqTaskManager.h"
+#include "compiler/VDebugger.h"
 #include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -455,14 +456,16 @@ bool DisplayErrorDialog(VDBLanguageContext* context)
         } else if (hasFormula) {
             // A formula error with an empty text still names the plain dialog.
         }
-        // No debugger and no design mode yet: Trace and Edit stay off.
-        report->SetProperty(qov::VString("canTrace"), qov::VJSONValue::MakeBool(false));
+        // No design mode yet: Edit stays off. Trace when the process can be traced.
+        report->SetProperty(qov::VString("canTrace"), qov::VJSONValue::MakeBool(context != nullptr && context->CanTrace()));
         report->SetProperty(qov::VString("canEdit"), qov::VJSONValue::MakeBool(false));
         report->SetProperty(qov::VString("canAbort"), qov::VJSONValue::MakeBool(context != nullptr));
         const int32_t choice = VErrorDialogDelegate::Show(context, report.Get(), errors.Get());
         switch (choice) {
             case kErrorActionTrace:
-                // Without a debugger, tracing is continuing.
+                // The method goes on in the debugger: it stops before its next line.
+                if (context != nullptr)
+                    context->Trace(kTraceReasonProcessMenu);
                 break;
             case kErrorActionContinue:
                 break;

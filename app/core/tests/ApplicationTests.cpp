@@ -4,6 +4,8 @@
 #include <sstream>
 
 #include "network/VZqServerRequests.h"
+#include "network/ZqNetworkLayer.h"
+#include "network/ZqServerAddress.h"
 #include "language/interpreter/ErrorDialog.h"
 
 #include <algorithm>
@@ -304,6 +306,24 @@ TEST_F(ApplicationTest, QuitKillsTasksBeforeClosingTheEngine)
         EXPECT_EQ(exit.status, 0);
     }
     EXPECT_EQ(cancelled.fSteps, (std::vector<std::string>{"kill tasks", "close engine"}));
+}
+
+TEST_F(ApplicationTest, InitStartsTheNetworkLayerOnTheSettingsDefaults)
+{
+    SetArguments({});
+    // Left otherwise by an earlier run of the layer.
+    ASSERT_EQ(SetServerPortNumber(20001), 0);
+    NC_SetTimeOut(5);
+    TestApplication application;
+    ASSERT_TRUE(application.Init(701));
+    // The port of "publication_port" and 60 times the minutes of "connections_timeout".
+    EXPECT_EQ(GetServerPortNumber(), 19813);
+    EXPECT_EQ(NC_GetTimeOutMilliseconds(), 60 * 1000);
+    char* address = nullptr;
+    ASSERT_EQ(findAddrComm(VString("127.0.0.1"), &address, false), 0);
+    EXPECT_EQ(GetServerAddressPort(address), 19813);
+    freefindAddrPtr(address);
+    application.DoQuit();
 }
 
 namespace {

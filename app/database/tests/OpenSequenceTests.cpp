@@ -20,11 +20,13 @@
 #include "app/dialogs/tests/HeadlessDialogRun.h"
 #include "app/prefs/keys/SettingsDevelopperKeys.h"
 #include "app/prefs/keys/SettingsGeneralKeys.h"
+#include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "app/processes/VZqScheduler.h"
 #include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "language/interpreter/ZqErrors.h"
+#include "network/ZqNetworkLayer.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/NumberFormat.h"
 #include "forms/context/VFormList_resource.h"
@@ -206,9 +208,14 @@ TEST_F(OpenSequence, OpensStructureAndDataFileAsTheApplicationDatabase)
     SetNewBasePrefs(fContainer);
     CloseStructureAccess();
     StErrorContextInstaller errors(true);
+    ASSERT_EQ(SetServerPortNumber(20002), 0);
+    NC_SetTimeOut(5);
     fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
     ASSERT_NE(fDatabase, nullptr);
     EXPECT_EQ(fDatabase->GetOpenStatus(), VZqDatabase_application::kOpenStatus_Open);
+    // The network layer serves on the port of the database's settings, with their time-out.
+    EXPECT_EQ(GetServerPortNumber(), fDatabase->GetSettings()->GetValue(SettingsServer::publication_port));
+    EXPECT_EQ(NC_GetTimeOutMilliseconds(), 60 * 1000 * fDatabase->GetSettings()->GetValue(SettingsServer::connections_timeout));
     EXPECT_EQ(application.load(), 1);
     EXPECT_EQ(VZqDatabase::GetApplicationDatabase(), fDatabase);
     EXPECT_TRUE(fDatabase->IsStructureWritable());

@@ -1,6 +1,6 @@
 // The open database follows its settings: the handler runs the services' hooks under the settings'
 // lock (the allow/deny step takes it again), gives the engine its flush delay, keeps the flags, installs the allow/deny table, and
-// runs again when a settings level signals a change.
+// runs again when a settings level signals a change. The network layer takes its time-out.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 #include "app/prefs/keys/SettingsInterfaceMiscKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "network/ZqAllowDeny.h"
+#include "network/ZqNetworkLayer.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/markon/prefs/VPreferences.h"
 
@@ -33,6 +34,7 @@ TEST(SettingsChanges, TheHandlerPushesTheSettingsInOrderUnderTheirLock)
     });
 
     settings->SetValue(SettingsServer::auto_register_clients, false);
+    settings->SetValue(SettingsServer::connections_timeout, 3);
     settings->SetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name, true);
     settings->SetValue(SettingsInterfaceMisc::prevent_drop_not_coming_from_zq, true);
     settings->SetValue(SettingsCacheDBZq::flush_buffer_delay, VString("45s"));
@@ -48,6 +50,7 @@ TEST(SettingsChanges, TheHandlerPushesTheSettingsInOrderUnderTheirLock)
     EXPECT_TRUE(database->PreventDropNotFromZq());
     EXPECT_EQ(database->GetDBZqManager()->GetFlushDelay(), 45000);
     EXPECT_EQ(GetAllowDenyTable(), (std::vector<std::string>{"-10.1.1.1"}));
+    EXPECT_EQ(NC_GetTimeOutMilliseconds(), 3 * 60 * 1000);
 
     // A change signal of a level runs the handler again.
     database->_ListenToSettingsChanges();

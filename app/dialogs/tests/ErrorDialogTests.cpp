@@ -19,6 +19,7 @@
 #include "app/tasks/VZqTaskManager.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "compiler/VDebugger.h"
 #include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
@@ -222,6 +223,25 @@ TEST_F(ErrorReportTest, DebugWithoutADebuggerAborts)
     RunFailing();
     EXPECT_TRUE(fContext->IsAborting());
     fContext->CancelAbort();
+}
+
+// Trace is on for a process that can be traced; chosen, the process is traced: the error stops the
+// method as ever, and the next line the process runs stops in the debug window.
+TEST_F(ErrorReportTest, TraceInTheDialogTracesTheProcess)
+{
+    VDebugWindow::GetAnswers().Clear();
+    const size_t before = VDebugWindow::GetAnswers().GetShown().size();
+    fRunner.fAnswer = kErrorActionTrace;
+    RunFailing();
+    EXPECT_TRUE(fRunner.fTraceEnabled);
+    EXPECT_FALSE(fContext->IsAborting());
+    ASSERT_NE(fContext->GetDebugContext(), nullptr);
+    EXPECT_TRUE(fContext->GetDebugContext()->IsTraceRequested());
+    RunFailing("next", "$n:=2");
+    const std::vector<qov::VString> shown = VDebugWindow::GetAnswers().GetShown();
+    ASSERT_EQ(shown.size(), before + 1);
+    EXPECT_EQ(shown.back().ToUTF8().rfind("next:1", 0), 0u) << shown.back().ToUTF8();
+    VDebugWindow::GetAnswers().Clear();
 }
 
 TEST_F(ErrorReportTest, AnErrorInAFormulaShowsTheFormulaDialog)
