@@ -566,13 +566,16 @@ VError VDBZqBaseContextImpl::LoadSelectionRangeInCache(CDBZqSelection* inSelecti
     if (ids.empty())
         return VE_OK;
     const TableDef& def = table->GetDef();
+    fCachedTable = def.fNum;
+    const auto [lowest, highest] = std::minmax_element(ids.begin(), ids.end());
+    fCachedFirstID = *lowest;
+    fCachedLastID = *highest;
     return fBase->ReadRowsAhead(
         def, ids,
         [&](sLONG8 inID, RowValues& ioRow, sLONG8 inStamp) {
             if (fCachedCount == fCachedRows.size())
                 fCachedRows.emplace_back();
             CachedRow& cached = fCachedRows[fCachedCount++];
-            cached.fTable = def.fNum;
             cached.fID = inID;
             cached.fStamp = inStamp;
             cached.fTaken = false;
@@ -583,7 +586,7 @@ VError VDBZqBaseContextImpl::LoadSelectionRangeInCache(CDBZqSelection* inSelecti
 
 bool VDBZqBaseContextImpl::TakeCachedRow(sLONG inTable, sLONG8 inID, RowValues& outRow, sLONG8& outStamp) const
 {
-    if (fCachedCount == 0)
+    if (fCachedCount == 0 || inTable != fCachedTable || inID < fCachedFirstID || inID > fCachedLastID)
         return false;
     if (fCachedGeneration != fBase->GetDataGeneration()) {
         fCachedCount = 0;
@@ -591,7 +594,7 @@ bool VDBZqBaseContextImpl::TakeCachedRow(sLONG inTable, sLONG8 inID, RowValues& 
     }
     auto matches = [&](size_t i) {
         const CachedRow& cached = fCachedRows[i];
-        return !cached.fTaken && cached.fID == inID && cached.fTable == inTable;
+        return !cached.fTaken && cached.fID == inID;
     };
     size_t i = fCachedNext;
     if (i >= fCachedCount || !matches(i))

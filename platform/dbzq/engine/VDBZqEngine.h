@@ -270,10 +270,12 @@ private:
                           const PendingRow& inRow) const;
     bool fAllNto1 = false, fAll1toN = false;
     // Rows read ahead, valid while the base's data generation stays the one they were read at:
-    // the first fCachedCount entries, in the order read (the order they are usually asked for).
-    // Entries past the count, and rows taken, keep value objects for the next rows read.
+    // the first fCachedCount entries, in the order read (the order they are usually asked for),
+    // all of table fCachedTable with numbers from fCachedFirstID to fCachedLastID. Entries past
+    // the count, and rows taken, keep value objects for the next rows read.
+    qov::sLONG fCachedTable = 0;
+    qov::sLONG8 fCachedFirstID = 0, fCachedLastID = 0;
     struct CachedRow {
-        qov::sLONG fTable = 0;
         qov::sLONG8 fID = 0;
         qov::sLONG8 fStamp = 0;
         bool fTaken = false;

@@ -58,6 +58,17 @@ TEST_F(CacheTest, ARangeReadAheadServesItsRecordsWithoutStoreReads)
             AddPerson(person, ("p" + std::to_string(i)).c_str(), &i);
         ASSERT_EQ(VE_OK, fBC->CommitTransaction());
     }
+    // Records of another table under the same numbers as the persons read ahead.
+    CDBZqTable* city = Table("City");
+    qov::sLONG8 cityID = 0;
+    for (qov::sLONG i = 1; i <= 20; ++i) {
+        VError err = VE_OK;
+        Ref<CDBZqRecord> rec(city->NewRecord(&err, fBC.get()));
+        rec->SetFieldValue(1, VLong(i));
+        rec->SetFieldValue(2, VString(("c" + std::to_string(i)).c_str()));
+        ASSERT_EQ(VE_OK, rec->Save());
+        cityID = rec->GetID();
+    }
     VError err = VE_OK;
     Ref<CDBZqSelection> all(person->SelectAllRecords(fBC.get(), &err));
     ASSERT_EQ(300, all->CountRecords());
@@ -70,6 +81,13 @@ TEST_F(CacheTest, ARangeReadAheadServesItsRecordsWithoutStoreReads)
     // Positions 250 to 400 are clamped to the selection's end.
     ASSERT_EQ(VE_OK, fBC->LoadSelectionRangeInCache(all.get(), 250, 400, nullptr, states));
     ASSERT_EQ(VE_OK, fBC->LoadSelectionRangeInCache(all.get(), 10, 209, nullptr, states));   // replaces it
+    {
+        Ref<CDBZqRecord> rec(city->LoadRecord(cityID, false, fBC.get(), &err));
+        ASSERT_TRUE(rec);
+        VString name;
+        rec->GetFieldValue(2)->GetString(name);
+        EXPECT_EQ("c20", name.ToUTF8());   // its own row, not the person's read ahead
+    }
     qov::sLONG8 reads = BaseImpl()->CountStoreRowReads();
     for (qov::sLONG8 p = 10; p <= 209; ++p)
         ASSERT_EQ(qov::sLONG(p), ageAt(p)) << "position " << p;
