@@ -81,7 +81,7 @@ void ListFolder(const VFolder& inFolder, std::vector<VRefPtr<VFile>>& outFiles, 
 
 bool VZqDatabase_application::_InitSteps()
 {
-    if (fHost != nullptr && !_Init_ComponentParam())
+    if (_IsComponent() && !_Init_ComponentParam())
         return false;
     if (!_Init_Settings() || !_Init_UserPrefs() || !_Init_SecurityManager())
         return false;
@@ -92,7 +92,7 @@ bool VZqDatabase_application::_InitSteps()
     if (!_Init_Filters() || !_Init_DatabaseMethods() || !_Init_RegisterProjectMethodPatches() || !_Init_FileSystems())
         return false;
     // A component does not load components of its own.
-    if (fHost == nullptr) {
+    if (!_IsComponent()) {
         _LoadComponents(kZqFolder_InternalUserComponents);
         _LoadComponents(kZqFolder_ApplicationComponents);
     }
@@ -433,14 +433,24 @@ bool VZqDatabase_application::IsStructureFileOpener() const
 void VZqDatabase_application::_LoadComponents(KindZqFolder kind)
 {
     VRefPtr<VFolder> folder = AdoptFolder(RetainZqFolder(kind, false, this));
-    if (!folder || !folder->Exists())
+    LoadComponentsOfFolder({this, nullptr, fStructureFile, &fComponents}, kind, folder.Get());
+}
+
+bool VZqDatabase_application::_LoadOneComponent(KindZqFolder kind, VFile* file)
+{
+    return LoadOneComponent({this, nullptr, fStructureFile, &fComponents}, kind, file);
+}
+
+void VZqDatabase_application::LoadComponentsOfFolder(const ComponentHost& host, KindZqFolder kind, const VFolder* folder)
+{
+    if (folder == nullptr || !folder->Exists())
         return;
     std::vector<VRefPtr<VFile>> files;
     std::vector<VRefPtr<VFolder>> folders;
     ListFolder(*folder, files, folders);
     for (const auto& file : files)
         if (IsStructureFile(*file))
-            _LoadOneComponent(kind, file.Get());
+            LoadOneComponent(host, kind, file.Get());
     // A package holds a structure: the compiled one is preferred only by a compiled database,
     // and this one runs interpreted.
     for (const auto& package : folders) {
@@ -462,20 +472,20 @@ void VZqDatabase_application::_LoadComponents(KindZqFolder kind)
                 break;
         }
         if (chosen != nullptr)
-            _LoadOneComponent(kind, chosen);
+            LoadOneComponent(host, kind, chosen);
     }
 }
 
-bool VZqDatabase_application::_LoadOneComponent(KindZqFolder kind, VFile* file)
+bool VZqDatabase_application::LoadOneComponent(const ComponentHost& host, KindZqFolder kind, VFile* file)
 {
     if (file == nullptr)
         return false;
     VString name;
     file->GetNameWithoutExtension(name);
-    bool present = SameFile(file, fStructureFile);
+    bool present = SameFile(file, host.fStructureFile);
     bool clash = false;
     bool clashSameKind = false;
-    for (const Component& component : fComponents) {
+    for (const Component& component : *host.fComponents) {
         VString other;
         component.fDatabase->GetName(other, true);
         if (other.EqualToString(name, false)) {
@@ -499,7 +509,7 @@ bool VZqDatabase_application::_LoadOneComponent(KindZqFolder kind, VFile* file)
     {
         // What the engine reports while opening stays here: the error raised below tells.
         StErrorContextInstaller engineErrors(false, true);
-        component = _OpenFiles(*file, nullptr, this, nullptr);
+        component = _OpenFiles(*file, nullptr, host.fDatabase, nullptr, host.fOther);
     }
     if (component == nullptr) {
         auto* error = new VErrorBase(MakeZqError(kErrComponentNotOpened));
@@ -509,7 +519,7 @@ bool VZqDatabase_application::_LoadOneComponent(KindZqFolder kind, VFile* file)
         ThrowErrorAndReleaseNoDisplay(error);
         return false;
     }
-    fComponents.push_back({component, kind});
+    host.fComponents->push_back({component, kind});
     return true;
 }
 
@@ -555,7 +565,7 @@ void VZqDatabase_application::GetName(VString& outName, bool withoutExtension) c
     if (fStructureFile == nullptr)
         return;
     // A component is known by its structure file's name without extension, whatever is asked.
-    if (withoutExtension || fHost != nullptr)
+    if (withoutExtension || _IsComponent())
         fStructureFile->GetNameWithoutExtension(outName);
     else
         fStructureFile->GetName(outName);

@@ -96,7 +96,8 @@ VZqDatabase_application* VZqDatabase_application::Open(const qov::VFile& structu
 }
 
 VZqDatabase_application* VZqDatabase_application::_OpenFiles(const qov::VFile& structureFile, const qov::VFile* dataFile,
-                                                             VZqDatabase_application* host, qov::VError* outErr)
+                                                             VZqDatabase_application* host, qov::VError* outErr,
+                                                             IZqFolderDatabase* otherHost)
 {
     qov::VError err = qov::VE_OK;
     CDBZqManager* manager = CDBZqManager::RetainManager(nullptr);
@@ -119,6 +120,7 @@ VZqDatabase_application* VZqDatabase_application::_OpenFiles(const qov::VFile& s
     }
     auto* database = new VZqDatabase_application;
     database->fHost = host;
+    database->fOtherHost = otherHost;
     database->fStructureFile = new qov::VFile(structureFile.GetPath());
     if (dataFile != nullptr)
         database->fDataFile = new qov::VFile(dataFile->GetPath());
@@ -336,7 +338,7 @@ VZqDatabase_application::~VZqDatabase_application()
     fMaintenanceStatusCache.clear();
     // The application's database may have changed the process's TLS defaults: the next connection
     // starts again from those the program started with.
-    if (fHost == nullptr)
+    if (!_IsComponent())
         qov::SslFramework::RestoreProgramStartDefaults();
     qov::ReleaseRefCountable(&fLocalizationManager);
     qov::ReleaseRefCountable(&fLocalizer);

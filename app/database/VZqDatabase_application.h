@@ -389,6 +389,23 @@ public:
     // from the same folder kind with error 11 of 'zqcm' ("db_name"), from another silently. A
     // component that does not open raises -10510 ("component_name") and answers false.
     bool _LoadOneComponent(KindZqFolder kind, qov::VFile* file);
+    // A loaded component and the folder kind it came from.
+    struct Component {
+        VZqDatabase_application* fDatabase;   // one reference
+        KindZqFolder fKind;
+    };
+    // Who hosts components: an open database, or a database without structure (the program's
+    // dialogs), whose structure file is none and whose components list is its own.
+    struct ComponentHost {
+        VZqDatabase_application* fDatabase = nullptr;
+        IZqFolderDatabase* fOther = nullptr;
+        const qov::VFile* fStructureFile = nullptr;
+        std::vector<Component>* fComponents = nullptr;
+    };
+    // The components of the folder (structure files, then the structure of each package) loaded
+    // for the host as _LoadOneComponent does; nothing for a missing folder.
+    static void LoadComponentsOfFolder(const ComponentHost& host, KindZqFolder kind, const qov::VFolder* folder);
+    static bool LoadOneComponent(const ComponentHost& host, KindZqFolder kind, qov::VFile* file);
     void _UnloadComponents();
     int32_t CountComponents() const override { return int32_t(fComponents.size()); }
     // The component at index 0 to count - 1 (not retained), and the folder kind it came from.
@@ -404,7 +421,10 @@ public:
     qov::VFile* GetStructureFile() const override { return fStructureFile; }
     qov::VFile* GetDataFile() const override { return fDataFile; }
     void GetName(qov::VString& outName, bool withoutExtension) const override;
-    IZqFolderDatabase* GetHostDatabase() const override { return fHost; }
+    IZqFolderDatabase* GetHostDatabase() const override
+    {
+        return fHost != nullptr ? static_cast<IZqFolderDatabase*>(fHost) : fOtherHost;
+    }
     qov::VFolder* RetainResourcesFolder() const override;
     bool IsDialZq() const override { return false; }
     bool IsDialZqForPlugin() const override { return false; }
@@ -640,16 +660,14 @@ protected:
 
 private:
     static VZqDatabase_application* _OpenFiles(const qov::VFile& structureFile, const qov::VFile* dataFile,
-                                               VZqDatabase_application* host, qov::VError* outErr);
+                                               VZqDatabase_application* host, qov::VError* outErr,
+                                               IZqFolderDatabase* otherHost = nullptr);
+    // A component of a database or of another host.
+    bool _IsComponent() const { return fHost != nullptr || fOtherHost != nullptr; }
     bool _Open(CDBZqManager* manager, CDBZqBase* base);
     // The opening steps after the files and the method list (see _Init_Settings).
     bool _InitSteps();
     bool _Init_ComponentParam();
-
-    struct Component {
-        VZqDatabase_application* fDatabase;   // one reference
-        KindZqFolder fKind;
-    };
 
     CDBZqManager* fManager = nullptr;
     CDBZqBase* fBase = nullptr;
@@ -666,6 +684,7 @@ private:
     qov::VFile* fStructureFile = nullptr;   // retained
     qov::VFile* fDataFile = nullptr;        // retained
     VZqDatabase_application* fHost = nullptr;   // a component's host, not retained
+    IZqFolderDatabase* fOtherHost = nullptr;    // a component's host without structure, not retained
     qov::VPreferences* fStructureSettings = nullptr;   // retained
     qov::VPreferences* fUserSettings = nullptr;        // retained
     qov::VPreferences* fUserDataSettings = nullptr;    // retained

@@ -147,7 +147,28 @@ bool VZqDatabase_dialzq::_Open()
     // The program's own constants come with its dialogs: those of its texts and resources.
     if (!IsDialZqForPlugin())
         _Init_Constants();
+    _Init_Components();
     return true;
+}
+
+void VZqDatabase_dialzq::_Init_Components()
+{
+    VRefPtr<VFolder> folder(RetainZqFolder(kZqFolder_InternalComponents, false, this), VRefPtr<VFolder>::AdoptTag{});
+    VZqDatabase_application::ComponentHost host;
+    host.fOther = this;
+    host.fComponents = &fComponents;
+    VZqDatabase_application::LoadComponentsOfFolder(host, kZqFolder_InternalComponents, folder.Get());
+}
+
+VZqDatabase* VZqDatabase_dialzq::GetComponent(int32_t inIndex) const
+{
+    return inIndex >= 1 && size_t(inIndex) <= fComponents.size() ? fComponents[size_t(inIndex - 1)].fDatabase : nullptr;
+}
+
+IMethodListDatabase* VZqDatabase_dialzq::GetNthComponent(sLONG inIndex)
+{
+    auto* component = static_cast<VZqDatabase_application*>(GetComponent(inIndex));
+    return component != nullptr ? component->GetMethods() : nullptr;
 }
 
 void VZqDatabase_dialzq::_Init_Constants()
@@ -174,6 +195,9 @@ VZqDatabase_dialzq::~VZqDatabase_dialzq()
     }
     fProcessContexts.clear();
     ReplaceRegisteredZqConstants(fConstants, nullptr);
+    for (auto& component : fComponents)
+        component.fDatabase->Release();
+    fComponents.clear();
     fMethodList.reset();
     ReleaseRefCountable(&fTexts);
     ReleaseRefCountable(&fFilters);

@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "app/database/VZqDatabase_application.h"
 #include "app/files/IZqFolderDatabase.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
@@ -86,6 +87,10 @@ public:
     bool _Init_Settings();
     // The language's constants of its texts and resource chain, registered while it lives.
     void _Init_Constants();
+    // The components of its "Internal Components" folder (the program's, or that of a plug-in's
+    // bundle), loaded as an open database loads its own: a name met twice is refused with error
+    // 11 of 'zqcm', one that does not open raises -10510. Never fails.
+    void _Init_Components();
     // A plug-in's dialogs take texts as the plug-in does; the program's own are Unicode.
     bool WithUnicodeLanguage() const override { return fUnicodeMode; }
     qov::VPreferences* GetSettings() const { return fSettings; }
@@ -176,9 +181,11 @@ public:
     bool IsDialogDatabase() override { return true; }
     bool IsRemote() const override { return false; }
     bool IsRemote() override { return false; }
-    int32_t CountComponents() const override { return 0; }
-    qov::sLONG CountComponents() override { return 0; }
-    IMethodListDatabase* GetNthComponent(qov::sLONG) override { return nullptr; }
+    int32_t CountComponents() const override { return int32_t(fComponents.size()); }
+    qov::sLONG CountComponents() override { return qov::sLONG(fComponents.size()); }
+    // Component index (from 1; not retained), null outside 1 to CountComponents().
+    VZqDatabase* GetComponent(int32_t inIndex) const override;
+    IMethodListDatabase* GetNthComponent(qov::sLONG inIndex) override;
     IMethodListDatabase* GetHostDatabase() override { return this; }
     bool IsObjectVisible(qov::OsType, qov::sLONG, qov::sLONG, const void*) override { return true; }
     qov::sLONG GetCodepassModifpass(qov::sLONG inID) override { return inID; }
@@ -210,6 +217,7 @@ private:
     VZqLocalizationManager* fTexts = nullptr;   // retained
     std::unique_ptr<VMethodList_resource> fMethodList;
     VZqConstantList* fConstants = nullptr;      // retained, registered with the constants manager
+    std::vector<VZqDatabase_application::Component> fComponents;
     std::map<int32_t, VZqTokens*> fTokens;   // retained
     bool fPreventDrop = false;
     bool fPeriodAndCommas = false;

@@ -6,6 +6,9 @@
 #include <fstream>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_dialzq.h"
+#include "plugins/VZqPluginList.h"
 #include "app/database/ZqStructureFiles.h"
 #include "resources/resman/CPseudoResManager.h"
 #include "resources/resman/CPseudoResDBZq.h"
@@ -192,6 +195,37 @@ TEST_F(OpeningSteps, FileSystemNamesOnlyForTheFoldersTheDatabaseHas)
     ASSERT_NE(OpenDatabase(), nullptr);
     EXPECT_EQ(path("RESOURCES"), (fFolder / "Resources" / "").lexically_normal());
     EXPECT_TRUE(path("DATA").empty());
+}
+
+TEST_F(OpeningSteps, APlugInsDialogsLoadTheComponentsOfItsInternalComponentsFolder)
+{
+    const fs::path bundle = fFolder / "Charts.bundle";
+    const fs::path components = bundle / "Contents" / "Resources" / "Internal Components";
+    MakeStructureAt(components / "Comp.ZqB");
+    MakeStructureAt(components / "Comp.zqbase" / "Comp.ZqB");
+    std::ofstream(components / "Broken.ZqB") << "not a structure";
+    VZqPlugin plugIn(15001, VString("Charts"), VString(), true);
+    plugIn.SetPath(VFilePath(VString((bundle.string() + "/").c_str()), FPS_POSIX));
+
+    StErrorContextInstaller errors(true, true);
+    VErrorContext* context = VErrorTaskContext::GetCurrent().GetLastContext();
+    VRefPtr<VZqDatabase_dialzq> dialogs(VZqDatabase_dialzq::OpenForPlugin(&plugIn),
+                                        VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(dialogs);
+    ASSERT_EQ(dialogs->CountComponents(), 1);
+    auto* component = static_cast<VZqDatabase_application*>(dialogs->GetComponent(1));
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(dialogs->GetComponent(2), nullptr);
+    VString name;
+    component->GetName(name, false);
+    EXPECT_EQ(name.ToUTF8(), "Comp");   // known as a component: without extension
+    EXPECT_EQ(component->GetHostDatabase(), static_cast<IZqFolderDatabase*>(dialogs.Get()));
+    EXPECT_EQ(dialogs->GetNthComponent(1), static_cast<IMethodListDatabase*>(component->GetMethods()));
+    // The broken file and the clashing package are told, the rest loads.
+    ASSERT_EQ(context->GetErrorCount(), 2);
+    EXPECT_EQ(context->GetErrorByIndex(1)->GetError(), MakeZqError(-10510));
+    EXPECT_EQ(context->GetErrorByIndex(2)->GetError(), MAKE_VERROR(FourCC("zqcm"), 11));
+    context->Flush();
 }
 
 TEST_F(OpeningSteps, ComponentsLoadOncePerNameAndRefuseClashes)
