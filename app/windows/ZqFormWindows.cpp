@@ -173,3 +173,13 @@ bool drivesaisie(saisierec* running, VZqEvent* event)
     }
     return drivesaisie(running, formEvent);
 }
+
+void VZqFormEventDriver::Idle()
+{
+    fForm->Idle();
+}
+
+void VZqFormEventDriver::AutoKillIfNecessary()
+{
+    saisierec::AutoKillIfNecessary(fForm);
+}

@@ -2,8 +2,9 @@
 // dispatch of a process's application events to the form of their window.
 #pragma once
 
+#include "app/processes/VZqEvent.h"
+
 class saisierec;
-class VZqEvent;
 
 // Gives the forms the window registry's and window stacks' services (InitZqWindows does it).
 void InstallZqFormWindowHost();
@@ -23,3 +24,17 @@ saisierec* GetZForEvent(VZqEvent* event);
 // Hands one event of the current process to the form of its window (running: the form whose loop
 // asks, null allowed); whether it was consumed.
 bool drivesaisie(saisierec* running, VZqEvent* event);
+
+// A form as the process's event loop drives it (VZqEventScope::RunEventLoop): its events go to
+// the form driver with the form running, its idle passes to the form.
+class VZqFormEventDriver : public IZqEventForm {
+public:
+    explicit VZqFormEventDriver(saisierec* form) : fForm(form) {}
+    IZqEventForm* GetInputForm() override { return nullptr; }   // no input form opens over a form here
+    bool DriveEvent(VZqEvent* event) override { return drivesaisie(fForm, event); }
+    void Idle() override;
+    void AutoKillIfNecessary() override;
+
+private:
+    saisierec* fForm;
+};

@@ -95,11 +95,9 @@ TEST_F(FormsInProcesses, ClicksReachTheEventProcedureOfAProcesssDialogWithTheObj
         while (!fStop && form->fCloseRequested == false) {
             const int32_t period = GetIdlingPeriodForAllFormsInCurrentProcess();
             periods.push_back(period);
-            qov::VRefPtr<VZqEvent> event(RetainNextZqEvent(period), qov::VRefPtr<VZqEvent>::AdoptTag{});
-            if (event)
-                drivesaisie(form, event.Get());
-            else
-                form->Idle();
+            VZqFormEventDriver driver(form);
+            VZqEventScope scope;
+            scope.RunEventLoop(&driver, period);
         }
         ended = form->fCloseRequested && !form->fCancelled;
         CloseDialZq(record, false);
