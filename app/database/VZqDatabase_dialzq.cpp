@@ -165,6 +165,18 @@ VZqDatabase* VZqDatabase_dialzq::GetComponent(int32_t inIndex) const
     return inIndex >= 1 && size_t(inIndex) <= fComponents.size() ? fComponents[size_t(inIndex - 1)].fDatabase : nullptr;
 }
 
+VDBLanguageContext* VZqDatabase_dialzq::CreateComponentLanguageContext(int32_t inIndex, VDBBaseContext* inBase,
+                                                                     VDBLanguageContext* inParent)
+{
+    auto* component = static_cast<VZqDatabase_application*>(GetComponent(inIndex));
+    if (component == nullptr || (component->GetLanguageRoot() == nullptr && !component->_Init_LanguageRuntime()))
+        return nullptr;
+    VDBLanguageContext* context = component->GetLanguageRoot()->CreateContext(inBase, inParent, fIntl);
+    if (context != nullptr)
+        context->SetDatabase(component);
+    return context;
+}
+
 IMethodListDatabase* VZqDatabase_dialzq::GetNthComponent(sLONG inIndex)
 {
     auto* component = static_cast<VZqDatabase_application*>(GetComponent(inIndex));

@@ -185,6 +185,10 @@ public:
     qov::sLONG CountComponents() override { return qov::sLONG(fComponents.size()); }
     // Component index (from 1; not retained), null outside 1 to CountComponents().
     VZqDatabase* GetComponent(int32_t inIndex) const override;
+    // A context of component index's root for a context of this database (a new reference), with
+    // the database's international settings; null when the component has no language runtime.
+    VDBLanguageContext* CreateComponentLanguageContext(int32_t inIndex, VDBBaseContext* inBase,
+                                                       VDBLanguageContext* inParent) override;
     IMethodListDatabase* GetNthComponent(qov::sLONG inIndex) override;
     IMethodListDatabase* GetHostDatabase() override { return this; }
     bool IsObjectVisible(qov::OsType, qov::sLONG, qov::sLONG, const void*) override { return true; }

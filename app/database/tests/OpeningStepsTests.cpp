@@ -16,6 +16,7 @@
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "commands/StructureFileCommands.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqConstant.h"
@@ -221,6 +222,14 @@ TEST_F(OpeningSteps, APlugInsDialogsLoadTheComponentsOfItsInternalComponentsFold
     EXPECT_EQ(name.ToUTF8(), "Comp");   // known as a component: without extension
     EXPECT_EQ(component->GetHostDatabase(), static_cast<IZqFolderDatabase*>(dialogs.Get()));
     EXPECT_EQ(dialogs->GetNthComponent(1), static_cast<IMethodListDatabase*>(component->GetMethods()));
+    // A context of the dialogs has one of the component beside it.
+    VRefPtr<VDBLanguageContext> language(dialogs->CreateLanguageContext(nullptr, nullptr),
+                                         VRefPtr<VDBLanguageContext>::AdoptTag{});
+    ASSERT_TRUE(language);
+    VDBLanguageContext* beside = language->GetComponentContext(1);
+    ASSERT_NE(beside, nullptr);
+    EXPECT_EQ(beside->GetDatabase(), component);
+    EXPECT_EQ(language->GetLanguageContextForDatabase(component), beside);
     // The broken file and the clashing package are told, the rest loads.
     ASSERT_EQ(context->GetErrorCount(), 2);
     EXPECT_EQ(context->GetErrorByIndex(1)->GetError(), MakeZqError(-10510));
