@@ -260,11 +260,14 @@ CPseudoResManager* VZqDatabase_dialzq::GetResourceManager()
 {
     if (IsDialZqForPlugin() || Get() != this)
         return nullptr;
+    VZqDatabase_application* open = GetHostDatabase_application();
+    return open != nullptr && open->GetMethods() != nullptr ? open->GetMethods()->GetResourceManager() : nullptr;
+}
+
+VZqDatabase_application* VZqDatabase_dialzq::GetHostDatabase_application() const
+{
     auto* open = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
-    if (open == nullptr || open->GetOpenStatus() != VZqDatabase_application::kOpenStatus_Open ||
-        open->GetMethods() == nullptr)
-        return nullptr;
-    return open->GetMethods()->GetResourceManager();
+    return open != nullptr && open->GetOpenStatus() == VZqDatabase_application::kOpenStatus_Open ? open : nullptr;
 }
 
 void VZqDatabase_dialzq::GetID(VString& outID) const

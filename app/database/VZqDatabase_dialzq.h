@@ -171,6 +171,9 @@ public:
     bool IsDialZq() const override { return true; }
     bool IsHostDatabaseRemote() const override { return false; }
 
+    // The open database (not retained), null while none is open.
+    VZqDatabase_application* GetHostDatabase_application() const;
+
     // --- As the owner of a project method list
     // The application's instance answers, while a database is open, that database's resources;
     // otherwise none.

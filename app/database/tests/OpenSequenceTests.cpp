@@ -243,9 +243,11 @@ TEST_F(OpenSequence, TheProgramsDialogsHandOutTheResourcesOfTheOpenDatabaseOnly)
     ASSERT_TRUE(dialogs);
     VZqDatabase_dialzq::Set(dialogs.Get());
     EXPECT_EQ(dialogs->GetResourceManager(), nullptr);   // no database open
+    EXPECT_EQ(dialogs->GetHostDatabase_application(), nullptr);
     StErrorContextInstaller errors(true);
     fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
     ASSERT_NE(fDatabase, nullptr);
+    EXPECT_EQ(dialogs->GetHostDatabase_application(), fDatabase);
     EXPECT_EQ(dialogs->GetResourceManager(), fDatabase->GetMethods()->GetResourceManager());
     // Forms and users of the dialogs stay theirs: the structure's are not the dialogs'.
     EXPECT_EQ(dialogs->GetStructureResources(), nullptr);
