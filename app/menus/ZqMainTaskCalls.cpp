@@ -7,7 +7,11 @@
 
 #include <xercesc/dom/DOM.hpp>
 
+#include "app/processes/VZqEvent.h"
+#include "platform/fenestra/VControl.h"
 #include "platform/fenestra/VEventQueue.h"
+#include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VMouseTracking.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -66,6 +70,102 @@ bool ExecuteInProcess0()
 {
     qov::VTask* current = qov::VTask::GetCurrent();
     return gUseTrackingInProcess0 && current != nullptr && current != qov::VTask::GetMain();
+}
+
+const ZqControlActionProc kZqControlOwnAction = reinterpret_cast<ZqControlActionProc>(intptr_t(-1));
+
+namespace {
+
+// The tracking under way on a control, attached to it while the main task tracks.
+constexpr qov::OsType kTrackingCreator = 'ZqV6';
+constexpr qov::OsType kTrackingTag = 'mgTC';
+
+struct ControlTracking {
+    ZqControlActionProc fAction;
+    qov::VTask* fCaller;   // retained for the tracking's life
+};
+
+// Runs the action routine of the tracking attached to the control in the task that asked for the
+// tracking, and waits for it.
+void CallTrackingAction(qov::VControl* inControl, qov::sLONG inPart)
+{
+    qov::sLONG8 attached = 0;
+    if (!inControl->GetProperty(kTrackingCreator, kTrackingTag, attached) || attached == 0)
+        return;
+    const ControlTracking* tracking = reinterpret_cast<const ControlTracking*>(intptr_t(attached));
+    auto call = [tracking, inControl, inPart] {
+        if (tracking->fAction != kZqControlOwnAction)
+            tracking->fAction(inControl, int16_t(inPart));
+        else if (inControl->GetActionRoutine())
+            inControl->GetActionRoutine()(inControl, inPart);
+    };
+    if (tracking->fCaller == qov::VTask::GetCurrent()) {
+        call();
+        return;
+    }
+    qov::VRefPtr<qov::VFunctionMessage> message(new qov::VFunctionMessage(call),
+                                                qov::VRefPtr<qov::VFunctionMessage>::AdoptTag{});
+    message->PostTo(tracking->fCaller, true);
+}
+
+}  // namespace
+
+int16_t mainHandleControlClick(qov::VControl* inControl, Point inPoint, uint16_t, ZqControlActionProc inAction)
+{
+    if (inControl == nullptr)
+        return 0;
+    const bool ownAction = inAction == kZqControlOwnAction;
+    const bool withAction = ownAction ? bool(inControl->GetActionRoutine()) : inAction != nullptr;
+    ControlTracking tracking{inAction, qov::RetainRefCountable(qov::VTask::GetCurrent())};
+    qov::sLONG part = 0;
+    OnMainTask([&] {
+        if (!withAction) {
+            part = inControl->TrackClick(inPoint.h, inPoint.v, qov::VWindowMgr::GetModifiers(), nullptr);
+            return;
+        }
+        inControl->SetProperty(kTrackingCreator, kTrackingTag, qov::sLONG8(reinterpret_cast<intptr_t>(&tracking)));
+        part = inControl->TrackClick(inPoint.h, inPoint.v, qov::VWindowMgr::GetModifiers(), &CallTrackingAction);
+        inControl->RemoveProperty(kTrackingCreator, kTrackingTag);
+    });
+    qov::ReleaseRefCountable(&tracking.fCaller);
+    return int16_t(part);
+}
+
+int16_t mainTrackControl(qov::VControl* inControl, Point inPoint, ZqControlActionProc inAction)
+{
+    return mainHandleControlClick(inControl, inPoint, 0, inAction);
+}
+
+int32_t mainPopUpMenuSelect(qov::VMenu* inMenu, int16_t inTop, int16_t inLeft, int16_t inPopUpItem)
+{
+    if (inMenu == nullptr)
+        return 0;
+    VYieldTimerInstaller yielding;
+    int32_t choice = 0;
+    OnMainTask([&] { choice = qov::VMenuMgr::PopUpMenuSelect(inMenu, inTop, inLeft, inPopUpItem); });
+    return choice;
+}
+
+int32_t mainTrackMouseLocationWithOptions(uint32_t inOptions, double inTimeout, Point* outPoint,
+                                          uint16_t* outModifiers, int16_t* outResult)
+{
+    int32_t status = 0;
+    qov::Real x = 0, y = 0;
+    qov::KeyModifiers modifiers = qov::KM_NONE;
+    qov::sLONG result = 0;
+    OnMainTask([&] { status = qov::VMouseTracking::TrackMouseLocation(inOptions, inTimeout, x, y, modifiers, result); });
+    if (outPoint != nullptr)
+        *outPoint = Point{int16_t(y), int16_t(x)};
+    if (outModifiers != nullptr)
+        *outModifiers = GetLegacyModifiers(modifiers);
+    if (outResult != nullptr)
+        *outResult = int16_t(result);
+    return status;
+}
+
+int32_t mainTrackMouseLocation(Point* outPoint, int16_t* outResult)
+{
+    return mainTrackMouseLocationWithOptions(0, -1, outPoint, nullptr, outResult);
 }
 
 int32_t mainZoomWindowIdeal(VWindow* inWindow, int16_t, int32_t inWidth, int32_t inHeight)

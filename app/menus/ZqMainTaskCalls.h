@@ -9,10 +9,19 @@
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
+#include "platform/carbon/QuickDrawTypes.h"
+
 namespace qov {
 class VFile;
+class VControl;
+class VMenu;
 class VWindow;
 }
+
+// A routine called while the mouse is held in a part of a tracked control. kZqControlOwnAction
+// stands for the control's own routine.
+using ZqControlActionProc = void (*)(qov::VControl* inControl, int16_t inPart);
+extern const ZqControlActionProc kZqControlOwnAction;
 
 // Whether tracking runs on the main task (true at start; the application sets it from its
 // "WebAreaTracking" build key).
@@ -34,6 +43,26 @@ public:
 private:
     qov::sLONG fTimer;
 };
+
+// Tracks a click in the control at the point (the window's content coordinates) until the mouse is
+// released: the part it was released in, 0 when outside. The action routine (none: null) runs in
+// the calling task, on its data, while the main task tracks.
+int16_t mainHandleControlClick(qov::VControl* inControl, Point inPoint, uint16_t inModifiers,
+                               ZqControlActionProc inAction);
+int16_t mainTrackControl(qov::VControl* inControl, Point inPoint, ZqControlActionProc inAction);
+
+// Pops the menu up with its item inPopUpItem at the point (global) and answers the menu command of
+// the user's choice: the menu's number in the high word, the item in the low one; 0 when the menu
+// was dismissed. The other tasks keep running while it is open.
+int32_t mainPopUpMenuSelect(qov::VMenu* inMenu, int16_t inTop, int16_t inLeft, int16_t inPopUpItem);
+
+// Waits, while the mouse button is held, for the next mouse event, at most inTimeout seconds
+// (negative: no limit): where the mouse went (global), the modifier keys (legacy bits) and what
+// happened (kMouseTracking…). Answers the status, 0 when tracked.
+int32_t mainTrackMouseLocationWithOptions(uint32_t inOptions, double inTimeout, Point* outPoint,
+                                          uint16_t* outModifiers, int16_t* outResult);
+// The same with no options, no time limit and no modifiers asked.
+int32_t mainTrackMouseLocation(Point* outPoint, int16_t* outResult);
 
 // Zooms the window's content to the ideal size (on the main task); 0 when done, -1 for no window.
 int32_t mainZoomWindowIdeal(qov::VWindow* inWindow, int16_t inPart, int32_t inWidth, int32_t inHeight);

@@ -125,12 +125,12 @@ sLONG VEventQueue::_RunDue()
     return sLONG(items.size() + fired.size());
 }
 
-void VEventQueue::_Wait(Clock::time_point inUntil, bool inForever)
+void VEventQueue::_Wait(Clock::time_point inUntil, bool inForever, size_t inKnownEvents)
 {
     Clock::time_point until = inUntil;
     {
         std::lock_guard<std::mutex> lock(fMutex);
-        if (!fEvents.empty() || !fItems.empty() || fWoken)
+        if (fEvents.size() > inKnownEvents || !fItems.empty() || fWoken)
             return;
         for (const Timer& timer : fTimers)
             if (inForever || timer.due < until) {
@@ -153,16 +153,31 @@ void VEventQueue::_Wait(Clock::time_point inUntil, bool inForever)
 
 VEvent* VEventQueue::ReceiveNextEvent(std::chrono::milliseconds inTimeout)
 {
+    return ReceiveNextMatchingEvent(inTimeout, [](const VEvent*) { return eTake; });
+}
+
+VEvent* VEventQueue::ReceiveNextMatchingEvent(std::chrono::milliseconds inTimeout,
+                                              const std::function<EMatch(const VEvent*)>& inFilter)
+{
     const bool forever = inTimeout.count() < 0;
     const Clock::time_point deadline = forever ? Clock::time_point::max() : Clock::now() + inTimeout;
     for (;;) {
         _RunDue();
         VEvent* event = nullptr;
+        size_t known = 0;
         {
             std::lock_guard<std::mutex> lock(fMutex);
-            if (!fEvents.empty()) {
-                event = fEvents.front();
-                fEvents.pop_front();
+            known = fEvents.size();
+            for (auto queued = fEvents.begin(); queued != fEvents.end(); ++queued) {
+                const EMatch match = inFilter(*queued);
+                if (match == eSkip)
+                    continue;
+                event = *queued;
+                if (match == eTake)
+                    fEvents.erase(queued);
+                else
+                    event->Retain();
+                break;
             }
         }
         if (event != nullptr) {
@@ -171,7 +186,7 @@ VEvent* VEventQueue::ReceiveNextEvent(std::chrono::milliseconds inTimeout)
         }
         if (_TakeWoken() || (!forever && Clock::now() >= deadline))
             return nullptr;
-        _Wait(deadline, forever);
+        _Wait(deadline, forever, known);
     }
 }
 

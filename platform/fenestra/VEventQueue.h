@@ -30,6 +30,11 @@ public:
     // The next event, retained by the caller, waiting at most inTimeout (negative: without limit).
     // Main-loop items and due timers run meanwhile. Null when the time passed or Wake was called.
     VEvent* ReceiveNextEvent(std::chrono::milliseconds inTimeout);
+    // The same for the first queued event the filter takes, the others staying queued in order:
+    // eTake removes it, ePeek leaves it queued (still answered retained).
+    enum EMatch { eSkip, eTake, ePeek };
+    VEvent* ReceiveNextMatchingEvent(std::chrono::milliseconds inTimeout,
+                                     const std::function<EMatch(const VEvent*)>& inFilter);
     // Runs the main-loop items and due timers; when none was there, waits at most inTimeout for one.
     // Answers how many ran.
     sLONG RunPendingItems(std::chrono::milliseconds inTimeout);
@@ -53,8 +58,8 @@ private:
     sLONG _RunDue();
     void _Signal();
     bool _TakeWoken();
-    // Waits until woken or the time point; false when it passed.
-    void _Wait(Clock::time_point inUntil, bool inForever);
+    // Waits until woken, an event beyond the inKnownEvents queued, or the time point.
+    void _Wait(Clock::time_point inUntil, bool inForever, size_t inKnownEvents = 0);
 
     mutable std::mutex fMutex;
     std::deque<VEvent*> fEvents;   // one reference each

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/fenestra/VEventQueue.h"
+#include "platform/fenestra/VHeadlessAnswers.h"
 #include "platform/fenestra/VWindowMgr.h"
 
 namespace qov {
@@ -308,6 +310,60 @@ bool VMenuMgr::DispatchCommand(const VEvent* inEvent)
     return Menus().handler ? Menus().handler(choice) : false;
 }
 
+namespace {
+
+VHeadlessAnswers<std::optional<VPopUpChoice>>& PopUpAnswers()
+{
+    static VHeadlessAnswers<std::optional<VPopUpChoice>> answers;
+    return answers;
+}
+
+}  // namespace
+
+sLONG VMenuMgr::PopUpMenuSelect(VMenu* inMenu, Real inTop, Real inLeft, sLONG inPopUpItem)
+{
+    if (inMenu == nullptr)
+        return 0;
+    const std::string shown = std::to_string(inMenu->GetNumber()) + ": " + inMenu->GetTitle().ToUTF8();
+    const std::string where = "pop-up menu " + std::to_string(inMenu->GetNumber()) + " at " +
+                              std::to_string(sLONG(inLeft)) + "," + std::to_string(sLONG(inTop)) +
+                              (inPopUpItem > 0 ? " item " + std::to_string(inPopUpItem) : std::string());
+    VWindowMgr::Trace(where);
+    // Open for one turn of the main loop, as the window system's own tracking loop gives it.
+    VEventQueue::Get()->RunPendingItems(std::chrono::milliseconds(0));
+    const std::optional<VPopUpChoice> choice = PopUpAnswers().Show(VString(shown)).value_or(std::nullopt);
+    if (!choice) {
+        VWindowMgr::Trace(where + " dismissed");
+        return 0;
+    }
+    VMenu* menu = choice->fMenu == 0 ? inMenu : inMenu->FindMenu(choice->fMenu);
+    const VMenuItem* item = menu != nullptr ? menu->GetItem(choice->fItem) : nullptr;
+    const std::string picked = std::to_string(choice->fMenu == 0 ? inMenu->GetNumber() : choice->fMenu) + "," +
+                               std::to_string(choice->fItem);
+    if (item == nullptr || item->fText.EqualToString(VString("-"), true) || !menu->IsItemEnabled(choice->fItem) ||
+        item->fSubMenu != nullptr) {
+        VWindowMgr::Trace(where + " dismissed: " + picked + (item == nullptr ? " no such item" : " not selectable"));
+        return 0;
+    }
+    VWindowMgr::Trace(where + " chose " + picked + " \"" + item->fText.ToUTF8() + "\"");
+    return (menu->GetNumber() << 16) | (choice->fItem & 0xFFFF);
+}
+
+void VMenuMgr::PushPopUpAnswer(const std::optional<VPopUpChoice>& inChoice)
+{
+    PopUpAnswers().Push(inChoice);
+}
+
+void VMenuMgr::ClearPopUpAnswers()
+{
+    PopUpAnswers().Clear();
+}
+
+std::vector<VString> VMenuMgr::GetShownPopUps()
+{
+    return PopUpAnswers().GetShown();
+}
+
 std::string VMenuMgr::DescribeMenuBarJSON()
 {
     std::string json = "[";
@@ -346,6 +402,7 @@ void VMenuMgr::Reset()
     ReleaseRefCountable(&Menus().root);
     Menus().handler = nullptr;
     Menus().draws = 0;
+    PopUpAnswers().Clear();
 }
 
 }  // namespace qov

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,13 @@ struct VMenuChoice {
     KeyModifiers fModifiers = KM_NONE;
 };
 
+// What the user picks in a pop-up menu: an item of the menu popped up (fMenu 0) or of one of its
+// sub-menus (by number).
+struct VPopUpChoice {
+    sLONG fItem = 0;
+    sLONG fMenu = 0;
+};
+
 // The installed root menu (the menu bar) and the menu choices.
 class VMenuMgr {
 public:
@@ -129,6 +137,18 @@ public:
     // Delivers a command event: a choice of an item that is not in the installed bar, or disabled
     // (the item or its menu), is refused; the transcript says which.
     static bool DispatchCommand(const VEvent* inEvent);
+
+    // Pops the menu up with its item inPopUpItem (0: none) at the point, global, and tracks it until
+    // the user picks an item or dismisses it: the menu's number in the high 16 bits and the item in
+    // the low ones, 0 when nothing was chosen. Headless, the choice is the next one a test queued;
+    // none queued, a disabled item, a separator or no such item dismisses it. The main loop's items
+    // and timers get one turn while it is open. Main thread only.
+    static sLONG PopUpMenuSelect(VMenu* inMenu, Real inTop, Real inLeft, sLONG inPopUpItem);
+    // The choice in the next pop-up menu; none dismisses it.
+    static void PushPopUpAnswer(const std::optional<VPopUpChoice>& inChoice);
+    static void ClearPopUpAnswers();
+    // What the pop-up menus shown so far showed, oldest first: "menu number: title".
+    static std::vector<VString> GetShownPopUps();
 
     // The installed bar as JSON: [{"menu", "title", "enabled", "items": [{"text", "enabled", "mark",
     // "key", "modifiers", "command", "subMenu"}]}].

@@ -363,15 +363,21 @@ bool VScenario::_RunStep(const VJSONObject& inStep)
         else
             window->Close();
         input = false;
-    } else if ((action == "mouseDown" || action == "mouseUp" || action == "click" || action == "wheel") && at.size() == 2) {
+    } else if ((action == "mouseDown" || action == "mouseUp" || action == "mouseDragged" || action == "mouseMoved" ||
+                action == "click" || action == "wheel") && at.size() == 2) {
         if (action == "click")
             VTestInterface::InjectClick(at[0], at[1], modifiers);
         else if (action == "wheel") {
             const std::vector<Real> delta = GetNumbers(inStep, "delta");
             VTestInterface::InjectWheel(at[0], at[1], delta.size() > 0 ? delta[0] : 0, delta.size() > 1 ? delta[1] : 0,
                                         modifiers);
-        } else
-            VTestInterface::InjectMouse(action == "mouseDown" ? kEventMouseDown : kEventMouseUp, at[0], at[1], modifiers);
+        } else {
+            const sLONG kind = action == "mouseDown"      ? kEventMouseDown
+                               : action == "mouseUp"      ? kEventMouseUp
+                               : action == "mouseDragged" ? kEventMouseDragged
+                                                          : kEventMouseMoved;
+            VTestInterface::InjectMouse(kind, at[0], at[1], modifiers);
+        }
     } else if (action == "key") {
         const VString text(GetString(inStep, "text").c_str());
         const KeyCode code = KeyCode(inStep.GetProperty(VString("keyCode")).GetLong());
@@ -412,6 +418,15 @@ bool VScenario::_RunStep(const VJSONObject& inStep)
                 return false;
             VTestInterface::InjectMenuChoice(menu, item, modifiers);
         }
+    } else if (action == "popUpChoice") {
+        // The choice in the next pop-up menu: an item (of the sub-menu "menu" when given); none
+        // dismisses it.
+        const sLONG item = sLONG(inStep.GetProperty(VString("item")).GetLong());
+        if (item <= 0)
+            VMenuMgr::PushPopUpAnswer(std::nullopt);
+        else
+            VMenuMgr::PushPopUpAnswer(VPopUpChoice{item, sLONG(inStep.GetProperty(VString("menu")).GetLong())});
+        input = false;
     } else if (action == "pump") {
     } else if (!fStepHandler || !fStepHandler(inStep, *this)) {
         return false;

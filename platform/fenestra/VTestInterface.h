@@ -48,11 +48,12 @@ public:
 // of "list" steps (the window list as JSON) and the errors of steps that could not run.
 //
 // Steps: create (name, class, attributes (bit numbers), frame, title, show), show, hide, select, close
-// (window), mouseDown, mouseUp, click (at, modifiers), key (text, keyCode, modifiers: key down and
+// (window), mouseDown, mouseUp, mouseDragged, mouseMoved, click (at, modifiers), key (text, keyCode, modifiers: key down and
 // up), text (text), wheel (at, delta), drag (window, to, modifiers), resize (window, size), zoom,
 // closeBox (window), list, pump; menuBar (menus: [{menu, title, items: [{text, enabled, key, mark,
 // modifiers, command, subMenu}]}], installed as the bar, menus opened by an item being its sub-menus),
-// menus (the installed bar as JSON), menu (menu and item, or command: a menu choice).
+// menus (the installed bar as JSON), menu (menu and item, or command: a menu choice), popUpChoice
+// (item, and menu for a sub-menu's: the choice in the next pop-up menu; no item dismisses it).
 class VScenario {
 public:
     using StepHandler = std::function<bool(const VJSONObject& inStep, VScenario& ioScenario)>;

@@ -7,6 +7,7 @@
 
 #include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VMenu.h"
+#include "platform/fenestra/VMouseTracking.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VTestInterface.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -156,6 +157,46 @@ TEST_F(Menus, ChoicesReachTheHandlerOnlyForEnabledItemsOfTheInstalledBar)
     VTestInterface::InjectMenuChoice(128, 1);
     VTestInterface::DispatchPendingEvents();
     EXPECT_EQ(choices.size(), 2u);
+}
+
+// A script answers the pop-up menus and drives the tracking loops: what the program popped up
+// and tracked, and what the script answered, are in the transcript.
+TEST_F(Menus, AScriptAnswersPopUpMenusAndDrivesMouseTracking)
+{
+    VRefPtr<VMenu> root = MakeBar();
+    VMenu* file = root->FindMenu(128);
+    std::vector<sLONG> answers;
+    VScenario scenario;
+    scenario.SetPump([] {});   // the blocking calls take the input themselves
+    scenario.SetStepHandler([&](const VJSONObject& inStep, VScenario&) {
+        const std::string action = VScenario::GetString(inStep, "do");
+        if (action == "popUp") {
+            answers.push_back(VMenuMgr::PopUpMenuSelect(file, 40, 30, 2));
+        } else if (action == "track") {
+            for (sLONG result = 0; result != kMouseTrackingMouseUp && result != kMouseTrackingUserCancelled;) {
+                Real x = 0, y = 0;
+                KeyModifiers modifiers = KM_NONE;
+                EXPECT_EQ(VMouseTracking::TrackMouseLocation(0, -1, x, y, modifiers, result), 0);
+                answers.push_back(result);
+            }
+        } else {
+            return false;
+        }
+        return true;
+    });
+    EXPECT_TRUE(scenario.Run(R"({"steps": [
+        {"do": "popUpChoice", "item": 1, "menu": 129}, {"do": "popUp"},
+        {"do": "popUpChoice"}, {"do": "popUp"},
+        {"do": "mouseDragged", "at": [12, 14]}, {"do": "mouseUp", "at": [15, 16]}, {"do": "track"},
+        {"do": "track"}]})"))
+            << scenario.GetTranscriptText();
+    EXPECT_EQ(answers, (std::vector<sLONG>{(129 << 16) | 1, 0, kMouseTrackingMouseDragged, kMouseTrackingMouseUp,
+                                           kMouseTrackingUserCancelled}));
+    const std::string text = scenario.GetTranscriptText();
+    EXPECT_NE(text.find("pop-up menu 128 at 30,40 item 2 chose 129,1 \"Invoices\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("pop-up menu 128 at 30,40 item 2 dismissed\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("track mouse dragged 12,14\ntrack mouse up 15,16\ntrack mouse cancelled 15,16\n"),
+              std::string::npos) << text;
 }
 
 TEST(MenuScenario, TranscriptEqualsItsGoldenFile)
