@@ -69,6 +69,9 @@ VZqDatabaseMethods::~VZqDatabaseMethods()
     for (auto& [name, lines] : fLines)
         for (Handle& line : lines)
             DisposeFormula(line);
+    for (auto& [id, lines] : fTriggerLines)
+        for (Handle& line : lines)
+            DisposeFormula(line);
     fList.reset();
     if (fContainer != nullptr)
         fContainer->Close(!fContainer->IsReadOnly());
@@ -121,6 +124,28 @@ VZqTokens* VZqDatabaseMethods::LoadTokens(int32_t id, int16_t* error)
     return VZqTokens::CreateTokens(blob.GetDataPtr(), int32_t(blob.GetSize()), error);
 }
 
+bool VZqDatabaseMethods::_LoadLines(int32_t id, std::vector<Handle>& outLines)
+{
+    int16_t error = 0;
+    VZqTokens* tokens = LoadTokens(id, &error);
+    if (tokens == nullptr)
+        return false;
+    std::vector<Handle> lines;
+    for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
+        Handle copy = nullptr;
+        if (!handle3handle(tokens->GetLine(n), copy)) {
+            for (Handle& line : lines)
+                DisposeFormula(line);
+            tokens->Release();
+            return false;
+        }
+        lines.push_back(copy);
+    }
+    tokens->Release();
+    outLines = std::move(lines);
+    return true;
+}
+
 const std::vector<Handle>* VZqDatabaseMethods::FindMethod(const qov::VString& name)
 {
     const std::u16string key(name.View());
@@ -129,22 +154,20 @@ const std::vector<Handle>* VZqDatabaseMethods::FindMethod(const qov::VString& na
     VMethodInfo_resource* info = RetainRunnableMethodInfo(name);
     if (info == nullptr)
         return nullptr;
-    int16_t error = 0;
-    VZqTokens* tokens = info->IsTrashed() ? nullptr : LoadTokens(info->GetID(), &error);
+    const int32_t id = info->IsTrashed() ? 0 : info->GetID();
     info->Release();
-    if (tokens == nullptr)
-        return nullptr;
     std::vector<Handle> lines;
-    for (int32_t n = 1; n <= tokens->GetCount(); ++n) {
-        Handle copy = nullptr;
-        if (!handle3handle(tokens->GetLine(n), copy)) {
-            for (Handle& line : lines)
-                DisposeFormula(line);
-            tokens->Release();
-            return nullptr;
-        }
-        lines.push_back(copy);
-    }
-    tokens->Release();
+    if (id == 0 || !_LoadLines(id, lines))
+        return nullptr;
     return &(fLines[key] = std::move(lines));
+}
+
+const std::vector<Handle>* VZqDatabaseMethods::FindTrigger(int32_t id)
+{
+    if (const auto found = fTriggerLines.find(id); found != fTriggerLines.end())
+        return &found->second;
+    std::vector<Handle> lines;
+    if (id == 0 || !_LoadLines(id, lines))
+        return nullptr;
+    return &(fTriggerLines[id] = std::move(lines));
 }

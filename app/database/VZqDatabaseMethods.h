@@ -37,6 +37,8 @@ public:
 
     // The lines of a method by name, read from its tokens once and kept while the database is open.
     const std::vector<Handle>* FindMethod(const qov::VString& name) override;
+    // The lines of a trigger by its method id, read once the same way; none when they cannot be read.
+    const std::vector<Handle>* FindTrigger(int32_t id);
 
     CPseudoResManager* GetResourceManager() override { return &fManager; }
     VMethodList_resource* GetMethodList() override { return fList.get(); }
@@ -61,6 +63,8 @@ public:
     void UpdateProcInList(qov::sLONG, bool, bool, bool) override {}
 
 private:
+    // The lines of the tokens of a method id (copies the caller disposes); false when unreadable.
+    bool _LoadLines(int32_t id, std::vector<Handle>& outLines);
     VZqDatabaseMethods(const qov::VString& databaseName, bool unicodeTokens);
 
     CPseudoResManager fManager;
@@ -69,4 +73,5 @@ private:
     std::string fName;
     bool fUnicodeTokens;
     std::map<std::u16string, std::vector<Handle>> fLines;
+    std::map<int32_t, std::vector<Handle>> fTriggerLines;
 };

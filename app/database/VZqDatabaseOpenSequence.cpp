@@ -31,6 +31,8 @@
 #include "maintenance/GenericDataTools.h"
 #include "forms/context/VFormList_resource.h"
 #include "maintenance/ZqBackupServices.h"
+#include "maintenance/ZqStructureConversion.h"
+#include "app/files/ZqProgramVersion.h"
 #include "forms/actions/VZqActionManager.h"
 #include "trees/VTreeMenu.h"
 #include "network/ZqNetworkLayer.h"
@@ -282,7 +284,7 @@ bool VZqDatabase_application::_Open()
     }
     if (ok) {
         _Init_Localization_Manager();
-        step(_Init_Constants(false));
+        step(_Init_Constants(false)) && step(_CheckStructureVersion());
     }
     // No login is asked: this program has no users of its own, every user has free access.
     if (ok)
@@ -547,6 +549,7 @@ bool VZqDatabase_application::_OpenDBZq_locally(GenericDataTools* tools)
         return false;
     fBase = base;
     fStructureStamp = fBase->GetStructureStamp();
+    _InstallTriggerCaller();
     fMethods = VZqDatabaseMethods::Open(*structure, fBase, !fStructureWritable, fName, WithUnicodeLanguage());
     CPseudoResContainer* container = fMethods != nullptr ? fMethods->GetResourceManager()->GetDBRes() : nullptr;
     if (container == nullptr)
@@ -563,6 +566,7 @@ bool VZqDatabase_application::_OpenDBZq_locally(GenericDataTools* tools)
         VString question;
         if (!allowed && !daccord(nullptr, LocalizeZqString(kReadOnlyQuestionList, kReadOnlyQuestionItem, question))) {
             fMethods.reset();
+            _RemoveTriggerCaller();
             fBase->Close();
             fBase->Release();
             fBase = nullptr;
@@ -705,6 +709,73 @@ void VZqDatabase_application::ReloadParam()
     parameters.ReloadParam();
     if (parameters.GetParam() != nullptr)
         fParam = parameters.GetParam();
+}
+
+// --- Structure version
+
+namespace {
+
+constexpr OsType kVersionRangeType = FourCC("VEZq");
+constexpr int16_t kVersionRangeID = 128;
+constexpr int32_t kVersionAlertList = 400, kVersionAlertItem = 10;
+
+// The open structure as its version conversion sees it, over the record of a granted edit.
+class StructureToConvert : public IZqStructureConversionHost {
+public:
+    StructureToConvert(VZqParameters& inParameters, Handle inRecord, CPseudoResManager* inResources, bool inRemote)
+        : fParameters(inParameters), fRecord(inRecord), fResources(inResources), fRemote(inRemote)
+    {
+    }
+    bool IsRemote() const override { return fRemote; }
+    int32_t GetDatabaseType() const override { return fParameters.GetType(nullptr); }
+    CPseudoResManager* GetStructureResources() const override { return fResources; }
+    int32_t GetStructureVersion() const override { return ZqParam::GetVersion(fRecord); }
+    void SetStructureVersion(int32_t inVersion) override { ZqParam::SetVersion(fRecord, inVersion); }
+    void InvalidateCompiledCode() override { fParameters.InvalidateCompiledCode(); }
+
+private:
+    VZqParameters& fParameters;
+    Handle fRecord;
+    CPseudoResManager* fResources;
+    bool fRemote;
+};
+
+}  // namespace
+
+bool VZqDatabase_application::_CheckStructureVersion()
+{
+    if (fRemote)
+        return true;
+    if (fResourceChain != nullptr) {
+        Handle range = fResourceChain->GetResource(kVersionRangeType, kVersionRangeID);
+        if (range != nullptr && GetHandleSize(range) >= 4) {
+            uint16_t lowest = 0, highest = 0;
+            std::memcpy(&lowest, *range, 2);
+            std::memcpy(&highest, *range + 2, 2);
+            if (progvers < lowest || progvers > highest) {
+                VString text;
+                LocalizeZqString(kVersionAlertList, kVersionAlertItem, text);
+                attention(text, nullptr, false);
+                return false;
+            }
+        }
+    }
+    if (fParam == nullptr || ZqParam::GetVersion(fParam) == kZqCurrentStructureVersion || fMethods == nullptr)
+        return true;
+    CPseudoResManager* resources = fMethods->GetResourceManager();
+    VZqParameters parameters(resources, fBase, fStructureWritable);
+    StParamEdit edit(&parameters, 1, nullptr);
+    if (!edit.IsGranted() || edit.GetRecord() == nullptr) {
+        edit.Flush(false);
+        return true;
+    }
+    StructureToConvert structure(parameters, edit.GetRecord(), resources, fRemote);
+    const int32_t mode = fStartupParameters != nullptr ? fStartupParameters->GetStructureConversionMode() : 0;
+    const bool converted = ConvertStructureFromV11(structure, mode);
+    edit.Flush(converted);
+    if (converted)
+        fParam = edit.GetRecord();
+    return converted;
 }
 
 // --- Tables and methods

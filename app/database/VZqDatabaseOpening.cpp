@@ -11,6 +11,7 @@
 #include "app/database/VZqUserLocks.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
+#include "app/prefs/keys/SettingsGeneralKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
@@ -131,6 +132,7 @@ bool VZqDatabase_application::_Init_Settings()
     if (fStructureSettings == nullptr)
         return false;
     fUnicodeModeAtOpening = fStructureSettings->GetValue(SettingsDatabaseMisc::unicode_mode);
+    fExecuteHostDatabaseEvent = fStructureSettings->GetValue(SettingsGeneral::execute_host_database_event);
     if (fStructureSettings->GetValue(SettingsDatabaseMisc::allow_user_settings)) {
         VRefPtr<VFolder> folder = AdoptFolder(RetainZqFolder(kZqFolder_StructurePreferences, true, this));
         if (folder) {

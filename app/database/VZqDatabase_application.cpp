@@ -174,6 +174,7 @@ bool VZqDatabase_application::_Open(CDBZqManager* manager, CDBZqBase* base)
     fManager = manager;
     fBase = base;
     if (fBase != nullptr) {
+        _InstallTriggerCaller();
         fStructureStamp = fBase->GetStructureStamp();
         const int32_t count = fBase->CountTables();
         for (int32_t n = 1; n <= count; ++n) {
@@ -322,6 +323,7 @@ VZqDatabase_application::~VZqDatabase_application()
     // Everything the engine holds reaches the disk before the base closes.
     if (fManager != nullptr && fBase != nullptr)
         fManager->FlushAll(true, GetEngineFlushReason(kFlushReason_Default));
+    _RemoveTriggerCaller();
     if (fBase != nullptr) {
         fBase->Close();
         qov::ReleaseRefCountable(&fBase);

@@ -564,6 +564,25 @@ public:
     bool GetMethodInfo(int32_t methodId, MethodInfo& ioInfo) const override;
     bool GetTableName(int16_t table, bool decorated, qov::VString& outName) const override;
 
+    // --- Triggers. Events 1 to 4: saving a new record, saving an existing one, deleting one,
+    // loading one. The engine asks the database before it saves, deletes or loads a record of a
+    // table whose trigger runs for that event.
+    // The table's trigger method id, 0 when it has none (or the number has no entry).
+    int32_t GetTriggerMethodID(int16_t table) const override;
+    // Whether the table's trigger runs for the event: the table says it does and it has a trigger.
+    bool IsTriggerDefined(VDBZqTableProxy* table, uint8_t event) const;
+    // Runs the table's trigger for the event in the context, the table as Self, with the arguments
+    // ($0 first, count -1 for none). The context's pending error is cleared first; nothing runs
+    // (0) when the trigger is not defined for the event. Answers the result of the run.
+    int16_t ExecuteTrigger(VDBLanguageContext* context, VDBZqTableProxy* table, uint8_t event, int32_t count,
+                           champvar* params);
+    // Runs database method 15 of every loaded component, in order, with the event as $1, when the
+    // structure settings ask for it.
+    void ExecuteComponentsOnHostDatabaseEvent(VDBLanguageContext* context, int32_t event);
+    // The engine base calls the triggers through the database from then on (until removed).
+    void _InstallTriggerCaller();
+    void _RemoveTriggerCaller();
+
     // --- Methods
     // Runs a project method in the context; a method that is not there raises -10508 (message 63,
     // with its name), which is also the result.
@@ -637,6 +656,10 @@ protected:
     // The parameters record, checked (and repaired from its previous version when the user agrees).
     bool _Init_Param();
     // The table proxies, one per table of the engine.
+    // The program must be within the structure's version range (alert 10 of list 400 otherwise),
+    // and a structure of an earlier version is converted (with the startup parameters'
+    // conversion mode). Succeeds at once for a remote database.
+    bool _CheckStructureVersion();
     bool _Init_CritHandles();
     bool _Init_MethodList();
     // Records the package and structure file names in the structure (warning when a package holds
@@ -721,6 +744,10 @@ private:
     bool fRemoteWriteRights = false;
     bool fRemoteViewRights = false;
     bool fAllTriggersEnabled = true;
+    bool fExecuteHostDatabaseEvent = false;   // read once with the structure settings
+    // What the engine calls before it saves, deletes or loads a record of this database.
+    class TriggerCaller;
+    TriggerCaller* fTriggerCaller = nullptr;   // owned
     std::atomic<int32_t> fProcessOneBusy{0};
     qov::VUUID fServerUserUUID;
     std::map<std::string, qov::VRefPtr<qov::VValueBag>> fMaintenanceStatusCache;   // "Verify", "Compact"

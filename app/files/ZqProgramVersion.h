@@ -4,3 +4,5 @@
 #include <cstdint>
 
 constexpr uint32_t kZqProgramVersion = 0xF0011705;
+// The same number as the structures' version range reads it: its low 16 bits.
+constexpr uint16_t progvers = uint16_t(kZqProgramVersion & 0xFFFF);

@@ -881,6 +881,9 @@ bool StoreMethods(const std::string& resourcesFolder, const std::string& methods
         std::vector<uint8_t> parameters(size_t(ZqParam::kMinSize), 0);
         const int16_t magic = ZqParam::kMagic;
         std::memcpy(parameters.data(), &magic, sizeof magic);
+        // Made by this release: the current structure version, which the opening checks.
+        const int32_t version = 24;
+        std::memcpy(parameters.data() + 4, &version, sizeof version);
         CPseudoResContainer* container = database->GetMethods()->GetResourceManager()->GetDBRes();
         if (container == nullptr ||
             container->AddResData(slots.data(), qov::sLONG(slots.size() * 4), qov::FourCC("DBPR"), 0, nullptr, nullptr,

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/tests/MethodTokens.h"
 #include "app/dialogs/VZqDialog.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
 #include "app/files/ZqFolders.h"
@@ -52,12 +53,9 @@ protected:
     }
     void PutMethod(sLONG id, const char* text)
     {
-        int16_t error = 0;
-        VZqTokens* tokens = VZqTokens::CreateTokens(static_cast<VDBZqTableProxy*>(nullptr), VString(text), &error);
-        ASSERT_NE(tokens, nullptr) << error;
         std::vector<uint8_t> packed;
-        ASSERT_TRUE(tokens->Pack(packed, true, false));
-        tokens->Release();
+        ASSERT_NO_FATAL_FAILURE(PackMethodText(text, packed));
+        ASSERT_FALSE(packed.empty());
         ASSERT_EQ(fContainer->AddResData(packed.data(), sLONG(packed.size()), kMethodTokensType, id, nullptr, nullptr,
                                          true), 0);
     }

@@ -15,7 +15,10 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/ZqStructureFiles.h"
+#include "app/database/tests/NamingTexts.h"
 #include "app/database/tests/TestStructure.h"
+#include "app/files/ZqProgramVersion.h"
+#include "maintenance/ZqStructureConversion.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
 #include "app/prefs/keys/SettingsDevelopperKeys.h"
@@ -153,6 +156,16 @@ protected:
                                                                                  : VDatabaseStartupParameters::kDataCreate);
         }
         return parameters;
+    }
+
+    // The parameters record the structure holds, the test's access opened for writing when it
+    // was let go; null when it cannot be had.
+    Handle WritableParamRecord()
+    {
+        if (fContainer == nullptr && !ReopenStructureAccess(true))
+            return nullptr;
+        sWORD err = 0;
+        return fContainer->GetRes(ZqParam::kType, 0, &err);
     }
 
     // The structure's named entry filters, as the design environment stores them.
@@ -686,15 +699,8 @@ TEST_F(OpenSequence, EntriesOfTablesThatAreGoneGiveTheirTriggerToAProjectMethod)
     };
     SetNewBasePrefs(fContainer);
     for (const Case& c : cases) {
-        if (fContainer == nullptr) {
-            fBase = fEngine->OpenBase(*fFile, 0, true, nullptr);
-            ASSERT_NE(fBase, nullptr);
-            fContainer = fManager.OpenDBZq(fFile, fBase, false);
-            ASSERT_NE(fContainer, nullptr);
-        }
         // The record describes two tables the engine does not have; the first had a trigger.
-        sWORD err = 0;
-        Handle record = fContainer->GetRes(ZqParam::kType, 0, &err);
+        Handle record = WritableParamRecord();
         ASSERT_NE(record, nullptr);
         ASSERT_TRUE(ZqParam::SetTableIDs(record, 2, 0, c.formList));
         ASSERT_TRUE(ZqParam::SetTableIDs(record, 1, c.trigger, 0));
@@ -1109,4 +1115,116 @@ TEST_F(OpenSequence, ANamedFormatOfTheLanguageIsTheEntryFilterOfThatName)
     fDatabase->Release();
     fDatabase = nullptr;
     EXPECT_EQ(GetZqFormatSource(), nullptr);
+}
+
+TEST_F(OpenSequence, AStructureOpensOnlyInTheProgramVersionsItsRangeAllows)
+{
+    struct Case {
+        const char* what;
+        uint16_t lowest, highest;
+        bool opens;
+    };
+    const Case cases[] = {
+            {"made for later programs", uint16_t(progvers + 1), 0xFFFF, false},
+            {"made for earlier programs", 0, uint16_t(progvers - 1), false},
+            {"this program exactly", progvers, progvers, true},
+    };
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    NamingTexts texts;
+    SetZqStringLocalizer(&texts);
+    const std::string path = (fFolder / "Base.RSR").string();
+    for (const Case& c : cases) {
+        std::filesystem::remove(path);
+        ASSERT_EQ(CreateResFileAtPath(path), 0);
+        const ResFileRefNum file = OpenResFileAtPath(path, fsRdWrPerm);
+        ASSERT_NE(file, -1);
+        const ResFileRefNum previous = CurResFile();
+        UseResFile(file);
+        Handle range = nouvhandle(4);
+        std::memcpy(*range, &c.lowest, 2);
+        std::memcpy(*range + 2, &c.highest, 2);
+        AddResource(range, FourCC("VEZq"), 128, nullptr);
+        WriteResource(range);
+        UseResFile(previous);
+        CloseResFile(file);
+
+        fTranscript.clear();
+        StErrorContextInstaller errors(true);
+        VZqDatabase_application* database = VZqDatabase_application::Open(Parameters().Get(), false, false);
+        EXPECT_EQ(database != nullptr, c.opens) << c.what;
+        EXPECT_EQ(std::count(fTranscript.begin(), fTranscript.end(), "dialog attention mess0: [400/10]"), c.opens ? 0 : 1)
+                << c.what;
+        if (database != nullptr)
+            database->Release();
+        VZqDatabase_application::SetApplicationDatabase(nullptr);
+        errors.Flush();
+    }
+    SetZqStringLocalizer(nullptr);
+}
+
+TEST_F(OpenSequence, AStructureOfAnEarlierVersionIsConvertedWhenTheUserAgrees)
+{
+    struct Case {
+        const char* what;
+        sLONG version;
+        const char* answer;   // to the question, null when none is asked
+        bool opens;
+        sLONG versionAfter;
+        const char* alert;    // null when none
+        bool notConvertible;  // the error naming the version
+    };
+    const Case cases[] = {
+            {"of a later release", 25, nullptr, false, 25, "dialog attention mess0: [400/12]", false},
+            {"the user declines", 20, "bCancel", false, 20, nullptr, false},
+            {"the user agrees", 20, "bOK", true, 24, nullptr, false},
+            {"lists of the older layout", 16, "bOK", false, 16, nullptr, true},
+    };
+    NamingTexts texts;
+    SetZqStringLocalizer(&texts);
+    SetNewBasePrefs(fContainer);
+    for (const Case& c : cases) {
+        Handle record = WritableParamRecord();
+        ASSERT_NE(record, nullptr);
+        ZqParam::SetVersion(record, c.version);
+        ASSERT_EQ(fContainer->WriteResource(record), 0);
+        const uBYTE index[] = {1, 2, 3};
+        ASSERT_EQ(fContainer->AddResData(index, 3, FourCC("INZq"), 0, nullptr, nullptr, true), 0);
+        CloseStructureAccess();
+
+        fTranscript.clear();
+        erreure.store(0);
+        if (c.answer != nullptr)
+            Answer({c.answer});
+        StErrorContextInstaller errors(true);
+        fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+        EXPECT_EQ(fDatabase != nullptr, c.opens) << c.what;
+        const bool asked = std::count(fTranscript.begin(), fTranscript.end(), "dialog daccord opened") > 0;
+        EXPECT_EQ(asked, c.answer != nullptr) << c.what;
+        if (c.alert != nullptr)
+            EXPECT_EQ(std::count(fTranscript.begin(), fTranscript.end(), c.alert), 1) << c.what;
+        // Declining is a cancel: the opening adds no error of its own.
+        if (c.answer != nullptr && std::string(c.answer) == "bCancel")
+            EXPECT_TRUE(errors.GetContext()->GetErrors().empty()) << c.what;
+        bool named = false;
+        for (const auto& error : errors.GetContext()->GetErrors())
+            if (error->GetError() == kZqStructureVersionNotConvertible) {
+                VString version;
+                error->GetBag().GetString("version", version);
+                named = version.ToUTF8() == std::to_string(c.version);
+            }
+        EXPECT_EQ(named, c.notConvertible) << c.what;
+        errors.Flush();
+        if (fDatabase != nullptr) {
+            fDatabase->Release();
+            fDatabase = nullptr;
+        }
+        VZqDatabase_application::SetApplicationDatabase(nullptr);
+        // What the structure keeps.
+        record = WritableParamRecord();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(ZqParam::GetVersion(record), c.versionAfter) << c.what;
+        EXPECT_EQ(fContainer->FindID(FourCC("INZq"), 0), c.versionAfter != 24) << c.what;
+    }
+    SetZqStringLocalizer(nullptr);
 }

@@ -59,13 +59,14 @@ struct TestStructure {
         }
     }
 
-    // Opens the structure again, as the test's own access, after a database let go of it.
-    bool ReopenStructureAccess()
+    // Opens the structure again, as the test's own access, after a database let go of it (only
+    // to read unless asked).
+    bool ReopenStructureAccess(bool inForWriting = false)
     {
-        fBase = fEngine->OpenBase(*fFile, 0, false, nullptr);
+        fBase = fEngine->OpenBase(*fFile, 0, inForWriting, nullptr);
         if (fBase == nullptr)
             return false;
-        fContainer = fManager.OpenDBZq(fFile, fBase, true);
+        fContainer = fManager.OpenDBZq(fFile, fBase, !inForWriting);
         return fContainer != nullptr;
     }
 
