@@ -8,6 +8,7 @@
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/VZqWindowPlacement.h"
+#include "app/windows/ZqFormWindows.h"
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "platform/fenestra/VWindow.h"
@@ -503,6 +504,28 @@ void IdleDialZqPalettes()
     for (DialZqRec* palette : palettes)
         if (FindDialZqPalette(palette))   // a palette removed meanwhile is skipped
             DialZqCallZqEventProc(palette, nullptr);
+}
+
+bool WaitForModelessDialogs()
+{
+    auto waiting = [] {
+        const int32_t process = processid();
+        for (saisierec* form : saisierec::GetAllForms())
+            if (form->fModeless && !form->fAutoClose && form->IsOpen() && form->GetWindow() != nullptr &&
+                getprocessid(form->GetWindow()) == process)
+                return true;
+        return false;
+    };
+    while (waiting() && !ProcessIsDying()) {
+        if (VZqEvent* event = RetainNextZqEvent(GetIdlingPeriodForAllFormsInCurrentProcess())) {
+            if (!EventDialZqPalette(event))
+                drivesaisie(nullptr, event);
+            event->Release();
+        } else {
+            IdleWindows();
+        }
+    }
+    return CloseAutoCloseModelessDialogs(true);
 }
 
 void DeinitDialZq(DialZqRec* inRecord)

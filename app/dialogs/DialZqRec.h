@@ -147,6 +147,9 @@ bool DialZqCallZqEventProc(DialZqRec* inRecord, const void* inEvent);
 // it (false when the window is no palette's). The process event loops call it once a palette exists.
 bool EventDialZqPalette(VZqEvent* inEvent);
 void IdleDialZqPalettes();
+// Runs the current process's events until none of its modeless dialogs without a close box is
+// left, then closes the others (CloseAutoCloseModelessDialogs, forced); its answer.
+bool WaitForModelessDialogs();
 
 // --- Closing
 void DeinitDialZq(DialZqRec* inRecord);

@@ -158,3 +158,37 @@ TEST_F(FormsInProcesses, ACancelledModelessDialogIsKilledWithItsWindow)
     for (VWindow* open : qov::VWindowMgr::GetWindows())
         EXPECT_NE(open->GetTitle().ToUTF8(), "Modeless");
 }
+
+TEST_F(FormsInProcesses, AProcessWaitsForItsModelessDialogsWithoutCloseBoxThenClosesTheOthers)
+{
+    qov::VRefPtr<VZqFormDescription> description(RetainInternalDialogForm(VString("doconfirm")),
+                                                 qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+    ASSERT_TRUE(description);
+    VWindow* waited = nullptr;
+    bool done = false, answer = false;
+    StartProcess(1, [&] {
+        auto open = [&](const char* title, bool closeBox) {
+            VWindow* window = NewxWindow(100, 100, 260, 480, VString(title), 8, kLevelDocument, nullptr, 0, 0);
+            auto* form = new saisierec(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+            form->LoadDetachedForm(description.Get());
+            form->SetWindow(window);
+            form->fAutoClose = closeBox;
+            form->Open(true);
+            myShowAndSelectWindow(window);
+            return window;
+        };
+        open("With close box", true);
+        waited = open("Without close box", false);
+        answer = WaitForModelessDialogs();
+        done = true;
+    });
+    ASSERT_TRUE(Pump([&] { return waited != nullptr && waited->IsVisible(); }));
+    for (int pass = 0; pass < 50; ++pass)
+        scanprocess(true, true);   // the process waits on
+    EXPECT_FALSE(done);
+    EXPECT_EQ(saisierec::GetAllForms().size(), 2u);
+    Click(waited, *description->FindObject(VString("bOK")));
+    ASSERT_TRUE(Pump([&] { return done; }));
+    EXPECT_TRUE(answer);
+    EXPECT_TRUE(saisierec::GetAllForms().empty());   // the one with a close box went too
+}
