@@ -20,6 +20,20 @@ struct vardef;
 //   16      1+n   name, length-prefixed, at most 245 bytes (what the record leaves)
 using champoper_runtime = champoper;
 
+// A process variable kept in its run-time form (kind 9) has a short name and three values:
+//
+//   offset  size  field
+//   0       1     kind (9)
+//   1       1     value status
+//   2       1+31  name, length-prefixed, at most 31 characters
+//   34      4     first value
+//   38      1     byte value
+//   40      4     second value
+constexpr int32_t kRuntimeProcessVariableNameMax = 31;
+constexpr int32_t kRuntimeProcessVariableFirst = 34;
+constexpr int32_t kRuntimeProcessVariableByte = 38;
+constexpr int32_t kRuntimeProcessVariableSecond = 40;
+
 constexpr int32_t kRuntimeTokenNameOffset = 16;
 constexpr int32_t kRuntimeTokenNameMax = int32_t(sizeof(champoper)) - kRuntimeTokenNameOffset - 1;
 
@@ -28,3 +42,9 @@ constexpr int32_t kRuntimeTokenNameMax = int32_t(sizeof(champoper)) - kRuntimeTo
 // token's own name and scope and no indexes. Other tokens are copied with their payload; byte 1
 // becomes the reference mark.
 void CopyChampOper(const champoper& token, champoper_runtime& runtime, const vardef* definition, uint32_t identifier);
+
+// Copies a run-time token into another: the kind and the value status, then what the kind
+// carries: an operator's byte, a field with its relation path, a parameter's number, a process
+// variable (kind 9, its name cut to 31 characters) or a variable reference (kind 42) whole. Other
+// kinds carry nothing at run time. The target may be the source itself.
+void CopyChampOper(const champoper_runtime& from, champoper_runtime& to);

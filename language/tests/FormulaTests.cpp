@@ -456,3 +456,65 @@ TEST(RuntimeTokens, LongNamesStayInTheRecord)
         EXPECT_EQ(back.name[1], withDefinition ? 'n' : 'm');
     }
 }
+
+// Copying one run-time token into another keeps what each kind carries; a process variable's name
+// longer than its 31-character area comes out cut to 31, with the values behind it.
+TEST(RuntimeTokens, RuntimeCopiesKeepWhatEachKindCarries)
+{
+    champoper_runtime variable{};
+    variable.kind = variab;
+    variable.flags = 1;
+    variable.At(2) = 40;   // longer than a run-time process variable may name
+    for (int i = 0; i < 40; ++i)
+        variable.At(3 + i) = uint8_t('a' + i % 26);
+    variable.SetLong(kRuntimeProcessVariableFirst, 123456);
+    variable.At(kRuntimeProcessVariableByte) = 7;
+    variable.SetLong(kRuntimeProcessVariableSecond, -9);
+
+    champoper_runtime copy;
+    std::memset(&copy, 0xEE, sizeof copy);
+    CopyChampOper(variable, copy);
+    EXPECT_EQ(copy.kind, variab);
+    EXPECT_EQ(copy.flags, 1);
+    ASSERT_EQ(copy.At(2), 31);
+    EXPECT_EQ(std::memcmp(copy.Bytes() + 3, variable.Bytes() + 3, 31), 0);
+    EXPECT_EQ(copy.GetLong(kRuntimeProcessVariableFirst), 123456);
+    EXPECT_EQ(copy.At(kRuntimeProcessVariableByte), 7);
+    EXPECT_EQ(copy.GetLong(kRuntimeProcessVariableSecond), -9);
+    vardef definition{};
+    ASSERT_TRUE(GetVarDef(&copy, &definition));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(definition.name + 1), definition.name[0]), "abcdefghijklmnopqrstuvwxyzabcde");
+
+    // A field with two relation steps, a parameter, an operator: their payload and nothing more.
+    champoper_runtime field{};
+    field.kind = xcritere;
+    field.SetWord(2, 4);
+    field.SetWord(4, 2);
+    field.SetWord(6, 2);
+    field.SetWord(8, 11);
+    field.SetWord(10, 12);
+    field.SetWord(12, 99);   // past the path: not part of the token
+    std::memset(&copy, 0xEE, sizeof copy);
+    CopyChampOper(field, copy);
+    EXPECT_EQ(std::memcmp(copy.Bytes(), field.Bytes(), 12), 0);
+    EXPECT_EQ(copy.At(12), 0xEE);
+
+    struct Case {
+        uint8_t kind;
+        int payload;   // bytes from offset 2 that must arrive
+    };
+    for (const Case c : {Case{parametre, 2}, Case{0, 1}, Case{tokenVariable, int(sizeof(champoper)) - 2}, Case{xproc, 0}}) {
+        champoper_runtime token{};
+        token.kind = c.kind;
+        token.flags = 4;
+        for (size_t i = 2; i < sizeof token; ++i)
+            token.At(int(i)) = uint8_t(i);
+        std::memset(&copy, 0xEE, sizeof copy);
+        CopyChampOper(token, copy);
+        EXPECT_EQ(copy.kind, c.kind);
+        EXPECT_EQ(copy.flags, 4);
+        EXPECT_EQ(std::memcmp(copy.Bytes() + 2, token.Bytes() + 2, size_t(c.payload)), 0) << int(c.kind);
+        if (2 + c.payload < int(sizeof copy))
+            EXPECT_EQ(copy.At(2 + c.payload), 0xEE) << int(c.kind);
+    }
+}
