@@ -10,8 +10,10 @@ VZqToolbar* VZqToolbar::sInstance = nullptr;
 
 VZqToolbar* VZqToolbar::Get()
 {
-    if (sInstance == nullptr)
+    if (sInstance == nullptr) {
         sInstance = new VZqToolbar;
+        SetZqApplicationToolbar(sInstance);
+    }
     return sInstance;
 }
 
@@ -20,6 +22,7 @@ void VZqToolbar::Set(VZqToolbar* inToolbar)
     if (inToolbar != sInstance)
         delete sInstance;
     sInstance = inToolbar;
+    SetZqApplicationToolbar(inToolbar);
 }
 
 namespace {

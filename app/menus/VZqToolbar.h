@@ -2,6 +2,7 @@
 // removal of a shown tool tip when the user types, clicks or scrolls.
 #pragma once
 
+#include "app/windows/ZqLanguageWindows.h"
 #include "platform/fundo/base/VObject.h"
 
 namespace qov {
@@ -9,14 +10,15 @@ class VEvent;
 class VWindow;
 }  // namespace qov
 
-class VZqToolbar : public qov::VObject {
+// The singleton is the toolbar the windows know as the application's own.
+class VZqToolbar : public qov::VObject, public IZqApplicationToolbar {
 public:
     ~VZqToolbar() override = default;
 
     virtual bool IsVisible() const { return false; }
     virtual qov::sLONG GetToolBarHeight() const { return 0; }
-    virtual qov::VWindow* GetWindow() const { return nullptr; }
-    virtual void CheckToolBar() {}
+    qov::VWindow* GetWindow() const override { return nullptr; }
+    void CheckToolBar() override {}
     virtual void RefreshToolBar() {}
     virtual void SignalEnteringFullscreen() {}
     virtual void ShowToolBar() {}

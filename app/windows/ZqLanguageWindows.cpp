@@ -47,15 +47,33 @@ VWindow* NewxWindow(int16_t top, int16_t left, int16_t bottom, int16_t right, co
     return layer != nullptr ? layer->NewWindow(top, left, bottom, right, title, type, level, parent, options, refCon) : nullptr;
 }
 
+namespace {
+IZqApplicationToolbar* sApplicationToolbar = nullptr;
+}
+
+void SetZqApplicationToolbar(IZqApplicationToolbar* toolbar)
+{
+    sApplicationToolbar = toolbar;
+}
+
+IZqApplicationToolbar* GetZqApplicationToolbar()
+{
+    return sApplicationToolbar;
+}
+
 VWindow* FindUserDefinedToolbarWindow()
 {
     VZqWindowManager* manager = VZqWindowManager::Get();
     if (manager == nullptr)
         return nullptr;
-    // The application's own toolbar does not exist in this system: every toolbar window is the user's.
+    VWindow* own = sApplicationToolbar != nullptr ? sApplicationToolbar->GetWindow() : nullptr;
     std::vector<VWindow*> toolbars;
     manager->FindZqWindowsByLevel(kLevelToolbar, toolbars);
-    return toolbars.empty() ? nullptr : toolbars.front();
+    for (VWindow* window : toolbars) {
+        if (window != own)
+            return window;
+    }
+    return nullptr;
 }
 
 VWindow* NewWindowFromLanguage(VWindowStack* stack, int16_t top, int16_t left, int16_t bottom, int16_t right, int16_t type,
@@ -237,9 +255,12 @@ VWindow* NewFormWindowFromLanguage(VWindowStack* stack, VFormContext& context, c
         }
         if (parent == nullptr)
             options |= kZqOptionShowAndSelect;
-        return NewWindowFromLanguage(stack, ToShort(bounds.GetTop()), ToShort(bounds.GetLeft()), ToShort(bounds.GetBottom()),
-                                     ToShort(bounds.GetRight()), windowType, level, title, qov::VString(), closeBox,
-                                     saveGeometry, parent, options, geometry.Get());
+        VWindow* window = NewWindowFromLanguage(stack, ToShort(bounds.GetTop()), ToShort(bounds.GetLeft()),
+                                                ToShort(bounds.GetBottom()), ToShort(bounds.GetRight()), windowType, level,
+                                                title, qov::VString(), closeBox, saveGeometry, parent, options, geometry.Get());
+        if (window != nullptr && kind == 35 && sApplicationToolbar != nullptr)
+            sApplicationToolbar->CheckToolBar();
+        return window;
     }
 
     AlignStyle alignH = 8, alignV = 8;

@@ -164,11 +164,14 @@ TEST(Toolbar, TheDefaultHasNoToolbarAndSetReplacesIt)
     auto* custom = new CustomToolbar(&deleted);
     VZqToolbar::Set(custom);
     EXPECT_TRUE(VZqToolbar::Get()->IsVisible());
+    EXPECT_EQ(GetZqApplicationToolbar(), custom);   // the windows know it as the application's own
     VZqToolbar::Set(custom);   // the same one stays
     EXPECT_FALSE(deleted);
     VZqToolbar::Set(nullptr);
     EXPECT_TRUE(deleted);
+    EXPECT_EQ(GetZqApplicationToolbar(), nullptr);
     EXPECT_FALSE(VZqToolbar::Get()->IsVisible());
+    EXPECT_EQ(GetZqApplicationToolbar(), VZqToolbar::Get());
 }
 
 TEST(ToolTips, KeyMouseAndWheelEventsRemoveATip)

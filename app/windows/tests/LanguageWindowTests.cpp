@@ -286,6 +286,36 @@ TEST_F(LanguageWindows, OneToolbarFormWindowAcrossTheScreen)
     EXPECT_EQ(bar->GetContentFrame(), VRect(0, 24, 1280, 40));
 }
 
+// The application's own toolbar window is no user toolbar; opening the user's toolbar form
+// window, and only that, makes the application toolbar check itself.
+TEST_F(LanguageWindows, TheApplicationToolbarChecksItselfWhenAToolbarFormWindowOpens)
+{
+    struct Toolbar : IZqApplicationToolbar {
+        VWindow* GetWindow() const override { return window; }
+        void CheckToolBar() override { ++checks; }
+        VWindow* window = nullptr;
+        int checks = 0;
+    } toolbar;
+    toolbar.window = qov::VWindowMgr::CreateWindow(qov::WC_Plain, 0, VRect(0, 20, 1000, 30), VString("Toolbar"));
+    addstatewindow(toolbar.window, 0, kLevelToolbar, nullptr);
+    SetZqApplicationToolbar(&toolbar);
+    EXPECT_EQ(FindUserDefinedToolbarWindow(), nullptr);
+
+    ASSERT_NE(OpenForm("Entry", 8), nullptr);
+    EXPECT_EQ(toolbar.checks, 0);
+    VWindow* bar = OpenForm("Bar", 35);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(toolbar.checks, 1);
+    EXPECT_EQ(FindUserDefinedToolbarWindow(), bar);
+    qov::StErrorContextInstaller errors(false, true);
+    EXPECT_EQ(OpenForm("Bar", 35), nullptr);   // refused: no second check
+    EXPECT_EQ(toolbar.checks, 1);
+
+    SetZqApplicationToolbar(nullptr);
+    delstatewindow(toolbar.window);
+    toolbar.window->Close();
+}
+
 TEST_F(LanguageWindows, WindowIconsAreLookedForInTheResourceFolder)
 {
     std::filesystem::create_directories(folder + "/Images/WindowIcons");
@@ -313,7 +343,8 @@ TEST_F(LanguageWindows, WorkerMessagesWaitOnTheTopWindowUntilAFormShows)
     stack->PostTopWindowWorkerMessage(top, message("first").Get());
     stack->PostTopWindowWorkerMessage(below, message("not the top").Get());
     stack->PostTopWindowWorkerMessage(top, message("second").Get());
-    auto* form = reinterpret_cast<saisierec*>(uintptr_t(0x10));
+    saisierec shown(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+    saisierec* form = &shown;
     VZqWindowManager::Get()->AssociateZwithWindow(form, top);
     stack->PostTopWindowWorkerMessage(top, message("a form shows").Get());
     EXPECT_EQ(stack->GetTopZ(), form);
