@@ -42,6 +42,8 @@
 #include "app/startup/ZqStartupSearch.h"
 #include "app/startup/ZqProcessRuntime.h"
 #include "app/processes/VZqEvent.h"
+#include "app/windows/VWindowStack.h"
+#include "app/windows/VZqWindowManager.h"
 #include "resources/resman/VResListeners.h"
 #include "platform/fenestra/VEvents.h"
 #include "app/processes/VZqScheduler.h"
@@ -600,6 +602,22 @@ sLONG VZqApplication::HandleOpenURLEvent(const VOpenURLEvent& inEvent)
 
 bool VZqApplication::HandleApplicationShortcut(VZqEvent* event)
 {
+    if (event != nullptr && event->GetClass() == kZqClassMouse) {
+        // Command-Control-click in a form window (not a toolbar) moves the window by its content.
+        // The contextual click with Option offers its debug menu only where the design or the
+        // user mode is allowed, which they never are here.
+        const VEvent* mouse = event->GetToolboxEvent();
+        if (mouse == nullptr || mouse->GetKind() != kEventMouseDown)
+            return false;
+        const KeyModifiers modifiers = mouse->fModifiers;
+        if ((modifiers & (KM_COMMAND | KM_CONTROL)) != (KM_COMMAND | KM_CONTROL) || (modifiers & (KM_SHIFT | KM_OPTION)) != 0)
+            return false;
+        VWindow* window = mouse->GetWindow();
+        if (window == nullptr || IsToolbarWindow(window) || GetZFromWindow(window) == nullptr)
+            return false;
+        VWindowMgr::BeginWindowDrag(window, mouse->fX, mouse->fY);
+        return true;
+    }
     const VEvent* key = event != nullptr && event->GetClass() == kZqClassKey ? event->GetToolboxEvent() : nullptr;
     if (key == nullptr || key->GetKind() != kEventRawKeyDown)
         return false;

@@ -20,6 +20,8 @@ struct ServerState {
     VWindow* active = nullptr;
     VWindow* focus = nullptr;
     VWindow* capture = nullptr;
+    VWindow* dragged = nullptr;    // moved by the mouse until the button is released
+    Real dragX = 0, dragY = 0;     // where the mouse holds it, from its content's top left
     Real mouseX = 0, mouseY = 0;
     bool button = false;
     KeyModifiers modifiers = KM_NONE;
@@ -516,6 +518,15 @@ bool VWindowMgr::DispatchEvent(VEvent* inEvent)
 {
     if (inEvent->GetClass() == kEventClassCommand)
         return VMenuMgr::DispatchCommand(inEvent);
+    if (Server().dragged != nullptr && inEvent->GetClass() == kEventClassMouse &&
+        (inEvent->GetKind() == kEventMouseDragged || inEvent->GetKind() == kEventMouseMoved ||
+         inEvent->GetKind() == kEventMouseUp)) {
+        VWindow* dragged = Server().dragged;
+        if (inEvent->GetKind() == kEventMouseUp)
+            Server().dragged = nullptr;
+        DragWindowTo(dragged, inEvent->fX - Server().dragX, inEvent->fY - Server().dragY, inEvent->fModifiers);
+        return true;
+    }
     VWindow* target = GetEventTarget(inEvent);
     if (inEvent->GetClass() == kEventClassWindow) {
         if (target == nullptr)
@@ -584,6 +595,21 @@ void VWindowMgr::DragWindowTo(VWindow* inWindow, Real inLeft, Real inTop, KeyMod
     const VRect& content = inWindow->GetContentFrame();
     _SetBounds(inWindow, VRect(inLeft, inTop, content.GetWidth(), content.GetHeight()),
                kWindowBoundsChangeUserDrag | kWindowBoundsChangeOriginChanged, true);
+}
+
+void VWindowMgr::BeginWindowDrag(VWindow* inWindow, Real inX, Real inY)
+{
+    if (!IsOpen(inWindow))
+        return;
+    Server().dragged = inWindow;
+    Server().dragX = inX - inWindow->GetContentFrame().GetX();
+    Server().dragY = inY - inWindow->GetContentFrame().GetY();
+    Trace("dragging " + Describe(inWindow));
+}
+
+VWindow* VWindowMgr::GetDraggedWindow()
+{
+    return Server().dragged;
 }
 
 void VWindowMgr::ResizeWindowTo(VWindow* inWindow, Real inWidth, Real inHeight, KeyModifiers inModifiers)
@@ -662,7 +688,7 @@ void VWindowMgr::Reset()
         window->Release();
     }
     Server().nextID = 1;
-    Server().active = Server().focus = Server().capture = nullptr;
+    Server().active = Server().focus = Server().capture = Server().dragged = nullptr;
     Server().mouseX = Server().mouseY = 0;
     Server().button = false;
     Server().modifiers = KM_NONE;
@@ -744,6 +770,8 @@ void VWindowMgr::_Close(VWindow* inWindow)
     inWindow->fVisible = false;
     auto& order = Server().order;
     order.erase(std::find(order.begin(), order.end(), inWindow));
+    if (Server().dragged == inWindow)
+        Server().dragged = nullptr;
     if (wasVisible || Server().active == inWindow || Server().focus == inWindow)
         _AfterHide(inWindow);
     inWindow->fClosed = true;

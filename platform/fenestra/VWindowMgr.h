@@ -72,6 +72,11 @@ public:
     // the proposal) and bounds changed with the user's change attributes.
     static void DragWindowTo(VWindow* inWindow, Real inLeft, Real inTop, KeyModifiers inModifiers = KM_NONE);
     static void ResizeWindowTo(VWindow* inWindow, Real inWidth, Real inHeight, KeyModifiers inModifiers = KM_NONE);
+    // Starts moving a window with the mouse from a global point of it: until the button is
+    // released, each move of the mouse drags the window along (as DragWindowTo does), and the
+    // server takes those mouse events itself. Nothing for a window that is not open.
+    static void BeginWindowDrag(VWindow* inWindow, Real inX, Real inY);
+    static VWindow* GetDraggedWindow();
     static void ZoomWindow(VWindow* inWindow);
     // A click in the close box: close requested to the handlers; closed when none handles it.
     static void ClickCloseBox(VWindow* inWindow);

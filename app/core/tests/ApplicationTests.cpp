@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "app/core/VZqApplication.h"
+#include "forms/context/saisierec.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/files/ZqFolders.h"
 #include "app/database/VZqDatabase_dialzq.h"
@@ -60,6 +61,8 @@
 #include "trees/VTreeMenu.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "platform/fenestra/VEventQueue.h"
+#include "platform/fenestra/VTestInterface.h"
 #include "platform/fenestra/VEvents.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -1374,15 +1377,35 @@ TEST_F(ApplicationTest, CommandsWithoutTheirServiceTellTheUserWhichOne)
     application.DoQuit();
 }
 
+namespace {
+
+// The processes and the registered native windows on one 1024 × 768 screen, for one test.
+struct HeadlessWindows {
+    HeadlessWindows()
+    {
+        VWindowMgr::Reset();
+        VScreenMgr::SetScreens({{VRect(0, 0, 1024, 768), 22}});
+        initprocesses();
+        InitZqWindows();
+        InitZqNativeWindows();
+    }
+    ~HeadlessWindows()
+    {
+        VWindowMgr::Reset();
+        VEventQueue::Get()->FlushEvents();
+        DeinitZqWindows();
+        deinitprocesses();
+        VScreenMgr::Reset();
+    }
+};
+
+}  // namespace
+
 TEST_F(ApplicationTest, TheFrontWindowCollapsesAndTheWindowMenuSelectsAWindow)
 {
     SetArguments({});
     TestApplication application;
-    VWindowMgr::Reset();
-    VScreenMgr::SetScreens({{VRect(0, 0, 1024, 768), 22}});
-    initprocesses();
-    InitZqWindows();
-    InitZqNativeWindows();
+    const HeadlessWindows windows;
     // Two document windows: the front one alone is collapsed.
     VWindow* back = NewCarbonWindow(Rect{100, 100, 200, 300}, VString("back"), 8, kLevelDocument, nullptr,
                                     kZqWindowShowAndSelect, 0);
@@ -1405,11 +1428,62 @@ TEST_F(ApplicationTest, TheFrontWindowCollapsesAndTheWindowMenuSelectsAWindow)
     EXPECT_TRUE(RunCommand(application, 'WSEL', kFirstWindowMenuItem + 3));   // beyond the windows
     EXPECT_EQ(GetFrontDocumentZqWindow(), front);
     gWindowMenuIDs.clear();
+}
 
-    VWindowMgr::Reset();
-    DeinitZqWindows();
-    deinitprocesses();
-    VScreenMgr::Reset();
+// Command-Control-click in a form window picks the window up: it follows the mouse until the button
+// is released. Other modifiers, a toolbar window or a window without a form leave the click alone.
+TEST_F(ApplicationTest, CommandControlClickInAFormWindowMovesTheWindow)
+{
+    SetArguments({});
+    TestApplication application;
+    const HeadlessWindows windows;
+    VWindow* document = NewCarbonWindow(Rect{100, 100, 300, 400}, VString("document"), 8, kLevelDocument, nullptr,
+                                        kZqWindowShowAndSelect, 0);
+    VWindow* bare = NewCarbonWindow(Rect{400, 500, 500, 700}, VString("bare"), 8, kLevelDocument, nullptr,
+                                    kZqWindowShowAndSelect, 0);
+    VWindow* toolbar = NewCarbonWindow(Rect{22, 0, 60, 1024}, VString("toolbar"), 35, kLevelToolbar, nullptr,
+                                       kZqWindowShowAndSelect, 0);
+    ASSERT_TRUE(document && bare && toolbar);
+    auto* form = new saisierec(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+    VZqWindowManager::Get()->AssociateZwithWindow(form, document);
+    VZqWindowManager::Get()->AssociateZwithWindow(form, toolbar);
+
+    struct Case {
+        VWindow* window;
+        KeyModifiers modifiers;
+        bool taken;
+    };
+    const Case cases[] = {
+        {document, KM_COMMAND | KM_CONTROL, true},
+        {document, KM_COMMAND | KM_CONTROL | KM_SHIFT, false},
+        {document, KM_COMMAND | KM_CONTROL | KM_OPTION, false},
+        {document, KM_COMMAND, false},
+        {document, KM_CONTROL | KM_OPTION, false},   // the contextual click: no debug menu here
+        {bare, KM_COMMAND | KM_CONTROL, false},
+        {toolbar, KM_COMMAND | KM_CONTROL, false},
+    };
+    for (const Case& c : cases) {
+        const VRect before = c.window->GetContentFrame();
+        auto* click = new VEvent(kEventClassMouse, kEventMouseDown);
+        click->fX = before.GetX() + 10;
+        click->fY = before.GetY() + 10;
+        click->fModifiers = c.modifiers;
+        click->SetWindow(c.window);
+        auto* event = new VZqEvent(click);
+        EXPECT_EQ(application.HandleApplicationShortcut(event), c.taken) << c.window->GetTitle().ToUTF8() << c.modifiers;
+        event->Release();
+        click->Release();
+        VTestInterface::InjectMouse(kEventMouseDragged, before.GetX() + 40, before.GetY() + 30, c.modifiers);
+        VTestInterface::InjectMouse(kEventMouseUp, before.GetX() + 60, before.GetY() + 50, c.modifiers);
+        VTestInterface::DispatchPendingEvents();
+        const VRect expected = c.taken ? VRect(before.GetX() + 50, before.GetY() + 40, before.GetWidth(), before.GetHeight())
+                                       : before;
+        EXPECT_EQ(c.window->GetContentFrame(), expected) << c.window->GetTitle().ToUTF8() << c.modifiers;
+    }
+
+    VZqWindowManager::Get()->AssociateZwithWindow(nullptr, document);
+    VZqWindowManager::Get()->AssociateZwithWindow(nullptr, toolbar);
+    delete form;
 }
 
 TEST_F(ApplicationTest, NewDatabasesNewDataFilesAndTheStructureExport)

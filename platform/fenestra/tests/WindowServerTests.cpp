@@ -168,6 +168,38 @@ TEST_F(WindowServer, StandardDispatcherDoesTheServersOwnWork)
     EXPECT_EQ(a->GetContentFrame(), VRect(0, 40, 400, 300));
 }
 
+// A window dragged by a point of it follows the mouse, through the bounds reports, until the button
+// is released; the server takes those mouse events, and the next ones go to the windows again.
+TEST_F(WindowServer, AWindowDraggedByAPointFollowsTheMouseUntilTheButtonIsReleased)
+{
+    VWindow* a = Open(WC_Document, VRect(100, 100, 400, 300), "A");
+    std::vector<std::string> got;
+    a->InstallEventHandler([&got](VWindow*, VEvent* e) { got.push_back(DescribeEvent(e)); return false; },
+                           {{kEventClassMouse, kEventMouseDragged}, {kEventClassMouse, kEventMouseUp},
+                            {kEventClassWindow, kEventWindowBoundsChanged}});
+    VWindowMgr::BeginWindowDrag(a, 150, 120);
+    EXPECT_EQ(VWindowMgr::GetDraggedWindow(), a);
+    VTestInterface::InjectMouse(kEventMouseDragged, 170, 150);
+    VTestInterface::InjectMouse(kEventMouseDragged, 250, 140);
+    VTestInterface::InjectMouse(kEventMouseUp, 260, 160);
+    VTestInterface::DispatchPendingEvents();
+    EXPECT_EQ(a->GetContentFrame(), VRect(210, 140, 400, 300));
+    EXPECT_EQ(VWindowMgr::GetDraggedWindow(), nullptr);
+    EXPECT_EQ(got, (std::vector<std::string>(3, "event 'wind' 27")));   // bounds changed, no mouse event
+
+    VTestInterface::InjectMouse(kEventMouseUp, 300, 200);
+    VTestInterface::DispatchPendingEvents();
+    EXPECT_EQ(a->GetContentFrame(), VRect(210, 140, 400, 300));
+    EXPECT_EQ(got.back(), "mouseUp 300,200");
+
+    // A window closed while dragged ends the drag.
+    VWindowMgr::BeginWindowDrag(a, 220, 150);
+    a->Close();
+    EXPECT_EQ(VWindowMgr::GetDraggedWindow(), nullptr);
+    VWindowMgr::BeginWindowDrag(a, 220, 150);
+    EXPECT_EQ(VWindowMgr::GetDraggedWindow(), nullptr);
+}
+
 TEST_F(WindowServer, ClicksBehindAModalWindowAndCaptureRouting)
 {
     VWindow* a = Open(WC_Document, VRect(100, 100, 400, 300), "A");
