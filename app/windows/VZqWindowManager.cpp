@@ -9,7 +9,9 @@
 #include "app/processes/ZqEventPolling.h"
 #include "app/processes/processid.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "forms/context/VFormInfo.h"
 #include "forms/context/saisierec.h"
+#include "forms/description/VZqFormDescription.h"
 #include "platform/fenestra/VWindowMgr.h"
 
 using qov::VWindow;
@@ -48,8 +50,24 @@ VZqWindowState::VZqWindowState(VZqWindowManager* manager, VWindow* window, int32
 
 VZqWindowState::~VZqWindowState()
 {
+    qov::ReleaseRefCountable(&fActivityToken);
     if (fWindow != nullptr)
         fWindow->Release();
+}
+
+void VZqWindowState::UpdateActivityToken()
+{
+    if (fForm == nullptr || fWindow == nullptr) {
+        qov::ReleaseRefCountable(&fActivityToken);
+        return;
+    }
+    if (fActivityToken != nullptr)
+        return;
+    qov::VString name;
+    const VZqFormDescription* description = fForm->GetDescription();
+    VFormInfo::GetDecoratedName(fForm->GetDatabase(), fForm->GetTable(),
+                                description != nullptr ? description->GetName() : qov::VString(), name);
+    fActivityToken = new qov::VActivityToken(qov::VString("Form: ") + name);
 }
 
 void VZqWindowState::InvalRegion(const qov::VRegion& region)
@@ -240,7 +258,9 @@ saisierec* VZqWindowManager::AssociateZwithWindow(saisierec* form, VWindow* wind
     VZqWindowState* state = FindState(window);
     if (state == nullptr)
         return nullptr;
-    return std::exchange(state->fForm, form);
+    saisierec* previous = std::exchange(state->fForm, form);
+    state->UpdateActivityToken();
+    return previous;
 }
 
 bool VZqWindowManager::IsMenuHandler(VWindow* window)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/fenestra/VWindow.h"
+#include "platform/fundo/tasks/VActivityToken.h"
 #include "platform/fundo/base/VObject.h"
 
 class saisierec;   // a form shown in a window (the forms layer's)
@@ -50,6 +51,10 @@ public:
     void ClearDirtyRegion() { fInvalid.Clear(); }
     const qov::VRegion& GetInvalidRegion() const { return fInvalid; }
     void SwapKinds(qov::OsType kind, qov::OsType other, bool restore);
+    // While a form is associated, the state holds an activity "Form: " and the form's name; the
+    // first form's name stays while forms change.
+    void UpdateActivityToken();
+    qov::VActivityToken* GetActivityToken() const { return fActivityToken; }
 
     ~VZqWindowState() override;
 
@@ -65,6 +70,7 @@ private:
     VZqWindowManager* fManager;
     qov::VWindow* fWindow;   // retained
     qov::VRegion fInvalid;
+    qov::VActivityToken* fActivityToken = nullptr;   // owned
 };
 
 class VZqWindowManager : public qov::VObject {

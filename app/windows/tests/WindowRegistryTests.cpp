@@ -142,7 +142,8 @@ TEST_F(Windows, StacksKeepTheirBaseAndTheirFormWindows)
     stack->PushWindow(top, qov::VString("closeMe"), false);
     EXPECT_EQ(stack->GetTopWindowCloseMethod().ToUTF8(), "closeMe");
     // A window that shows a form is never popped.
-    auto* form = reinterpret_cast<saisierec*>(uintptr_t(0x10));
+    saisierec shown(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+    saisierec* form = &shown;
     manager->AssociateZwithWindow(form, top);
     EXPECT_EQ(stack->PopTopFreeWindow(), nullptr);
     manager->AssociateZwithWindow(nullptr, top);
@@ -399,4 +400,39 @@ TEST_F(Windows, TheFormOfAWindowTakesItsUpdateUnlessUpdatesAreSuspended)
     EXPECT_TRUE(update());    // taken by the form, its region dropped
     EXPECT_TRUE(state->GetInvalidRegion().IsEmpty());
     delete form;
+}
+
+// A window showing a form holds an activity named after the form while a form is in it; the name
+// of the first form stays while forms change, and the activity ends with the last form or the window.
+TEST_F(Windows, AWindowShowingAFormHoldsAnActivityNamedAfterIt)
+{
+    const auto current = [] {
+        size_t count = 0;
+        for (const qov::VString& text : qov::VActivityToken::GetCurrentActivities())
+            count += text.ToUTF8() == "Form: M";
+        return count;
+    };
+    VWindow* window = Open(VRect(10, 40, 200, 200));
+    VZqWindowState* state = GetZqWindowState(window);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetActivityToken(), nullptr);
+    saisierec* first = OpenForm(window);
+    ASSERT_NE(state->GetActivityToken(), nullptr);
+    EXPECT_EQ(state->GetActivityToken()->GetText().ToUTF8(), "Form: M");
+    EXPECT_EQ(current(), 1u);
+    qov::VActivityToken* token = state->GetActivityToken();
+    saisierec* second = OpenForm(window);
+    EXPECT_EQ(GetZFromWindow(window), second);
+    EXPECT_EQ(state->GetActivityToken(), token);
+    delete second;   // the window shows no form any more
+    EXPECT_EQ(state->GetActivityToken(), nullptr);
+    EXPECT_EQ(current(), 0u);
+    delete first;
+
+    saisierec* third = OpenForm(window);
+    EXPECT_EQ(current(), 1u);
+    delstatewindow(window);
+    EXPECT_EQ(current(), 0u);
+    delete third;
+    window->Close();
 }

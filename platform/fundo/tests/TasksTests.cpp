@@ -16,6 +16,7 @@
 #include "platform/fundo/sync/VInterlocked.h"
 #include "platform/fundo/sync/VSyncEvent.h"
 #include "platform/fundo/tasks/IFiberScheduler.h"
+#include "platform/fundo/tasks/VActivityToken.h"
 #include "platform/fundo/tasks/VMessage.h"
 #include "platform/fundo/tasks/VSignal.h"
 #include "platform/fundo/tasks/VTask.h"
@@ -620,4 +621,26 @@ TEST(TasksTest, SignalsRunTheirHandlersOnTheConnectedTaskByMode)
         EXPECT_EQ(signal.GetConnectionCount(), 0);
         EXPECT_EQ(received.size(), c.fMode == ESM_Asynchronous ? 1u : 2u);
     }
+}
+
+// An activity is current from its token's creation to the token's last release, in any thread.
+TEST(ActivityTokens, AnActivityIsCurrentWhileItsTokenLives)
+{
+    const size_t before = VActivityToken::GetCurrentActivities().size();
+    auto* form = new VActivityToken(VString("Form: [People].Entry"));
+    VActivityToken* other = nullptr;
+    std::thread([&other] { other = new VActivityToken(VString("Import")); }).join();
+    std::vector<VString> current = VActivityToken::GetCurrentActivities();
+    ASSERT_EQ(current.size(), before + 2);
+    EXPECT_EQ(current[before].ToUTF8(), "Form: [People].Entry");
+    EXPECT_EQ(current[before + 1].ToUTF8(), "Import");
+    form->Retain();
+    form->Release();   // still held once
+    EXPECT_EQ(VActivityToken::GetCurrentActivities().size(), before + 2);
+    form->Release();
+    current = VActivityToken::GetCurrentActivities();
+    ASSERT_EQ(current.size(), before + 1);
+    EXPECT_EQ(current.back().ToUTF8(), "Import");
+    other->Release();
+    EXPECT_EQ(VActivityToken::GetCurrentActivities().size(), before);
 }
