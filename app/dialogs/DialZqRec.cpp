@@ -11,6 +11,8 @@
 #include "app/windows/ZqFormWindows.h"
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "language/text/LegacyCodePage.h"
+#include "language/values/LanguageValue.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/tasks/VTask.h"
@@ -26,7 +28,9 @@ namespace {
 constexpr int32_t kNaturalWidth = 360;
 constexpr int32_t kNaturalHeight = 140;
 
-constexpr int16_t kLongArray = 14, kRealArray = 15, kTextArray = 18, kBooleanArray = 22;
+// The language's value kinds of the arrays.
+constexpr int16_t kRealArray = kCV_RealArray, kLongArray = kCV_LongArray, kTextArray = kCV_TextArray,
+                  kStringArray = kCV_StringArray, kBooleanArray = kCV_BooleanArray;
 
 DialZqRec* sRootPalette = nullptr;
 void (*sPushMenuBarState)(bool) = nullptr;
@@ -623,6 +627,31 @@ void DialZqSetString(DialZqRec* inRecord, const char* inName, const VString& inT
         inRecord->fForm->SetString(VString(inName), inText);
 }
 
+void DialZqGetStr(DialZqRec* inRecord, const char* inName, uint8_t* outStr)
+{
+    if (outStr == nullptr)
+        return;
+    VString text;
+    DialZqGetString(inRecord, inName, text);
+    VStringToMacPString(text, outStr, 256);
+}
+
+void DialZqSetStr(DialZqRec* inRecord, const char* inName, const uint8_t* inStr)
+{
+    VString text;
+    if (inStr != nullptr)
+        MacStringToVString(inStr + 1, inStr[0], text);
+    DialZqSetString(inRecord, inName, text);
+}
+
+int32_t DialZqGetCurrentPage(DialZqRec* inRecord)
+{
+    if (inRecord == nullptr)
+        return 0;
+    const bool shown = !inRecord->fClosed && inRecord->fZ != nullptr && inRecord->GetWindow() != nullptr;
+    return shown ? inRecord->fZ->GetCurrentPage() : inRecord->fPageToOpen;
+}
+
 bool DialZqGetEnable(DialZqRec* inRecord, const char* inName)
 {
     if (inRecord == nullptr || inRecord->fForm == nullptr || !inRecord->fForm->HasVariable(VString(inName)))
@@ -647,6 +676,14 @@ long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName)
 }
 
 void DialZqNewArrayString(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kTextArray); }
+void DialZqNewArrayUnicode(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kTextArray); }
+void DialZqNewArrayStr(DialZqRec* inRecord, const char* inName) { DialZqNewArrayStrFix(inRecord, inName, 255); }
+void DialZqNewArrayStrFix(DialZqRec* inRecord, const char* inName, int16_t inLength)
+{
+    NewArray(inRecord, inName, kStringArray);
+    if (DialZqRec::Array* array = FindArray(inRecord, inName))
+        array->fStringLength = std::clamp<int16_t>(inLength, 1, 255);
+}
 void DialZqNewArrayLong(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kLongArray); }
 void DialZqNewArrayReal(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kRealArray); }
 void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kBooleanArray); }
@@ -654,6 +691,22 @@ void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName) { NewArray(i
 void DialZqSetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, const VString& inText)
 {
     SetArrayElement(inRecord, inName, inIndex, inText);
+}
+
+void DialZqSetArrayStr(DialZqRec* inRecord, const char* inName, long inIndex, const uint8_t* inStr)
+{
+    DialZqRec::Array* array = FindArray(inRecord, inName);
+    if (array == nullptr)
+        return;
+    // The elements of a legacy string array hold at most its length in bytes.
+    uint8_t bytes[256] = {0};
+    if (inStr != nullptr)
+        std::copy(inStr, inStr + inStr[0] + 1, bytes);
+    if (array->fKind == kStringArray)
+        _truncate(bytes, array->fStringLength);
+    VString text;
+    MacStringToVString(bytes + 1, bytes[0], text);
+    SetArrayElement(inRecord, inName, inIndex, text);
 }
 
 void DialZqSetArrayLong(DialZqRec* inRecord, const char* inName, long inIndex, long inValue)

@@ -82,6 +82,7 @@ public:
     using Element = std::variant<long, double, qov::VString, bool>;
     struct Array {
         int16_t fKind = 0;             // the language's value kind of the array
+        int16_t fStringLength = 255;   // legacy string arrays: the bytes an element holds at most
         std::vector<Element> fElements;
         long fCurrent = 0;
     };
@@ -172,17 +173,26 @@ double DialZqGetReal(DialZqRec* inRecord, const char* inName);
 void DialZqSetReal(DialZqRec* inRecord, const char* inName, double inValue);
 void DialZqGetString(DialZqRec* inRecord, const char* inName, qov::VString& outText);
 void DialZqSetString(DialZqRec* inRecord, const char* inName, const qov::VString& inText);
+// The same as length-prefixed legacy strings (outStr: a 256-byte buffer).
+void DialZqGetStr(DialZqRec* inRecord, const char* inName, uint8_t* outStr);
+void DialZqSetStr(DialZqRec* inRecord, const char* inName, const uint8_t* inStr);
 bool DialZqGetEnable(DialZqRec* inRecord, const char* inName);
 void DialZqSetEnable(DialZqRec* inRecord, const char* inName, bool inEnabled);
 long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName);
 
-// --- Arrays (kinds: 14 long, 15 real, 18 text, 22 boolean)
+// --- Arrays (the language's kinds: 14 real, 16 long, 18 text, 21 legacy string, 22 boolean)
 void DialZqNewArrayString(DialZqRec* inRecord, const char* inName);
+void DialZqNewArrayUnicode(DialZqRec* inRecord, const char* inName);
+// Legacy strings of at most 255 bytes, or of the given length (1 to 255).
+void DialZqNewArrayStr(DialZqRec* inRecord, const char* inName);
+void DialZqNewArrayStrFix(DialZqRec* inRecord, const char* inName, int16_t inLength);
 void DialZqNewArrayLong(DialZqRec* inRecord, const char* inName);
 void DialZqNewArrayReal(DialZqRec* inRecord, const char* inName);
 void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName);
 // A valid index (from 1) sets that element; any other appends.
 void DialZqSetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, const qov::VString& inText);
+// A length-prefixed legacy string, cut to the length of a legacy string array.
+void DialZqSetArrayStr(DialZqRec* inRecord, const char* inName, long inIndex, const uint8_t* inStr);
 void DialZqSetArrayLong(DialZqRec* inRecord, const char* inName, long inIndex, long inValue);
 void DialZqSetArrayReal(DialZqRec* inRecord, const char* inName, long inIndex, double inValue);
 void DialZqGetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, qov::VString& outText);
@@ -199,6 +209,8 @@ void DialZqMarkVar(DialZqRec* inRecord);
 void DialZqRestoreVar(DialZqRec* inRecord);
 void DialZqRestoreVarMinUpd(DialZqRec* inRecord);
 void DialZqGotoPage(DialZqRec* inRecord, int32_t inPage);
+// The page shown; before the dialog opens, the page it will open on.
+int32_t DialZqGetCurrentPage(DialZqRec* inRecord);
 void DialZqStartTimer(DialZqRec* inRecord, long inPeriod, uint32_t inStart);
 // Whether a length-prefixed name is the C name (case and diacritics ignored).
 bool VarSelected(const qov::VString& inName, const char* inCName);

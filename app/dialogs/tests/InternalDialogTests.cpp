@@ -270,6 +270,30 @@ TEST_F(InternalDialogs, VariablesArraysAndNestedRedisplays)
     EXPECT_EQ(DialZqCountArray(record, "aNames"), 0);
     EXPECT_EQ(DialZqGetLong(record, "aNames"), 0);
 
+    // Length-prefixed legacy strings, in the legacy code page ("caf\x8e" is "café").
+    const uint8_t cafe[] = {4, 'c', 'a', 'f', 0x8E};
+    DialZqSetStr(record, "mess1", cafe);
+    DialZqGetString(record, "mess1", text);
+    EXPECT_EQ(text.ToUTF8(), "caf\u00e9");
+    uint8_t back[256] = {0};
+    DialZqGetStr(record, "mess1", back);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(back), 5), std::string(reinterpret_cast<const char*>(cafe), 5));
+    // A fixed-length string array keeps at most its length; a Unicode text array keeps all.
+    DialZqNewArrayStrFix(record, "aCodes", 3);
+    DialZqSetArrayStr(record, "aCodes", 1, cafe);
+    DialZqGetArrayString(record, "aCodes", 1, text);
+    EXPECT_EQ(text.ToUTF8(), "caf");
+    DialZqNewArrayUnicode(record, "aTexts");
+    DialZqSetArrayStr(record, "aTexts", 1, cafe);
+    DialZqGetArrayString(record, "aTexts", 1, text);
+    EXPECT_EQ(text.ToUTF8(), "caf\u00e9");
+    EXPECT_EQ(DialZqCountArray(record, "aTexts"), 1);
+
+    // Not shown yet: the page it will open on.
+    EXPECT_EQ(DialZqGetCurrentPage(record), 1);
+    DialZqGotoPage(record, 2);
+    EXPECT_EQ(DialZqGetCurrentPage(record), 2);
+
     DialZqMarkVar(record);
     DialZqMarkVar(record);
     DialZqRestoreVarMinUpd(record);
