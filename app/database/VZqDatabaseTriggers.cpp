@@ -3,7 +3,10 @@
 #include "app/database/VZqDatabase_application.h"
 
 #include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqUserLocks.h"
 #include "app/database/ZqParameters.h"
+#include "app/database/ZqStoredResources.h"
+#include "language/interpreter/VCodeDescriptor.h"
 #include "app/tasks/VZqTask.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
@@ -14,6 +17,8 @@
 #include "platform/dbzq/DBZqCallbacks.h"
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
+
+using qov::VRefPtr;
 
 namespace {
 
@@ -100,6 +105,86 @@ void VZqDatabase_application::_RemoveTriggerCaller()
 int32_t VZqDatabase_application::GetTriggerMethodID(int16_t table) const
 {
     return fParam != nullptr ? ZqParam::GetTriggerID(fParam, table) : 0;
+}
+
+namespace {
+
+// The table's entry number in the parameters record, 0 for a subtable or a number without entry.
+int16_t EntryOf(const VDBZqTableProxy* table, Handle record)
+{
+    if (table == nullptr || table->GetParent() != nullptr || record == nullptr)
+        return 0;
+    const int16_t number = table->GetTableNo();
+    return number >= 1 && number <= ZqParam::GetTableCount(record) ? number : 0;
+}
+
+}  // namespace
+
+int32_t VZqDatabase_application::CreateTriggerMethod(VDBZqTableProxy* table, VZqTokens* /*tokens*/, VZqUserLock* lock)
+{
+    if (table == nullptr || table->GetParent() != nullptr || fMethods == nullptr)
+        return 0;
+    if (const int32_t id = GetTriggerMethodID(table->GetTableNo()); id != 0)
+        return id;
+    // No method is made from tokens here: the edit ends without writing.
+    VZqParameters parameters(fMethods->GetResourceManager(), fBase, fStructureWritable);
+    StParamEdit edit(&parameters, kZqUserLock_ShowDialog, lock);
+    edit.Flush(false);
+    return 0;
+}
+
+bool VZqDatabase_application::RepairTriggerMethodID(VDBZqTableProxy* table, int32_t id)
+{
+    if (EntryOf(table, fParam) == 0 || fMethods == nullptr)
+        return false;
+    VZqParameters parameters(fMethods->GetResourceManager(), fBase, fStructureWritable);
+    StParamEdit edit(&parameters, 0, nullptr);
+    const int16_t entry = EntryOf(table, edit.GetRecord());
+    if (!edit.IsGranted() || entry == 0) {
+        edit.Flush(false);
+        return false;
+    }
+    ZqParam::SetTableIDs(edit.GetRecord(), entry, id, ZqParam::GetTableFormListID(edit.GetRecord(), entry));
+    edit.Flush(true);
+    fParam = edit.GetRecord();
+    return true;
+}
+
+bool VZqDatabase_application::DeleteTrigger(VDBZqTableProxy* table, VZqUserLock* lock, int32_t* outId)
+{
+    if (outId != nullptr)
+        *outId = 0;
+    const int16_t number = EntryOf(table, fParam);
+    if (number == 0 || GetTriggerMethodID(number) == 0 || fMethods == nullptr)
+        return false;
+    VZqParameters parameters(fMethods->GetResourceManager(), fBase, fStructureWritable);
+    StParamEdit edit(&parameters, kZqUserLock_ShowDialog, lock);
+    if (!edit.IsGranted() || edit.GetRecord() == nullptr) {
+        edit.Flush(false);
+        return false;
+    }
+    fParam = edit.GetRecord();
+    const int32_t id = ZqParam::GetTriggerID(fParam, number);
+    bool deleted = false;
+    if (id != 0) {
+        VRefPtr<VTriggerMethodDesc> descriptor(new VTriggerMethodDesc(this, number), VRefPtr<VTriggerMethodDesc>::AdoptTag{});
+        qov::VString title;
+        descriptor->GetEditorWindowTitle(title);
+        VZqUserLock* methodLock = GetUserLockManager()->AcquireMultipleObjects(
+                "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", title, kZqUserLock_ShowDialog, nullptr,
+                {{VZqUserLock::kMethod, id}, {VZqUserLock::kMethodComment, id}});
+        if (methodLock != nullptr) {
+            deleted = VZqStoredResources(fMethods->GetResourceManager(), fMethods->GetMethodList())._DeleteCCZq(id);
+            if (deleted)
+                ZqParam::SetTableIDs(fParam, number, 0, ZqParam::GetTableFormListID(fParam, number));
+            VZqUserLockManager::Release(methodLock);
+        }
+    }
+    edit.Flush(deleted);
+    fMethods->InvalidateCompiledCode();
+    if (outId != nullptr)
+        *outId = deleted ? id : 0;
+    return deleted;
 }
 
 bool VZqDatabase_application::IsTriggerDefined(VDBZqTableProxy* table, uint8_t event) const

@@ -569,6 +569,16 @@ public:
     // table whose trigger runs for that event.
     // The table's trigger method id, 0 when it has none (or the number has no entry).
     int32_t GetTriggerMethodID(int16_t table) const override;
+    // The id of the table's trigger (0 when it has none, and for a subtable). No method is made
+    // from tokens: a table without trigger keeps none and the parameters record is not written.
+    int32_t CreateTriggerMethod(VDBZqTableProxy* table, VZqTokens* tokens, VZqUserLock* lock);
+    // Stores the id as the table's trigger in the parameters record (written); false for a table
+    // without entry or when the record cannot be edited.
+    bool RepairTriggerMethodID(VDBZqTableProxy* table, int32_t id);
+    // Deletes the table's trigger and clears its id under the method's design lock; outId receives
+    // the id deleted (0 when nothing was). Compiled code is invalidated whenever the record could
+    // be edited.
+    bool DeleteTrigger(VDBZqTableProxy* table, VZqUserLock* lock, int32_t* outId);
     // Whether the table's trigger runs for the event: the table says it does and it has a trigger.
     bool IsTriggerDefined(VDBZqTableProxy* table, uint8_t event) const;
     // Runs the table's trigger for the event in the context, the table as Self, with the arguments

@@ -212,3 +212,46 @@ TEST_F(Triggers, ATableWithoutTriggerMethodRunsNothing)
     EXPECT_EQ(record->Save(), VE_OK);
     EXPECT_EQ(GetLong(kSaved), 0);
 }
+
+TEST_F(Triggers, TheDesignEnvironmentRepairsAndDeletesATableTrigger)
+{
+    VDBZqTableProxy* table = fDatabase->GetCritHandle(1);
+    ASSERT_NE(table, nullptr);
+    CPseudoResContainer* container = fDatabase->GetMethods()->GetResourceManager()->GetDBRes();
+    // No trigger is made from tokens: the table stays without one.
+    EXPECT_EQ(fDatabase->CreateTriggerMethod(nullptr, nullptr, nullptr), 0);
+    EXPECT_EQ(fDatabase->CreateTriggerMethod(table, nullptr, nullptr), 0);
+    EXPECT_EQ(fDatabase->GetTriggerMethodID(1), 0);
+    int32_t deletedID = -1;
+    EXPECT_FALSE(fDatabase->DeleteTrigger(table, nullptr, &deletedID));
+    EXPECT_EQ(deletedID, 0);
+
+    // A trigger's code whose id the record lost is given back to its table.
+    std::vector<uint8_t> packed;
+    ASSERT_NO_FATAL_FAILURE(PackMethodText("vSaved:=vSaved+10", packed));
+    ASSERT_EQ(container->AddResData(packed.data(), sLONG(packed.size()), kMethodTokensType, kTriggerID, nullptr,
+                                    nullptr, true),
+              0);
+    EXPECT_FALSE(fDatabase->RepairTriggerMethodID(nullptr, kTriggerID));
+    ASSERT_TRUE(fDatabase->RepairTriggerMethodID(table, kTriggerID));
+    EXPECT_EQ(fDatabase->GetTriggerMethodID(1), kTriggerID);
+    EXPECT_EQ(fDatabase->CreateTriggerMethod(table, nullptr, nullptr), kTriggerID);
+    // Written: the structure's record names it.
+    sWORD err = 0;
+    Handle stored = container->GetRes(ZqParam::kType, 0, &err);
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(ZqParam::GetTriggerID(stored, 1), kTriggerID);
+    EXPECT_EQ(fDatabase->ExecuteTrigger(fContext, table, 1, -1, nullptr), 0);
+    EXPECT_EQ(GetLong(kSaved), 10);
+
+    // Deleted: its code goes, its id is cleared, and nothing runs any more.
+    ASSERT_TRUE(fDatabase->DeleteTrigger(table, nullptr, &deletedID));
+    EXPECT_EQ(deletedID, kTriggerID);
+    EXPECT_FALSE(container->FindID(kMethodTokensType, kTriggerID));
+    EXPECT_EQ(fDatabase->GetTriggerMethodID(1), 0);
+    EXPECT_EQ(ZqParam::GetTriggerID(container->GetRes(ZqParam::kType, 0, &err), 1), 0);
+    EXPECT_EQ(fDatabase->ExecuteTrigger(fContext, table, 1, -1, nullptr), 0);
+    EXPECT_EQ(GetLong(kSaved), 10);
+    EXPECT_FALSE(fDatabase->DeleteTrigger(table, nullptr, &deletedID));
+    EXPECT_EQ(deletedID, 0);
+}
