@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/dialogs/ZqStandardDialogs.h"
 #include "app/processes/processid.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -160,6 +161,7 @@ VDBLanguageContext* VZqDialog::GetLanguageContext()
 void VZqDialog::SetInternalDialogForms(CPseudoResContainer* inForms)
 {
     sInternalDialogForms.store(inForms);
+    InstallFormUserQuestions();
 }
 
 CPseudoResContainer* VZqDialog::GetInternalDialogForms()
@@ -170,6 +172,7 @@ CPseudoResContainer* VZqDialog::GetInternalDialogForms()
 void VZqDialog::SetInternalFormSource(InternalFormSource inSource)
 {
     sInternalFormSource.store(inSource);
+    InstallFormUserQuestions();
 }
 
 VZqDialog::InternalFormSource VZqDialog::GetInternalFormSource()

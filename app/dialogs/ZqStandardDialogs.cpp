@@ -4,12 +4,14 @@
 
 #include "app/dialogs/DialZqRec.h"
 #include "app/dialogs/ZqInternalDialogs.h"
+#include "forms/context/saisierec.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/json/VJSONObject.h"
 #include "platform/fundo/json/VJSONValue.h"
 #include "platform/fundo/sync/VSyncEvent.h"
 #include "platform/fundo/tasks/VMessage.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using qov::VJSONValue;
 using qov::VRefPtr;
@@ -328,4 +330,31 @@ void VStandardDialogDelegate::DoDialogClosed(VZqDialog* inDialog)
         }
     }
     fSyncEvent->Set();
+}
+
+namespace {
+
+class VZqFormUserQuestions : public IZqFormUserQuestions {
+public:
+    void AlertMandatoryValue(saisierec* inForm, const VString& inObjectName) override
+    {
+        attention(VString("The field ") + inObjectName + VString(" must be filled."), inForm->GetWindow(), false);
+    }
+    bool ConfirmDelete(saisierec* inForm) override
+    {
+        VString message;
+        VZqLocalizationManager* localizer = VZqLocalizationManager::GetApplicationManager();
+        if (localizer == nullptr || !localizer->LocalizeStrSharpCode(27, 11, message))
+            message = VString();
+        return daccord(inForm->GetWindow(), message);
+    }
+};
+
+VZqFormUserQuestions sFormUserQuestions;
+
+}  // namespace
+
+void InstallFormUserQuestions()
+{
+    saisierec::SetUserQuestions(&sFormUserQuestions);
 }

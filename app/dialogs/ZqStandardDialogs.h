@@ -20,6 +20,9 @@ class VWindow;
 
 // True when the user accepted the message.
 bool daccord(qov::VWindow* inWindow, const qov::VString& inMessage);
+// The forms ask the user through these dialogs once the program's dialogs exist: a missing
+// mandatory value is alerted, a record's deletion confirmed (item 11 of string list 27).
+void InstallFormUserQuestions();
 // An alert; true only when the no-more check box was offered and checked.
 bool attention(const qov::VString& inMessage, qov::VWindow* inWindow, bool inOfferNoMore);
 // An alert whose OK button has the caller's title.

@@ -12,6 +12,7 @@
 #include "dbbinding/contexts/VDBTableContext.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
+#include "forms/context/VFormListContext.h"
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -508,8 +509,12 @@ bool saisierec::IAH_InvokeAction(const VString& action)
         return true;
     }
     if (action.EqualToString(VString("deleteRecord"), false)) {
-        if (!fEntry.fModifiable || sQuestions == nullptr || !sQuestions->ConfirmDelete(this))
+        if (!fEntry.fModifiable)
             return false;
+        if (sQuestions == nullptr || !sQuestions->ConfirmDelete(this)) {
+            fClosingAction = VString();   // refused: nothing else changes
+            return true;
+        }
         fCloseRequested = fCancelled = true;
         fClosingAction = action;
         return true;
@@ -569,7 +574,9 @@ bool FindMissingMandatoryValue(VDBTableContext* table, const std::map<std::u16st
 
 bool CheckMandatoryFields(saisierec* form)
 {
-    if (form == nullptr || form->fEntry.fNoMandatoryCheck || form->GetDescription() == nullptr)
+    // Dialogs and list forms check nothing.
+    if (form == nullptr || form->fEntry.fNoMandatoryCheck || form->GetDescription() == nullptr ||
+        dynamic_cast<VFormListContext*>(form) != nullptr)
         return false;
     VString variable;
     if (!FindMissingMandatoryValue(form->GetTableContext(), GetFieldBoundObjects(form->GetDescription(), form->GetTable()),

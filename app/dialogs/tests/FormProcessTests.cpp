@@ -11,6 +11,7 @@
 
 #include "app/dialogs/DialZqRec.h"
 #include "app/dialogs/ZqInternalDialogs.h"
+#include "app/dialogs/ZqStandardDialogs.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
@@ -191,4 +192,23 @@ TEST_F(FormsInProcesses, AProcessWaitsForItsModelessDialogsWithoutCloseBoxThenCl
     ASSERT_TRUE(Pump([&] { return done; }));
     EXPECT_TRUE(answer);
     EXPECT_TRUE(saisierec::GetAllForms().empty());   // the one with a close box went too
+}
+
+TEST_F(FormsInProcesses, DeletingTheRecordOfAFormIsConfirmedByTheUser)
+{
+    qov::VRefPtr<VZqFormDescription> description(RetainInternalDialogForm(VString("doconfirm")),
+                                                 qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+    saisierec form(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+    form.LoadDetachedForm(description.Get());
+    form.fEntry.fModifiable = true;
+    VZqDialog::QueueHeadlessAnswer(VString("bCancel"));
+    EXPECT_TRUE(form.IAH_InvokeAction(VString("deleteRecord")));
+    EXPECT_FALSE(form.fCloseRequested);
+    EXPECT_TRUE(form.fClosingAction.IsEmpty());
+    VZqDialog::QueueHeadlessAnswer(VString("bOK"));
+    EXPECT_TRUE(form.IAH_InvokeAction(VString("deleteRecord")));
+    EXPECT_TRUE(form.fCloseRequested && form.fCancelled);
+    EXPECT_EQ(form.fClosingAction.ToUTF8(), "deleteRecord");
+    form.fEntry.fModifiable = false;   // no entry: no deletion to offer
+    EXPECT_FALSE(form.IAH_InvokeAction(VString("deleteRecord")));
 }
