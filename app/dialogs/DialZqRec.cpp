@@ -627,6 +627,16 @@ void DialZqSetString(DialZqRec* inRecord, const char* inName, const VString& inT
         inRecord->fForm->SetString(VString(inName), inText);
 }
 
+long DialZqGetTime(DialZqRec* inRecord, const char* inName)
+{
+    return DialZqGetLong(inRecord, inName);
+}
+
+void DialZqSetTime(DialZqRec* inRecord, const char* inName, long inSeconds)
+{
+    DialZqSetLong(inRecord, inName, inSeconds);
+}
+
 void DialZqGetStr(DialZqRec* inRecord, const char* inName, uint8_t* outStr)
 {
     if (outStr == nullptr)
@@ -780,6 +790,48 @@ void DialZqSetObjectTitle(DialZqRec* inRecord, const char* inName, bool inByVari
     for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
         if (object.fVariable.View() == VString(inName).View())
             inRecord->fForm->SetObjectTitle(object.fName, inTitle);
+}
+
+namespace {
+
+Rect DesignRect(const VZqFormDescription::Object* inObject)
+{
+    if (inObject == nullptr)
+        return Rect{0, 0, 0, 0};
+    return Rect{int16_t(inObject->fTop), int16_t(inObject->fLeft), int16_t(inObject->fBottom), int16_t(inObject->fRight)};
+}
+
+}  // namespace
+
+void DialZqGetObjRect(DialZqRec* inRecord, const char* inName, Rect& outRect)
+{
+    outRect = Rect{0, 0, 0, 0};
+    if (inRecord == nullptr || inRecord->fForm == nullptr || inName == nullptr)
+        return;
+    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
+        if (object.fName.View() == VString(inName).View()) {
+            outRect = DesignRect(&object);
+            return;
+        }
+}
+
+void DialZqGetVarRect(DialZqRec* inRecord, const char* inName, Rect& outRect)
+{
+    outRect = Rect{0, 0, 0, 0};
+    if (inRecord != nullptr && inRecord->fForm != nullptr && inName != nullptr)
+        outRect = DesignRect(inRecord->fForm->FindObjectShowing(VString(inName)));
+}
+
+void DialZqSetVarRect(DialZqRec* inRecord, const char* inName, const Rect& inRect)
+{
+    if (inRecord == nullptr || inRecord->fForm == nullptr || inName == nullptr)
+        return;
+    const VZqFormDescription::Object* object = inRecord->fForm->FindObjectShowing(VString(inName));
+    if (object == nullptr)
+        return;
+    const int32_t edges[4] = {inRect.left, inRect.top, inRect.right, inRect.bottom};
+    inRecord->fForm->SetObjectRect(object->fName, edges);
+    Redisplay(inRecord);
 }
 
 void DialZqMarkVar(DialZqRec* inRecord)

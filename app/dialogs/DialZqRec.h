@@ -13,6 +13,7 @@
 
 #include "app/dialogs/VZqDialog.h"
 #include "forms/context/saisierec.h"
+#include "platform/carbon/QuickDrawTypes.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/pictor/VGraphicTypes.h"
@@ -173,6 +174,9 @@ double DialZqGetReal(DialZqRec* inRecord, const char* inName);
 void DialZqSetReal(DialZqRec* inRecord, const char* inName, double inValue);
 void DialZqGetString(DialZqRec* inRecord, const char* inName, qov::VString& outText);
 void DialZqSetString(DialZqRec* inRecord, const char* inName, const qov::VString& inText);
+// A time of day, in seconds.
+long DialZqGetTime(DialZqRec* inRecord, const char* inName);
+void DialZqSetTime(DialZqRec* inRecord, const char* inName, long inSeconds);
 // The same as length-prefixed legacy strings (outStr: a 256-byte buffer).
 void DialZqGetStr(DialZqRec* inRecord, const char* inName, uint8_t* outStr);
 void DialZqSetStr(DialZqRec* inRecord, const char* inName, const uint8_t* inStr);
@@ -203,6 +207,12 @@ void DialZqDeleteArrayElems(DialZqRec* inRecord, const char* inName, long inFrom
 void DialZqShowHideVar(DialZqRec* inRecord, const char* inName, bool inShow);
 void DialZqShowHideObj(DialZqRec* inRecord, const char* inName, bool inShow);
 void DialZqSetObjectTitle(DialZqRec* inRecord, const char* inName, bool inByVariable, const qov::VString& inTitle);
+// The form's rectangle of the object of that name, or of the object that shows the variable; all
+// zeros when there is none.
+void DialZqGetObjRect(DialZqRec* inRecord, const char* inName, Rect& outRect);
+void DialZqGetVarRect(DialZqRec* inRecord, const char* inName, Rect& outRect);
+// Moves the objects named as the one that shows the variable to the rectangle, and shows them there.
+void DialZqSetVarRect(DialZqRec* inRecord, const char* inName, const Rect& inRect);
 
 // --- Form level
 void DialZqMarkVar(DialZqRec* inRecord);

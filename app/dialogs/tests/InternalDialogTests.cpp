@@ -304,6 +304,25 @@ TEST_F(InternalDialogs, VariablesArraysAndNestedRedisplays)
     DialZqRestoreVar(record);            // always shows again
     EXPECT_EQ(record->fRedisplays, 2);
 
+    // Times are seconds of the day.
+    DialZqSetTime(record, "mess2", 3723);
+    EXPECT_EQ(DialZqGetTime(record, "mess2"), 3723);
+
+    // The form's rectangles, by object name or by variable; moving the object of a variable.
+    Rect rect{};
+    DialZqGetObjRect(record, "bOK", rect);
+    EXPECT_EQ((std::vector<int>{rect.top, rect.left, rect.bottom, rect.right}), (std::vector<int>{110, 270, 130, 350}));
+    DialZqGetVarRect(record, "mess0", rect);
+    EXPECT_EQ((std::vector<int>{rect.top, rect.left, rect.bottom, rect.right}), (std::vector<int>{20, 70, 60, 350}));
+    DialZqGetObjRect(record, "nothing", rect);
+    EXPECT_EQ((std::vector<int>{rect.top, rect.left, rect.bottom, rect.right}), (std::vector<int>{0, 0, 0, 0}));
+    const int redisplays = record->fRedisplays;
+    DialZqSetVarRect(record, "bCancel", Rect{100, 10, 124, 90});
+    int32_t edges[4] = {0, 0, 0, 0};
+    ASSERT_TRUE(record->fForm->GetObjectRect(VString("bCancel"), edges));
+    EXPECT_EQ((std::vector<int32_t>(edges, edges + 4)), (std::vector<int32_t>{10, 100, 90, 124}));
+    EXPECT_EQ(record->fRedisplays, redisplays + 1);
+
     EXPECT_TRUE(VarSelected(VString("bok"), "bOK"));
     EXPECT_FALSE(VarSelected(VString("bOK2"), "bOK"));
     CloseDialZq(record, false);
