@@ -6,6 +6,7 @@
 
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/VZqUserLocks.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/tests/MethodTokens.h"
@@ -243,6 +244,21 @@ TEST_F(Triggers, TheDesignEnvironmentRepairsAndDeletesATableTrigger)
     EXPECT_EQ(ZqParam::GetTriggerID(stored, 1), kTriggerID);
     EXPECT_EQ(fDatabase->ExecuteTrigger(fContext, table, 1, -1, nullptr), 0);
     EXPECT_EQ(GetLong(kSaved), 10);
+
+    // While another design user edits the method, nothing is deleted and no id is reported, but
+    // compiled code is no longer valid.
+    VZqParameters parameters(fDatabase->GetMethods()->GetResourceManager(), fDatabase->GetDBZqBase(), true);
+    const uLONG stampBefore = parameters.GetSourceCodeStamp();
+    VZqUserLock* held = fDatabase->GetUserLockManager()->AcquireMultipleObjects(
+            "LOCKED_CS_Method", "LOCKED_CS_ExplainRetryLater", VString(), 0, nullptr,
+            {{VZqUserLock::kMethod, kTriggerID}});
+    ASSERT_NE(held, nullptr);
+    EXPECT_FALSE(fDatabase->DeleteTrigger(table, nullptr, &deletedID));
+    EXPECT_EQ(deletedID, 0);
+    EXPECT_TRUE(container->FindID(kMethodTokensType, kTriggerID));
+    EXPECT_EQ(fDatabase->GetTriggerMethodID(1), kTriggerID);
+    EXPECT_NE(parameters.GetSourceCodeStamp(), stampBefore);
+    VZqUserLockManager::Release(held);
 
     // Deleted: its code goes, its id is cleared, and nothing runs any more.
     ASSERT_TRUE(fDatabase->DeleteTrigger(table, nullptr, &deletedID));
