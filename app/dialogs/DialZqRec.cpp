@@ -1,10 +1,12 @@
 #include "app/dialogs/DialZqRec.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "app/dialogs/ZqInternalDialogs.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "app/processes/VZqEvent.h"
+#include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/VZqWindowPlacement.h"
@@ -383,6 +385,32 @@ bool DialZqEventComplet(DialZqRec* inRecord, const void* inEvent, VString& outOb
     return handled;
 }
 
+namespace {
+
+// While a modal dialog runs, the events the process has queued for the windows of its palettes go to
+// the palettes, in queue order; the modal run takes them, consumed or not. Events of other windows
+// stay queued.
+void OfferQueuedEventsToPalettes()
+{
+    processinfo* process = VZqScheduler::sInstance != nullptr ? VZqScheduler::sInstance->GetProcess(processid()) : nullptr;
+    if (process == nullptr || process->eventQueue == nullptr)
+        return;
+    std::vector<VZqEvent*> taken;
+    for (VZqEventIterator position(process->eventQueue.get()); VZqEvent* event = position.GetEvent();) {
+        VWindow* window = GetWindowTargetForEvent(event);
+        if (window != nullptr && FindDialZqPalette(window) != nullptr)
+            taken.push_back(position.Dequeue());
+        else
+            ++position;
+    }
+    for (VZqEvent* event : taken) {
+        EventDialZqPalette(event);
+        event->Release();
+    }
+}
+
+}  // namespace
+
 bool ModalDialZqWithProcPtr(DialZqRec* inRecord, VString& outObjectName, bool& outCancelled, DialZqEventProc inEventProc)
 {
     outObjectName = VString();
@@ -400,6 +428,7 @@ bool ModalDialZqWithProcPtr(DialZqRec* inRecord, VString& outObjectName, bool& o
     const bool abortWatch = !ProcessIsDying();
     bool changed = false;
     while (!changed && !form->IsValidated() && !form->IsCanceled()) {
+        OfferQueuedEventsToPalettes();
         const int32_t counter = inRecord->fChangeCounter;
         const VRect content = inRecord->GetWindow()->GetContentFrame();
         // One event of the process: the event procedure's cycle, then the dialog's next answer

@@ -3,6 +3,8 @@
 // variables and arrays.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/dialogs/tests/DialogFormsFixture.h"
 
 #include "app/dialogs/DialZqRec.h"
@@ -12,6 +14,7 @@
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
+#include "app/processes/processid.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/ZqLanguageWindows.h"
@@ -235,6 +238,44 @@ TEST_F(InternalDialogs, APaletteTakesTheEventsOfItsOwnWindowOnly)
     EXPECT_EQ(seen.size(), 2u);
     CloseDialZq(palette, false);
     CloseDialZq(other, false);
+}
+
+// While a modal dialog runs, what the process has queued for a palette's window goes to the palette;
+// the events of other windows wait in the queue.
+TEST_F(InternalDialogs, AModalRunHandsThePalettesTheirQueuedEvents)
+{
+    DialZqRec* palette = Open("RunAlert", 2, 1984);
+    DialZqRec* modal = Open("doconfirm", 1, 0);
+    ASSERT_TRUE(palette != nullptr && modal != nullptr);
+    std::vector<const void*> seen;
+    AddDialZqPalette(palette, [&](DialZqRec*, const void* inEvent) {
+        if (inEvent != nullptr)
+            seen.push_back(inEvent);
+        return true;
+    });
+    auto post = [](DialZqRec* inRecord) {
+        EventZqRecord record{};
+        record.what = kZqUpdate;
+        record.message = uint32_t(inRecord->GetWindow()->GetID());
+        auto* event = new VZqEvent(record);
+        ProcessPostZqEvent(event, processid());
+        event->Release();
+        return event;
+    };
+    const VZqEvent* forPalette = post(palette);
+    const VZqEvent* forModal = post(modal);
+    VZqDialog::QueueHeadlessAnswer(VString("bCancel"));
+    VString object;
+    bool cancelled = false;
+    EXPECT_TRUE(ModalDialZqWithProcPtr(modal, object, cancelled, nullptr));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0], forPalette);
+    const auto& queue = VZqScheduler::sInstance->GetProcess(processid())->eventQueue->GetEvents();
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), forModal), 1);
+    EXPECT_EQ(std::count(queue.begin(), queue.end(), forPalette), 0);
+    DelDialZqPalette(palette);
+    CloseDialZq(modal, false);
+    CloseDialZq(palette, false);
 }
 
 TEST_F(InternalDialogs, VariablesArraysAndNestedRedisplays)
