@@ -13,12 +13,16 @@
 #include "app/windows/ZqFormWindows.h"
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "language/text/LegacyCodePage.h"
 #include "language/values/LanguageValue.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "platform/markon/localization/VLocalizationManager.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using qov::VRect;
 using qov::VString;
@@ -773,6 +777,26 @@ void DialZqGetArrayString(DialZqRec* inRecord, const char* inName, long inIndex,
         outText = VString(std::to_string(*real));
     else
         outText = VString(std::get<bool>(element) ? "True" : "False");
+}
+
+void DialZqSetArrayTextFromStrList(DialZqRec* inRecord, const char* inName, int16_t inListID, bool inFromApplication)
+{
+    NewArray(inRecord, inName, kTextArray);
+    DialZqRec::Array* array = FindArray(inRecord, inName);
+    if (array == nullptr)
+        return;
+    std::vector<VString> strings;
+    if (inFromApplication) {
+        if (VZqLocalizationManager* texts = VZqLocalizationManager::GetApplicationManager())
+            texts->GetOrderedStringsOfGroup(long(inListID), strings);
+    } else if (inRecord->fForm != nullptr) {
+        VDBLanguageContext* context = inRecord->fForm->GetLanguageContext();
+        VZqDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
+        if (qov::VLocalizationManager* localizer = database != nullptr ? database->GetLocalizer() : nullptr)
+            localizer->LocalizeGroupOfStringsWithAStrSharpID(inListID, strings);
+    }
+    for (const VString& text : strings)
+        array->fElements.emplace_back(text);
 }
 
 long DialZqCountArray(DialZqRec* inRecord, const char* inName)

@@ -200,6 +200,9 @@ void DialZqSetArrayStr(DialZqRec* inRecord, const char* inName, long inIndex, co
 void DialZqSetArrayLong(DialZqRec* inRecord, const char* inName, long inIndex, long inValue);
 void DialZqSetArrayReal(DialZqRec* inRecord, const char* inName, long inIndex, double inValue);
 void DialZqGetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, qov::VString& outText);
+// Makes the variable a text array of the strings of list inListID, in order: the application's
+// localized texts (with its legacy lists behind them), or the dialog database's.
+void DialZqSetArrayTextFromStrList(DialZqRec* inRecord, const char* inName, int16_t inListID, bool inFromApplication);
 long DialZqCountArray(DialZqRec* inRecord, const char* inName);
 void DialZqDeleteArrayElems(DialZqRec* inRecord, const char* inName, long inFrom, long inCount);
 

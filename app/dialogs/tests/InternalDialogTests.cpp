@@ -22,7 +22,9 @@
 #include "platform/fenestra/VEvents.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "platform/fundo/files/VFolder.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VZqLocalizationManager.h"
 
 using qov::VRect;
 using qov::VString;
@@ -366,6 +368,32 @@ TEST_F(InternalDialogs, VariablesArraysAndNestedRedisplays)
 
     EXPECT_TRUE(VarSelected(VString("bok"), "bOK"));
     EXPECT_FALSE(VarSelected(VString("bOK2"), "bOK"));
+    CloseDialZq(record, false);
+}
+
+// A list of the program's strings fills a text array in their order, replacing what it held.
+TEST_F(InternalDialogs, AnArrayFilledFromAStringListOfTheProgram)
+{
+    qov::VRefPtr<qov::VFolder> resources(new qov::VFolder(VString(ZQ_RESOURCES_DIR "/"), qov::FPS_POSIX),
+                                         qov::VRefPtr<qov::VFolder>::AdoptTag{});
+    qov::VRefPtr<VZqLocalizationManager> texts(VZqLocalizationManager::Create(nullptr, 1033, resources.Get()),
+                                               qov::VRefPtr<VZqLocalizationManager>::AdoptTag{});
+    ASSERT_NE(texts.Get(), nullptr);
+    VZqLocalizationManager::SetApplicationManager(texts.Get());
+    DialZqRec* record = NewEmptyDialZqForComponent("CreateLinkedRecord");
+    ASSERT_NE(record, nullptr);
+    DialZqNewArrayLong(record, "aList");
+    DialZqSetArrayLong(record, "aList", 1, 7);
+    DialZqSetArrayTextFromStrList(record, "aList", 176, true);
+    EXPECT_EQ(DialZqCountArray(record, "aList"), 4);
+    VString text;
+    DialZqGetArrayString(record, "aList", 1, text);
+    EXPECT_EQ(text.ToUTF8(), "Record in use");
+    DialZqGetArrayString(record, "aList", 3, text);
+    EXPECT_EQ(text.ToUTF8(), "This record is being modified by another process and is read only for you:");
+    DialZqSetArrayTextFromStrList(record, "aList", 30999, true);   // no such list: emptied
+    EXPECT_EQ(DialZqCountArray(record, "aList"), 0);
+    VZqLocalizationManager::SetApplicationManager(nullptr);
     CloseDialZq(record, false);
 }
 
