@@ -9,6 +9,7 @@
 #include "dbbinding/interface/IDBMethodInfo.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
+#include "language/interpreter/ErrorDialog.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/VLegacyLanguage.h"
@@ -87,22 +88,32 @@ void VDBLanguageContext_interpreted::InitSystemVariables()
     }
 }
 
-// An error no on-error method takes is shown, and stays the process's error so that the method
-// stops. One the on-error method takes is copied for the error commands and handed to the method
-// when the caller asks; a caller that asks gets an aborted process when no method can take it.
+// An error no on-error method takes is shown to the user; the method then goes on, unless the user
+// chose to abort it. Without the program's dialog (the tools, the tests) nobody answers: the error
+// is only reported and stays the process's error, which stops the method. An error the on-error
+// method takes (or that the process keeps quiet) is copied for the error commands and becomes the
+// process's error, handed to the on-error method when the caller asks; a caller that asks gets an
+// aborted process when no method can take it.
 int16_t VDBLanguageContext_interpreted::CheckErrorStack(bool callOnError)
 {
     qov::VErrorContext* errors = qov::VErrorTaskContext::GetCurrent().GetLastContext();
-    if (errors->IsEmpty())
+    if (errors == nullptr || errors->IsEmpty() || errors->GetLastError() == qov::VE_OK)
         return GetError();
-    if (!IsOnErrorCallbackEnabled() && !qov::VTask::IsCurrentDying()) {
+    const bool report = !IsOnErrorCallbackEnabled() && !qov::VTask::IsCurrentDying() && !AreErrorsQuiet();
+    if (report && GetErrorDialogRunner() == nullptr) {
         SetError(GetErrorZqFromErrorContext(errors));
         DisplayErrorDialog(this);
         return GetError();
     }
-    const int16_t code = CopyTaskErrorContext();
-    errors->Flush();
-    if (code != 0)
+    int16_t code = 0;
+    if (report) {
+        DisplayErrorDialog(this);
+        code = IsAborting() ? kErrAborted : 0;
+    } else {
+        code = CopyTaskErrorContext();
+    }
+    qov::VErrorTaskContext::GetCurrent().GetLastContext()->Flush();
+    if (code != 0 || report)
         SetError(code);
     if (code == 0 || !callOnError)
         return code;

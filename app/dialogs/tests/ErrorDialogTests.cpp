@@ -188,6 +188,56 @@ TEST_F(ErrorReportTest, ContinueWithOptionIgnoresTheSameErrorForTheRunButStillLo
     EXPECT_NE(std::string::npos, log.find("location: failing, line 1\n\ndate: ")) << log;
 }
 
+// The user's answer decides whether the method goes on after the error it was shown: Continue runs
+// the lines after the failing one, Abort (also the default button) stops the method there.
+TEST_F(ErrorReportTest, ContinueRunsTheNextLinesAndAbortStopsTheMethod)
+{
+    const struct {
+        const char* answer;  // none: the default button
+        int16_t code;
+        double after;
+    } cases[] = {
+            {"bContinue", 0, 1},
+            {"bAbort", kErrAborted, 0},
+            {nullptr, kErrAborted, 0},
+    };
+    int run = 0;
+    for (const auto& c : cases) {
+        const std::string label = c.answer != nullptr ? c.answer : "default";
+        if (c.answer != nullptr)
+            VZqDialog::QueueHeadlessAnswer(qov::VString(c.answer));
+        const std::string name = "goesOn" + std::to_string(++run);
+        EXPECT_EQ(c.code, RunFailing(name.c_str(), "vAfter:=0\r$n:=1+\"one\"\rvAfter:=vAfter+1")) << label;
+        EXPECT_EQ(run, fRunner.fShown) << label;
+        EXPECT_EQ(c.code == kErrAborted, fContext->IsAborting()) << label;
+        champvar after;
+        ASSERT_TRUE(fContext->GetVariable(1, reinterpret_cast<const uint8_t*>("\x06" "vAfter"), 0, after)) << label;
+        EXPECT_EQ(kCV_Real, after.typ) << label;
+        EXPECT_EQ(c.after, after.real) << label;
+        DisposeCV(after);
+        fContext->CancelAbort();
+    }
+}
+
+// An error the on-error method takes shows no dialog: the method runs it and goes on.
+TEST_F(ErrorReportTest, AnErrorTheOnErrorMethodTakesShowsNoDialog)
+{
+    RunFailing("catch", "vCaught:=Error");
+    fContext->SetOnErrorCallback(qov::VString("catch"));
+    fContext->SetOnErrorCallbackEnabled(true);
+    EXPECT_EQ(0, RunFailing("taken", "vAfter:=0\r$n:=1+\"one\"\rvAfter:=vAfter+2"));
+    EXPECT_EQ(0, fRunner.fShown);
+    EXPECT_FALSE(fContext->IsAborting());
+    champvar caught, after;
+    ASSERT_TRUE(fContext->GetVariable(1, reinterpret_cast<const uint8_t*>("\x07" "vCaught"), 0, caught));
+    EXPECT_EQ(kErrOperatorNotHandled, caught.longint);
+    ASSERT_TRUE(fContext->GetVariable(1, reinterpret_cast<const uint8_t*>("\x06" "vAfter"), 0, after));
+    EXPECT_EQ(2.0, after.real);  // the line after the failing one ran
+    DisposeCV(caught);
+    DisposeCV(after);
+    fContext->SetOnErrorCallbackEnabled(false);
+}
+
 TEST_F(ErrorReportTest, ALogThatCannotBeOpenedSaysSoOnceAndStaysOff)
 {
     std::filesystem::create_directories(fFolder / "taken");
@@ -225,8 +275,8 @@ TEST_F(ErrorReportTest, DebugWithoutADebuggerAborts)
     fContext->CancelAbort();
 }
 
-// Trace is on for a process that can be traced; chosen, the process is traced: the error stops the
-// method as ever, and the next line the process runs stops in the debug window.
+// Trace is on for a process that can be traced; chosen, the process is traced: the method goes on,
+// and the next line the process runs stops in the debug window.
 TEST_F(ErrorReportTest, TraceInTheDialogTracesTheProcess)
 {
     VDebugWindow::GetAnswers().Clear();
