@@ -20,7 +20,7 @@ public:
     qov::VWindow* GetWindow() const override { return nullptr; }
     void CheckToolBar() override {}
     virtual void RefreshToolBar() {}
-    virtual void SignalEnteringFullscreen() {}
+    void SignalEnteringFullscreen() override {}
     virtual void ShowToolBar() {}
     virtual void HideToolBar() {}
 

@@ -120,6 +120,9 @@ public:
     bool GetKeyboardFocusableZq(qov::VWindow* window) const;
     void WindowDidTakeSystemFocus(qov::VWindow* window);
     void WindowDidLoseSystemFocus(qov::VWindow* window);
+    // Set while a window is going full screen, until one has left it.
+    void SetInFullScreenTransition(bool inTransition) { fInFullScreenTransition = inTransition; }
+    bool IsInFullScreenTransition() const { return fInFullScreenTransition; }
     void WindowDidSystemActivate(qov::VWindow* window);
     void WindowDidSystemDeactivate(qov::VWindow* window);
     bool WantsMouseUp(qov::VWindow* window, uint32_t ticks);
@@ -134,6 +137,7 @@ public:
     void SetSerialCounter(int16_t serial) { fSerialCounter = serial; }
 
 private:
+    bool fInFullScreenTransition = false;
     bool _WindowCanGetFocusZq(qov::VWindow* window) const;
     void _NotifyLosingFocusZq(bool synchronous);
     void _NotifyGettingFocusZq(qov::VWindow* window, bool synchronous);

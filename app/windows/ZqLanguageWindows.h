@@ -65,13 +65,15 @@ void SetWindowProxyIcon(qov::VWindow* window, int32_t number);
 qov::VWindow* FindUserDefinedToolbarWindow();
 
 // The application's own toolbar, as the windows see it: its window (null while it shows none) is
-// no user toolbar, and it checks itself when a toolbar form window has opened. The layer that
+// no user toolbar, it checks itself when a toolbar form window has opened, and it hears when a
+// window goes full screen. The layer that
 // shows it installs it (not owned); none is installed by default.
 class IZqApplicationToolbar {
 public:
     virtual ~IZqApplicationToolbar() = default;
     virtual qov::VWindow* GetWindow() const = 0;
     virtual void CheckToolBar() = 0;
+    virtual void SignalEnteringFullscreen() = 0;
 };
 void SetZqApplicationToolbar(IZqApplicationToolbar* toolbar);
 IZqApplicationToolbar* GetZqApplicationToolbar();

@@ -90,6 +90,8 @@ constexpr sLONG kEventWindowContentClick = 85;
 constexpr sLONG kEventWindowGetIdealSize = 93;
 constexpr sLONG kEventWindowFocusAcquired = 200;
 constexpr sLONG kEventWindowFocusRelinquish = 201;
+constexpr sLONG kEventWindowFullScreenEnterStarted = 241;
+constexpr sLONG kEventWindowFullScreenExitCompleted = 244;
 
 // What moved a window (bounds-changing and bounds-changed reports).
 constexpr uLONG kWindowBoundsChangeUserDrag = 0x01;

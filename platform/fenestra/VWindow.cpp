@@ -623,6 +623,36 @@ void VWindowMgr::ResizeWindowTo(VWindow* inWindow, Real inWidth, Real inHeight, 
                kWindowBoundsChangeUserResize | kWindowBoundsChangeSizeChanged, true);
 }
 
+bool VWindowMgr::SetFullScreen(VWindow* inWindow, bool inFullScreen)
+{
+    if (!IsOpen(inWindow) || !inWindow->HasAttribute(WA_FullScreenCapable) || inWindow->fFullScreen == inFullScreen)
+        return false;
+    const uLONG change = kWindowBoundsChangeOriginChanged | kWindowBoundsChangeSizeChanged;
+    if (inFullScreen) {
+        VRect screen;
+        if (!VScreenMgr::GetScreenFrame(VScreenMgr::GetScreenOfRect(inWindow->GetStructureFrame()), screen))
+            return false;
+        Report(inWindow, kEventWindowFullScreenEnterStarted);
+        if (!IsOpen(inWindow))
+            return false;
+        inWindow->fWindowedState = inWindow->GetContentFrame();
+        inWindow->fFullScreen = true;
+        Trace("full screen " + Describe(inWindow));
+        _SetBounds(inWindow, screen, change, true);
+    } else {
+        inWindow->fFullScreen = false;
+        Trace("windowed " + Describe(inWindow));
+        _SetBounds(inWindow, inWindow->fWindowedState, change, true);
+        Report(inWindow, kEventWindowFullScreenExitCompleted);
+    }
+    return true;
+}
+
+bool VWindowMgr::IsFullScreen(const VWindow* inWindow)
+{
+    return inWindow != nullptr && inWindow->fFullScreen;
+}
+
 void VWindowMgr::ZoomWindow(VWindow* inWindow)
 {
     if (!IsOpen(inWindow))

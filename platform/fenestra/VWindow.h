@@ -214,6 +214,8 @@ private:
     VRect fStandardState;
     VRect fUserState;     // the content before a zoom
     bool fZoomed = false;
+    VRect fWindowedState;   // the content before full screen
+    bool fFullScreen = false;
     bool fVisible = false;
     bool fCollapsed = false;
     bool fClosed = false;

@@ -78,6 +78,11 @@ public:
     static void BeginWindowDrag(VWindow* inWindow, Real inX, Real inY);
     static VWindow* GetDraggedWindow();
     static void ZoomWindow(VWindow* inWindow);
+    // Takes a window that can go full screen to the whole frame of its screen (reported before, as
+    // full screen entering), or back to where it was (reported after, as full screen left).
+    // Whether it changed.
+    static bool SetFullScreen(VWindow* inWindow, bool inFullScreen);
+    static bool IsFullScreen(const VWindow* inWindow);
     // A click in the close box: close requested to the handlers; closed when none handles it.
     static void ClickCloseBox(VWindow* inWindow);
     // Collapses (or expands) every visible window that has a collapse box.

@@ -8,6 +8,7 @@
 #include "app/processes/ZqEventPolling.h"
 #include "app/processes/processid.h"
 #include "app/windows/VZqWindowPlacement.h"
+#include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
 #include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VScreen.h"
@@ -305,7 +306,9 @@ void InstallWindowCarbonEvents(VWindow* window)
                                  {kEventClassWindow, qov::kEventWindowFocusAcquired},
                                  {kEventClassWindow, qov::kEventWindowFocusRelinquish},
                                  {kEventClassWindow, qov::kEventWindowGetClickModality},
-                                 {kEventClassWindow, qov::kEventWindowContentClick}});
+                                 {kEventClassWindow, qov::kEventWindowContentClick},
+                                 {kEventClassWindow, qov::kEventWindowFullScreenEnterStarted},
+                                 {kEventClassWindow, qov::kEventWindowFullScreenExitCompleted}});
 }
 
 void InvalToolbarWindowsExcept(VWindow* window)
@@ -399,6 +402,15 @@ bool CarbonEvent_Window(VWindow* window, VEvent* event)
             return false;
         case qov::kEventWindowFocusRelinquish:
             manager->WindowDidLoseSystemFocus(window);
+            return false;
+        case qov::kEventWindowFullScreenEnterStarted:
+            CloseCaptureZqMouse();
+            manager->SetInFullScreenTransition(true);
+            if (IZqApplicationToolbar* toolbar = GetZqApplicationToolbar())
+                toolbar->SignalEnteringFullscreen();
+            return false;
+        case qov::kEventWindowFullScreenExitCompleted:
+            manager->SetInFullScreenTransition(false);
             return false;
         default:
             return false;

@@ -293,6 +293,7 @@ TEST_F(LanguageWindows, TheApplicationToolbarChecksItselfWhenAToolbarFormWindowO
     struct Toolbar : IZqApplicationToolbar {
         VWindow* GetWindow() const override { return window; }
         void CheckToolBar() override { ++checks; }
+        void SignalEnteringFullscreen() override {}
         VWindow* window = nullptr;
         int checks = 0;
     } toolbar;

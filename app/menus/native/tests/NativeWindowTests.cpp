@@ -9,6 +9,7 @@
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
+#include "app/processes/processid.h"
 #include "app/tasks/VZqCommand.h"
 #include "app/windows/VWindowStack.h"
 #include "app/windows/ZqLanguageWindows.h"
@@ -171,4 +172,40 @@ TEST_F(NativeWindows, WindowsFromTheLanguageJoinTheStack)
     EXPECT_EQ(qov::vGetLastError(), kErrSecondToolbarWindow);
     EXPECT_EQ(stack->GetCount(), 3u);
     stack->Release();
+}
+
+// A window going full screen ends the mouse capture (its window is asked to close), marks the transition and tells the application
+// toolbar; leaving full screen ends the transition and gives the window its bounds back.
+TEST_F(NativeWindows, GoingFullScreenEndsTheCaptureAndTellsTheToolbar)
+{
+    struct Toolbar : IZqApplicationToolbar {
+        VWindow* GetWindow() const override { return nullptr; }
+        void CheckToolBar() override {}
+        void SignalEnteringFullscreen() override { ++signals; }
+        int signals = 0;
+    } toolbar;
+    SetZqApplicationToolbar(&toolbar);
+    VWindow* plain = NewCarbonWindow(Bounds(50, 60, 200, 100), qov::VString("plain"), 8, kLevelNone, nullptr,
+                                     kZqWindowShowAndSelect, 8);
+    VWindow* window = NewCarbonWindow(Bounds(100, 100, 300, 200), qov::VString("w"), 8, kLevelNone, nullptr,
+                                      kZqWindowShowAndSelect | kZqWindowFullScreen, 8);
+    EXPECT_FALSE(qov::VWindowMgr::SetFullScreen(plain, true));   // cannot go full screen
+    const auto closesAsked = [plain] {
+        int count = 0;
+        for (VZqEvent* event : VZqScheduler::sInstance->GetProcess(processid())->eventQueue->GetEvents())
+            count += event->GetCommand() != nullptr && event->GetCommand()->GetCode() == qov::OsType('CLOS') &&
+                     GetWindowTargetForEvent(event) == plain;
+        return count;
+    };
+    CaptureZqMouse(plain);   // the capture window's process is asked to close it
+    ASSERT_TRUE(qov::VWindowMgr::SetFullScreen(window, true));
+    EXPECT_EQ(closesAsked(), 1);
+    EXPECT_TRUE(VZqWindowManager::Get()->IsInFullScreenTransition());
+    EXPECT_EQ(toolbar.signals, 1);
+    EXPECT_EQ(window->GetContentFrame(), VRect(0, 0, 1024, 768));
+    ASSERT_TRUE(qov::VWindowMgr::SetFullScreen(window, false));
+    EXPECT_FALSE(VZqWindowManager::Get()->IsInFullScreenTransition());
+    EXPECT_EQ(toolbar.signals, 1);
+    EXPECT_EQ(window->GetContentFrame(), VRect(100, 100, 300, 200));
+    SetZqApplicationToolbar(nullptr);
 }
