@@ -51,6 +51,22 @@
 
 using namespace qov;
 
+namespace {
+
+// The stamps of the table lists: one sequence for the process, 0 left out.
+uint32_t NextTableListStamp()
+{
+    static std::atomic<uint32_t> sLast{0};
+    uint32_t stamp = sLast.fetch_add(1, std::memory_order_relaxed) + 1;
+    while (stamp == 0)
+        stamp = sLast.fetch_add(1, std::memory_order_relaxed) + 1;
+    return stamp;
+}
+
+}  // namespace
+
+VZqTableList::VZqTableList() : fStamp(NextTableListStamp()) {}
+
 VZqTableList::~VZqTableList()
 {
     for (auto& block : fBlocks)
@@ -81,6 +97,7 @@ void VZqTableList::Set(int16_t table, VDBZqTableProxy* proxy)
     }
     if (table > GetCount())
         fCount.store(table, std::memory_order_release);
+    fStamp.store(NextTableListStamp(), std::memory_order_release);
 }
 
 void VZqDatabase_application::SetApplicationDatabase(VZqDatabase_application* database)

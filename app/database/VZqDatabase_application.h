@@ -114,7 +114,7 @@ qov::sLONG GetStructureOpenFlags(const VDatabaseStartupParameters* parameters, c
 // change that adds tables never moves what a reader is looking at.
 class VZqTableList {
 public:
-    VZqTableList() = default;
+    VZqTableList();
     ~VZqTableList();
     VZqTableList(const VZqTableList&) = delete;
     VZqTableList& operator=(const VZqTableList&) = delete;
@@ -124,12 +124,16 @@ public:
     VDBZqTableProxy* Get(int16_t table) const;
     // Stores the proxy of a table, growing the list (writers hold the database's lock).
     void Set(int16_t table, VDBZqTableProxy* proxy);
+    // Changes with every Set and is never the same for two lists of the process (never 0), so that
+    // what was learnt of the tables can be kept while it stays the same.
+    uint32_t GetStamp() const { return fStamp.load(std::memory_order_acquire); }
 
 private:
     static constexpr int kBlockSize = 64;
     static constexpr int kBlockCount = (32768 + kBlockSize - 1) / kBlockSize;
     std::array<std::atomic<std::atomic<VDBZqTableProxy*>*>, kBlockCount> fBlocks{};
     std::atomic<int16_t> fCount{0};
+    std::atomic<uint32_t> fStamp;
 };
 
 // The database is also what pointers and the tokeniser ask about table and field names.
@@ -630,6 +634,7 @@ public:
 
     // --- IZqPointerStructure
     bool TableExists(int16_t table) override;
+    uint32_t GetTablesStamp() override { return fTables.GetStamp(); }
     bool GetTableName(int16_t table, qov::VString& outName) override;
     bool GetFieldName(int16_t table, int16_t field, qov::VString& outName) override;
     int16_t GetSubtableOfField(int16_t table, int16_t field) override;

@@ -788,6 +788,12 @@ void EvalApplyMembers(calculLink* link, champvar& value)
     }
 }
 
+// What the line's execution form keeps of a field token's table and field; none without a form.
+inline ZqFieldResolution* EvalFieldResolutionOf(calculLink* link, const champoper& token)
+{
+    return link->fForm != nullptr ? link->fForm->FieldResolutionOf(token) : nullptr;
+}
+
 // Calls a project method whose arguments follow in parentheses; its $0 goes to the result.
 void EvalCallProjectMethod(calculLink* link, const champoper& token, champvar& result)
 {
@@ -1229,7 +1235,7 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             case xcritere: {
                 int16_t table = 0;
                 int16_t field = 0;
-                if (GetFieldFromCy(link->fTableNumber, token, table, field))
+                if (GetFieldFromCy(link->fTableNumber, token, table, field, EvalFieldResolutionOf(link, token)))
                     movecrit(table, field, operand, context, false);
                 EvalApplyMembers(link, operand);
                 EvalCharacterIndex(link, operand);
@@ -1899,7 +1905,7 @@ void EvalAssignField(calculLink* link, const champoper& target)
         return;
     int16_t table = 0;
     int16_t field = 0;
-    if (!GetFieldFromCy(link->fTableNumber, target, table, field)) {
+    if (!GetFieldFromCy(link->fTableNumber, target, table, field, EvalFieldResolutionOf(link, target))) {
         DisposeCV(value);
         procerr7(link->GetBlock(), 54, kErrGeneric);
         link->GetContext()->CheckErrorStack(false);

@@ -149,6 +149,15 @@ const qov::VString* ZqFormulaForm::NameOf(const champoper& token)
     return fNames[index].get();
 }
 
+ZqFieldResolution* ZqFormulaForm::FieldResolutionOf(const champoper& token)
+{
+    if (fRecords.empty() || &token < fRecords.data() || &token >= fRecords.data() + fRecords.size())
+        return nullptr;
+    if (fFields.size() != fRecords.size())
+        fFields.resize(fRecords.size());
+    return &fFields[size_t(&token - fRecords.data())];
+}
+
 bool ZqFormulaForm::Matches(calcrec formula) const
 {
     return GetFormulaStreamLength(formula) == fLength &&

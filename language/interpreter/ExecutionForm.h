@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/syntax/Formula.h"
 #include "platform/fundo/strings/VString.h"
@@ -38,6 +39,9 @@ public:
     // The name a token of the form carries (a method's, a member's), made once; none for a token
     // that is not one of the form's records.
     const qov::VString* NameOf(const champoper& token);
+    // What is kept of the table and field a field token of the form designates; none for a token
+    // that is not one of the form's records.
+    ZqFieldResolution* FieldResolutionOf(const champoper& token);
 
 private:
     explicit ZqFormulaForm(calcrec formula);
@@ -53,6 +57,7 @@ private:
     std::vector<Entry> fEntries;    // by position in the stream
     std::vector<champoper> fRecords;
     std::vector<std::unique_ptr<qov::VString>> fNames;  // by record, made when asked
+    std::vector<ZqFieldResolution> fFields;             // by record, made when asked
 };
 
 // What the runs of a method learnt of its lines, kept for its next runs on this thread: each line's

@@ -31,6 +31,24 @@ bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTa
     return ResolveSubtableFieldPath(table, token.GetWord(2), path, pathLength, outTable, outField);
 }
 
+bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTable, int16_t& outField,
+                    ZqFieldResolution* ioKept)
+{
+    IZqPointerStructure* structure = ioKept != nullptr && token.kind == xcritere && token.GetWord(6) == 0
+                                         ? VZqPointer::GetStructure()
+                                         : nullptr;
+    const uint32_t stamp = structure != nullptr ? structure->GetTablesStamp() : 0;
+    if (stamp != 0 && ioKept->stamp == stamp && ioKept->currentTable == currentTable) {
+        outTable = ioKept->table;
+        outField = ioKept->field;
+        return ioKept->resolved;
+    }
+    const bool resolved = GetFieldFromCy(currentTable, token, outTable, outField);
+    if (stamp != 0)
+        *ioKept = ZqFieldResolution{stamp, currentTable, outTable, outField, resolved};
+    return resolved;
+}
+
 void GetCyFromField(int16_t table, int16_t field, champoper& outToken)
 {
     outToken = champoper{};

@@ -15,6 +15,21 @@ class VDBLanguageContext;
 // when no table results or a step of the path is not a subtable field.
 bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTable, int16_t& outField);
 
+// The answer of GetFieldFromCy for one token, kept beside it: taken again while the structure's
+// tables stamp and the current table are those it was found with. Only a token without subtable
+// path is kept (its answer depends on which tables exist, nothing else).
+struct ZqFieldResolution {
+    uint32_t stamp = 0;  // none kept
+    int16_t currentTable = 0;
+    int16_t table = 0;
+    int16_t field = 0;
+    bool resolved = false;
+};
+
+// GetFieldFromCy, with what was kept of the token's last answer (none: as GetFieldFromCy).
+bool GetFieldFromCy(int16_t currentTable, const champoper& token, int16_t& outTable, int16_t& outField,
+                    ZqFieldResolution* ioKept);
+
 // The field token of a table's field: the table's number, the field and no path; for a field of a
 // legacy subtable, the token that reaches it from its root table through the subtable fields.
 // With no table (0), table 0.

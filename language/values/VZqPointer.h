@@ -54,6 +54,9 @@ class IZqPointerStructure {
 public:
     virtual ~IZqPointerStructure() = default;
     virtual bool TableExists(int16_t table) = 0;
+    // A stamp that changes whenever a table is added or deleted and that no other structure of the
+    // process ever gives; 0 for a structure that keeps none (nothing is then kept of its answers).
+    virtual uint32_t GetTablesStamp() { return 0; }
     virtual bool GetTableName(int16_t table, qov::VString& outName) = 0;
     virtual bool GetFieldName(int16_t table, int16_t field, qov::VString& outName) = 0;
     // The table number of the subtable that a subtable field holds, 0 for another field.

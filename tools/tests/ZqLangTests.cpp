@@ -2,12 +2,17 @@
 // command with an implementation reachable by name from method text.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
 
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/VZqDatabase_application.h"
+#include "app/database/ZqParameters.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
@@ -17,10 +22,16 @@
 #include "language/syntax/CParser.h"
 #include "language/syntax/CTokens2Text.h"
 #include "language/syntax/Formula.h"
+#include "language/syntax/VZqFormulaBuilder.h"
 #include "language/syntax/VZqTokens.h"
 #include "language/values/ZqErrorNumbers.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/dbzq/CDBZqManager.h"
 #include "platform/fundo/files/VFolder.h"
+#include "resources/resman/CPseudoResManager.h"
+#include "platform/markon/xml/VValueBagXML.h"
+#include "platform/markon/xml/VXMLParser.h"
 #include "platform/markon/localization/VLocalizationManager.h"
 #include "tools/zqlang/ZqLangHarness.h"
 
@@ -285,3 +296,102 @@ TEST(ZqLangCommands, EveryImplementedCommandIsCallableByName)
 }
 
 }  // namespace
+
+// A line run again keeps what its field tokens designate: what it keeps must follow the database
+// the line runs in, and tables added to the structure between runs.
+TEST(ZqLangFields, ALineRunAgainFollowsItsDatabaseAndTables)
+{
+    char pattern[] = "/tmp/zq-fieldlines-XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const std::string description = folder + "/p.xml";
+    std::ofstream(description) << "<base name=\"P\"><table name=\"People\" id=\"1\">"
+                                  "<field name=\"Name\" id=\"1\" type=\"10\" limiting_length=\"40\"/>"
+                                  "<field name=\"Age\" id=\"2\" type=\"4\"/></table></base>";
+    std::ostringstream out, err;
+    std::string structure, data;
+    ASSERT_TRUE(zqlang::MakeDatabase(description, folder, structure, data, err)) << err.str();
+
+    // vAge:=[1]2 and vG:=[2]1, the same lines (and kept forms) in every run.
+    auto variable = [](const char* name) {
+        champoper token{};
+        token.kind = variab;
+        token.At(2) = uint8_t(std::strlen(name));
+        std::memcpy(token.Bytes() + 3, name, std::strlen(name));
+        return token;
+    };
+    auto field = [](int16_t table, int16_t number) {
+        champoper token{};
+        token.kind = xcritere;
+        token.SetWord(4, table);
+        token.SetWord(2, number);
+        return token;
+    };
+    champoper assign{};
+    assign.kind = assigne;
+    auto line = [](std::initializer_list<champoper> tokens) {
+        VZqFormulaBuilder builder;
+        for (const champoper& t : tokens)
+            builder.Put(t);
+        return builder.Create();
+    };
+    const std::vector<Handle> lines{line({variable("vAge"), assign, field(1, 2)}),
+                                    line({variable("vG"), assign, field(2, 1)})};
+    auto run = [&](zqlang::VZqLangSession& session, const std::string& setup, std::string& age, std::string& g) {
+        if (!setup.empty())
+            EXPECT_EQ(session.Run(setup), 0) << err.str();
+        for (int pass = 0; pass < 2; ++pass)
+            EXPECT_EQ(session.GetContext()->Execute(&lines, 0, 0, -1, nullptr), 0) << err.str();
+        EXPECT_TRUE(session.Eval("vAge", age));
+        EXPECT_TRUE(session.Eval("vG", g));
+    };
+
+    std::string age, g;
+    {
+        // A database without tables first: neither field is there.
+        zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err);
+        ASSERT_TRUE(session.IsReady()) << err.str();
+        run(session, "", age, g);
+        EXPECT_EQ(age, "");
+        EXPECT_EQ(g, "");
+    }
+    {
+        VZqDatabase_application* database = zqlang::OpenDatabase(structure, data, err);
+        ASSERT_NE(database, nullptr) << err.str();
+        zqlang::VZqLangSession session(ZQ_RESOURCES_DIR, out, err, database);
+        ASSERT_TRUE(session.IsReady()) << err.str();
+        // Table 1 is there, table 2 not yet.
+        run(session, "Create Record([People])\n[People]Age:=41", age, g);
+        EXPECT_EQ(age, "41");
+        EXPECT_EQ(g, "");
+
+        // Table 2 comes into the structure between runs (the parameters record the database keeps
+        // its tables' entries in comes first).
+        Handle record = nouvhandle(ZqParam::kMinSize, 0);
+        ZqParam::SetMagic(record, ZqParam::kMagic);
+        ZqParam::SetVersion(record, 24);
+        ASSERT_TRUE(ZqParam::SetTableIDs(record, 1, 0, 0));
+        ASSERT_EQ(database->GetMethods()->GetResourceManager()->GetDBRes()->AddResData(
+                          *record, GetHandleSize(record), ZqParam::kType, 0, nullptr, nullptr, true),
+                  0);
+        effhandle(record);
+        qov::VXMLParser::Init();
+        qov::VRefPtr<qov::VValueBag> bag(new qov::VValueBag, qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+        ASSERT_EQ(qov::LoadBagFromXML(qov::VString("<base name=\"P\"><table name=\"Pets\" id=\"2\">"
+                                                   "<field name=\"G\" id=\"1\" type=\"10\"/></table></base>"),
+                                      qov::VString("base"), *bag),
+                  qov::VE_OK);
+        ASSERT_EQ(database->GetDBZqBase()->UpdateFromDescription(*bag), qov::VE_OK);
+        qov::VXMLParser::DeInit();
+        bool changed = false;
+        database->SynchronizeFromDBZqStructure(false, &changed);
+        ASSERT_TRUE(changed);
+        ASSERT_NE(database->GetCritHandle(2), nullptr);
+        run(session, "Create Record([Pets])\n[Pets]G:=\"cat\"", age, g);
+        EXPECT_EQ(age, "41");
+        EXPECT_EQ(g, "cat");
+        database->Release();
+    }
+    for (Handle h : lines)
+        effhandle(h);
+    std::filesystem::remove_all(folder);
+}
