@@ -108,7 +108,6 @@ protected:
         form->LoadDetachedForm(description);
         qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(100, 50, 300, 200));
         form->SetWindow(window);
-        window->Release();
         EXPECT_TRUE(form->Open(modeless));
         return form;
     }
