@@ -11,7 +11,9 @@
 #include "dbbinding/contexts/VDBRecord.h"
 #include "dbbinding/contexts/VDBTableContext.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VZqDatabase.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
+#include "forms/context/VFormGeometry.h"
 #include "forms/context/VFormListContext.h"
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fenestra/VWindow.h"
@@ -251,6 +253,31 @@ bool saisierec::AutoKillIfNecessary(saisierec* form)
         return false;
     KillModelessDialog(form);
     return true;
+}
+
+void saisierec::GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                                      int16_t& outMaxHeight) const
+{
+    int32_t width = 0, height = 0;
+    ComputeFormVirtualSize(width, height);
+    const VZqFormDescription* description = GetDescription();
+    // The form's origin is at the window's top left; scroll bars widen the window by their size.
+    const int32_t extra = fWithScrollBars ? kScrollBarSize : 0;
+    auto limit = [](int32_t value) { return int16_t(std::clamp<int32_t>(value, 0, 32767)); };
+
+    if (description != nullptr && !description->IsFixedWidth()) {
+        outMinWidth = limit(WindowSizeConstraintsKeys::minWidth.GetDefault());
+        outMaxWidth = limit(WindowSizeConstraintsKeys::maxWidth.GetDefault());
+    } else {
+        outMinWidth = outMaxWidth = limit(extra + width);
+    }
+    if (description != nullptr && !description->IsFixedHeight()) {
+        const VZqFormDescription::Header& header = description->GetHeader();
+        outMinHeight = std::max<int16_t>(header.fMinHeight, 0);
+        outMaxHeight = header.fMaxHeight;
+    } else {
+        outMinHeight = outMaxHeight = limit(extra + height);
+    }
 }
 
 int32_t saisierec::GetIdlingPeriod() const
@@ -702,4 +729,11 @@ bool drivesaisie(saisierec* running, const VFormEvent& event)
     if (form != nullptr && form != running)
         saisierec::AutoKillIfNecessary(form);
     return consumed;
+}
+
+VDBLanguageContext* GetLanguageContextForFormContext(VDBLanguageContext* caller, VZqDatabase* formDatabase)
+{
+    if (caller != nullptr && caller->GetDatabase() == formDatabase)
+        return caller;
+    return formDatabase != nullptr ? formDatabase->GetProcessLanguageContext() : nullptr;
 }

@@ -129,6 +129,9 @@ struct VZqMaximizedState {
 
 class saisierec : public virtual VFormContext, public IZqActionHandler {
 public:
+    // The room a form's scroll bar takes in its window.
+    static constexpr int16_t kScrollBarSize = 15;
+
     // A form of an internal dialog record on the record's database and language context.
     saisierec(IZqDialRecord* record, VZqDatabase* database, VDBLanguageContext* context);
     // A form of a database run in a language context, on a table (null for a project form).
@@ -179,6 +182,10 @@ public:
     void SetEditedTextDirty(bool dirty) { fEditedTextDirty = dirty; }
     // The ticks the process may wait for events before this form needs its idle work.
     int32_t GetIdlingPeriod() const;
+    // The window size limits of the form, scroll bars included: a direction the form may be
+    // resized in takes the header's limits, a fixed one the form's size.
+    void GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
+                               int16_t& outMaxHeight) const;
     // The focus event reached the form: it takes the window's pending notices and runs On
     // Activate or On Deactivate when the window's activation changed.
     void HandleActivate();
@@ -275,6 +282,9 @@ std::map<std::u16string, int16_t> GetFieldBoundObjects(const VZqFormDescription*
 // table's current record; false when none (or no record is loaded).
 bool FindMissingMandatoryValue(VDBTableContext* table, const std::map<std::u16string, int16_t>& fields,
                                qov::VString& outVariable);
+// The language context a form of a database runs in when a caller running in its own context
+// opens it: the caller's for a form of the caller's database, else the database's process context.
+VDBLanguageContext* GetLanguageContextForFormContext(VDBLanguageContext* caller, VZqDatabase* formDatabase);
 // Hands an event to the form of its window (the running form for an idle event without a
 // window); whether it was consumed. The caller has checked that the window is the current
 // process's.

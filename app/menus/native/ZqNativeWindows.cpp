@@ -10,6 +10,7 @@
 #include "app/windows/VZqWindowPlacement.h"
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "forms/context/saisierec.h"
 #include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -393,6 +394,12 @@ bool CarbonEvent_Window(VWindow* window, VEvent* event)
                 const WindowSizeConstraints& c = state->fSizeConstraints;
                 r = VRect(r.GetX(), r.GetY(), std::clamp<double>(r.GetWidth(), c.minWidth, c.maxWidth),
                           std::clamp<double>(r.GetHeight(), c.minHeight, c.maxHeight));
+            }
+            if (const saisierec* form = saisierec::GetZFromFormWindow(window)) {
+                int16_t minWidth = 0, maxWidth = 0, minHeight = 0, maxHeight = 0;
+                form->GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+                r = VRect(r.GetX(), r.GetY(), std::clamp<double>(r.GetWidth(), minWidth, std::max(minWidth, maxWidth)),
+                          std::clamp<double>(r.GetHeight(), minHeight, std::max(minHeight, maxHeight)));
             }
             event->fCurrentBounds = r;
             return true;

@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "forms/context/saisierec.h"
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fenestra/VWindow.h"
@@ -336,4 +339,78 @@ TEST_F(Saisierec, TheFocusEventRunsOnActivateAndOnDeactivateOncePerChange)
         EXPECT_EQ(host.fNotices.fGotFocus, c.left.fGotFocus);
         EXPECT_EQ(host.fNotices.fLostFocus, c.left.fLostFocus);
     }
+}
+
+TEST_F(Saisierec, TheWindowLimitsFollowTheFormsSizingAndScrollBars)
+{
+    // The objects reach 200 across and 120 down.
+    const char* objects = R"("objects": [{"name": "b", "kind": "button", "rect": [10, 20, 200, 120]}])";
+    struct Case {
+        const char* sizing;
+        bool scrollBars;
+        int16_t minWidth, maxWidth, minHeight, maxHeight;
+    } cases[] = {
+        {R"("windowSizingX": "fixed", "windowSizingY": "fixed")", false, 200, 200, 120, 120},
+        {R"("windowSizingX": "fixed", "windowSizingY": "fixed")", true, 215, 215, 135, 135},
+        {R"("windowMinHeight": 80, "windowMaxHeight": 600)", true, 0, 32767, 80, 600},
+        {R"("windowSizingY": "fixed", "windowMaxHeight": 600)", false, 0, 32767, 120, 120},
+        {R"("windowSizingX": "fixed", "windowMinHeight": -5)", true, 215, 215, 0, 32767},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sizing + std::string(c.scrollBars ? " with scroll bars" : ""));
+        VZqFormDescription* sized =
+            VZqFormDescription::FromJSON(VString((std::string(R"({"name": "Sized", )") + c.sizing + ", " + objects + "}").c_str()));
+        ASSERT_NE(sized, nullptr);
+        LoggingRecord record;
+        saisierec form(&record, nullptr, nullptr);
+        form.LoadDetachedForm(sized);
+        sized->Release();
+        form.fWithScrollBars = c.scrollBars;
+        int16_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;
+        form.GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+        EXPECT_EQ(minWidth, c.minWidth);
+        EXPECT_EQ(maxWidth, c.maxWidth);
+        EXPECT_EQ(minHeight, c.minHeight);
+        EXPECT_EQ(maxHeight, c.maxHeight);
+    }
+    // Nothing loaded: a window with room for the scroll bars only.
+    LoggingRecord record;
+    saisierec empty(&record, nullptr, nullptr);
+    empty.fWithScrollBars = true;
+    int16_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;
+    empty.GetMinMaxWindowBounds(minWidth, maxWidth, minHeight, maxHeight);
+    EXPECT_EQ((std::vector<int16_t>{minWidth, maxWidth, minHeight, maxHeight}), (std::vector<int16_t>{15, 15, 15, 15}));
+}
+
+TEST_F(Saisierec, AFormRunsInItsCallersContextOnlyWhenItBelongsToTheCallersDatabase)
+{
+    // Two databases, each with a process context, and a caller running in the first one's.
+    struct Database : VZqDatabaseWithoutEngine {
+        VDBLanguageContext* GetProcessLanguageContext() const override { return fProcess; }
+        VDBLanguageContext* fProcess = nullptr;
+    };
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    Database* host = new Database;
+    Database* component = new Database;
+    VDBLanguageContext* hostProcess = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* componentProcess = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* caller = new VDBLanguageContext_interpreted(root);
+    hostProcess->SetDatabase(host);
+    componentProcess->SetDatabase(component);
+    caller->SetDatabase(host);
+    host->fProcess = hostProcess;
+    component->fProcess = componentProcess;
+
+    EXPECT_EQ(GetLanguageContextForFormContext(caller, host), caller);
+    EXPECT_EQ(GetLanguageContextForFormContext(caller, component), componentProcess);
+    EXPECT_EQ(GetLanguageContextForFormContext(nullptr, host), hostProcess);
+    EXPECT_EQ(GetLanguageContextForFormContext(caller, nullptr), nullptr);
+
+    for (VDBLanguageContext* context : {caller, componentProcess, hostProcess}) {
+        context->SetDatabase(nullptr);
+        context->Release();
+    }
+    host->Release();
+    component->Release();
+    root->Release();
 }

@@ -14,6 +14,8 @@
 #include "app/windows/VWindowStack.h"
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "forms/context/saisierec.h"
+#include "forms/description/VZqFormDescription.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VScreen.h"
@@ -143,6 +145,27 @@ TEST_F(NativeWindows, ZoomAndResizeKeepTheFormsLimits)
     qov::VWindowMgr::ZoomWindow(window);
     qov::VWindowMgr::ResizeWindowTo(window, 100, 200);
     EXPECT_EQ(window->GetContentFrame().GetWidth(), 250);
+}
+
+TEST_F(NativeWindows, AWindowShowingAFormZoomsWithinTheFormsLimits)
+{
+    // A form 400 wide at most 600 high: a fixed width (plus the scroll bar) and a limited height.
+    VZqFormDescription* description = VZqFormDescription::FromJSON(qov::VString(
+        R"({"name": "Tall", "windowSizingX": "fixed", "windowMaxHeight": 600,
+            "objects": [{"name": "b", "kind": "button", "rect": [0, 0, 400, 100]}]})"));
+    ASSERT_NE(description, nullptr);
+    VWindow* window = NewCarbonWindow(Bounds(100, 60, 300, 200), qov::VString("w"), 8, kLevelNone, nullptr, kZqWindowShowAndSelect, 8);
+    {
+        saisierec form(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+        form.LoadDetachedForm(description);
+        form.fWithScrollBars = true;
+        form.SetWindow(window);
+        qov::VWindowMgr::ZoomWindow(window);
+        EXPECT_EQ(window->GetContentFrame().GetWidth(), 415);
+        EXPECT_EQ(window->GetContentFrame().GetHeight(), 600);
+        form.ForgetWindow();
+    }
+    description->Release();
 }
 
 TEST_F(NativeWindows, WindowsFromTheLanguageJoinTheStack)
