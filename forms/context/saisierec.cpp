@@ -18,6 +18,7 @@
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/bags/VValueBag.h"
+#include "platform/fundo/files/VFile.h"
 
 using qov::VString;
 using qov::VWindow;
@@ -160,6 +161,20 @@ void saisierec::ForgetWindow()
     if (sWindowHost != nullptr)
         sWindowHost->DissociateForm(this, fWindow);
     qov::ReleaseRefCountable(&fWindow);
+}
+
+bool saisierec::SaveWindowBounds() const
+{
+    const VZqFormDescription* description = GetDescription();
+    VZqDatabase* database = GetDatabase();
+    if (fWindow == nullptr || description == nullptr || database == nullptr)
+        return false;
+    qov::VRefPtr<qov::VFile> file;
+    // A form the program loaded itself goes by its description's name.
+    const qov::VString& name = GetForm().fName.IsEmpty() ? description->GetName() : GetForm().fName;
+    file.Adopt(database->RetainUserGeometryFileForForm(GetTable(), name));
+    return VFormGeometry::WriteToFile(file.Get(), description->GetHeader().fGeometryStamp, fWindow->GetContentFrame(),
+                                      fMaximized.fMaximized, float(fMaximized.fX), float(fMaximized.fY));
 }
 
 // --- Life

@@ -152,6 +152,9 @@ public:
     qov::VWindow* GetWindow() const { return fWindow; }
     // Lets the window go without closing it (the form no longer shows in it).
     void ForgetWindow();
+    // Keeps the window's bounds (and where a maximised window sat before) in the user's geometry
+    // file for the form, under the form's geometry stamp; false without window, form or file.
+    bool SaveWindowBounds() const;
 
     // --- Life
     // Opens the loaded form (page, On Load); false when nothing is loaded.

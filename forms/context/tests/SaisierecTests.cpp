@@ -10,10 +10,12 @@
 #include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "forms/context/VFormGeometry.h"
 #include "forms/context/saisierec.h"
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "resources/resman/tests/ResmanTestSupport.h"
 
 using qov::VString;
 
@@ -413,4 +415,62 @@ TEST_F(Saisierec, AFormRunsInItsCallersContextOnlyWhenItBelongsToTheCallersDatab
     host->Release();
     component->Release();
     root->Release();
+}
+
+TEST_F(Saisierec, AFormKeepsItsWindowsBoundsInTheUsersGeometryFile)
+{
+    // A database that keeps the geometry of its form "Ask" in one file.
+    struct Database : VZqDatabaseWithoutEngine {
+        qov::VFile* RetainUserGeometryFileForForm(VDBZqTableProxy*, const VString& name) override
+        {
+            fAsked.push_back(name.ToUTF8());
+            return qov::RetainRefCountable(fFile);
+        }
+        qov::VFile* fFile = nullptr;
+        std::vector<std::string> fAsked;
+    };
+    restest::TempFolder folder;
+    restest::FileRef file(folder.File("Ask.json"));
+    Database* database = new Database;
+    database->fFile = file.f;
+    VZqFormDescription* stamped = VZqFormDescription::FromJSON(VString(R"({"name": "Ask", "geometryStamp": 4, "objects": []})"));
+    ASSERT_NE(stamped, nullptr);
+    {
+        saisierec form(database, nullptr, nullptr);
+        EXPECT_FALSE(form.SaveWindowBounds());   // nothing loaded, no window
+        form.LoadDetachedForm(stamped);
+        qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(100, 50, 300, 200));
+        form.SetWindow(window);
+        window->Release();
+        form.fMaximized.fMaximized = true;
+        form.fMaximized.fX = 30;
+        form.fMaximized.fY = 40;
+        ASSERT_TRUE(form.SaveWindowBounds());
+        form.ForgetWindow();
+    }
+    qov::VRefPtr<VFormGeometry> geometry;
+    geometry.Adopt(VFormGeometry::CreateFromFile(file.f, 4));
+    ASSERT_TRUE(geometry);
+    qov::VRect bounds;
+    bool maximized = false;
+    float x = 0, y = 0;
+    ASSERT_TRUE(geometry->GetWindowBounds(bounds, &maximized, &x, &y));
+    EXPECT_TRUE(bounds == qov::VRect(100, 50, 300, 200));
+    EXPECT_EQ(database->fAsked, std::vector<std::string>{"Ask"});
+    EXPECT_TRUE(maximized);
+    EXPECT_EQ(x, 30);
+    EXPECT_EQ(y, 40);
+    EXPECT_EQ(VFormGeometry::CreateFromFile(file.f, 5), nullptr);   // kept under the form's own stamp
+
+    // A database that keeps no geometry: nothing saved.
+    database->fFile = nullptr;
+    saisierec other(database, nullptr, nullptr);
+    other.LoadDetachedForm(stamped);
+    qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(0, 0, 10, 10));
+    other.SetWindow(window);
+    window->Release();
+    EXPECT_FALSE(other.SaveWindowBounds());
+    other.ForgetWindow();
+    stamped->Release();
+    database->Release();
 }
