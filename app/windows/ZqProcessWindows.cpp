@@ -89,7 +89,12 @@ public:
         if (M()->GetWantsMouseUpWindow() == window)
             M()->UnregisterMouseUpWindow();
     }
-    void ApplyWindowGrow(VWindow*) override {}   // the form applies its new size when forms exist
+    void ApplyWindowGrow(VWindow* window) override
+    {
+        // A cycle running on the form gets On Resize once it is over.
+        if (saisierec* form = saisierec::GetZFromFormWindow(window))
+            drivesaisie_apresgrow(form, form->GetCycleDepth() == 0);
+    }
     void RemoveProcessWindows(int32_t process) override { delwstateproc(process); }
     void IdleWindows() override { ::IdleWindows(); }
     bool DriveFormEvent(VZqEvent* event) override { return drivesaisie(nullptr, event); }

@@ -150,6 +150,11 @@ void saisierec::SetWindow(VWindow* window)
         return;
     ForgetWindow();
     fWindow = qov::RetainRefCountable(window);
+    if (fWindow != nullptr) {
+        const int32_t extra = fWithScrollBars ? kScrollBarSize : 0;
+        fFormWidth = std::max<int32_t>(0, int32_t(fWindow->GetContentFrame().GetWidth()) - extra);
+        fFormHeight = std::max<int32_t>(0, int32_t(fWindow->GetContentFrame().GetHeight()) - extra);
+    }
     if (fOpen && fWindow != nullptr && sWindowHost != nullptr)
         sWindowHost->AssociateForm(this, fWindow);
 }
@@ -254,6 +259,8 @@ void saisierec::Idle()
     }
     if (NeedsTimerAndSetLast())
         CallCycle(kFormEventTimer, nullptr);
+    if (fResizePending)
+        drivesaisie_apresgrow(this, true);
     fInIdle = false;
     _CheckDeferredActions();
 }
@@ -751,4 +758,29 @@ VDBLanguageContext* GetLanguageContextForFormContext(VDBLanguageContext* caller,
     if (caller != nullptr && caller->GetDatabase() == formDatabase)
         return caller;
     return formDatabase != nullptr ? formDatabase->GetProcessLanguageContext() : nullptr;
+}
+
+void drivesaisie_apresgrow(saisierec* form, bool runCycle)
+{
+    VWindow* window = form != nullptr ? form->GetWindow() : nullptr;
+    if (window == nullptr)
+        return;
+    const int32_t extra = form->fWithScrollBars ? saisierec::kScrollBarSize : 0;
+    const int32_t width = std::max<int32_t>(0, int32_t(window->GetContentFrame().GetWidth()) - extra);
+    const int32_t height = std::max<int32_t>(0, int32_t(window->GetContentFrame().GetHeight()) - extra);
+    if (width == 0 && height == 0)
+        return;
+    if (width != form->fFormWidth || height != form->fFormHeight) {
+        form->fFormWidth = width;
+        form->fFormHeight = height;
+        window->InvalAll();
+    } else if (!form->fResizePending) {
+        return;
+    }
+    if (!runCycle) {
+        form->fResizePending = true;
+        return;
+    }
+    form->fResizePending = false;
+    form->CallCycle(kFormEventResize, nullptr);
 }

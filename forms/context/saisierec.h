@@ -105,7 +105,7 @@ struct VFormEvent {
 enum : int32_t {
     kFormEventLoad = 1, kFormEventValidate = 3, kFormEventClicked = 4, kFormEventOutsideCall = 10,
     kFormEventDoubleClicked = 13, kFormEventMenuSelected = 18, kFormEventUnload = 24, kFormEventTimer = 27,
-    kFormEventCloseBox = 22, kFormEventActivate = 11, kFormEventDeactivate = 12,
+    kFormEventCloseBox = 22, kFormEventActivate = 11, kFormEventDeactivate = 12, kFormEventResize = 29,
 };
 
 // Where a record form's data entry stands.
@@ -231,7 +231,10 @@ public:
     int32_t fOutsideCall = 0;           // an outside call waits for the next idle pass
     bool fMessageDialog = false;
     qov::VString fCloseMethod;
-    bool fSaveGeometry = false;         // the window's bounds are saved for the form when it closes
+    bool fSaveGeometry = false;
+    // The form's size in its window (scroll bars left out) as last applied; -1 before a window.
+    int32_t fFormWidth = -1, fFormHeight = -1;
+    bool fResizePending = false;        // On Resize waits for the idle pass         // the window's bounds are saved for the form when it closes
     int32_t fStackLevel = 0;            // window stack entries when the form opened
     // Worker messages posted to the window before the form showed in it.
     std::list<qov::VRefPtr<VZqWorkerMessage>> fWorkerMessages;
@@ -288,6 +291,10 @@ bool FindMissingMandatoryValue(VDBTableContext* table, const std::map<std::u16st
 // The language context a form of a database runs in when a caller running in its own context
 // opens it: the caller's for a form of the caller's database, else the database's process context.
 VDBLanguageContext* GetLanguageContextForFormContext(VDBLanguageContext* caller, VZqDatabase* formDatabase);
+// Applies its window's current size to a form: the form takes the new size, its window is
+// redrawn and On Resize runs, at once with runCycle, else at the form's next idle pass. Nothing
+// when the size did not change or the window is empty.
+void drivesaisie_apresgrow(saisierec* form, bool runCycle);
 // Hands an event to the form of its window (the running form for an idle event without a
 // window); whether it was consumed. The caller has checked that the window is the current
 // process's.

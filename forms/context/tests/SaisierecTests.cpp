@@ -3,6 +3,7 @@
 // the process, and the modeless dialogs killed with their windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -473,4 +474,36 @@ TEST_F(Saisierec, AFormKeepsItsWindowsBoundsInTheUsersGeometryFile)
     other.ForgetWindow();
     stamped->Release();
     database->Release();
+}
+
+TEST_F(Saisierec, AWindowSizeChangeReachesTheFormOnceAndWaitsForItsIdlePassWhenAsked)
+{
+    LoggingRecord record;
+    saisierec* form = OpenDialog(record);
+    auto resizes = [&record] {
+        return std::count_if(record.fCalls.begin(), record.fCalls.end(),
+                             [](const std::string& call) { return call.size() >= 3 && call.compare(call.size() - 3, 3, ":29") == 0; });
+    };
+    record.fCalls.clear();
+    drivesaisie_apresgrow(form, true);   // the window has the size the form took with it
+    EXPECT_EQ(resizes(), 0);
+
+    qov::VWindowMgr::ResizeWindowTo(form->GetWindow(), 250, 180);
+    drivesaisie_apresgrow(form, true);
+    EXPECT_EQ(resizes(), 1);
+    EXPECT_EQ(form->fFormWidth, 250);
+    EXPECT_EQ(form->fFormHeight, 180);
+    drivesaisie_apresgrow(form, true);
+    EXPECT_EQ(resizes(), 1);
+
+    // Asked to wait: On Resize runs at the next idle pass, once.
+    qov::VWindowMgr::ResizeWindowTo(form->GetWindow(), 260, 190);
+    drivesaisie_apresgrow(form, false);
+    EXPECT_EQ(resizes(), 1);
+    EXPECT_TRUE(form->fResizePending);
+    form->Idle();
+    EXPECT_EQ(resizes(), 2);
+    form->Idle();
+    EXPECT_EQ(resizes(), 2);
+    EXPECT_FALSE(form->fResizePending);
 }
