@@ -3,6 +3,7 @@
 
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
+#include "app/processes/IZqWindowRegistry.h"
 #include "app/windows/VWindowStack.h"
 #include "app/windows/VZqWindowManager.h"
 #include "app/windows/VZqWindowPlacement.h"
@@ -435,4 +436,19 @@ TEST_F(Windows, AWindowShowingAFormHoldsAnActivityNamedAfterIt)
     EXPECT_EQ(current(), 0u);
     delete third;
     window->Close();
+}
+
+TEST_F(Windows, AWindowSizeChangeIsAppliedToTheFormShownInIt)
+{
+    VWindow* window = Open(VRect(10, 40, 200, 200), kLevelDocument);
+    saisierec* form = OpenForm(window);
+    window->Validate();
+    qov::VWindowMgr::ResizeWindowTo(window, 320, 240);
+    window->Validate();
+    GetZqWindowRegistry()->ApplyWindowGrow(window);
+    EXPECT_EQ(form->fFormWidth, 320);
+    EXPECT_EQ(form->fFormHeight, 240);
+    EXPECT_FALSE(window->GetInvalidRegion().IsEmpty());   // redrawn at its new size
+    EXPECT_FALSE(form->fResizePending);
+    delete form;
 }
