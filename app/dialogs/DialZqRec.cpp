@@ -265,6 +265,12 @@ void DialZqSavePos(DialZqRec* inRecord)
     IUPrefs::WindowsPos::Set(Preferences(), inRecord->fFormName, window->GetContentFrame(), false, 0, 0);
 }
 
+void DialZqCheckWindowSize(DialZqRec* inRecord)
+{
+    if (inRecord != nullptr && !inRecord->fClosed && inRecord->fZ != nullptr)
+        drivesaisie_apresgrow(inRecord->fZ, true);
+}
+
 DialZqRec* NewDialZqStrWithTitle(const VString& inFormName, const VString& inTitle, const VRect& inRect, int16_t inKind,
                                  int16_t inWindowType, uint32_t inWindowFlags, const DialZqPlacement* inPlacement,
                                  DialZqRec* ioRecord, bool inHidden, int32_t inLevel)

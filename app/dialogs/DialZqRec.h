@@ -166,6 +166,8 @@ void DialZqGetDefaultWindowBoundsFromPlacement(DialZqRec* inRecord, const DialZq
                                                qov::VRect& outBounds);
 void CalculDialZqWindowRect(DialZqRec* inRecord, int32_t& outWidth, int32_t& outHeight);
 void DialZqSavePos(DialZqRec* inRecord);
+// Applies the window's current size to the dialog's form, unless the dialog is closed.
+void DialZqCheckWindowSize(DialZqRec* inRecord);
 
 // --- Variables
 long DialZqGetLong(DialZqRec* inRecord, const char* inName);

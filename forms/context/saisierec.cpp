@@ -777,6 +777,8 @@ void drivesaisie_apresgrow(saisierec* form, bool runCycle)
     } else if (!form->fResizePending) {
         return;
     }
+    if (!form->IsOpen())
+        return;   // no On Resize after On Unload
     if (!runCycle) {
         form->fResizePending = true;
         return;

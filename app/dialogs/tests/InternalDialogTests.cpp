@@ -408,3 +408,22 @@ TEST_F(InternalDialogs, EveryProgramFormReadsAndIsNamedAfterItsFile)
         EXPECT_EQ(form->GetName().ToUTF8(), name);
     }
 }
+
+TEST_F(InternalDialogs, ADialogsFormFollowsItsWindowsSizeUntilTheDialogCloses)
+{
+    DialZqRec* record = Open("RunAlert", 2, 1984);
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fZ, nullptr);
+    const VRect frame = record->GetWindow()->GetContentFrame();
+    // The form holds a size its window no longer has.
+    record->fZ->fFormWidth = 1;
+    record->fZ->fFormHeight = 1;
+    DialZqCheckWindowSize(record);
+    EXPECT_EQ(record->fZ->fFormWidth, int32_t(frame.GetWidth()));
+    EXPECT_EQ(record->fZ->fFormHeight, int32_t(frame.GetHeight()));
+    DeinitDialZq(record);
+    record->fZ->fFormWidth = 1;
+    DialZqCheckWindowSize(record);   // closed: nothing applied
+    EXPECT_EQ(record->fZ->fFormWidth, 1);
+    CloseDialZq(record, false);
+}
