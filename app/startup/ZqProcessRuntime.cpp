@@ -17,6 +17,7 @@
 #include "compiler/VDebugger.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "forms/context/saisierec.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VScreen.h"
 #include "platform/fenestra/VWindow.h"
@@ -222,9 +223,10 @@ bool ZqProcessRuntime::RunEventLoopPass(VZqTask* inProcess)
     VZqScheduler* scheduler = VZqScheduler::sInstance;
     if (scheduler == nullptr || scheduler->GetProcess(inProcess->GetNumber()) == nullptr)
         return false;
-    constexpr int32_t kIdleTicks = 60;
+    // Waits no longer than the forms of the process allow, so their timers and idle work keep
+    // running while the process has no message.
     VZqEventScope scope;
-    scope.RunEventLoop(nullptr, kIdleTicks);
+    scope.RunEventLoop(nullptr, GetIdlingPeriodForAllFormsInCurrentProcess());
     return true;
 }
 

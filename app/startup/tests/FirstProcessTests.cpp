@@ -44,6 +44,7 @@
 #include "app/menus/ZqMenuCommands.h"
 #include "app/menus/ZqMenuTable.h"
 #include "app/dialogs/VZqDialog.h"
+#include "forms/context/saisierec.h"
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONValue.h"
@@ -765,6 +766,31 @@ int16_t NoteWorkerMessage(VZqWorkerMessage& inMessage)
     return 0;
 }
 
+// Posts a project method message to the worker and starts its process when it has none.
+void PostToWorker(VZqWorker* inWorker, const char* inMethod)
+{
+    VRefPtr<VZqWorkerMessage> message(VZqWorkerMessage::CreateProjectMethodMessage(VString(inMethod), nullptr, false),
+                                      VRefPtr<VZqWorkerMessage>::AdoptTag{});
+    inWorker->PostMessage(message.Get());
+    inWorker->CreateTaskIfNecessary();
+}
+
+// Ends the worker's process and takes back the runtime, starter and executor the test installed.
+void EndWorker(VZqWorker* inWorker)
+{
+    if (VZqTask* running = inWorker->GetRunningTask(); running != nullptr) {
+        VRefPtr<VTask> task(running->GetTask());
+        VZqTaskManager::Get()->KillPublicWorker(inWorker);
+        EXPECT_TRUE(WaitUntil([&] { return task->IsDead(); }));
+    } else {
+        ADD_FAILURE() << "the worker has no process";
+    }
+    VZqWorkerMessage::SetExecutor(nullptr);
+    VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
+    VZqTaskManager::Get()->SetMainTaskPass(nullptr);
+    VZqTask::SetRuntime(nullptr);
+}
+
 size_t WorkerRuns()
 {
     std::lock_guard<std::mutex> lock(sWorkerLock);
@@ -785,12 +811,7 @@ TEST_F(FirstProcessTest, APersistentWorkerWaitsInItsEventLoop)
     sWorkerRuns.clear();
     VRefPtr<VZqWorker> worker(VZqTaskManager::Get()->RetainWorkerOrCreatePersistent(VString("looping"), VString("m")),
                               VRefPtr<VZqWorker>::AdoptTag{});
-    auto post = [&](const char* inMethod) {
-        VRefPtr<VZqWorkerMessage> message(VZqWorkerMessage::CreateProjectMethodMessage(VString(inMethod), nullptr, false),
-                                          VRefPtr<VZqWorkerMessage>::AdoptTag{});
-        worker->PostMessage(message.Get());
-        worker->CreateTaskIfNecessary();
-    };
+    auto post = [&](const char* inMethod) { PostToWorker(worker.Get(), inMethod); };
     post("first");
     ASSERT_TRUE(WaitUntil([] { return WorkerRuns() == 1; }));
     // Now idle in its event loop: a second message is taken long before the loop's second is up.
@@ -806,15 +827,104 @@ TEST_F(FirstProcessTest, APersistentWorkerWaitsInItsEventLoop)
         std::lock_guard<std::mutex> lock(sWorkerLock);
         EXPECT_EQ(sWorkerRuns[0].second, sWorkerRuns[1].second);
     }
-    VZqTask* running = worker->GetRunningTask();
-    ASSERT_NE(running, nullptr);
-    VRefPtr<VTask> task(running->GetTask());
-    VZqTaskManager::Get()->KillPublicWorker(worker.Get());
-    EXPECT_TRUE(WaitUntil([&] { return task->IsDead(); }));
-    VZqWorkerMessage::SetExecutor(nullptr);
-    VZqTaskManager::Get()->SetCooperativeStarter(nullptr);
-    VZqTaskManager::Get()->SetMainTaskPass(nullptr);
-    VZqTask::SetRuntime(nullptr);
+    EndWorker(worker.Get());
+}
+
+namespace {
+
+// A dialog record that notes when its form's On Timer runs.
+class TimerRecord : public IZqDialRecord {
+public:
+    bool HasEventProc() const override { return true; }
+    int32_t CallEventProc(const void*, const VString&, int32_t inFormEvent, bool) override
+    {
+        if (inFormEvent == kFormEventTimer)
+            ++fTimers;
+        return 0;
+    }
+    const void* GetCurrentEvent() const override { return fCurrent; }
+    void SetCurrentEvent(const void* inEvent) override { fCurrent = inEvent; }
+    bool CallPaletteProc(const void*) override { return false; }
+    bool IsPalette() const override { return false; }
+    void IncrementCloseCounter() override {}
+
+    std::atomic<int> fTimers{0};
+    const void* fCurrent = nullptr;
+};
+
+TimerRecord* sTimerRecord = nullptr;
+VZqFormDescription* sTimerDescription = nullptr;
+saisierec* sTimerForm = nullptr;
+
+// "open" opens a modeless form with a 2-tick timer in the worker's process, "close" kills it.
+int16_t OpenOrCloseTimerForm(VZqWorkerMessage& inMessage)
+{
+    if (inMessage.GetMethodName().ToUTF8() == "open") {
+        sTimerForm = new saisierec(sTimerRecord, nullptr, nullptr);
+        sTimerForm->LoadDetachedForm(sTimerDescription);
+        sTimerForm->SetWindow(VWindowMgr::CreateWindow(WC_Document, 0, VRect(100, 50, 300, 200)));
+        sTimerForm->Open(true);
+        sTimerForm->SetTimer(2, VWindowMgr::GetTicks());
+    } else if (sTimerForm != nullptr) {
+        KillModelessDialog(sTimerForm);   // its window goes with it
+        sTimerForm = nullptr;
+    }
+    return 0;
+}
+
+}  // namespace
+
+// A persistent worker waiting for messages waits for events only as long as its forms allow: a
+// form's short timer runs many times a second there, and without forms the wait is the usual one.
+TEST_F(FirstProcessTest, APersistentWorkersFormsGetTheirTimerWhileItWaits)
+{
+    VWindowMgr::Reset();
+    InstallZqProcessRuntime();
+    InitZqWindows();
+    VZqTaskManager::Get()->SetCooperativeStarter([](int32_t inNumber, VTask* inTask) {
+        VZqScheduler::sInstance->CreateProcess(inNumber, inTask, 1, -1);
+    });
+    TimerRecord record;
+    sTimerRecord = &record;
+    sTimerDescription = VZqFormDescription::FromJSON(VString(R"({"name": "Ticking", "objects": [
+      {"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept", "rect": [10, 10, 90, 30]}]})"));
+    ASSERT_NE(sTimerDescription, nullptr);
+    VZqWorkerMessage::SetExecutor(&OpenOrCloseTimerForm);
+    VRefPtr<VZqWorker> worker(VZqTaskManager::Get()->RetainWorkerOrCreatePersistent(VString("ticking"), VString("m")),
+                              VRefPtr<VZqWorker>::AdoptTag{});
+    auto post = [&](const char* inMethod) { PostToWorker(worker.Get(), inMethod); };
+    // The wait for events the worker is in, in ticks, once it is in it.
+    auto waitTicks = [&] {
+        double ticks = -1;
+        EXPECT_TRUE(WaitUntil([&] {
+            VZqTask* running = worker->GetRunningTask();
+            processinfo* info = running != nullptr ? VZqScheduler::sInstance->GetProcess(running->GetNumber()) : nullptr;
+            if (info == nullptr || !info->waitsForEvent)
+                return false;
+            ticks = info->waitTicks;
+            return true;
+        }));
+        return ticks;
+    };
+
+    post("open");
+    ASSERT_TRUE(WaitUntil([&] { return record.fTimers.load() > 0; }));
+    EXPECT_EQ(waitTicks(), 2.0);   // the timer's 2 ticks serve the usual 6 too
+    // Half a second holds 15 periods of 2 ticks; waiting a second at a time would give at most one.
+    const int before = record.fTimers.load();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    WaitUntil([&] { return std::chrono::steady_clock::now() >= end; });
+    EXPECT_GE(record.fTimers.load() - before, 5);
+
+    post("close");
+    ASSERT_TRUE(WaitUntil([] { return sTimerForm == nullptr; }));
+    EXPECT_EQ(waitTicks(), 6.0);
+
+    EndWorker(worker.Get());
+    qov::ReleaseRefCountable(&sTimerDescription);
+    sTimerRecord = nullptr;
+    DeinitZqWindows();
+    VWindowMgr::Reset();
 }
 
 // The structure path of the command line may name a shortcut file, taken as it is, or a package
