@@ -650,7 +650,7 @@ VObject* VZqApplication::GetDatabaseFromID(const VString& inID) const
     if (inID.EqualToString(VString("/dialzq"), false))
         return VZqDatabase_dialzq::Get();
     if (VZqDatabase_application* database = GetOpenDatabase())
-        for (int32_t i = 0; i < database->CountComponents(); ++i) {
+        for (int32_t i = 1; i <= database->CountComponents(); ++i) {
             VString name;
             database->GetComponent(i)->GetName(name, true);
             if (name.EqualToString(inID, false))

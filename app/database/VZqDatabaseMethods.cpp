@@ -59,6 +59,10 @@ bool VZqDatabaseMethods::ReloadMethodList(bool createMissing)
             effhandle(list);
         }
     }
+    // The lines read from the former list go with it.
+    for (auto& [name, lines] : fLines)
+        for (Handle& line : lines)
+            DisposeFormula(line);
     fLines.clear();
     fList.reset(VMethodList_resource::LoadProjectMethodList(this, kProjectMethodListID));
     return fList != nullptr;

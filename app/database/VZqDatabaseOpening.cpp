@@ -13,6 +13,8 @@
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsGeneralKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/description/VZqFormDescription.h"
@@ -534,12 +536,28 @@ void VZqDatabase_application::_UnloadComponents()
 
 VZqDatabase_application* VZqDatabase_application::GetComponent(int32_t index) const
 {
-    return index >= 0 && size_t(index) < fComponents.size() ? fComponents[size_t(index)].fDatabase : nullptr;
+    return index >= 1 && size_t(index) <= fComponents.size() ? fComponents[size_t(index - 1)].fDatabase : nullptr;
 }
 
 KindZqFolder VZqDatabase_application::GetComponentKind(int32_t index) const
 {
-    return index >= 0 && size_t(index) < fComponents.size() ? fComponents[size_t(index)].fKind : kZqFolder_Executable;
+    return index >= 1 && size_t(index) <= fComponents.size() ? fComponents[size_t(index - 1)].fKind
+                                                             : kZqFolder_Executable;
+}
+
+VDBLanguageContext* VZqDatabase_application::CreateComponentLanguageContext(int32_t index, VDBBaseContext* base,
+                                                                          VDBLanguageContext* parent)
+{
+    VZqDatabase_application* component = GetComponent(index);
+    if (component == nullptr || (component->GetLanguageRoot() == nullptr && !component->_Init_LanguageRuntime()))
+        return nullptr;
+    // The component speaks the host's international settings.
+    qov::VIntlMgr* intl = RetainIntlManager();
+    VDBLanguageContext* context = component->GetLanguageRoot()->CreateContext(base, parent, intl);
+    qov::ReleaseRefCountable(&intl);
+    if (context != nullptr)
+        context->SetDatabase(component);
+    return context;
 }
 
 // --- Forms

@@ -412,9 +412,13 @@ public:
     static bool LoadOneComponent(const ComponentHost& host, KindZqFolder kind, qov::VFile* file);
     void _UnloadComponents();
     int32_t CountComponents() const override { return int32_t(fComponents.size()); }
-    // The component at index 0 to count - 1 (not retained), and the folder kind it came from.
-    VZqDatabase_application* GetComponent(int32_t index) const;
+    // The component at index 1 to count (not retained), and the folder kind it came from.
+    VZqDatabase_application* GetComponent(int32_t index) const override;
     KindZqFolder GetComponentKind(int32_t index) const;
+    // A context of component index's root for a context of this database (a new reference), with
+    // the database's international settings; null when the component has no language runtime.
+    VDBLanguageContext* CreateComponentLanguageContext(int32_t index, VDBBaseContext* base,
+                                                       VDBLanguageContext* parent) override;
     // The window geometry file of a form: "[tableForm]<table>/<form>.json" for a table form,
     // "[projectForm]/<form>.json" for a project form (names encoded as in method paths), in the
     // database's window geometry folder (made when missing; the sub-folder is not). Retained;

@@ -136,6 +136,11 @@ constexpr int16_t kStartupSlot = 1;
 constexpr int32_t kWindowTitlesList = 33;
 constexpr int32_t kUserModeWindowTitle = 8;
 constexpr int16_t kExitSlot = 3;
+// The events the components of the database hear about their host's startup and exit.
+constexpr int32_t kHostStartupBegins = 1;
+constexpr int32_t kHostStartupEnded = 2;
+constexpr int32_t kHostExitBegins = 3;
+constexpr int32_t kHostExitEnded = 4;
 
 // Runs a database method in the current process: the method of its slot in the database method
 // list, else the project method of its name when the list names one.
@@ -496,6 +501,8 @@ int16_t CallStartup(VZqDatabase_application* inDatabase)
     }
     inDatabase->SetProcessOneIsBusy(true);
     sStartupStatus.store(kStartupRunning);
+    // The components hear that the host starts up (1), and later that it has started (2).
+    inDatabase->ExecuteComponentsOnHostDatabaseEvent(inDatabase->GetProcessLanguageContext(), kHostStartupBegins);
     if (HasDatabaseMethod(*inDatabase, kStartupSlot, kStartupMethod)) {
         instartup.store(true);
         VTaskTreeMenuBar& custom = VTreeMenuManager::GetTreeMenuManager()->GetProcessMenuBars(processid()).fCustom;
@@ -522,6 +529,7 @@ int16_t CallStartup(VZqDatabase_application* inDatabase)
                 result = 2;
         }
     }
+    inDatabase->ExecuteComponentsOnHostDatabaseEvent(inDatabase->GetProcessLanguageContext(), kHostStartupEnded);
     sStartupStatus.store(kStartupCompleted);
     inDatabase->SetProcessOneIsBusy(false);
     return result;
@@ -581,7 +589,10 @@ void TaskZqExitMethodProc(VZqTask* inProcess, IRefCountable*)
 {
     VZqDatabase_application* database = sOpenDatabase.load();
     if (database != nullptr && database->Init_LanguageContexts(inProcess)) {
+        // The components hear the host's exit before and after its On Exit.
+        database->ExecuteComponentsOnHostDatabaseEvent(database->GetProcessLanguageContext(), kHostExitBegins);
         RunDatabaseMethod(*database, kExitSlot, kExitMethod);
+        database->ExecuteComponentsOnHostDatabaseEvent(database->GetProcessLanguageContext(), kHostExitEnded);
         database->DeInit_LanguageContexts(inProcess);
     }
 }
@@ -595,7 +606,9 @@ void CallExitProc()
     if (!instartup.load() && (database == nullptr || sStartupStatus.load() != kStartupCompleted))
         return;
     dejacallexitproc.store(true);
-    if (database != nullptr && HasDatabaseMethod(*database, kExitSlot, kExitMethod)) {
+    // The exit process also runs without an On Exit: the components hear of the exit.
+    if (database != nullptr &&
+        (HasDatabaseMethod(*database, kExitSlot, kExitMethod) || database->CountComponents() > 0)) {
         // The method's own waits and dialogs work while it runs.
         const bool savedQuit = quit.exchange(false);
         const bool savedMayQuit = peutquit.exchange(false);

@@ -152,7 +152,7 @@ TEST_F(LibraryTest, ComponentsOfKnownVersionsLoadUnderTheirFileName)
         const bool accepted = version == 17 || version == 24;
         EXPECT_EQ(host->_LoadOneComponent(kZqFolder_DatabaseComponents, component.Get()), accepted) << version;
         if (accepted) {
-            VZqDatabase_application* loadedComponent = host->GetComponent(loaded++);
+            VZqDatabase_application* loadedComponent = host->GetComponent(++loaded);
             ASSERT_NE(loadedComponent, nullptr);
             VString withExtension;
             loadedComponent->GetName(withExtension, false);

@@ -253,11 +253,11 @@ TEST_F(OpeningSteps, ComponentsLoadOncePerNameAndRefuseClashes)
     fDatabase->_LoadComponents(kZqFolder_DatabaseComponents);
     ASSERT_EQ(fDatabase->CountComponents(), 2);
     VString name;
-    fDatabase->GetComponent(0)->GetName(name, false);
+    fDatabase->GetComponent(1)->GetName(name, false);
     EXPECT_EQ(name.ToUTF8(), "Comp");   // a component's name never has the extension
-    EXPECT_EQ(fs::path(fDatabase->GetComponent(0)->GetStructureFile()->GetPath().GetPath(FPS_POSIX).ToUTF8()),
+    EXPECT_EQ(fs::path(fDatabase->GetComponent(1)->GetStructureFile()->GetPath().GetPath(FPS_POSIX).ToUTF8()),
               components / "Comp.ZqB");   // the plain file is met first, the package refused
-    fDatabase->GetComponent(1)->GetName(name, true);
+    fDatabase->GetComponent(2)->GetName(name, true);
     EXPECT_EQ(name.ToUTF8(), "Tools");
     ASSERT_EQ(context->GetErrorCount(), 2);
     VErrorBase* broken = context->GetErrorByIndex(1);

@@ -165,7 +165,7 @@ TEST_F(SettingsWriterTest, OnAComponentNothingIsLockedNorStored)
     ASSERT_NE(fDatabase, nullptr);
     fDatabase->_LoadComponents(kZqFolder_DatabaseComponents);
     ASSERT_EQ(fDatabase->CountComponents(), 1);
-    VZqDatabase_application* component = fDatabase->GetComponent(0);
+    VZqDatabase_application* component = fDatabase->GetComponent(1);
     {
         VZqSettingsWriter writer(component);
         ASSERT_TRUE(writer.HoldsSettingsLevel());

@@ -50,6 +50,10 @@
 #include "platform/fundo/json/VJSONValue.h"
 #include "app/menus/ZqWindowMenu.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
+#include "app/prefs/keys/SettingsGeneralKeys.h"
+#include "app/database/VZqDatabaseMethods.h"
+#include "app/database/ZqDatabaseMethodList.h"
+#include "resources/methods/VMethodList_resource.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "app/processes/IZqProcessesHost.h"
 #include "app/processes/VZqMenuBar.h"
@@ -113,6 +117,25 @@ private:
     std::vector<Handle> fEmpty;
 };
 
+// Answers a database's own methods and notes the names asked that start with a prefix.
+class NotingResolver : public IDBMethodResolver {
+public:
+    IDBMethodResolver* fInner = nullptr;
+    std::string fPrefix;
+    std::mutex fLock;
+    std::vector<std::string> fNoted;
+
+    const std::vector<Handle>* FindMethod(const VString& name) override
+    {
+        {
+            std::lock_guard<std::mutex> lock(fLock);
+            if (name.ToUTF8().rfind(fPrefix, 0) == 0)
+                fNoted.push_back(name.ToUTF8());
+        }
+        return fInner != nullptr ? fInner->FindMethod(name) : nullptr;
+    }
+};
+
 class TestHost : public IZqFirstProcessHost {
 public:
     VRefPtr<VDatabaseStartupParameters> fParameters;
@@ -137,11 +160,25 @@ public:
         fFailures.push_back(inReason.ToUTF8());
         fQuit.store(true);
     }
+    std::string fComponent;   // a structure loaded as a component of the opened database, when set
+    NotingResolver fComponentMethods;   // the component's methods, its "Heard" ones noted
     void DatabaseOpened(VZqDatabase_application* inDatabase) override
     {
         if (inDatabase != nullptr) {
             inDatabase->GetLanguageRoot()->SetMethodResolver(&fMethods);
             ++fOpenings;
+            if (!fComponent.empty()) {
+                VRefPtr<VFile> file(new VFile(VString(fComponent), FPS_POSIX), VRefPtr<VFile>::AdoptTag{});
+                inDatabase->_LoadOneComponent(kZqFolder_DatabaseComponents, file.Get());
+                // The process's language context, made by the opening, gets the component's.
+                if (VDBLanguageContext* context = inDatabase->GetProcessLanguageContext())
+                    context->CreateComponentsLanguageContexts();
+                if (VZqDatabase_application* component = inDatabase->GetComponent(1);
+                    component != nullptr && component->GetLanguageRoot() != nullptr) {
+                    fComponentMethods.fInner = component->GetMethods();
+                    component->GetLanguageRoot()->SetMethodResolver(&fComponentMethods);
+                }
+            }
         }
         fOpened.store(inDatabase);
     }
@@ -258,6 +295,67 @@ TEST_F(FirstProcessTest, OpensTheDatabaseRunsOnStartupInProcessOneAndServesUntil
     VZqDatabase_application* again = VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
     ASSERT_NE(again, nullptr) << ERRCODE_FROM_VERROR(err);
     again->Release();
+}
+
+// A component of the open database hears, through its On Host Database Event method, that its host
+// starts up (1, 2 around On Startup) and exits (3, 4 around On Exit), when the host's settings ask.
+TEST_F(FirstProcessTest, TheComponentsHearTheHostStartingAndExiting)
+{
+    // The component: a structure whose event method shows the event, loaded once the host opened.
+    fs::create_directories(fFolder / "Components");
+    fs::create_directories(fFolder / "RecorderMethods");
+    std::ofstream(fFolder / "RecorderMethods" / "HostEvent.zq")
+            << "If ($1=1)\n\tHeard1\nEnd if\nIf ($1=2)\n\tHeard2\nEnd if\n"
+               "If ($1=3)\n\tHeard3\nEnd if\nIf ($1=4)\n\tHeard4\nEnd if\n";
+    for (int event = 1; event <= 4; ++event)
+        std::ofstream(fFolder / "RecorderMethods" / ("Heard" + std::to_string(event) + ".zq")) << "$0:=" << event << "\n";
+    VRefPtr<VValueBag> bag(new VValueBag, false);
+    ASSERT_EQ(LoadBagFromXMLFile(*File("Contacts.xml"), VString("base"), *bag), VE_OK);
+    const std::string recorder = (fFolder / "Components" / "Recorder.ZqB").string();
+    const std::string recorderData = (fFolder / "Recorder.zqd").string();
+    ASSERT_EQ(VZqDatabase_application::CreateFiles(*bag, *File("Components/Recorder.ZqB"), *File("Recorder.zqd")), VE_OK);
+    std::ostringstream err;
+    ASSERT_TRUE(zqlang::StoreMethods(ZQ_RESOURCES_DIR, (fFolder / "RecorderMethods").string(), recorder, recorderData, err))
+            << err.str();
+    {
+        VZqDatabase_application* component = zqlang::OpenDatabase(recorder, recorderData, err);
+        ASSERT_NE(component, nullptr) << err.str();
+        const sLONG id = component->GetMethods()->GetMethodList()->GetMethodIDFromName(VString("HostEvent"));
+        EXPECT_NE(id, 0);
+        EXPECT_TRUE(RepairDatabaseMethodID(*component, 15, id));
+        component->Release();
+    }
+    for (const bool listening : {false, true}) {
+        SCOPED_TRACE(listening);
+        {
+            VError err = VE_OK;
+            VZqDatabase_application* database =
+                    VZqDatabase_application::Open(*File("Contacts.zqs"), File("Contacts.zqd").Get(), &err);
+            ASSERT_NE(database, nullptr);
+            database->GetSettings()->SetValue(SettingsGeneral::execute_host_database_event, listening);
+            EXPECT_EQ(database->GetSettings()->Flush(true), VE_OK);
+            database->Release();
+        }
+        TestHost host;
+        host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+        host.fMethods.fNames = {"On Startup", "On Exit"};
+        host.fComponent = recorder;
+        host.fComponentMethods.fPrefix = "Heard";
+        ASSERT_TRUE(StartFirstProcess(host));
+        ASSERT_TRUE(WaitUntil([&] { return host.fMethods.WasAsked("On Startup", 1) && GetZqStartupStatus() == 2; }));
+        ASSERT_NE(host.fOpened.load(), nullptr);
+        EXPECT_EQ(host.fOpened.load()->CountComponents(), 1);
+        PostZqCommand(-1, 'QUIT', -1, 0);
+        ASSERT_TRUE(WaitUntil([&] { return host.IsQuitting(); }));
+        ferme(host);
+        EXPECT_TRUE(host.fMethods.WasAsked("On Exit", 2));
+
+        std::lock_guard<std::mutex> lock(host.fComponentMethods.fLock);
+        if (listening)
+            EXPECT_EQ(host.fComponentMethods.fNoted, (std::vector<std::string>{"Heard1", "Heard2", "Heard3", "Heard4"}));
+        else
+            EXPECT_TRUE(host.fComponentMethods.fNoted.empty());
+    }
 }
 
 // A built application that keeps its data file per executable records the data file it opened.
