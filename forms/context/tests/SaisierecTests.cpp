@@ -442,7 +442,6 @@ TEST_F(Saisierec, AFormKeepsItsWindowsBoundsInTheUsersGeometryFile)
         form.LoadDetachedForm(stamped);
         qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(100, 50, 300, 200));
         form.SetWindow(window);
-        window->Release();
         form.fMaximized.fMaximized = true;
         form.fMaximized.fX = 30;
         form.fMaximized.fY = 40;
@@ -469,7 +468,6 @@ TEST_F(Saisierec, AFormKeepsItsWindowsBoundsInTheUsersGeometryFile)
     other.LoadDetachedForm(stamped);
     qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(0, 0, 10, 10));
     other.SetWindow(window);
-    window->Release();
     EXPECT_FALSE(other.SaveWindowBounds());
     other.ForgetWindow();
     stamped->Release();
