@@ -243,15 +243,7 @@ bool ZqMethodLines::Recall(size_t index, calcrec line, ZqLineShape& shape) const
         kept.form->Retain();
     shape.form = kept.form;
     shape.firstKnown = true;
-    shape.firstKind = kept.firstKind;
-    shape.statement = kept.statement;
-    shape.shape = kept.shape;
-    shape.targetScope = kept.targetScope;
-    shape.operandScope = kept.operandScope;
-    shape.operandIsConstant = kept.operandIsConstant;
-    shape.targetAt = kept.targetAt;
-    shape.operandAt = kept.operandAt;
-    shape.constant = kept.constant;
+    static_cast<ZqLineTraits&>(shape) = kept.traits;
     return true;
 }
 
@@ -268,13 +260,5 @@ void ZqMethodLines::Learn(size_t index, const ZqLineShape& shape)
         kept.form = shape.form;
     }
     kept.known = true;
-    kept.firstKind = shape.firstKind;
-    kept.statement = shape.statement;
-    kept.shape = shape.shape;
-    kept.targetScope = shape.targetScope;
-    kept.operandScope = shape.operandScope;
-    kept.operandIsConstant = shape.operandIsConstant;
-    kept.targetAt = shape.targetAt;
-    kept.operandAt = shape.operandAt;
-    kept.constant = shape.constant;
+    kept.traits = shape;
 }

@@ -96,15 +96,7 @@ private:
     struct Line {
         ZqFormulaForm* form = nullptr;  // one reference; none for a line without tokens
         bool known = false;
-        uint8_t firstKind = 0;
-        uint8_t statement = 0;
-        uint8_t shape = 0;
-        uint8_t targetScope = 0;
-        uint8_t operandScope = 0;
-        bool operandIsConstant = false;
-        int16_t targetAt = 0;
-        int16_t operandAt = 0;
-        double constant = 0;
+        ZqLineTraits traits;
     };
     uint32_t fRefs = 1;
     std::vector<Line> fLines;

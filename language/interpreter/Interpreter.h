@@ -60,20 +60,24 @@ class VZqVariables;
 // "v := v + x" of a variable by a variable or a number, and the variables' records once found.
 // Records stay valid for the whole run: the tables of the run's scopes live at least as long, and
 // a table never frees a variable it indexes.
-struct ZqLineShape {
+// What a line shows of itself whatever the run: kept with the method between runs.
+struct ZqLineTraits {
     enum : uint8_t { kUnknown = 0, kGeneral = 1, kUpdate = 2 };
     uint8_t shape = kUnknown;
     // How the line reads as a statement, once the evaluator has run it as one.
     enum : uint8_t { kStatementUnknown = 0, kStatementPlain = 1, kStatementMember = 2, kStatementPointer = 3 };
     uint8_t statement = kStatementUnknown;
     uint8_t firstKind = 0;  // the kind of the line's first token
-    bool firstKnown = false;
     uint8_t targetScope = 0;
     uint8_t operandScope = 0;
     bool operandIsConstant = false;
     double constant = 0;
     int16_t targetAt = 0;   // position of the target's token in the line
     int16_t operandAt = 0;  // position of the operand's token
+};
+
+struct ZqLineShape : ZqLineTraits {
+    bool firstKnown = false;
     VZqAttributedValue* target = nullptr;
     VZqVariables* targetTable = nullptr;
     VZqAttributedValue* operand = nullptr;
