@@ -1,6 +1,7 @@
 #include "app/dialogs/DialZqRec.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 #include "app/dialogs/ZqInternalDialogs.h"
@@ -16,7 +17,17 @@
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/text/LegacyCodePage.h"
+#include "language/interpreter/VDataSource.h"
+#include "language/syntax/Formula.h"
+#include "language/syntax/VZqTokens.h"
+#include "language/text/TokenStrings.h"
+#include "language/values/ArrayStorage.h"
+#include "language/values/ArrayValues.h"
 #include "language/values/LanguageValue.h"
+#include "language/values/ValueAssign.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/streams/VMemoryBuffer.h"
+#include "platform/pictor/VPicture.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/tasks/VTask.h"
@@ -33,10 +44,6 @@ namespace {
 // The natural size of a form whose objects give no extent.
 constexpr int32_t kNaturalWidth = 360;
 constexpr int32_t kNaturalHeight = 140;
-
-// The language's value kinds of the arrays.
-constexpr int16_t kRealArray = kCV_RealArray, kLongArray = kCV_LongArray, kTextArray = kCV_TextArray,
-                  kStringArray = kCV_StringArray, kBooleanArray = kCV_BooleanArray;
 
 DialZqRec* sRootPalette = nullptr;
 void (*sPushMenuBarState)(bool) = nullptr;
@@ -60,37 +67,92 @@ qov::VPreferences* Preferences()
     return sPreferences ? sPreferences() : nullptr;
 }
 
-std::u16string Key(const char* inName)
+// The language context whose process variables are the record's variables; null without one.
+VDBLanguageContext* VariablesContext(DialZqRec* inRecord)
 {
-    return std::u16string(VString(inName).View());
+    return inRecord != nullptr && inRecord->fForm != nullptr ? inRecord->fForm->GetLanguageContext() : nullptr;
 }
 
-DialZqRec::Array* FindArray(DialZqRec* inRecord, const char* inName)
+constexpr uint8_t kProcessScope = 1;
+// What a value of a process variable is read and written as, converted to the variable's kind.
+constexpr uint32_t kVariableOptions = 4;
+
+// A variable name as the language context takes it: length-prefixed, at most 255 bytes.
+struct VariableName {
+    explicit VariableName(const char* inName) { VStringToTokenString(VString(inName), fBytes, sizeof fBytes); }
+    uint8_t fBytes[256] = {0};
+};
+
+// The token of the process variable of that name.
+champoper VariableToken(const char* inName)
 {
-    if (inRecord == nullptr || inName == nullptr)
+    champoper token{};
+    token.kind = variab;
+    VStringToTokenString(VString(inName), token.Bytes() + 2, 256);
+    return token;
+}
+
+// The one-dimensional array a process variable of the record holds, null when it holds none.
+champvar* FindArray(DialZqRec* inRecord, const char* inName)
+{
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    if (context == nullptr || inName == nullptr)
         return nullptr;
-    auto found = inRecord->fArrays.find(Key(inName));
-    return found != inRecord->fArrays.end() ? &found->second : nullptr;
+    champvar* value = context->GetVariableValue(kProcessScope, VariableName(inName).fBytes, 0);
+    return value != nullptr && IsArrayKind(value->typ) && value->typ != kCV_Array2D ? value : nullptr;
 }
 
-void NewArray(DialZqRec* inRecord, const char* inName, int16_t inKind)
+// The variable's value changed in place: it is marked as changed.
+void TouchVariable(DialZqRec* inRecord, const char* inName)
 {
-    if (inRecord == nullptr || inName == nullptr)
-        return;
-    DialZqRec::Array& array = inRecord->fArrays[Key(inName)];
-    array = DialZqRec::Array();
-    array.fKind = inKind;
+    if (VDBLanguageContext* context = VariablesContext(inRecord))
+        context->SetVariable(kProcessScope, VariableName(inName).fBytes, 0, nullptr, 0x01);
 }
 
-void SetArrayElement(DialZqRec* inRecord, const char* inName, long inIndex, DialZqRec::Element inValue)
+// Gives the variable a new empty array of that kind (fixed-length strings: of that length); false
+// when it cannot be made or stored.
+bool MakeArray(DialZqRec* inRecord, const char* inName, uint8_t inKind, int16_t inLength = 0)
 {
-    DialZqRec::Array* array = FindArray(inRecord, inName);
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    if (context == nullptr || inName == nullptr)
+        return false;
+    StCV array;
+    if (NewArray(*array, inKind, inLength, 0) != 0)
+        return false;
+    champvar value = array.Release();
+    return context->ReplaceVariable(kProcessScope, VariableName(inName).fBytes, 0, &value) == 0;
+}
+
+// Stores a plain value (number, boolean, date) in element inElement of the array, or after its
+// last element for -1.
+void StorePlainElement(DialZqRec* inRecord, const char* inName, int32_t inElement, champvar& inValue)
+{
+    champvar* array = FindArray(inRecord, inName);
     if (array == nullptr)
         return;
-    if (inIndex >= 1 && size_t(inIndex) <= array->fElements.size())
-        array->fElements[size_t(inIndex) - 1] = std::move(inValue);
-    else
-        array->fElements.push_back(std::move(inValue));
+    int32_t at = inElement;
+    if (at < 0 || at > array->array.count) {
+        at = array->array.count + 1;
+        if (InsertArrayElems(*array, at, 1) != 0)
+            return;
+    }
+    SetArrayCVElem(*array, at, -1, inValue, kArraySetConvert);
+    TouchVariable(inRecord, inName);
+}
+
+// The element a value of the members that set or append goes to: a valid index (from 1), else -1.
+int32_t ElementOrAppend(DialZqRec* inRecord, const char* inName, long inIndex)
+{
+    champvar* array = FindArray(inRecord, inName);
+    return array != nullptr && inIndex >= 1 && inIndex <= array->array.count ? int32_t(inIndex) : -1;
+}
+
+// The record runs the form in a dialog whose variables are its language context's.
+void BindForm(DialZqRec* inRecord, VZqFormDescription* inForm)
+{
+    inRecord->fForm = VZqDialog::Create(inForm, inRecord);
+    if (inRecord->fForm != nullptr)
+        inRecord->fForm->KeepVariablesInLanguageContext();
 }
 
 void Redisplay(DialZqRec* inRecord)
@@ -179,7 +241,7 @@ DialZqRec* NewEmptyDialZqForComponent(const char* inFormName)
         return nullptr;
     DialZqRec* record = NewEmptyDialZq();
     record->fFormName = form->GetName();
-    record->fForm = VZqDialog::Create(form.Get(), record);
+    BindForm(record, form.Get());
     return record;
 }
 
@@ -286,7 +348,7 @@ DialZqRec* NewDialZqStrWithTitle(const VString& inFormName, const VString& inTit
                                               qov::VRefPtr<VZqFormDescription>::AdoptTag{});
         if (form) {
             record->fFormName = form->GetName();
-            record->fForm = VZqDialog::Create(form.Get(), record);
+            BindForm(record, form.Get());
         }
     }
     if (record->fForm == nullptr)
@@ -623,15 +685,16 @@ DialZqRec* DialZqFromWindow(const VWindow* inWindow)
 
 long DialZqGetLong(DialZqRec* inRecord, const char* inName)
 {
-    if (DialZqRec::Array* array = FindArray(inRecord, inName))
-        return array->fCurrent;
+    if (champvar* array = FindArray(inRecord, inName))
+        return GetArrayCurrentIndex(*array);
     return inRecord != nullptr && inRecord->fForm != nullptr ? inRecord->fForm->GetLong(VString(inName)) : 0;
 }
 
 void DialZqSetLong(DialZqRec* inRecord, const char* inName, long inValue)
 {
-    if (DialZqRec::Array* array = FindArray(inRecord, inName)) {
-        array->fCurrent = inValue;
+    if (champvar* array = FindArray(inRecord, inName)) {
+        SetArrayCurrentIndex(*array, int16_t(std::clamp<long>(inValue, -32768, 32767)));
+        TouchVariable(inRecord, inName);
         return;
     }
     if (inRecord != nullptr && inRecord->fForm != nullptr)
@@ -652,8 +715,8 @@ void DialZqSetReal(DialZqRec* inRecord, const char* inName, double inValue)
 void DialZqGetString(DialZqRec* inRecord, const char* inName, VString& outText)
 {
     outText = VString();
-    if (DialZqRec::Array* array = FindArray(inRecord, inName)) {
-        DialZqGetArrayString(inRecord, inName, array->fCurrent, outText);
+    if (champvar* array = FindArray(inRecord, inName)) {
+        DialZqGetArrayString(inRecord, inName, GetArrayCurrentIndex(*array), outText);
         return;
     }
     if (inRecord != nullptr && inRecord->fForm != nullptr)
@@ -720,107 +783,230 @@ void DialZqSetEnable(DialZqRec* inRecord, const char* inName, bool inEnabled)
 
 long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName)
 {
-    DialZqRec::Array* array = FindArray(inRecord, inName);
-    return array != nullptr ? array->fCurrent : 0;
+    champvar* array = FindArray(inRecord, inName);
+    return array != nullptr ? GetArrayCurrentIndex(*array) : 0;
 }
 
-void DialZqNewArrayString(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kTextArray); }
-void DialZqNewArrayUnicode(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kTextArray); }
+void DialZqGetDate(DialZqRec* inRecord, const char* inName, datum& outDate)
+{
+    outDate = datum{0, 0, 0};
+    if (VDBLanguageContext* context = VariablesContext(inRecord))
+        VDataSource_variable(context, VariableToken(inName), kVariableOptions).GetDate(outDate);
+}
+
+void DialZqSetDate(DialZqRec* inRecord, const char* inName, const datum& inDate)
+{
+    if (VDBLanguageContext* context = VariablesContext(inRecord))
+        VDataSource_variable(context, VariableToken(inName), kVariableOptions).SetDate(inDate);
+}
+
+void DialZqSetPict(DialZqRec* inRecord, const char* inName, const qov::VPicture* inPicture)
+{
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    if (context == nullptr)
+        return;
+    const qov::VPicture empty;
+    VDataSource_variable(context, VariableToken(inName), kVariableOptions).SetVPicture(inPicture != nullptr ? *inPicture : empty);
+}
+
+Handle DialZqGetBlob(DialZqRec* inRecord, const char* inName)
+{
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    if (context == nullptr)
+        return nullptr;
+    qov::VMemoryBuffer bytes;
+    if (VDataSource_variable(context, VariableToken(inName), kVariableOptions).GetBlob(bytes) != 0)
+        return nullptr;
+    Handle handle = nouvhandle(int32_t(bytes.GetDataSize()));
+    if (handle != nullptr && bytes.GetDataSize() > 0)
+        std::memcpy(*handle, bytes.GetDataPtr(), bytes.GetDataSize());
+    return handle;
+}
+
+void DialZqSetBlob(DialZqRec* inRecord, const char* inName, Handle inBlob)
+{
+    if (VDBLanguageContext* context = VariablesContext(inRecord))
+        VDataSource_variable(context, VariableToken(inName), kVariableOptions)
+            .SetBlobData(inBlob != nullptr ? *inBlob : nullptr, GetHandleSize(inBlob));
+}
+
+void DialZqGetVar(DialZqRec* inRecord, const char* inName, champvar& outValue)
+{
+    outValue.typ = kCV_Undefined;
+    outValue.flags = 0;
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    if (context == nullptr || inName == nullptr)
+        return;
+    // The variable's value is shared with it: the caller gets a copy of its own.
+    champvar shared;
+    if (context->GetVariable(kProcessScope, VariableName(inName).fBytes, 0, shared) && !copycv(shared, outValue)) {
+        outValue.typ = kCV_Undefined;
+        outValue.flags = 0;
+    }
+}
+
+void DialZqSetVar(DialZqRec* inRecord, const char* inName, champvar& ioValue, bool inCopy)
+{
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    if (context == nullptr || inName == nullptr) {
+        if (!inCopy)
+            effcv(ioValue);
+        return;
+    }
+    const VariableName name(inName);
+    if (inCopy)
+        context->SetVariable(kProcessScope, name.fBytes, 0, &ioValue, 0x01 | kSetValueConvert);
+    else
+        context->ReplaceVariable(kProcessScope, name.fBytes, 0, &ioValue);
+}
+
+void DialZqNewArrayString(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_TextArray); }
+void DialZqNewArrayUnicode(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_UnicodeTextArray); }
 void DialZqNewArrayStr(DialZqRec* inRecord, const char* inName) { DialZqNewArrayStrFix(inRecord, inName, 255); }
 void DialZqNewArrayStrFix(DialZqRec* inRecord, const char* inName, int16_t inLength)
 {
-    NewArray(inRecord, inName, kStringArray);
-    if (DialZqRec::Array* array = FindArray(inRecord, inName))
-        array->fStringLength = std::clamp<int16_t>(inLength, 1, 255);
+    MakeArray(inRecord, inName, kCV_StringArray, std::clamp<int16_t>(inLength, 1, 255));
 }
-void DialZqNewArrayLong(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kLongArray); }
-void DialZqNewArrayReal(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kRealArray); }
-void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName) { NewArray(inRecord, inName, kBooleanArray); }
+void DialZqNewArrayLong(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_LongArray); }
+void DialZqNewArrayReal(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_RealArray); }
+void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_BooleanArray); }
+void DialZqNewArrayDate(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_DateArray); }
+void DialZqNewArrayPict(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_PictureArray); }
 
 void DialZqSetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, const VString& inText)
 {
-    SetArrayElement(inRecord, inName, inIndex, inText);
+    champvar* array = FindArray(inRecord, inName);
+    if (array == nullptr)
+        return;
+    if (inIndex >= 1 && inIndex <= array->array.count)
+        SetStringInArray(*array, int32_t(inIndex), inText);
+    else
+        AddStringToArray(*array, inText);
+    TouchVariable(inRecord, inName);
 }
 
 void DialZqSetArrayStr(DialZqRec* inRecord, const char* inName, long inIndex, const uint8_t* inStr)
 {
-    DialZqRec::Array* array = FindArray(inRecord, inName);
-    if (array == nullptr)
-        return;
-    // The elements of a legacy string array hold at most its length in bytes.
-    uint8_t bytes[256] = {0};
-    if (inStr != nullptr)
-        std::copy(inStr, inStr + inStr[0] + 1, bytes);
-    if (array->fKind == kStringArray)
-        _truncate(bytes, array->fStringLength);
+    // The bytes are in the legacy code page; an element of a legacy string array keeps at most
+    // its array's length of them.
     VString text;
-    MacStringToVString(bytes + 1, bytes[0], text);
-    SetArrayElement(inRecord, inName, inIndex, text);
+    if (inStr != nullptr)
+        MacStringToVString(inStr + 1, inStr[0], text);
+    DialZqSetArrayString(inRecord, inName, inIndex, text);
 }
 
 void DialZqSetArrayLong(DialZqRec* inRecord, const char* inName, long inIndex, long inValue)
 {
-    SetArrayElement(inRecord, inName, inIndex, inValue);
+    champvar value{};
+    value.typ = kCV_LongInt;
+    value.longint = int32_t(inValue);
+    StorePlainElement(inRecord, inName, ElementOrAppend(inRecord, inName, inIndex), value);
 }
 
 void DialZqSetArrayReal(DialZqRec* inRecord, const char* inName, long inIndex, double inValue)
 {
-    SetArrayElement(inRecord, inName, inIndex, inValue);
+    champvar value{};
+    value.typ = kCV_Real;
+    value.real = inValue;
+    StorePlainElement(inRecord, inName, ElementOrAppend(inRecord, inName, inIndex), value);
+}
+
+void DialZqSetArrayPict(DialZqRec* inRecord, const char* inName, long inIndex, const qov::VPicture* inPicture)
+{
+    champvar* array = FindArray(inRecord, inName);
+    if (array == nullptr)
+        return;
+    const qov::VPicture empty;
+    if (inIndex >= 1 && inIndex <= array->array.count)
+        SetPictInArray(*array, int32_t(inIndex), inPicture != nullptr ? *inPicture : empty);
+    else
+        AddPictToArray(*array, inPicture);
+    TouchVariable(inRecord, inName);
+}
+
+namespace {
+
+// The element of a date or boolean array a value goes to: an index below 0 or beyond the last
+// element appends; any other, 0 included, is that element. -2 when the variable holds no array of
+// that kind.
+int32_t ElementOfKind(DialZqRec* inRecord, const char* inName, uint8_t inKind, long inIndex)
+{
+    champvar* array = FindArray(inRecord, inName);
+    if (array == nullptr || array->typ != inKind)
+        return -2;
+    return inIndex < 0 || inIndex > array->array.count ? -1 : int32_t(inIndex);
+}
+
+}  // namespace
+
+void DialZqSetArrayDate(DialZqRec* inRecord, const char* inName, long inIndex, const datum& inDate)
+{
+    const int32_t element = ElementOfKind(inRecord, inName, kCV_DateArray, inIndex);
+    if (element == -2)
+        return;
+    champvar value{};
+    value.typ = kCV_Date;
+    value.date = inDate;
+    StorePlainElement(inRecord, inName, element, value);
+}
+
+void DialZqSetArrayBoolean(DialZqRec* inRecord, const char* inName, long inIndex, bool inValue)
+{
+    const int32_t element = ElementOfKind(inRecord, inName, kCV_BooleanArray, inIndex);
+    if (element == -2)
+        return;
+    champvar value{};
+    value.typ = kCV_Boolean;
+    value.boolean = inValue ? 1 : 0;
+    StorePlainElement(inRecord, inName, element, value);
 }
 
 void DialZqGetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, VString& outText)
 {
     outText = VString();
-    DialZqRec::Array* array = FindArray(inRecord, inName);
-    if (array == nullptr || inIndex < 1 || size_t(inIndex) > array->fElements.size())
+    champvar* array = FindArray(inRecord, inName);
+    if (array == nullptr || inIndex < 1 || inIndex > array->array.count)
         return;
-    const DialZqRec::Element& element = array->fElements[size_t(inIndex) - 1];
-    if (const VString* text = std::get_if<VString>(&element))
-        outText = *text;
-    else if (const long* number = std::get_if<long>(&element))
-        outText = VString(std::to_string(*number));
-    else if (const double* real = std::get_if<double>(&element))
-        outText = VString(std::to_string(*real));
-    else
-        outText = VString(std::get<bool>(element) ? "True" : "False");
+    GetStringFromArrayWithFormat(*array, int32_t(inIndex), outText, 0, nullptr, VariablesContext(inRecord));
 }
 
 void DialZqSetArrayTextFromStrList(DialZqRec* inRecord, const char* inName, int16_t inListID, bool inFromApplication)
 {
-    NewArray(inRecord, inName, kTextArray);
-    DialZqRec::Array* array = FindArray(inRecord, inName);
-    if (array == nullptr)
+    if (!MakeArray(inRecord, inName, kCV_TextArray))
         return;
     std::vector<VString> strings;
     if (inFromApplication) {
         if (VZqLocalizationManager* texts = VZqLocalizationManager::GetApplicationManager())
             texts->GetOrderedStringsOfGroup(long(inListID), strings);
-    } else if (inRecord->fForm != nullptr) {
-        VDBLanguageContext* context = inRecord->fForm->GetLanguageContext();
+    } else {
+        VDBLanguageContext* context = VariablesContext(inRecord);
         VZqDatabase* database = context != nullptr ? context->GetDatabase() : nullptr;
         if (qov::VLocalizationManager* localizer = database != nullptr ? database->GetLocalizer() : nullptr)
             localizer->LocalizeGroupOfStringsWithAStrSharpID(inListID, strings);
     }
-    for (const VString& text : strings)
-        array->fElements.emplace_back(text);
+    if (champvar* array = FindArray(inRecord, inName)) {
+        for (const VString& text : strings)
+            AddStringToArray(*array, text);
+        TouchVariable(inRecord, inName);
+    }
 }
 
 long DialZqCountArray(DialZqRec* inRecord, const char* inName)
 {
-    DialZqRec::Array* array = FindArray(inRecord, inName);
-    return array != nullptr ? long(array->fElements.size()) : 0;
+    champvar* array = FindArray(inRecord, inName);
+    return array != nullptr ? long(array->array.count) : 0;
 }
 
 void DialZqDeleteArrayElems(DialZqRec* inRecord, const char* inName, long inFrom, long inCount)
 {
-    DialZqRec::Array* array = FindArray(inRecord, inName);
-    if (array == nullptr || inFrom < 1 || inCount <= 0 || size_t(inFrom) > array->fElements.size())
+    champvar* array = FindArray(inRecord, inName);
+    if (array == nullptr || inFrom < 1 || inCount <= 0 || inFrom > array->array.count)
         return;
-    const size_t from = size_t(inFrom) - 1;
-    const size_t count = std::min(size_t(inCount), array->fElements.size() - from);
-    array->fElements.erase(array->fElements.begin() + long(from), array->fElements.begin() + long(from + count));
-    if (array->fCurrent > long(array->fElements.size()))
-        array->fCurrent = long(array->fElements.size());
+    DeleteArrayElems(*array, int32_t(inFrom), int32_t(std::min<long>(inCount, array->array.count)));
+    // The current element stays within the array.
+    if (GetArrayCurrentIndex(*array) > array->array.count)
+        SetArrayCurrentIndex(*array, int16_t(array->array.count));
+    TouchVariable(inRecord, inName);
 }
 
 void DialZqShowHideVar(DialZqRec* inRecord, const char* inName, bool inShow)
@@ -916,10 +1102,57 @@ void DialZqRestoreVarMinUpd(DialZqRec* inRecord)
         Redisplay(inRecord);
 }
 
+namespace {
+
+bool IsShown(DialZqRec* inRecord)
+{
+    return inRecord != nullptr && !inRecord->fClosed && inRecord->fZ != nullptr && inRecord->fZ->IsOpen();
+}
+
+}  // namespace
+
 void DialZqGotoPage(DialZqRec* inRecord, int32_t inPage)
 {
-    if (inRecord != nullptr)
+    if (inRecord == nullptr)
+        return;
+    if (!IsShown(inRecord)) {
         inRecord->fPageToOpen = inPage;
+        return;
+    }
+    inRecord->fZ->fPageToGo = inPage;
+    inRecord->fZ->CheckDeferredActions();
+}
+
+void DialZqGotoVar(DialZqRec* inRecord, const char* inName)
+{
+    if (!IsShown(inRecord) || inRecord->fForm == nullptr || inName == nullptr)
+        return;
+    // Inside a cycle of the form the focus moves once the cycle ends.
+    if (const VZqFormDescription::Object* object = inRecord->fForm->FindObjectShowing(VString(inName)))
+        inRecord->fZ->SetObjectToGo(object->fName, 0);
+    inRecord->fZ->CheckDeferredActions();
+}
+
+void DialZqStartCycle(DialZqRec* inRecord)
+{
+    if (inRecord != nullptr && inRecord->fZ != nullptr && inRecord->fZ->IsOpen())
+        inRecord->fZ->CallCycle(kFormEventOutsideCall, nullptr);
+}
+
+void DialZqGetLastObject(DialZqRec* inRecord, uint8_t* outName)
+{
+    if (outName == nullptr)
+        return;
+    outName[0] = 0;
+    const VZqFormDescription::Object* object =
+        inRecord != nullptr && inRecord->fZ != nullptr ? inRecord->fZ->GetLastFocusedObject() : nullptr;
+    if (object != nullptr)
+        VStringToMacPString(object->fName, outName, 32);
+}
+
+void DialZqStopEditInList(DialZqRec*)
+{
+    // The lists of internal dialogs are not edited in place: nothing is being edited.
 }
 
 void DialZqStartTimer(DialZqRec* inRecord, long inPeriod, uint32_t inStart)

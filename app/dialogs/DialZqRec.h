@@ -13,12 +13,15 @@
 
 #include "app/dialogs/VZqDialog.h"
 #include "forms/context/saisierec.h"
+#include "language/text/DateRecord.h"
+#include "language/values/LanguageValue.h"
 #include "platform/carbon/QuickDrawTypes.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/pictor/VGraphicTypes.h"
 
 namespace qov {
+class VPicture;
 class VPreferences;
 class VWindow;
 }
@@ -78,16 +81,6 @@ public:
     int32_t fPageToOpen = 1;
     int32_t fRedisplays = 0;           // how often the form's values were shown again
     qov::VString fLastTouched;         // the object the last event touched
-
-    // Arrays of the dialog: each with its current index (0 for none).
-    using Element = std::variant<long, double, qov::VString, bool>;
-    struct Array {
-        int16_t fKind = 0;             // the language's value kind of the array
-        int16_t fStringLength = 255;   // legacy string arrays: the bytes an element holds at most
-        std::vector<Element> fElements;
-        long fCurrent = 0;
-    };
-    std::map<std::u16string, Array> fArrays;
 
     qov::VWindow* GetWindow() const { return fForm != nullptr ? fForm->GetWindow() : nullptr; }
 
@@ -169,7 +162,8 @@ void DialZqSavePos(DialZqRec* inRecord);
 // Applies the window's current size to the dialog's form, unless the dialog is closed.
 void DialZqCheckWindowSize(DialZqRec* inRecord);
 
-// --- Variables
+// --- Variables: the process variables of the dialog's language context (a dialog without one
+// keeps its plain values itself and has no arrays, dates, pictures or binary objects).
 long DialZqGetLong(DialZqRec* inRecord, const char* inName);
 void DialZqSetLong(DialZqRec* inRecord, const char* inName, long inValue);
 double DialZqGetReal(DialZqRec* inRecord, const char* inName);
@@ -185,8 +179,21 @@ void DialZqSetStr(DialZqRec* inRecord, const char* inName, const uint8_t* inStr)
 bool DialZqGetEnable(DialZqRec* inRecord, const char* inName);
 void DialZqSetEnable(DialZqRec* inRecord, const char* inName, bool inEnabled);
 long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName);
+void DialZqGetDate(DialZqRec* inRecord, const char* inName, datum& outDate);
+void DialZqSetDate(DialZqRec* inRecord, const char* inName, const datum& inDate);
+// A null picture sets the empty picture.
+void DialZqSetPict(DialZqRec* inRecord, const char* inName, const qov::VPicture* inPicture);
+// A new legacy handle owned by the caller; null when the variable holds no binary object.
+Handle DialZqGetBlob(DialZqRec* inRecord, const char* inName);
+void DialZqSetBlob(DialZqRec* inRecord, const char* inName, Handle inBlob);
+// A copy of the variable's value that the caller disposes of; kind 5 when there is no such variable.
+void DialZqGetVar(DialZqRec* inRecord, const char* inName, champvar& outValue);
+// With inCopy the variable takes a copy of the value (converted to its kind when it has one);
+// without, it takes the value over, whatever its kind.
+void DialZqSetVar(DialZqRec* inRecord, const char* inName, champvar& ioValue, bool inCopy);
 
-// --- Arrays (the language's kinds: 14 real, 16 long, 18 text, 21 legacy string, 22 boolean)
+// --- Arrays, of the language's kinds (14 real, 16 long, 17 date, 18 text, 19 picture, 21 legacy
+// string, 22 boolean, 34 Unicode text)
 void DialZqNewArrayString(DialZqRec* inRecord, const char* inName);
 void DialZqNewArrayUnicode(DialZqRec* inRecord, const char* inName);
 // Legacy strings of at most 255 bytes, or of the given length (1 to 255).
@@ -195,12 +202,19 @@ void DialZqNewArrayStrFix(DialZqRec* inRecord, const char* inName, int16_t inLen
 void DialZqNewArrayLong(DialZqRec* inRecord, const char* inName);
 void DialZqNewArrayReal(DialZqRec* inRecord, const char* inName);
 void DialZqNewArrayBoolean(DialZqRec* inRecord, const char* inName);
+void DialZqNewArrayDate(DialZqRec* inRecord, const char* inName);
+void DialZqNewArrayPict(DialZqRec* inRecord, const char* inName);
 // A valid index (from 1) sets that element; any other appends.
 void DialZqSetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, const qov::VString& inText);
 // A length-prefixed legacy string, cut to the length of a legacy string array.
 void DialZqSetArrayStr(DialZqRec* inRecord, const char* inName, long inIndex, const uint8_t* inStr);
 void DialZqSetArrayLong(DialZqRec* inRecord, const char* inName, long inIndex, long inValue);
 void DialZqSetArrayReal(DialZqRec* inRecord, const char* inName, long inIndex, double inValue);
+void DialZqSetArrayPict(DialZqRec* inRecord, const char* inName, long inIndex, const qov::VPicture* inPicture);
+// Only for a date array (the boolean member: a boolean array): an index below 0 or beyond the last element
+// appends, any other (0 included) sets that element.
+void DialZqSetArrayDate(DialZqRec* inRecord, const char* inName, long inIndex, const datum& inDate);
+void DialZqSetArrayBoolean(DialZqRec* inRecord, const char* inName, long inIndex, bool inValue);
 void DialZqGetArrayString(DialZqRec* inRecord, const char* inName, long inIndex, qov::VString& outText);
 // Makes the variable a text array of the strings of list inListID, in order: the application's
 // localized texts (with its legacy lists behind them), or the dialog database's.
@@ -223,7 +237,18 @@ void DialZqSetVarRect(DialZqRec* inRecord, const char* inName, const Rect& inRec
 void DialZqMarkVar(DialZqRec* inRecord);
 void DialZqRestoreVar(DialZqRec* inRecord);
 void DialZqRestoreVarMinUpd(DialZqRec* inRecord);
+// Before the dialog is shown: the page it opens on; while shown: the page it goes to once the
+// running cycles end.
 void DialZqGotoPage(DialZqRec* inRecord, int32_t inPage);
+// While the dialog is shown, the object that shows the variable takes the focus (once the
+// running cycles end).
+void DialZqGotoVar(DialZqRec* inRecord, const char* inName);
+// Runs the form's On Outside Call cycle (the event procedure hears form event 10).
+void DialZqStartCycle(DialZqRec* inRecord);
+// The name of the object that had the focus when the form's last event cycle began,
+// length-prefixed in the legacy code page (outName: 32 bytes; empty when none).
+void DialZqGetLastObject(DialZqRec* inRecord, uint8_t* outName);
+void DialZqStopEditInList(DialZqRec* inRecord);
 // The page shown; before the dialog opens, the page it will open on.
 int32_t DialZqGetCurrentPage(DialZqRec* inRecord);
 void DialZqStartTimer(DialZqRec* inRecord, long inPeriod, uint32_t inStart);

@@ -158,6 +158,12 @@ VDBLanguageContext* VZqDialog::GetLanguageContext()
     return fLanguageContext;
 }
 
+bool VZqDialog::KeepVariablesInLanguageContext()
+{
+    fVariablesInContext = GetLanguageContext() != nullptr;
+    return fVariablesInContext;
+}
+
 void VZqDialog::SetInternalDialogForms(CPseudoResContainer* inForms)
 {
     sInternalDialogForms.store(inForms);

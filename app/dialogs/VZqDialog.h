@@ -139,6 +139,9 @@ public:
     // The dialog's language context (not retained), taken from the source at the first call and
     // kept while the dialog lives; null when there is none.
     VDBLanguageContext* GetLanguageContext();
+    // From now on the dialog's variables are the process variables of its language context, when
+    // it has one; whether it has.
+    bool KeepVariablesInLanguageContext();
     IZqDialogDelegate* GetDelegate() const { return fDelegate; }
     // The form page shown (from 1).
     void GotoPage(int16_t inPage) { fPage = inPage; }

@@ -181,6 +181,12 @@ public:
     // The object that takes the focus once the running cycle ends (page 0: the current page).
     void SetObjectToGo(const qov::VString& objectName, int32_t page);
     const VZqFormDescription::Object* GetFocusedObject() const { return fFocusedObject; }
+    // The object that had the focus when the form last kept its focus state (as its outermost
+    // event cycle began, or as it was suspended); null when none.
+    const VZqFormDescription::Object* GetLastFocusedObject() const { return fSavedFocusedObject; }
+    // Runs the page change and the focus change that wait for the form's cycles to end, unless
+    // a cycle still runs.
+    void CheckDeferredActions() { _CheckDeferredActions(); }
     // Whether the focused object's edited text changed since it took the focus.
     void SetEditedTextDirty(bool dirty) { fEditedTextDirty = dirty; }
     // The ticks the process may wait for events before this form needs its idle work.

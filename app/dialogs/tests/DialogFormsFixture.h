@@ -11,7 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "app/database/VZqDatabase_dialzq.h"
 #include "app/dialogs/VZqDialog.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/windows/ZqProcessWindows.h"
@@ -72,15 +74,38 @@ public:
     }
     ~DialogForms()
     {
+        if (fDatabase.Get() != nullptr) {
+            VZqDialog::SetLanguageContextSource(nullptr);
+            sDatabase = nullptr;
+            fDatabase = nullptr;
+        }
         VZqDialog::SetInternalDialogForms(nullptr);
         if (fContainer != nullptr)
             fContainer->Close(false);
     }
     const std::vector<std::string>& GetNames() const { return fNames; }
 
+    // Opens the forms as the internal dialog database, which gives each dialog a language context
+    // of its own as the program does; false when it does not open.
+    bool OpenAsDialogDatabase()
+    {
+        if (fContainer == nullptr)
+            return false;
+        fDatabase.Adopt(new VZqDatabase_dialzq(fContainer));
+        if (!fDatabase->_Open())
+            return false;
+        sDatabase = fDatabase.Get();
+        VZqDialog::SetLanguageContextSource([](VZqDialog*) -> VDBLanguageContext* {
+            return sDatabase != nullptr ? sDatabase->CreateDialogLanguageContext() : nullptr;
+        });
+        return true;
+    }
+
 private:
     restest::TempFolder fFolder;
     CPseudoResManager fManager;
     CPseudoResDBZq* fContainer = nullptr;
     std::vector<std::string> fNames;
+    qov::VRefPtr<VZqDatabase_dialzq> fDatabase;
+    static inline VZqDatabase_dialzq* sDatabase = nullptr;
 };

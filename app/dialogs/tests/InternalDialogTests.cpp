@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
 
 #include "app/dialogs/tests/DialogFormsFixture.h"
 
@@ -12,6 +15,12 @@
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/native/ZqNativeWindows.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "language/text/TokenStrings.h"
+#include "language/values/ArrayValues.h"
+#include "language/values/ValueAssign.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/pictor/VPicture.h"
 #include "app/processes/VZqEvent.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
@@ -37,6 +46,7 @@ protected:
     void SetUp() override
     {
         StartHeadlessDialogs();
+        ASSERT_TRUE(fForms.OpenAsDialogDatabase());
         SetModifiers(qov::KM_NONE);
         SetDialZqMenuBarStates(&PushMenuBarState, &PopMenuBarState);
     }
@@ -368,6 +378,153 @@ TEST_F(InternalDialogs, VariablesArraysAndNestedRedisplays)
 
     EXPECT_TRUE(VarSelected(VString("bok"), "bOK"));
     EXPECT_FALSE(VarSelected(VString("bOK2"), "bOK"));
+    CloseDialZq(record, false);
+}
+
+namespace {
+
+// The process variable of a dialog's language context, null when there is none.
+const champvar* ProcessVariable(DialZqRec* inRecord, const char* inName)
+{
+    uint8_t name[256];
+    VStringToTokenString(VString(inName), name, sizeof name);
+    VDBLanguageContext* context = inRecord->fForm->GetLanguageContext();
+    return context != nullptr ? context->GetVariableValue(1, name, 0) : nullptr;
+}
+
+}  // namespace
+
+// What a caller exchanges with a dialog lives in the process variables of the dialog's own
+// language context: plain values, dates, pictures, binary objects, whole values, and date and
+// boolean arrays.
+TEST_F(InternalDialogs, TheVariablesAreTheProcessVariablesOfTheDialogsLanguageContext)
+{
+    DialZqRec* record = NewEmptyDialZqForComponent("CreateLinkedRecord");
+    ASSERT_NE(record, nullptr);
+    ASSERT_NE(record->fForm->GetLanguageContext(), nullptr);
+    DialZqRec* other = NewEmptyDialZqForComponent("CreateLinkedRecord");
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other->fForm->GetLanguageContext(), record->fForm->GetLanguageContext());
+
+    DialZqSetString(record, "mess0", VString("Customers"));
+    const champvar* stored = ProcessVariable(record, "mess0");
+    ASSERT_NE(stored, nullptr);
+    VString text;
+    ASSERT_TRUE(CVToString(*stored, text));
+    EXPECT_EQ(text.ToUTF8(), "Customers");
+    EXPECT_EQ(ProcessVariable(other, "mess0"), nullptr);   // each dialog has its own
+
+    // Whole values: a copy, or handed over.
+    StCV number;
+    number->typ = kCV_LongInt;
+    number->longint = 42;
+    DialZqSetVar(record, "vCount", *number, true);
+    EXPECT_EQ(number->longint, 42);
+    EXPECT_EQ(DialZqGetLong(record, "vCount"), 42);
+    StCV read;
+    DialZqGetVar(record, "mess0", *read);
+    ASSERT_TRUE(CVToString(*read, text));
+    EXPECT_EQ(text.ToUTF8(), "Customers");
+    StCV missing;
+    DialZqGetVar(record, "nothing", *missing);
+    EXPECT_EQ(missing->typ, kCV_Undefined);
+    champvar names;
+    ASSERT_EQ(NewArray(names, kCV_UnicodeTextArray, 0, 0), 0);
+    ASSERT_EQ(AddStringToArray(names, VString("Ada")), 0);
+    DialZqSetVar(record, "aNames", names, false);   // the variable owns it now
+    EXPECT_EQ(DialZqCountArray(record, "aNames"), 1);
+
+    const datum day{18, 12, 2026};
+    DialZqSetDate(record, "vDay", day);
+    datum back{};
+    DialZqGetDate(record, "vDay", back);
+    EXPECT_EQ((std::vector<int>{back.day, back.month, back.year}), (std::vector<int>{18, 12, 2026}));
+
+    Handle blob = nouvhandle(3);
+    std::memcpy(*blob, "abc", 3);
+    DialZqSetBlob(record, "vBlob", blob);
+    Handle blobBack = DialZqGetBlob(record, "vBlob");
+    ASSERT_NE(blobBack, nullptr);
+    EXPECT_EQ(std::string(*blobBack, size_t(GetHandleSize(blobBack))), "abc");
+    EXPECT_NE(blobBack, blob);
+    effhandle(blob);
+    effhandle(blobBack);
+    EXPECT_EQ(DialZqGetBlob(record, "vDay"), nullptr);   // not a binary object
+
+    DialZqSetPict(record, "vPicture", nullptr);   // the empty picture
+    ASSERT_NE(ProcessVariable(record, "vPicture"), nullptr);
+    EXPECT_EQ(ProcessVariable(record, "vPicture")->typ, kCV_Picture);
+
+    // Boolean and date arrays: -1 or an index beyond the end appends, 0 is element 0; neither
+    // member touches an array of another kind.
+    DialZqNewArrayBoolean(record, "aFlags");
+    DialZqSetArrayBoolean(record, "aFlags", -1, false);
+    DialZqSetArrayBoolean(record, "aFlags", 5, true);
+    DialZqSetArrayBoolean(record, "aFlags", 0, true);
+    const champvar* flags = ProcessVariable(record, "aFlags");
+    ASSERT_NE(flags, nullptr);
+    EXPECT_EQ(flags->array.count, 2);
+    EXPECT_EQ((std::vector<bool>{GetBoolFromArray(*flags, 0), GetBoolFromArray(*flags, 1), GetBoolFromArray(*flags, 2)}),
+              (std::vector<bool>{true, false, true}));
+    DialZqNewArrayDate(record, "aDays");
+    DialZqSetArrayDate(record, "aDays", 3, day);
+    DialZqSetArrayDate(record, "aDays", 1, datum{1, 1, 2000});
+    DialZqSetArrayBoolean(record, "aDays", -1, true);
+    DialZqSetArrayDate(record, "aFlags", -1, day);
+    const champvar* days = ProcessVariable(record, "aDays");
+    ASSERT_NE(days, nullptr);
+    EXPECT_EQ(days->array.count, 1);
+    EXPECT_EQ(GetDateFromArray(*days, 1).year, 2000);
+    EXPECT_EQ(ProcessVariable(record, "aFlags")->array.count, 2);
+
+    DialZqNewArrayPict(record, "aPictures");
+    DialZqSetArrayPict(record, "aPictures", 0, nullptr);
+    DialZqSetArrayPict(record, "aPictures", 1, nullptr);
+    EXPECT_EQ(DialZqCountArray(record, "aPictures"), 1);
+    CloseDialZq(other, false);
+    CloseDialZq(record, false);
+}
+
+// While a dialog is shown, the caller moves its focus and page and runs its outside call; from
+// inside a cycle of the form, the moves wait for the cycle to end.
+TEST_F(InternalDialogs, AShownDialogMovesItsFocusAndPageOnceItsCyclesEnd)
+{
+    DialZqRec* record = NewEmptyDialZqForComponent("CreateLinkedRecord");
+    ASSERT_NE(record, nullptr);
+    DialZqGotoVar(record, "Ent0");   // not shown: nothing
+    record = NewDialZqStrWithTitle(VString("CreateLinkedRecord"), VString(), VRect(), 1, 5, 0, nullptr, record, false, 0);
+    ASSERT_NE(record->GetWindow(), nullptr);
+    ASSERT_NE(record->fZ->GetFocusedObject(), nullptr);
+    EXPECT_EQ(record->fZ->GetFocusedObject()->fName.ToUTF8(), "Ent0");   // the first entry area
+
+    DialZqGotoVar(record, "bCancel");
+    ASSERT_NE(record->fZ->GetFocusedObject(), nullptr);
+    EXPECT_EQ(record->fZ->GetFocusedObject()->fName.ToUTF8(), "bCancel");
+    DialZqGotoPage(record, 2);
+    EXPECT_EQ(DialZqGetCurrentPage(record), 2);
+
+    std::vector<int32_t> events;
+    std::string focusedInside;
+    int32_t pageInside = 0;
+    record->fEventProc = [&](DialZqRec* inRecord, const void*, const VString&, int32_t inEvent, bool) -> int32_t {
+        events.push_back(inEvent);
+        DialZqGotoVar(inRecord, "bOK");
+        DialZqGotoPage(inRecord, 1);
+        focusedInside = inRecord->fZ->GetFocusedObject()->fName.ToUTF8();
+        pageInside = DialZqGetCurrentPage(inRecord);
+        return 0;
+    };
+    DialZqStartCycle(record);
+    EXPECT_EQ(events, (std::vector<int32_t>{kFormEventOutsideCall}));
+    EXPECT_EQ(focusedInside, "bCancel");
+    EXPECT_EQ(pageInside, 2);
+    EXPECT_EQ(record->fZ->GetFocusedObject()->fName.ToUTF8(), "bOK");
+    EXPECT_EQ(DialZqGetCurrentPage(record), 1);
+    // The object that had the focus as the cycle began.
+    uint8_t last[32] = {0};
+    DialZqGetLastObject(record, last);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(last + 1), last[0]), "bCancel");
+    record->fEventProc = nullptr;
     CloseDialZq(record, false);
 }
 
