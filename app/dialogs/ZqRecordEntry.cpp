@@ -1,5 +1,6 @@
 #include "app/dialogs/ZqRecordEntry.h"
 
+#include <memory>
 #include <vector>
 
 #include "app/dialogs/DialZqRec.h"
@@ -8,7 +9,10 @@
 #include "forms/context/saisierec.h"
 #include "dbbinding/contexts/VDBTableContext.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
+#include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/CDBZqTable.h"
+#include "platform/fundo/intl/VIntlMgr.h"
+#include "language/values/LanguageValue.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "language/interpreter/ZqErrors.h"
 #include "platform/fenestra/VWindowMgr.h"
@@ -177,6 +181,30 @@ void VZqRecordForm::DoUserAction(VZqDialog*, const VString& inObject, const VStr
         fEndRequested = true;
         fCancelled = fPendingAction.ToUTF8() == "deleteRecord";   // a confirmed delete cancels
     }
+}
+
+int16_t VZqRecordForm::GetBoundField(const VString& inObject) const
+{
+    const VZqFormDescription::Object* object =
+        fDialog != nullptr && fDialog->GetForm() != nullptr ? fDialog->GetForm()->FindObject(inObject) : nullptr;
+    const VString& variable = object != nullptr ? object->fVariable : inObject;
+    const auto found = fFields.find(std::u16string(variable.View()));
+    return found != fFields.end() ? found->second : 0;
+}
+
+void VZqRecordForm::DoObjectDataChanged(VZqDialog*, const VString& inObject)
+{
+    const int16_t field = GetBoundField(inObject);
+    if (field == 0 || fDialog == nullptr || !fModifiable || fTable == nullptr || !fTable->IsCurrentRecordLoaded())
+        return;
+    const VZqFormDescription::Object* object = fDialog->GetForm()->FindObject(inObject);
+    VString typed;
+    fDialog->GetString(object != nullptr ? object->fVariable : inObject, typed);
+    fTable->GetCurrentRecord()->SetFieldString(field, typed);
+    // The related record the value names is loaded; when there is none, it may be created.
+    if (!ActivateLinks(*this, inObject))
+        CheckCreateLinkedRecord(*this, inObject, typed);
+    Reaffecte();
 }
 
 void VZqRecordForm::SaveExternalsIntoFields()
@@ -414,4 +442,116 @@ void dejaoccupe(VDBTableContext* inTable, qov::VWindow* inWindow)
     }
     if (inTable->IsCurrentRecordReadOnly())
         attention(ListText(2), inWindow, false);
+}
+
+namespace {
+
+// The wildcard of the collation of the table's database.
+qov::UniChar WildChar(VDBTableContext* inTable)
+{
+    CDBZqBaseContext* context = inTable->GetDBZqBaseContext();
+    CDBZqBase* base = context != nullptr ? context->GetBase() : nullptr;
+    qov::VIntlMgr* intl = base != nullptr ? base->GetIntlMgr() : nullptr;
+    return intl != nullptr ? intl->GetWildChar() : qov::UniChar('@');
+}
+
+}  // namespace
+
+bool ActivateLinks(VZqRecordForm& inForm, const VString& inObject)
+{
+    VDBTableContext* table = inForm.GetTable();
+    const int16_t field = inForm.GetBoundField(inObject);
+    VDBZqTableProxy* proxy = table != nullptr ? table->GetTableProxy() : nullptr;
+    if (field == 0 || !VDBZqTableProxy::IsFieldIndexed(proxy, field))
+        return true;
+    const bool manyToOne = table->WithAutoManyToOneLink(field);
+    if (!manyToOne && !table->IsAutoOneToManyLinkTarget(field))
+        return true;
+    VDBRecord* record = table->GetCurrentRecord();
+    bool appended = false;
+    if (manyToOne && record != nullptr && VDBZqTableProxy::IsFieldLinkAutoWildChar(proxy, field) &&
+        IsAlphaKind(VDBZqTableProxy::GetFieldKind(proxy, field, nullptr, false))) {
+        VString text;
+        record->GetFieldString(field, false, text);
+        const qov::UniChar wild = WildChar(table);
+        if (text.IsEmpty() || text.View().back() != wild) {
+            text.AppendUniChar(wild);
+            record->SetFieldString(field, text);
+            appended = true;
+        }
+    }
+    int16_t choiceField = 0;
+    VDBZqTableProxy::GetFieldLinkChoiceField(proxy, field, &choiceField);
+    const bool chosen = table->ChooseManyToOneRecord(true, field, false, choiceField, true, nullptr);
+    if (appended && !chosen && record != nullptr) {
+        // Nothing chosen: the typed value comes back without the wildcard.
+        VString text;
+        record->GetFieldString(field, false, text);
+        if (!text.IsEmpty())
+            text = VString(text.View().substr(0, text.View().size() - 1));
+        record->SetFieldString(field, text);
+    }
+    inForm.Reaffecte();
+    return chosen;
+}
+
+bool CheckCreateLinkedRecord(VZqRecordForm& inForm, const VString& inObject, const VString& inTypedValue)
+{
+    VDBTableContext* table = inForm.GetTable();
+    const int16_t field = inForm.GetBoundField(inObject);
+    if (field == 0 || table == nullptr || !table->IsCurrentRecordLoaded())
+        return true;
+    int16_t destinationField = 0;
+    VDBTableContext* destination = table->GetLinkDestination(field, &destinationField);
+    if (destination == nullptr || destination == table || destination->IsSubTable())
+        return true;
+    VDBZqTableProxy* proxy = table->GetTableProxy();
+    if (!VDBZqTableProxy::IsFieldLinkAutoCreate(proxy, field))
+        return true;
+    if ((!table->WithAutoManyToOneLink(field) || inTypedValue.IsEmpty()) && !VDBZqTableProxy::IsFieldMandatory(proxy, field))
+        return true;
+
+    // The related table already holds the value: nothing to create.
+    const qov::VValueSingle* value = nullptr;
+    bool owned = false;
+    if (table->GetCurrentRecord()->GetFieldVValue(field, false, &value, &owned) != 0 || value == nullptr)
+        return true;
+    std::unique_ptr<const qov::VValueSingle> ownedValue(owned ? value : nullptr);
+    int32_t found = -1;
+    if (destination->QuerySingle(destinationField, *value, false, nullptr, &found))
+        return true;
+
+    // Ask whether to create it.
+    DialZqRec* question = NewEmptyDialZqForComponent("CreateLinkedRecord");
+    if (question == nullptr)
+        return false;
+    question->fParentWindow = inForm.GetDialog() != nullptr ? inForm.GetDialog()->GetWindow() : nullptr;
+    DialZqSetString(question, "mess0", TableName(destination));
+    NewDialZqstr(VString("CreateLinkedRecord"), qov::VRect(), 1, 5, 0, question, false, nullptr, 0);
+    bool ended = false, cancelled = true;
+    VString touched;
+    while (!ended && !qov::VTask::IsCurrentDying())
+        ended = ModalDialZqWithProcPtr(question, touched, cancelled);
+    CloseDialZq(question, false);
+    if (!ended || cancelled)
+        return false;
+
+    // Create it in the related table's input form, the typed value in its relation field.
+    table->ExcludeFromAutoLinkActivation();
+    bool done = false;
+    if (destination->CreateRecord(0)) {
+        VDBZqTableProxy* oneProxy = destination->GetTableProxy();
+        if (VDBZqTableProxy::GetFieldKind(oneProxy, destinationField, nullptr, false) ==
+            VDBZqTableProxy::GetFieldKind(proxy, field, nullptr, false))
+            destination->GetCurrentRecord()->SetFieldVValue(destinationField, value, 0);
+        done = modif(destination, -3, destination->GetTableNumber(), true, false, inForm.fScrollBars) &&
+               destination->IsCurrentRecordLoaded() && !destination->IsCurrentRecordModified(false);
+    }
+    if (done)
+        destination->OneRecordSelect();
+    else
+        destination->UnloadCurrentRecord(false);
+    table->IncludeInAutoLinkActivation();
+    inForm.Reaffecte();
+    return done;
 }

@@ -64,9 +64,15 @@ public:
     // False, and an alert naming the field, when a mandatory field of the record has no value.
     bool CheckMandatoryFields();
     void ClearEnd() { fEndRequested = fCancelled = false; fPendingAction = qov::VString(); }
+    // The field of the table an object shows (its variable "[Table]Field"), 0 when none.
+    int16_t GetBoundField(const qov::VString& inObject) const;
 
     // IZqDialogDelegate
     void DoUserAction(VZqDialog* inDialog, const qov::VString& inObject, const qov::VString& inAction) override;
+    // A value typed in a field goes into the record; at a field where an automatic relation
+    // starts, the related record the value names is loaded, or offered for creation when there is
+    // none.
+    void DoObjectDataChanged(VZqDialog* inDialog, const qov::VString& inObject) override;
 
 private:
     VDBTableContext* fTable;   // not retained: the process's
@@ -85,6 +91,15 @@ bool visualise(VDBTableContext* inTable, bool inModifiable, bool inAlwaysList, b
                int32_t inSelectionMode, bool inEnterableInList);
 // Tells the user why the current record of the table cannot be modified.
 void dejaoccupe(VDBTableContext* inTable, qov::VWindow* inWindow);
+// The automatic many-to-one relation of a field an object of the form shows: the related record
+// the field's value names is chosen and loaded (the relation's wildcard appended to the value
+// while choosing, when the relation asks for it). True when nothing was to be done or a related
+// record was chosen.
+bool ActivateLinks(VZqRecordForm& inForm, const qov::VString& inObject);
+// When the value typed in a field with an automatic relation that creates related records names
+// no related record, asks with "CreateLinkedRecord" whether to create it, and creates it through
+// the related table's input form. False when the user refused or the creation did not complete.
+bool CheckCreateLinkedRecord(VZqRecordForm& inForm, const qov::VString& inObject, const qov::VString& inTypedValue);
 // Validates and saves the current record of the form's table: true only when the record the
 // form was opened on was saved.
 bool saverec(VZqRecordForm& inForm, bool inFlag);

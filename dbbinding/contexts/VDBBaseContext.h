@@ -33,6 +33,9 @@ public:
     virtual bool ResumeTransaction() = 0;
     virtual bool CurrentTransActive() const = 0;
     virtual void SetForcedLinksAuto(bool manyToOne, bool oneToMany);
+    // Whether every relation of a direction is forced automatic for the process.
+    bool IsForcedManyToOne() const { return fForcedManyToOne; }
+    bool IsForcedOneToMany() const { return fForcedOneToMany; }
     virtual void ReleaseDependencies();
     virtual CDBZqBaseContext* GetDBZqBaseContext() const = 0;
     virtual void SetDBZqBaseContext(CDBZqBaseContext* context) = 0;

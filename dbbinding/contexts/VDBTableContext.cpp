@@ -1,6 +1,8 @@
 // What every table context does itself: the current record, navigation and deletion by position.
 #include "dbbinding/contexts/VDBTableContext.h"
 
+#include <atomic>
+
 #include "dbbinding/interface/VZqDatabase.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/contexts/VDBRecord.h"
@@ -67,6 +69,37 @@ int32_t VDBTableContext::WhoLockedCurrentRecord(int32_t* outTaskId, int32_t*, qo
     if (outTaskId != nullptr)
         *outTaskId = 0;
     return 0;
+}
+
+VDBTableContext* VDBTableContext::GetLinkDestination(int16_t, int16_t* outDestinationField)
+{
+    if (outDestinationField != nullptr)
+        *outDestinationField = 0;
+    return nullptr;
+}
+
+bool VDBTableContext::QuerySingle(int16_t, const qov::VValueSingle&, bool, qov::VValueSingle** outFound,
+                                  int32_t* outRecord)
+{
+    if (outFound != nullptr)
+        *outFound = nullptr;
+    if (outRecord != nullptr)
+        *outRecord = -1;
+    return false;
+}
+
+namespace {
+std::atomic<VDBTableContext::RecordChooser> sRecordChooser{nullptr};
+}
+
+void VDBTableContext::SetRecordChooser(RecordChooser chooser)
+{
+    sRecordChooser.store(chooser);
+}
+
+VDBTableContext::RecordChooser VDBTableContext::GetRecordChooser()
+{
+    return sRecordChooser.load();
 }
 
 void VDBTableContext::SetCurrentRecord(VDBRecord* record)

@@ -14,8 +14,10 @@ template <int N>
 struct champvar_template;
 using champvar = champvar_template<256>;
 class VDBLanguageContext;
+class VFormContext;
 namespace qov {
 class VString;
+class VValueSingle;
 }
 
 // Navigation flags of GotoSelectedRecord, GotoRecord, AllRecords and CreateRecord.
@@ -94,6 +96,39 @@ public:
     virtual int32_t WhoLockedCurrentRecord(int32_t* outTaskId, int32_t* outUserId, qov::VString& outUserName,
                                            qov::VString& outHostName, qov::VString& outTaskName);
     virtual void ReleaseDependencies();
+
+    // --- The relations of a field of the table (a field where no relation starts or arrives:
+    // false, no target).
+    // Whether the many-to-one relation starting at the field loads automatically in this process.
+    virtual bool WithAutoManyToOneLink(int16_t field) const { return false; }
+    // Whether a one-to-many relation arriving at the field loads automatically in this process.
+    virtual bool IsAutoOneToManyLinkTarget(int16_t field) const { return false; }
+    // The process's table context of the one table of the relation starting at the field (not
+    // retained) and the relation's field there (0 when none).
+    virtual VDBTableContext* GetLinkDestination(int16_t field, int16_t* outDestinationField);
+    // Chooses the one record for the value of the field in the current record: the records of the
+    // one table whose relation field holds it (the wildcard of the collation standing for any
+    // characters); one is taken at once, among several the record chooser asks the user. The
+    // chosen record becomes the one table's current and only selected record, and its relation
+    // value goes into the field. True when a record was chosen, or no relation starts at the field.
+    virtual bool ChooseManyToOneRecord(bool activateOneToMany, int16_t field, bool flag, int16_t choiceField,
+                                       bool recursive, VFormContext* form) { return false; }
+    // Finds one record whose field holds the value, within the current selection when asked (its
+    // value in outFound, the caller's, when given): true and its number, else -1. The selection is
+    // left as it is.
+    virtual bool QuerySingle(int16_t field, const qov::VValueSingle& value, bool inSelection,
+                             qov::VValueSingle** outFound, int32_t* outRecord);
+    // While excluded (counted) the context receives no records from automatic relations.
+    virtual void ExcludeFromAutoLinkActivation() {}
+    virtual void IncludeInAutoLinkActivation() {}
+
+    // Asks the user to choose one record of a selection of the context's table, showing the choice
+    // field (0: the relation's field): the chosen position from 1, 0 for none. Installed by the
+    // application; without it a choice among several records chooses nothing.
+    using RecordChooser = int32_t (*)(VDBTableContext* context, CDBZqSelection* selection, int16_t field,
+                                      int16_t choiceField, VFormContext* form);
+    static void SetRecordChooser(RecordChooser chooser);
+    static RecordChooser GetRecordChooser();
 
     // The current record: the null record when none is loaded, never null while in use.
     VDBRecord* GetCurrentRecord() const { return fCurrentRecord; }

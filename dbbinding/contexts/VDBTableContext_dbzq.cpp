@@ -7,6 +7,7 @@
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "language/interpreter/ZqErrors.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqQuery.h"
 #include "platform/dbzq/CDBZqRecord.h"
 #include "platform/dbzq/CDBZqSelection.h"
 #include "platform/dbzq/CDBZqTable.h"
@@ -54,6 +55,124 @@ VDBBaseContext* VDBTableContext_dbzq::GetBaseContext() const { return fBase; }
 CDBZqBaseContext* VDBTableContext_dbzq::GetDBZqBaseContext() const
 {
     return fBase != nullptr ? fBase->GetDBZqBaseContext() : nullptr;
+}
+
+// --- Relations
+
+namespace {
+
+using RelationRef = qov::VRefPtr<CDBZqRelation>;
+
+RelationRef ManyToOneRelation(const VDBZqTableProxy* table, int16_t field)
+{
+    return RelationRef(VDBZqTableProxy::RetainManyToOneDBZqRelation(table, field), RelationRef::AdoptTag{});
+}
+
+}  // namespace
+
+bool VDBTableContext_dbzq::WithAutoManyToOneLink(int16_t field) const
+{
+    RelationRef relation = ManyToOneRelation(fTable, field);
+    if (!relation)
+        return false;
+    if (fBase != nullptr && fBase->IsForcedManyToOne())
+        return true;
+    CDBZqBaseContext* context = GetDBZqBaseContext();
+    return context != nullptr ? context->IsRelationAutomatic(relation.Get(), true) : relation->IsAutoLoadNto1();
+}
+
+bool VDBTableContext_dbzq::IsAutoOneToManyLinkTarget(int16_t field) const
+{
+    CDBZqField* target = fTable != nullptr ? fTable->GetDBZqField(field) : nullptr;
+    if (target == nullptr)
+        return false;
+    std::vector<CDBZqRelation*> arriving;
+    const bool listed = target->GetRelationsArrivingHere(arriving, DBZq_AllRelations, nullptr) == qov::VE_OK;
+    bool automatic = false;
+    CDBZqBaseContext* context = GetDBZqBaseContext();
+    for (CDBZqRelation* relation : arriving) {
+        if (listed && !automatic)
+            automatic = (fBase != nullptr && fBase->IsForcedOneToMany()) ||
+                        (context != nullptr ? context->IsRelationAutomatic(relation, false) : relation->IsAutoLoad1toN());
+        relation->Release();
+    }
+    return automatic;
+}
+
+VDBTableContext* VDBTableContext_dbzq::GetLinkDestination(int16_t field, int16_t* outDestinationField)
+{
+    if (outDestinationField != nullptr)
+        *outDestinationField = 0;
+    RelationRef relation = ManyToOneRelation(fTable, field);
+    CDBZqField* destination = relation ? relation->GetDestinationField() : nullptr;
+    CDBZqTable* one = destination != nullptr ? destination->GetOwner() : nullptr;
+    if (one == nullptr || fBase == nullptr)
+        return nullptr;
+    VDBTableContext* target = fBase->GetTableContext(int16_t(one->GetNum()), true);
+    if (target != nullptr && outDestinationField != nullptr)
+        *outDestinationField = int16_t(destination->GetPosNum());
+    return target;
+}
+
+bool VDBTableContext_dbzq::ChooseManyToOneRecord(bool activateOneToMany, int16_t field, bool, int16_t choiceField,
+                                                 bool, VFormContext* form)
+{
+    int16_t destinationField = 0;
+    VDBTableContext* target = GetLinkDestination(field, &destinationField);
+    if (target == nullptr)
+        return true;   // no relation: nothing to choose
+    VDBRecord* record = GetCurrentRecord();
+    if (target == this || record == nullptr || !IsCurrentRecordLoaded())
+        return false;
+    // The records of the one table whose relation field matches the value, the wildcard included.
+    VDBZqTableProxy* oneTable = target->GetTableProxy();
+    qov::VRefPtr<CDBZqField> oneField(oneTable != nullptr ? oneTable->RetainDBZqField(destinationField) : nullptr,
+                                      qov::VRefPtr<CDBZqField>::AdoptTag{});
+    CDBZqTable* engineOne = target->GetDBZqTable();
+    const qov::VValueSingle* value = nullptr;
+    bool owned = false;
+    if (!oneField || engineOne == nullptr || record->GetFieldVValue(field, false, &value, &owned) != 0 || value == nullptr)
+        return false;
+    qov::VRefPtr<CDBZqQuery> query(engineOne->NewQuery(), qov::VRefPtr<CDBZqQuery>::AdoptTag{});
+    const bool criterion = query && query->AddCriterion(oneField.Get(), DBZq_EqualLike, *value);
+    if (owned)
+        delete value;
+    if (!criterion)
+        return false;
+    ExcludeFromAutoLinkActivation();
+    qov::VError err = qov::VE_OK;
+    qov::VRefPtr<CDBZqQueryResult> result(engineOne->ExecuteQuery(query.Get(), GetDBZqBaseContext(), nullptr, nullptr, &err),
+                                          qov::VRefPtr<CDBZqQueryResult>::AdoptTag{});
+    CDBZqSelection* matching = result && err == qov::VE_OK ? result->GetSelection() : nullptr;
+    int64_t chosen = -1;
+    if (matching != nullptr && matching->CountRecords() == 1) {
+        chosen = matching->GetRecordID(1);
+    } else if (matching != nullptr && matching->CountRecords() > 1) {
+        if (RecordChooser chooser = GetRecordChooser()) {
+            const int32_t position = chooser(target, matching, destinationField, choiceField, form);
+            if (position >= 1)
+                chosen = matching->GetRecordID(position);
+        }
+    }
+    bool done = false;
+    if (chosen >= 0 && target->GotoRecord(int32_t(chosen), 0)) {
+        target->OneRecordSelect();
+        // The chosen record's relation value goes into the field.
+        const qov::VValueSingle* oneValue = nullptr;
+        bool oneOwned = false;
+        VDBRecord* oneRecord = target->GetCurrentRecord();
+        if (oneRecord != nullptr && oneRecord->GetFieldVValue(destinationField, false, &oneValue, &oneOwned) == 0 &&
+            oneValue != nullptr) {
+            done = record->SetFieldVValue(field, oneValue, 0) == 0;
+            record->TouchField(field);
+            if (oneOwned)
+                delete oneValue;
+        }
+    }
+    IncludeInAutoLinkActivation();
+    if (done && activateOneToMany)
+        ActivateAutomaticLinks(false, true, false);
+    return done;
 }
 
 CDBZqRecord* VDBTableContext_dbzq::_CurrentEngineRecord() const
@@ -595,6 +714,60 @@ bool VDBTableContext_dbzq_Table::IsRecordLoadable(int32_t record)
 bool VDBTableContext_dbzq_Table::IsExcludedFromAutoLinkActivation() const
 {
     return fBase != nullptr && fBase->IsTableExcludedFromAutoLinkActivation(this);
+}
+
+void VDBTableContext_dbzq_Table::ExcludeFromAutoLinkActivation()
+{
+    if (fBase != nullptr)
+        fBase->ExcludeTableFromAutoLinkActivation(this);
+}
+
+void VDBTableContext_dbzq_Table::IncludeInAutoLinkActivation()
+{
+    if (fBase != nullptr)
+        fBase->IncludeTableInAutoLinkActivation(this);
+}
+
+bool VDBTableContext_dbzq_Table::QuerySingle(int16_t field, const qov::VValueSingle& value, bool inSelection,
+                                             qov::VValueSingle** outFound, int32_t* outRecord)
+{
+    if (outFound != nullptr)
+        *outFound = nullptr;
+    if (outRecord != nullptr)
+        *outRecord = -1;
+    if (inSelection && fSelection == nullptr)
+        return false;
+    qov::VRefPtr<CDBZqField> engineField(fTable != nullptr ? fTable->RetainDBZqField(field) : nullptr,
+                                         qov::VRefPtr<CDBZqField>::AdoptTag{});
+    if (!engineField || fEngineTable == nullptr)
+        return false;
+    qov::VRefPtr<CDBZqQuery> query(fEngineTable->NewQuery(), qov::VRefPtr<CDBZqQuery>::AdoptTag{});
+    if (!query || !query->AddCriterion(engineField.Get(), DBZq_EqualLike, value))
+        return false;
+    qov::StErrorContextInstaller errors(false, false);
+    qov::VError err = qov::VE_OK;
+    qov::VRefPtr<CDBZqQueryResult> result(fEngineTable->ExecuteQuery(query.Get(), GetDBZqBaseContext(), nullptr, nullptr, &err),
+                                          qov::VRefPtr<CDBZqQueryResult>::AdoptTag{});
+    CDBZqSelection* found = result && err == qov::VE_OK ? result->GetSelection() : nullptr;
+    int64_t id = -1;
+    for (qov::sLONG8 position = 1; found != nullptr && position <= found->CountRecords() && id < 0; ++position) {
+        const int64_t candidate = found->GetRecordID(position);
+        if (!inSelection || fSelection->FindRecordPos(candidate) > 0)
+            id = candidate;
+    }
+    if (id < 0)
+        return false;
+    if (outRecord != nullptr)
+        *outRecord = int32_t(id);
+    if (outFound != nullptr) {
+        qov::VError loadErr = qov::VE_OK;
+        qov::VRefPtr<CDBZqRecord> record(fEngineTable->LoadRecord(id, false, GetDBZqBaseContext(), &loadErr),
+                                         qov::VRefPtr<CDBZqRecord>::AdoptTag{});
+        if (record)
+            if (const qov::VValueSingle* stored = record->GetFieldValue(field))
+                *outFound = stored->Clone();
+    }
+    return true;
 }
 
 int32_t VDBTableContext_dbzq_Table::WhoLockedCurrentRecord(int32_t* outTaskId, int32_t* outUserId,

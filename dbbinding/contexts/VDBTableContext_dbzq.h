@@ -28,6 +28,11 @@ public:
     bool DetachCurrentRecord() override;
     CDBZqTable* GetDBZqTable() const override { return fEngineTable; }
     CDBZqBaseContext* GetDBZqBaseContext() const override;
+    bool WithAutoManyToOneLink(int16_t field) const override;
+    bool IsAutoOneToManyLinkTarget(int16_t field) const override;
+    VDBTableContext* GetLinkDestination(int16_t field, int16_t* outDestinationField) override;
+    bool ChooseManyToOneRecord(bool activateOneToMany, int16_t field, bool flag, int16_t choiceField, bool recursive,
+                               VFormContext* form) override;
 
     // The one place where the current record changes.
     virtual void _SetCurrentRecord(int64_t selectedNumber, CDBZqRecord* record);
@@ -86,6 +91,10 @@ public:
     // Hands the selection over to the caller (its reference), leaving none.
     CDBZqSelection* GetAndForgetDBZqSelection();
     bool IsExcludedFromAutoLinkActivation() const override;
+    void ExcludeFromAutoLinkActivation() override;
+    void IncludeInAutoLinkActivation() override;
+    bool QuerySingle(int16_t field, const qov::VValueSingle& value, bool inSelection, qov::VValueSingle** outFound,
+                     int32_t* outRecord) override;
     int32_t WhoLockedCurrentRecord(int32_t* outTaskId, int32_t* outUserId, qov::VString& outUserName,
                                    qov::VString& outHostName, qov::VString& outTaskName) override;
     void ReleaseDependencies() override;

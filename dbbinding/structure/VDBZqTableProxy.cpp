@@ -342,6 +342,92 @@ bool VDBZqTableProxy::IsFieldIndexed(const VDBZqTableProxy* table, int16_t field
     return true;
 }
 
+bool VDBZqTableProxy::IsFieldMandatory(const VDBZqTableProxy* table, int16_t field)
+{
+    qov::VRefPtr<qov::VValueBag> extra(GetFieldExtraProperties(table, field), qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+    bool mandatory = false;
+    if (extra)
+        extra->GetBool(qov::VValueBag::StKey("mandatory"), mandatory);
+    return mandatory;
+}
+
+CDBZqRelation* VDBZqTableProxy::RetainManyToOneDBZqRelation(const VDBZqTableProxy* table, int16_t field)
+{
+    CDBZqField* source = table != nullptr ? table->GetDBZqField(field) : nullptr;
+    CDBZqTable* owner = source != nullptr ? source->GetOwner() : nullptr;
+    if (owner == nullptr)
+        return nullptr;
+    std::vector<CDBZqRelation*> relations;
+    owner->GetManyToOneRelations(relations, nullptr);
+    CDBZqRelation* found = nullptr;
+    for (CDBZqRelation* relation : relations) {
+        if (found == nullptr && relation->GetSourceField() != nullptr && relation->GetSourceField()->GetPosNum() == field)
+            found = relation;
+        else
+            relation->Release();
+    }
+    return found;
+}
+
+qov::VValueBag* VDBZqTableProxy::GetFieldLinkExtraProperties(const VDBZqTableProxy* table, int16_t field)
+{
+    CDBZqRelation* relation = RetainManyToOneDBZqRelation(table, field);
+    if (relation == nullptr)
+        return nullptr;
+    qov::VValueBag* extra = relation->RetainExtraProperties();
+    relation->Release();
+    return extra;
+}
+
+namespace {
+
+bool LinkFlag(const VDBZqTableProxy* table, int16_t field, const char* key)
+{
+    qov::VRefPtr<qov::VValueBag> extra(VDBZqTableProxy::GetFieldLinkExtraProperties(table, field),
+                                       qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+    bool flag = false;
+    if (extra)
+        extra->GetBool(qov::VValueBag::StKey(key), flag);
+    return flag;
+}
+
+}  // namespace
+
+bool VDBZqTableProxy::IsFieldLinkAutoWildChar(const VDBZqTableProxy* table, int16_t field)
+{
+    return LinkFlag(table, field, "entry_wildchar");
+}
+
+bool VDBZqTableProxy::IsFieldLinkAutoCreate(const VDBZqTableProxy* table, int16_t field)
+{
+    return LinkFlag(table, field, "entry_create");
+}
+
+bool VDBZqTableProxy::GetFieldLinkChoiceField(const VDBZqTableProxy* table, int16_t field, int16_t* outChoiceField)
+{
+    if (outChoiceField != nullptr)
+        *outChoiceField = 0;
+    CDBZqRelation* relation = RetainManyToOneDBZqRelation(table, field);
+    if (relation == nullptr)
+        return false;
+    qov::VRefPtr<qov::VValueBag> extra(relation->RetainExtraProperties(), qov::VRefPtr<qov::VValueBag>::AdoptTag{});
+    CDBZqField* destination = relation->GetDestinationField();
+    CDBZqTable* one = destination != nullptr ? destination->GetOwner() : nullptr;
+    relation->Release();
+    qov::sLONG choice = 0;
+    if (extra)
+        extra->GetLong(qov::VValueBag::StKey("choice_field"), choice);
+    if (choice <= 0 || choice > 32767 || one == nullptr)
+        return false;
+    CDBZqField* chosen = one->RetainNthField(choice);
+    if (chosen == nullptr)
+        return false;
+    chosen->Release();
+    if (outChoiceField != nullptr)
+        *outChoiceField = int16_t(choice);
+    return true;
+}
+
 void VDBZqTableProxy::SynchronizeFromDBZqTable(bool force, bool* outStampChanged, int32_t* ioChangeCount,
                                                VDBZqReleaseList* releaseList)
 {

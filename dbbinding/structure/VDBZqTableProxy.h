@@ -86,6 +86,21 @@ public:
     static bool IsFieldIndexable(const VDBZqTableProxy* table, int16_t field);
     static bool IsFieldIndexedOrPending(const VDBZqTableProxy* table, int16_t field);
     static bool IsFieldIndexed(const VDBZqTableProxy* table, int16_t field);
+    // The field's "mandatory" property (false by default).
+    static bool IsFieldMandatory(const VDBZqTableProxy* table, int16_t field);
+
+    // --- The many-to-one relation that starts at a field (the field is on the many side).
+    // The engine relation (one reference), null when none.
+    static CDBZqRelation* RetainManyToOneDBZqRelation(const VDBZqTableProxy* table, int16_t field);
+    // Its extra properties (one reference), null when none.
+    static qov::VValueBag* GetFieldLinkExtraProperties(const VDBZqTableProxy* table, int16_t field);
+    // A typed value gets the wildcard appended ("entry_wildchar"); a value the one table lacks is
+    // offered for creation ("entry_create"). False without the relation or the key.
+    static bool IsFieldLinkAutoWildChar(const VDBZqTableProxy* table, int16_t field);
+    static bool IsFieldLinkAutoCreate(const VDBZqTableProxy* table, int16_t field);
+    // The field of the one table shown to choose among related records ("choice_field"); false
+    // when none is set or it does not exist.
+    static bool GetFieldLinkChoiceField(const VDBZqTableProxy* table, int16_t field, int16_t* outChoiceField);
 
     // Structure synchronisation, under the database's lock. Fields taken out of the cache go to
     // the release list with one reference.

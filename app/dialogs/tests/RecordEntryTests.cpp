@@ -139,3 +139,99 @@ TEST_F(RecordEntry, AnEditWhoseRecordWasReplacedByOnValidateIsReportedNotLost)
     EXPECT_FALSE(modif(people, ann, 1, true, false, true,
                        [&](VZqRecordForm& inForm) { inForm.GetTable()->GotoRecord(bob, 3); }));
 }
+
+namespace {
+
+// People live in towns: a many-to-one relation from a person's town to a city's name, automatic,
+// completing a typed beginning with the wildcard and offering to create a missing city.
+class RelatedRecords : public contextstest::DatabaseFixture, protected HeadlessDialogRun {
+protected:
+    void SetUp() override
+    {
+        contextstest::DatabaseFixture::SetUp();
+        MakeDatabase("<table name=\"City\" id=\"1\">"
+                     "<field name=\"Name\" id=\"1\" type=\"10\" limiting_length=\"40\"/>"
+                     "</table>"
+                     "<table name=\"Person\" id=\"2\">"
+                     "<field name=\"Name\" id=\"1\" type=\"10\" limiting_length=\"40\"/>"
+                     "<field name=\"Town\" id=\"2\" type=\"10\" limiting_length=\"40\"/>"
+                     "</table>"
+                     "<relation name_Nto1=\"town\" name_1toN=\"people\" auto_load_Nto1=\"true\">"
+                     "<related_field kind=\"source\"><field_ref name=\"Town\"><table_ref name=\"Person\"/>"
+                     "</field_ref></related_field>"
+                     "<related_field kind=\"destination\"><field_ref name=\"Name\"><table_ref name=\"City\"/>"
+                     "</field_ref></related_field>"
+                     "<relation_extra entry_create=\"true\" entry_wildchar=\"true\"/>"
+                     "</relation>"
+                     "<index kind=\"regular\"><field_ref name=\"Town\"><table_ref name=\"Person\"/></field_ref></index>");
+        StartHeadlessRun();
+        VDBBaseContext* base = NewProcess(2, "Editor");
+        fCities = base->GetTableContext(1, true);
+        fPeople = base->GetTableContext(2, true);
+    }
+    void TearDown() override
+    {
+        StopHeadlessRun();
+        contextstest::DatabaseFixture::TearDown();
+    }
+    static std::string Field(VDBTableContext* inTable, int16_t inField)
+    {
+        VString text;
+        inTable->GetCurrentRecord()->GetFieldString(inField, false, text);
+        return text.ToUTF8();
+    }
+
+    DialogForms fForms;
+    VDBTableContext* fCities = nullptr;
+    VDBTableContext* fPeople = nullptr;
+};
+
+}  // namespace
+
+TEST_F(RelatedRecords, ATypedTownLoadsItsCityOrOffersToCreateIt)
+{
+    ASSERT_TRUE(fCities->CreateRecord(0));
+    fCities->GetCurrentRecord()->SetFieldString(1, VString("Paris"));
+    ASSERT_TRUE(fCities->SaveCurrentRecord(1));
+    fCities->UnloadCurrentRecord(false);
+
+    // A beginning of a city's name, completed by the wildcard, loads that city and takes its name.
+    ASSERT_TRUE(fPeople->CreateRecord(0));
+    Answer({"[Person]Name=Ann", "[Person]Town=Par", "bOK"});
+    EXPECT_TRUE(modif(fPeople, -3, 2, true, false, true));
+    EXPECT_FALSE(Logged("dialog CreateLinkedRecord opened"));
+    EXPECT_EQ(Field(fPeople, 2), "Paris");
+    ASSERT_TRUE(fCities->IsCurrentRecordLoaded());
+    EXPECT_EQ(Field(fCities, 1), "Paris");
+    EXPECT_EQ(fCities->CountSelectedRecords(), 1);
+
+    // A town no city has: the question names the city table; refused, nothing is created and the
+    // typed value stays as typed.
+    ASSERT_TRUE(fPeople->CreateRecord(0));
+    Answer({"[Person]Name=Bob", "[Person]Town=Oslo", "bCancel", "bCancel"});
+    EXPECT_FALSE(modif(fPeople, -3, 2, true, false, true));
+    EXPECT_TRUE(Logged("dialog CreateLinkedRecord opened"));
+    EXPECT_TRUE(Logged("dialog CreateLinkedRecord mess0: City"));
+    EXPECT_EQ(fCities->CountRecords(), 1);
+
+    // Accepted: the city's input form opens on a new city named as typed; saved, it is the city.
+    fTranscript.clear();
+    ASSERT_TRUE(fPeople->CreateRecord(0));
+    Answer({"[Person]Name=Bob", "[Person]Town=Oslo", "bOK", "bOK", "bOK"});
+    EXPECT_TRUE(modif(fPeople, -3, 2, true, false, true));
+    EXPECT_TRUE(Logged("dialog CreateLinkedRecord opened"));
+    EXPECT_TRUE(Logged("record form City modify"));
+    EXPECT_EQ(fCities->CountRecords(), 2);
+    ASSERT_EQ(fCities->CountSelectedRecords(), 1);
+    EXPECT_EQ(Field(fCities, 1), "Oslo");
+    EXPECT_EQ(Field(fPeople, 1), "Bob");
+    EXPECT_EQ(Field(fPeople, 2), "Oslo");
+
+    // An existing town asks nothing, and an empty one (not mandatory) neither.
+    fTranscript.clear();
+    ASSERT_TRUE(fPeople->CreateRecord(0));
+    Answer({"[Person]Town=Oslo", "[Person]Town=", "bCancel"});
+    EXPECT_FALSE(modif(fPeople, -3, 2, true, false, true));
+    EXPECT_FALSE(Logged("dialog CreateLinkedRecord opened"));
+    EXPECT_EQ(fCities->CountRecords(), 2);
+}
