@@ -8,7 +8,7 @@
 #include "app/database/VZqDataFileHost.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqStructureFiles.h"
-#include "app/dialogs/VZqProgressIndicator.h"
+#include "app/dialogs/VZqEngineProgress.h"
 #include "app/dialogs/ZqStandardDialogs.h"
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFileKinds.h"
@@ -16,6 +16,7 @@
 #include "app/prefs/keys/SettingsDataStorageKeys.h"
 #include "app/processes/VZqEvent.h"
 #include "app/tasks/VZqControllerTask.h"
+#include "design/primarykeys/VPrimaryKeyValidator.h"
 #include "language/interpreter/ErrorDialog.h"
 #include "language/text/LegacyInterface.h"
 #include "maintenance/ZqBackupServices.h"
@@ -101,37 +102,6 @@ VString StampedName(const VFile& inFile, const VString& inStamp, const VString* 
         inFile.GetExtension(extension);
     return name + inStamp + extension;
 }
-
-// The standard progress window of a long engine operation, which cannot be interrupted (shown
-// only when the operation lasts).
-class StandardEngineProgress : public IDBZq_Progress {
-public:
-    StandardEngineProgress()
-        : fIndicator(VZqProgressIndicator::CreateStdProgress(kStandardProgressAction, VZqProgressIndicator::kDelayed),
-                     VRefPtr<VZqProgressIndicator>::AdoptTag{})
-    {
-    }
-    void BeginSession(sLONG8 inMax, const VString& inTitle) override
-    {
-        if (fIndicator)
-            fIndicator->BeginSession(inMax, inTitle, false);
-    }
-    bool Progress(sLONG8 inCurrent) override
-    {
-        if (fIndicator)
-            fIndicator->Progress(inCurrent);
-        return false;
-    }
-    void EndSession() override
-    {
-        if (fIndicator)
-            fIndicator->EndSession();
-    }
-
-private:
-    static constexpr actionzq kStandardProgressAction = 255;
-    VRefPtr<VZqProgressIndicator> fIndicator;
-};
 
 }  // namespace
 
@@ -378,9 +348,16 @@ uint32_t VZqDatabase_application::_CheckPrimaryKeysAndDisplayErrorsDialogIfNeede
 {
     if (IsRemote())
         return 1;
-    // The check of the primary keys belongs to the design environment's validator; without it the
-    // check cannot run, and a check that fails lets the opening go on.
-    return 1;
+    VPrimaryKeyValidator validator(this);
+    if (validator.CheckValidity() != VE_OK || validator.GetTablesWithIssuesCount() == 0)
+        return 1;
+    if (validator.GetBlockingIssuesCount() > 0 && GetStructureJournalFlag(fBase)) {
+        Alert(KeyText("PrimaryKeyErrorsFoundAndQuitMsg"));
+        return 0;
+    }
+    const VString continueTitle = KeyText("ContinueButtonTitle");
+    const VString closeTitle = KeyText("CloseButtonTitle");
+    return DoConfirm(KeyText("PotentialPrimaryKeyIssuesFound"), &continueTitle, &closeTitle, nullptr) ? 1 : 0;
 }
 
 int16_t VZqDatabase_application::_HandlePrimaryKeyValidationResult(unsigned long flags, VDatabaseStartupParameters*)
@@ -482,7 +459,7 @@ VError VZqDatabase_application::_IntegrateJournalFile(const VFile* dataFile, VFi
             err = kToolboxFailure;
         } else {
             StErrorContextInstaller quiet(false, true);
-            StandardEngineProgress progress;
+            VZqEngineProgress progress;
             sLONG8 count = 0;
             err = reader->Init(*journalFile, count, &progress);
             VUUID link;
@@ -616,7 +593,7 @@ int16_t VZqDatabase_application::_HandlePossiblyDamagedDataFile(VFile* dataFile,
         return kMaintenance;
     bool rebuildable = false;
     sLONG8 count = 0;
-    StandardEngineProgress progress;
+    VZqEngineProgress progress;
     if (reader->Init(*journal, count, &progress) == VE_OK && reader->IsValid(link)) {
         VErrorTaskContext::GetCurrent().FlushLastContext();
         // Only a journal that holds the data file from its very first operation can rebuild it.

@@ -941,6 +941,13 @@ bool VZqDatabase_application::_Init_CompiledModeAndLogin()
     return true;
 }
 
+int32_t VZqDatabase_application::GetType() const
+{
+    if (fMethods == nullptr || fBase == nullptr)
+        return 0;
+    return VZqParameters(fMethods->GetResourceManager(), fBase, fStructureWritable).GetType(nullptr);
+}
+
 bool VZqDatabase_application::ShouldOpenInCompiledMode() const
 {
     if (fMethods == nullptr || fBase == nullptr)

@@ -181,6 +181,8 @@ public:
     bool IsStructureWritable() const { return fStructureWritable; }
     // Whether the database runs its compiled code.
     bool IsCompiledMode() const { return fCompiledMode; }
+    // 0 method texts only, 1 compiled code only, 2 both (0 before the structure's methods are read).
+    int32_t GetType() const override;
     // The parameters record ('PRZq' id 0 of the structure), null before the opening read it.
     Handle GetParam() const { return fParam; }
     // A writable structure's record read again and checked; the record kept when none can be read.

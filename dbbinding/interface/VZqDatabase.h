@@ -96,6 +96,9 @@ public:
     // Component index (from 1; not retained), none outside 1 to CountComponents().
     virtual VZqDatabase* GetComponent(int32_t /*index*/) const { return nullptr; }
 
+    // What code the structure holds: 0 method texts only, 1 compiled code only, 2 both.
+    virtual int32_t GetType() const { return 0; }
+
     // Whether the processes of this database may be traced in the debugger.
     virtual bool IsDebuggerAllowed() const { return true; }
 

@@ -15,6 +15,7 @@ class VFilePath;
 class VFolder;
 class VIntlMgr;
 class VJSONArray;
+class VJSONObject;
 class VLocalizationManager;
 class VString;
 class VStream;
@@ -301,6 +302,17 @@ public:
     virtual qov::VError IntegrateJournal(CDBZqJournalParser* inParser, qov::sLONG8 inFirst, qov::sLONG8 inLast,
                                          qov::sLONG8& outCount, IDBZq_Progress* inProgress) = 0;
     virtual CDBZqTable* RetainTableByUUID(const qov::VUUID& inID) const = 0;
+    // Checks the primary key of every table whose changes go to the journal (prevent_journaling
+    // leaves a table out). ioResult gets a "tables" array (replacing any it had) with one object
+    // per table with an issue: "ID" (the table's UUID as text), "name" and
+    // "primaryKeyValidityState": 4 when the table has no valid primary key
+    // (CDBZqTable::IsPrimaryKeyValid) — a table that states none only while the data file keeps a
+    // journal, which needs the key —, else 3 when a stored record holds null in a key field, else 2
+    // when two stored records hold the same key. Without a data file only the keys stated are
+    // checked. The progress, when given, counts the tables. outCount, when given, receives the
+    // number of tables listed.
+    virtual qov::VError CheckPrimaryKeys(qov::VJSONObject& ioResult, CDBZqBaseContext* inContext,
+                                         IDBZq_Progress* inProgress, qov::sLONG8* outCount) = 0;
     // The base's own data file opened raw (CDBZqManager::OpenRawDataFile).
     virtual CDBZqRawDataFile* OpenRaw(IDBZq_DataToolsIntf* inFeedback, qov::VError* outErr) = 0;
     // Writes a compacted copy of the data file at a new path, checked against the original; the

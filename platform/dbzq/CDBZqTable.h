@@ -106,6 +106,13 @@ public:
     // Replaces the table's extra properties (the "table_extra" element); the structure is saved.
     virtual qov::VError SetExtraProperties(const qov::VValueBag* inBag, CDBZqBaseContext* inContext) = 0;
     virtual bool IsHiddenInREST() const = 0;
+    // The primary key, stated in the table's description by one "primary_key" element per key
+    // field, in key order, naming the field by "field_uuid" or "field_name". The field numbers in
+    // key order, 0 for an element that names no field of the table; empty when none is stated.
+    virtual void GetPrimaryKeyFields(std::vector<qov::sLONG>& outFields) const = 0;
+    // Whether the table has a primary key it can use: stated, on distinct fields that exist and
+    // can hold a key (pictures, binary objects, subtables and objects cannot).
+    virtual bool IsPrimaryKeyValid() const = 0;
 
     // --- Memory weights: how much of the cache the table's records, its binary objects and, per
     // field, its indexes may claim relative to others. The SQLite store keeps one page cache per

@@ -1,6 +1,6 @@
 // The data file step of an opening on real files: a new data file and its journal, the default
 // data file opened read-only, a journal that is missing, of another data file, to integrate or to
-// set aside, and what the user is shown on the way.
+// set aside, the primary keys checked, and what the user is shown on the way.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -37,6 +37,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+const char* const kKeyed = "<primary_key field_name=\"F\"/>";
+const char* const kKeyOnAMissingField = "<primary_key field_name=\"Gone\"/>";
+
 class DataFileOpening : public testing::Test {
 protected:
     void SetUp() override
@@ -72,10 +75,11 @@ protected:
         fs::remove_all(fFolder);
     }
 
-    // The structure "Base.ZqS" open, read-write, without a data file.
-    void OpenStructure()
+    // The structure "Base.ZqS" open, read-write, without a data file. Its table has F for key, as
+    // a journal needs, unless told otherwise.
+    void OpenStructure(const char* inKey = kKeyed)
     {
-        fDatabase = CreateAndOpenOneTableDatabase(fFolder / "Base.ZqS");
+        fDatabase = CreateAndOpenOneTableDatabase(fFolder / "Base.ZqS", inKey);
         ASSERT_NE(fDatabase, nullptr);
         fDatabase->GetDBZqBase()->CloseDataFile();
     }
@@ -89,6 +93,13 @@ protected:
                                                     : VDatabaseStartupParameters::kDataOpenExisting);
         return parameters;
     }
+    // Opens (or creates) a data file of the folder through the data file step: its answer.
+    int16_t OpenData(const char* inName, bool inCreate, sLONG inUseJournal)
+    {
+        VRefPtr<VDatabaseStartupParameters> parameters = Parameters(fFolder / inName, inCreate);
+        parameters->SetUseJournalFile(inUseJournal);
+        return fDatabase->_OpenDatafile(parameters.Get());
+    }
     // A data file made with its journal, holding the records given, then closed.
     void MakeJournaledData(const fs::path& inData, int inRecords)
     {
@@ -97,6 +108,20 @@ protected:
         ASSERT_EQ(fDatabase->_OpenDatafile(parameters.Get()), 0);
         AddRecords(inRecords);
         fDatabase->GetDBZqBase()->CloseDataFile();
+    }
+    // Records whose F holds the texts given.
+    void AddRecords(std::initializer_list<const char*> inValues)
+    {
+        CDBZqBase* base = fDatabase->GetDBZqBase();
+        VRefPtr<CDBZqContext> context(fDatabase->GetDBZqManager()->NewContext(nullptr, false), false);
+        VRefPtr<CDBZqBaseContext> baseContext(context->NewBaseContext(base), false);
+        VRefPtr<CDBZqTable> table(base->RetainTable(1), false);
+        for (const char* value : inValues) {
+            VError err = VE_OK;
+            VRefPtr<CDBZqRecord> record(table->NewRecord(&err, baseContext.Get()), false);
+            record->SetFieldValue(1, VString(value));
+            ASSERT_EQ(record->Save(), VE_OK);
+        }
     }
     void AddRecords(int inCount)
     {
@@ -108,7 +133,7 @@ protected:
         for (int i = 0; i < inCount; ++i) {
             VError err = VE_OK;
             VRefPtr<CDBZqRecord> record(table->NewRecord(&err, baseContext.Get()), false);
-            record->SetFieldValue(1, VString("row"));
+            record->SetFieldValue(1, VString(("row " + std::to_string(++fRows)).c_str()));
             ASSERT_EQ(record->Save(), VE_OK);
         }
         ASSERT_EQ(baseContext->CommitTransaction(), VE_OK);
@@ -123,12 +148,18 @@ protected:
         return size_t(std::find(fTranscript.begin(), fTranscript.end(), inLine) - fTranscript.begin());
     }
     bool Logged(const std::string& inLine) const { return Position(inLine) < fTranscript.size(); }
+    bool Mentioned(const std::string& inPart) const
+    {
+        return std::any_of(fTranscript.begin(), fTranscript.end(),
+                           [&](const std::string& line) { return line.find(inPart) != std::string::npos; });
+    }
 
     fs::path fFolder;
     NamingTexts fTexts;
     RestartRecorder fRestarts;
     VZqDatabase_application* fDatabase = nullptr;
     std::vector<std::string> fTranscript;
+    int fRows = 0;
 };
 
 TEST_F(DataFileOpening, ANewDataFileGetsAJournalWhenAskedOrByTheDefaultPolicy)
@@ -362,6 +393,80 @@ TEST_F(DataFileOpening, ADataFileThatCannotOpenRestartsToChooseAgain)
     // No data file at all: cancelled, and nothing restarts.
     EXPECT_EQ(fDatabase->_OpenDatafile(Parameters(fFolder / "Missing.ZqD", false).Get()), -128);
     EXPECT_EQ(fRestarts.fRestarts.size(), 1u);
+}
+
+// --- Primary keys: valid keys open silently; a journal over a table without a key stops the
+// opening; other issues are put to the user, who may go on or not.
+
+TEST_F(DataFileOpening, ValidKeysOrNoJournalToFeedOpenSilently)
+{
+    struct Case {
+        const char* name;
+        const char* key;
+        sLONG useJournal;
+    } cases[] = {
+            {"a key, with a journal", kKeyed, VDatabaseStartupParameters::kJournalYes},
+            {"a key, without journal", kKeyed, VDatabaseStartupParameters::kJournalNo},
+            {"no key, without journal", "", VDatabaseStartupParameters::kJournalNo},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenStructure(c.key);
+        fTranscript.clear();
+        EXPECT_EQ(OpenData("Data.ZqD", true, c.useJournal), 0);
+        EXPECT_TRUE(fDatabase->GetDBZqBase()->HasDataFile());
+        EXPECT_FALSE(Mentioned("PrimaryKey"));
+        fDatabase->Release();
+        fDatabase = nullptr;
+        fs::remove_all(fFolder / "Base.ZqS");
+        fs::remove_all(fFolder / "Base.zqd");
+        fs::remove_all(fFolder / "Data.ZqD");
+        fs::remove_all(fFolder / "Data.journal");
+    }
+}
+
+TEST_F(DataFileOpening, AJournalOverATableWithoutKeyStopsTheOpening)
+{
+    OpenStructure("");
+    fTranscript.clear();
+    EXPECT_EQ(OpenData("Data.ZqD", true, VDatabaseStartupParameters::kJournalYes), -128);
+    EXPECT_TRUE(Mentioned("[PrimaryKeyErrorsFoundAndQuitMsg]"));
+    EXPECT_FALSE(Mentioned("[PotentialPrimaryKeyIssuesFound]"));
+    EXPECT_TRUE(fRestarts.fRestarts.empty()) << "the user is told the application quits: nothing starts again";
+}
+
+TEST_F(DataFileOpening, OtherIssuesAreLeftToTheUser)
+{
+    // A key on a field the table does not have, without journal: the user may go on or close.
+    OpenStructure(kKeyOnAMissingField);
+    fTranscript.clear();
+    VZqDialog::QueueHeadlessAnswer(VString("bCancel"));
+    EXPECT_EQ(OpenData("Data.ZqD", true, VDatabaseStartupParameters::kJournalNo), -128);
+    EXPECT_TRUE(Mentioned("[PotentialPrimaryKeyIssuesFound]"));
+    EXPECT_FALSE(Mentioned("[PrimaryKeyErrorsFoundAndQuitMsg]"));
+    fDatabase->GetDBZqBase()->CloseDataFile();
+
+    fTranscript.clear();
+    VZqDialog::QueueHeadlessAnswer(VString("bOK"));
+    EXPECT_EQ(OpenData("Data.ZqD", false, VDatabaseStartupParameters::kJournalNo), 0);
+    EXPECT_TRUE(Mentioned("[PotentialPrimaryKeyIssuesFound]"));
+    EXPECT_TRUE(fDatabase->GetDBZqBase()->HasDataFile());
+}
+
+TEST_F(DataFileOpening, EqualKeysInAJournaledDataFileAreAskedAboutOnReopening)
+{
+    OpenStructure(kKeyed);
+    fTranscript.clear();
+    ASSERT_EQ(OpenData("Data.ZqD", true, VDatabaseStartupParameters::kJournalYes), 0);
+    AddRecords({"same", "same"});
+    fDatabase->GetDBZqBase()->CloseDataFile();
+    EXPECT_FALSE(Mentioned("PrimaryKey"));
+
+    // The key is valid but its values are not: not a reason to quit, a question.
+    VZqDialog::QueueHeadlessAnswer(VString("bOK"));
+    EXPECT_EQ(OpenData("Data.ZqD", false, VDatabaseStartupParameters::kJournalNotGiven), 0);
+    EXPECT_TRUE(Mentioned("[PotentialPrimaryKeyIssuesFound]"));
+    EXPECT_FALSE(Mentioned("[PrimaryKeyErrorsFoundAndQuitMsg]"));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "app/database/VZqDatabase_application.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -13,17 +14,18 @@
 #include "platform/markon/xml/VXMLParser.h"
 
 // The data file is "<structure's name>.zqd" beside it. Null (with a test failure) when the files
-// cannot be made or opened.
-inline VZqDatabase_application* CreateAndOpenOneTableDatabase(const std::filesystem::path& inStructure)
+// cannot be made or opened. inKey is what the table states of its primary key (its elements).
+inline VZqDatabase_application* CreateAndOpenOneTableDatabase(const std::filesystem::path& inStructure,
+                                                              const char* inKey = "")
 {
     using namespace qov;
     std::filesystem::create_directories(inStructure.parent_path());
     VXMLParser::Init();
     VRefPtr<VValueBag> description(new VValueBag, false);
-    EXPECT_EQ(LoadBagFromXML(VString("<base name=\"B\"><table name=\"T\" id=\"1\"><field name=\"F\" id=\"1\" "
-                                     "type=\"10\" limiting_length=\"20\"/></table></base>"),
-                             VString("base"), *description),
-              VE_OK);
+    const std::string xml = std::string("<base name=\"B\"><table name=\"T\" id=\"1\"><field name=\"F\" id=\"1\" "
+                                        "type=\"10\" limiting_length=\"20\"/>") +
+                            inKey + "</table></base>";
+    EXPECT_EQ(LoadBagFromXML(VString(xml.c_str()), VString("base"), *description), VE_OK);
     VXMLParser::DeInit();
     std::filesystem::path dataPath = inStructure;
     dataPath.replace_extension(".zqd");

@@ -375,6 +375,8 @@ public:
     qov::VError IntegrateJournal(CDBZqJournalParser* inParser, qov::sLONG8 inFirst, qov::sLONG8 inLast,
                                  qov::sLONG8& outCount, IDBZq_Progress* inProgress) override;
     CDBZqTable* RetainTableByUUID(const qov::VUUID& inID) const override;
+    qov::VError CheckPrimaryKeys(qov::VJSONObject& ioResult, CDBZqBaseContext* inContext, IDBZq_Progress* inProgress,
+                                 qov::sLONG8* outCount) override;
     CDBZqRawDataFile* OpenRaw(IDBZq_DataToolsIntf* inFeedback, qov::VError* outErr) override;
     qov::VError CompactInto(const qov::VFile& inDataFile, IDBZq_DataToolsIntf* inFeedback, bool inWithJournal) override;
     qov::VError ScanToRecoverAllRecords(const qov::VFile& inDataFile, qov::VValueBag& outResult,

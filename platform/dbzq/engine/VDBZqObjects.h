@@ -108,6 +108,8 @@ public:
     void GetFieldsStamps(std::vector<qov::sLONG>& outStamps) const override;
     qov::VError SetExtraProperties(const qov::VValueBag* inBag, CDBZqBaseContext* inContext) override;
     bool IsHiddenInREST() const override;
+    void GetPrimaryKeyFields(std::vector<qov::sLONG>& outFields) const override;
+    bool IsPrimaryKeyValid() const override;
     void SetCacheWeight(qov::sLONG inWeight) override { fCacheWeight = inWeight; }
     void SetBlobsWeight(qov::sLONG inWeight) override { fBlobsWeight = inWeight; }
     void AdjustCacheWeight(CDBZqBaseContext* inContext, qov::sLONG inWeight) override;

@@ -1,6 +1,8 @@
 // The structure model and its description bag.
 #include "platform/dbzq/engine/VDBZqStructure.h"
 
+#include <algorithm>
+
 #include "platform/dbzq/DBZqBagKeys.h"
 #include "platform/dbzq/DBZqErrors.h"
 #include "platform/fundo/errors/VErrorBase.h"
@@ -40,6 +42,38 @@ static bool StructureIsKnownType(sLONG inType)
         case 12: case 14: case 15: case 16: case 18: case 21: return true;
         default: return false;
     }
+}
+
+bool GetPrimaryKeyFields(const TableDef& inTable, std::vector<sLONG>& outFields)
+{
+    outFields.clear();
+    const VBagArray* parts = inTable.fBag ? inTable.fBag->GetElements(DBZqBagKeys::primary_key) : nullptr;
+    if (parts == nullptr || parts->GetCount() == 0)
+        return false;
+    bool valid = true;
+    for (VIndex i = 1; i <= parts->GetCount(); ++i) {
+        const VValueBag* part = parts->GetNth(i);
+        sLONG num = 0;
+        VString text;
+        if (part->GetString(DBZqBagKeys::field_uuid, text) && !text.IsEmpty()) {
+            VUUID uuid;
+            uuid.FromString(text);
+            for (const FieldDef& f : inTable.fFields)
+                if (!f.fDeleted && !uuid.IsNullUUID() && f.fUUID.EqualToSameKind(uuid))
+                    num = f.fNum;
+        }
+        if (num == 0 && part->GetString(DBZqBagKeys::field_name, text))
+            for (const FieldDef& f : inTable.fFields)
+                if (!f.fDeleted && f.fName.EqualToString(text, false))
+                    num = f.fNum;
+        const FieldDef* field = inTable.GetField(num);
+        const bool keyable = field != nullptr && field->fType != DBZq_Type_Picture && field->fType != DBZq_Type_Blob &&
+                             field->fType != DBZq_Type_SubTable && field->fType != DBZq_Type_Object;
+        if (!keyable || std::find(outFields.begin(), outFields.end(), num) != outFields.end())
+            valid = false;
+        outFields.push_back(field != nullptr ? num : 0);
+    }
+    return valid;
 }
 
 VDBZqStructure::VDBZqStructure() : fUUID(true), fBaseBag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{}) {}

@@ -52,6 +52,13 @@ struct TableDef {
     sLONG CountFields() const { return sLONG(fFields.size()); }
 };
 
+// The table's primary key as its description states it: one "primary_key" element per key field,
+// in key order, naming the field by "field_uuid" (looked up first) or "field_name". outFields
+// receives the field numbers, 0 for an element that names no field of the table. The key is valid
+// when at least one element is given and every one names a distinct field that can hold a key
+// (pictures, binary objects, subtables and objects cannot).
+bool GetPrimaryKeyFields(const TableDef& inTable, std::vector<sLONG>& outFields);
+
 struct RelationDef {
     sLONG fSourceTable = 0, fSourceField = 0, fDestTable = 0, fDestField = 0;
     qov::VString fNameNto1, fName1toN;

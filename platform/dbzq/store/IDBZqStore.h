@@ -120,6 +120,10 @@ public:
     virtual qov::VError FindKeyIDs(const TableDef& inTable, const std::vector<sLONG>& inFields,
                                    const std::vector<const qov::VValueSingle*>& inValues, std::vector<sLONG8>& outIDs,
                                    sLONG8 inLimit) = 0;
+    // Whether a stored row holds null in one of the fields, and whether two stored rows hold equal
+    // values (as the columns compare them) in all of them.
+    virtual qov::VError CheckKeyValues(const TableDef& inTable, const std::vector<sLONG>& inFields, bool& outHasNull,
+                                       bool& outHasDuplicate) = 0;
 
     // Data file.
     virtual qov::VError SyncSchema(const VDBZqStructure& inStructure) = 0;

@@ -436,6 +436,8 @@ public:
     VError FindKeyIDs(const TableDef& inTable, const std::vector<sLONG>& inFields,
                       const std::vector<const VValueSingle*>& inValues, std::vector<sLONG8>& outIDs,
                       sLONG8 inLimit) override;
+    VError CheckKeyValues(const TableDef& inTable, const std::vector<sLONG>& inFields, bool& outHasNull,
+                          bool& outHasDuplicate) override;
     VError SyncSchema(const VDBZqStructure& inStructure) override;
     VError InsertRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
     VError UpdateRow(const TableDef& inTable, sLONG8 inID, const RowValues& inRow, sLONG8 inStamp) override;
@@ -1076,6 +1078,33 @@ VError VDBZqSQLiteStore::FindKeyIDs(const TableDef& inTable, const std::vector<s
     for (size_t i = 0; stmt.IsValid() && i < inValues.size() && i < inFields.size(); ++i)
         stmt.Bind(int(i + 1), inValues[i]);
     return _CollectIDs(stmt, outIDs);
+}
+
+VError VDBZqSQLiteStore::CheckKeyValues(const TableDef& inTable, const std::vector<sLONG>& inFields, bool& outHasNull,
+                                        bool& outHasDuplicate)
+{
+    outHasNull = outHasDuplicate = false;
+    if (inFields.empty())
+        return VE_OK;
+    std::string columns, nulls;
+    for (sLONG f : inFields) {
+        columns += (columns.empty() ? "" : ", ") + SQLiteStoreColumnName(f);
+        nulls += (nulls.empty() ? "" : " OR ") + SQLiteStoreColumnName(f) + " IS NULL";
+    }
+    const std::string table = SQLiteStoreTableName(inTable.fNum);
+    // A table the data file does not hold yet (opened read-only since the table was added) has no rows.
+    StSQLiteStatement exists(*this, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = '" + table + "'");
+    if (exists.FirstInteger(0) == 0)
+        return exists.GetError();
+    StSQLiteStatement nullRows(*this, "SELECT 1 FROM " + table + " WHERE " + nulls + " LIMIT 1");
+    outHasNull = nullRows.FirstInteger(0) != 0;
+    if (VError err = nullRows.GetError(); err != VE_OK)
+        return err;
+    // Rows with a null in the key are not grouped together: nulls are reported on their own.
+    StSQLiteStatement equalRows(*this, "SELECT 1 FROM " + table + " WHERE NOT (" + nulls + ") GROUP BY " + columns +
+                                               " HAVING count(*) > 1 LIMIT 1");
+    outHasDuplicate = equalRows.FirstInteger(0) != 0;
+    return equalRows.GetError();
 }
 
 VError VDBZqSQLiteStore::SyncSchema(const VDBZqStructure& inStructure)
