@@ -64,6 +64,7 @@ bool VZqDatabaseMethods::ReloadMethodList(bool createMissing)
         for (Handle& line : lines)
             DisposeFormula(line);
     fLines.clear();
+    MethodsChanged();
     fList.reset(VMethodList_resource::LoadProjectMethodList(this, kProjectMethodListID));
     return fList != nullptr;
 }

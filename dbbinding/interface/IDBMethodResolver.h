@@ -1,6 +1,8 @@
 // The source of a database's project methods: their tokenised lines by name.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
 #include <vector>
 
 #include "platform/carbon/Forward.h"
@@ -14,7 +16,19 @@ class VString;
 // every run of them.
 class IDBMethodResolver {
 public:
-    virtual ~IDBMethodResolver() = default;
+    // Lines it gave out go with it.
+    virtual ~IDBMethodResolver() { MethodsChanged(); }
     // The lines of the method, none when the resolver does not know it.
     virtual const std::vector<Handle>* FindMethod(const qov::VString& name) = 0;
+
+    // The change stamp of the project methods of every database of the program. It moves whenever
+    // a root or a resolver adds, replaces, drops or renames a method, or lets go of lines it gave
+    // out, and whenever a root gets another resolver: what was found by name and kept (as a call
+    // site keeps its method) holds only while the stamp has not moved. One stamp for all roots
+    // and resolvers, so that reading it is the whole check.
+    static uint64_t GetMethodsStamp() { return sMethodsStamp.load(std::memory_order_acquire); }
+    static void MethodsChanged() { sMethodsStamp.fetch_add(1, std::memory_order_acq_rel); }
+
+private:
+    static inline std::atomic<uint64_t> sMethodsStamp{1};
 };

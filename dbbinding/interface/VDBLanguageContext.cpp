@@ -31,6 +31,16 @@ qov::VTaskDataKey ContextCurrentKey()
     return key;
 }
 
+// The current context of the task this thread ran last, as last read or written here: the task's
+// data stays what counts (the fibers of one thread each have their own, and only a task itself
+// sets its current context), this only spares its lock while the same task asks again. Task ids
+// are never reused, so a task that ends leaves nothing another can take for its own.
+struct CurrentContextOfThread {
+    qov::VTaskID task = qov::NULL_TASK_ID;
+    VDBLanguageContext* context = nullptr;
+};
+thread_local CurrentContextOfThread tCurrentContext;
+
 }  // namespace
 
 VDBLanguageContext::VDBLanguageContext(VDBLanguageRoot* root, VDBLanguageContext* parent, bool preemptive)
@@ -71,12 +81,26 @@ VDBLanguageContext::~VDBLanguageContext()
 
 VDBLanguageContext* VDBLanguageContext::GetCurrent()
 {
-    return static_cast<VDBLanguageContext*>(qov::VTask::GetCurrentData(ContextCurrentKey()));
+    qov::VTask* task = qov::VTask::GetCurrent();
+    if (task == nullptr)
+        return nullptr;
+    CurrentContextOfThread& kept = tCurrentContext;
+    if (kept.task != task->GetID()) {
+        kept.context = static_cast<VDBLanguageContext*>(task->GetData(ContextCurrentKey()));
+        kept.task = task->GetID();
+    }
+    return kept.context;
 }
 
 void VDBLanguageContext::SetCurrent(VDBLanguageContext* context)
 {
-    qov::VTask::SetCurrentData(ContextCurrentKey(), context);
+    qov::VTask* task = qov::VTask::GetCurrent();
+    if (task == nullptr)
+        return;
+    task->SetData(ContextCurrentKey(), context);
+    // What the task holds now, read back: a task without storage keeps none.
+    tCurrentContext.context = static_cast<VDBLanguageContext*>(task->GetData(ContextCurrentKey()));
+    tCurrentContext.task = task->GetID();
 }
 
 void VDBLanguageContext::SetError(int16_t code)

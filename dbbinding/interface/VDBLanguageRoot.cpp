@@ -3,6 +3,7 @@
 
 #include "compiler/VDebugLogger.h"
 #include "compiler/VDebugger.h"
+#include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqSemaphoreList.h"
 #include "platform/fundo/intl/VCollator.h"
@@ -200,4 +201,10 @@ VDBLanguageContext* VDBLanguageRoot::CreateContext(VDBBaseContext* base, VDBLang
     }
     context->InitSystemVariables();
     return context;
+}
+
+void VDBLanguageRoot::SetMethodResolver(IDBMethodResolver* resolver)
+{
+    fResolver = resolver;
+    IDBMethodResolver::MethodsChanged();
 }

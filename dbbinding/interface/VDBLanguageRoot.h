@@ -107,7 +107,7 @@ public:
     // The root's own methods first, then the resolver's.
     virtual const std::vector<Handle>* FindProjectMethod(const qov::VString& name) const = 0;
     // The resolver asked for methods the root does not hold (not owned; none to stop asking).
-    virtual void SetMethodResolver(IDBMethodResolver* resolver) { fResolver = resolver; }
+    virtual void SetMethodResolver(IDBMethodResolver* resolver);
     virtual IDBMethodResolver* GetMethodResolver() const { return fResolver; }
 
     // The kind's context (a new reference), none when it cannot make one. A wrapping root makes

@@ -33,6 +33,7 @@ void VDBLanguageRoot_interpreted::AddProjectMethod(const qov::VString& name, con
     for (Handle& line : slot)
         DisposeFormula(line);
     slot = lines;
+    IDBMethodResolver::MethodsChanged();
 }
 
 const std::vector<Handle>* VDBLanguageRoot_interpreted::FindProjectMethod(const qov::VString& name) const

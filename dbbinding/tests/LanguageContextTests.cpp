@@ -12,6 +12,10 @@
 #include "language/syntax/VZqFormulaBuilder.h"
 #include "language/values/LanguageValue.h"
 #include "platform/fundo/errors/VErrorContext.h"
+#include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
+#include "platform/fundo/tests/FunctionTask.h"
+
 
 namespace {
 
@@ -97,6 +101,64 @@ TEST(LanguageContext, EndlessRecursionStopsOnTheStackGuard)
     EXPECT_EQ(context->GetCallDepth(), 0);
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
     context->Release();
+    root->Release();
+}
+
+// A process (here a fiber of the main thread, as cooperative processes are) keeps its own current
+// context through the switches to other processes of the same thread, which set theirs; a process
+// that starts has none, whatever the one before it on the thread had.
+TEST(LanguageContext, EachProcessSeesItsOwnCurrentContextAcrossSwitches)
+{
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* mine = new VDBLanguageContext_interpreted(root);
+    VDBLanguageContext* theirs[2] = {new VDBLanguageContext_interpreted(root), new VDBLanguageContext_interpreted(root)};
+    VDBLanguageContext* const before = VDBLanguageContext::GetCurrent();
+    VDBLanguageContext::SetCurrent(mine);
+
+    int mismatches = 0;
+    VDBLanguageContext* seenAtStart[2] = {mine, mine};
+    std::vector<qov::VRefPtr<qov::VTask>> tasks;
+    for (int i = 0; i < 2; ++i) {
+        tasks.push_back(qov::VRefPtr<qov::VTask>::AdoptRef(new FunctionTask([&, i] {
+            seenAtStart[i] = VDBLanguageContext::GetCurrent();
+            VDBLanguageContext::SetCurrent(theirs[i]);
+            for (int round = 0; round < 5; ++round) {
+                qov::VTaskMgr::YieldNow();
+                if (VDBLanguageContext::GetCurrent() != theirs[i])
+                    ++mismatches;
+            }
+            VDBLanguageContext::SetCurrent(nullptr);
+            if (VDBLanguageContext::GetCurrent() != nullptr)
+                ++mismatches;
+        })));
+    }
+    for (auto& task : tasks)
+        ASSERT_TRUE(task->Run());
+    for (auto& task : tasks) {
+        while (task->GetState() != qov::TS_DEAD) {
+            qov::VTaskMgr::YieldNow();
+            if (VDBLanguageContext::GetCurrent() != mine)
+                ++mismatches;
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(seenAtStart[0], nullptr);
+    EXPECT_EQ(seenAtStart[1], nullptr);
+    EXPECT_EQ(VDBLanguageContext::GetCurrent(), mine);
+
+    // A task that begins after one that ended on this thread starts without a context too.
+    VDBLanguageContext* seenLater = mine;
+    auto later = qov::VRefPtr<qov::VTask>::AdoptRef(
+        new FunctionTask([&] { seenLater = VDBLanguageContext::GetCurrent(); }));
+    ASSERT_TRUE(later->Run());
+    while (later->GetState() != qov::TS_DEAD)
+        qov::VTaskMgr::YieldNow();
+    EXPECT_EQ(seenLater, nullptr);
+
+    VDBLanguageContext::SetCurrent(before);
+    for (VDBLanguageContext* context : theirs)
+        context->Release();
+    mine->Release();
     root->Release();
 }
 

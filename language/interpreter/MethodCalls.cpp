@@ -1,13 +1,17 @@
 // Calls of project methods and plug-in commands from expressions, and parameter references.
 #include "language/interpreter/MethodCalls.h"
 
+#include <array>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/RuntimeZqLink.h"
@@ -43,6 +47,45 @@ bool HasError(calculLink* link) { return link->GetPendingError() != 0; }
 
 // The parameter arrays of the calls under way on this thread; each argument is evaluated in place.
 thread_local ZqVectorPool<champvar, 32, 256, ZqUnfilledAllocator<champvar>> gParamArrays;
+
+// The method a call site found by name, kept so that the next call through it does not look the
+// name up again. A line's execution form keeps one name per call token, so the address of the
+// name stands for the call site; the entry is taken only while that name, the root it was found
+// in (roots are numbered once for the program's life) and the methods' change stamp are the same,
+// so that a method added, replaced, dropped or renamed, or a call run for another database, finds
+// the method afresh. The lines stay owned by the root or its resolver.
+struct KnownCallSite {
+    const qov::VString* site = nullptr;
+    std::u16string name;
+    uint32_t root = 0;
+    uint64_t stamp = 0;
+    const std::vector<Handle>* lines = nullptr;
+};
+constexpr size_t kKnownCallSites = 64;
+thread_local std::array<KnownCallSite, kKnownCallSites> gKnownCallSites;
+
+// The lines of the named method for the context, none when it has no such method.
+const std::vector<Handle>* FindCalledMethod(VDBLanguageContext* context, const qov::VString& name)
+{
+    VDBLanguageRoot* root = context->GetRoot();
+    if (root == nullptr)
+        return nullptr;
+    const uint64_t stamp = IDBMethodResolver::GetMethodsStamp();
+    KnownCallSite& known = gKnownCallSites[(reinterpret_cast<uintptr_t>(&name) >> 4) % kKnownCallSites];
+    if (known.site == &name && known.root == root->GetRootID() && known.stamp == stamp &&
+        known.name == name.View())
+        return known.lines;
+    const std::vector<Handle>* lines = root->FindProjectMethod(name);
+    // Only what was found is kept: a missing method is reported by the full path each time.
+    if (lines != nullptr && IDBMethodResolver::GetMethodsStamp() == stamp) {
+        known.site = &name;
+        known.name.assign(name.View());
+        known.root = root->GetRootID();
+        known.stamp = stamp;
+        known.lines = lines;
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -101,7 +144,10 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
         copy2cv(params[0], result);
         SetUndefined(params[0]);
     } else if (!failed && !HasError(link)) {
-        code = context->ExecuteProjectMethod(name, int32_t(params.size()) - 1, params.data());
+        const int32_t count = int32_t(params.size()) - 1;
+        const std::vector<Handle>* lines = FindCalledMethod(context, name);
+        code = lines != nullptr ? context->ExecuteProjectMethod(lines, name, count, params.data())
+                                : context->ExecuteProjectMethod(name, count, params.data());
         // Errors the run left on the task's stack (deferred ones among them) are the call's.
         if (code == 0 && !qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty())
             code = context->CheckErrorStack(false);

@@ -1,10 +1,14 @@
-// Parameter references read as command arguments (ParseParameter), and the forms of values that
-// plug-in commands receive.
+// Parameter references read as command arguments (ParseParameter), the forms of values that
+// plug-in commands receive, and project method calls finding their method as methods change.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "dbbinding/interface/IDBMethodResolver.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/MethodCalls.h"
 #include "language/interpreter/ZqErrors.h"
@@ -62,6 +66,110 @@ TEST_F(ParameterReferences, NumbersIndexesAndWhatIsNoParameter)
     // Anything else is no parameter reference.
     EXPECT_FALSE(Parse("v", 300, 1, token, error));
     EXPECT_EQ(0, error);
+}
+
+// --- Project method calls as the methods change
+
+// Methods as a structure's store hands them out: every change gives new lines and moves the stamp;
+// the lines of a changed method are freed only after its new ones exist, so that they never share
+// an address.
+class ChangingMethods : public IDBMethodResolver {
+public:
+    const std::vector<Handle>* FindMethod(const qov::VString& name) override
+    {
+        const auto found = fMethods.find(name.ToUTF8());
+        return found != fMethods.end() ? found->second.get() : nullptr;
+    }
+    void Set(const std::string& name, std::vector<Handle> lines)
+    {
+        auto fresh = std::make_unique<std::vector<Handle>>(std::move(lines));
+        std::unique_ptr<std::vector<Handle>>& slot = fMethods[name];
+        std::swap(slot, fresh);
+        Free(fresh);
+        MethodsChanged();
+    }
+    void Drop(const std::string& name)
+    {
+        const auto found = fMethods.find(name);
+        if (found == fMethods.end())
+            return;
+        Free(found->second);
+        fMethods.erase(found);
+        MethodsChanged();
+    }
+    ~ChangingMethods() override
+    {
+        for (auto& [name, lines] : fMethods)
+            Free(lines);
+    }
+
+private:
+    static void Free(std::unique_ptr<std::vector<Handle>>& lines)
+    {
+        if (lines == nullptr)
+            return;
+        for (Handle& line : *lines)
+            DisposeFormula(line);
+        lines.reset();
+    }
+    std::map<std::string, std::unique_ptr<std::vector<Handle>>> fMethods;
+};
+
+class CalledMethods : public LanguageContextTest {};
+
+// The same call site (one line of a method run again and again) reaches the method as it is at
+// each call: edited, deleted, added again, renamed, from another resolver, from the root's own
+// methods, and another database's method of that name when the line runs for that database.
+TEST_F(CalledMethods, ACallSiteReachesTheMethodAsItIsAtEachCall)
+{
+    ChangingMethods store;
+    ChangingMethods other;
+    fRoot->SetMethodResolver(&store);
+    fRoot->AddProjectMethod(qov::VString("caller"), MethodLines("vR:=callee", {"callee"}));
+    const auto returns = [](int n) { return MethodLines("$0:=" + std::to_string(n)); };
+
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        int16_t code;
+        double result;
+    } steps[] = {
+        {"first", [&] { store.Set("callee", returns(1)); }, 0, 1},
+        {"again", [] {}, 0, 1},
+        {"edited", [&] { store.Set("callee", returns(2)); }, 0, 2},
+        {"deleted", [&] { store.Drop("callee"); }, kErrMethodNotFound, 2},
+        {"added again", [&] { store.Set("callee", returns(4)); }, 0, 4},
+        {"renamed", [&] { store.Drop("callee"); store.Set("renamed", returns(5)); }, kErrMethodNotFound, 4},
+        {"back", [&] { store.Set("callee", returns(6)); }, 0, 6},
+        {"another resolver", [&] { other.Set("callee", returns(7)); fRoot->SetMethodResolver(&other); }, 0, 7},
+        {"the root's own", [&] { fRoot->AddProjectMethod(qov::VString("callee"), returns(8)); }, 0, 8},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        EXPECT_EQ(step.code, fContext->ExecuteProjectMethod(qov::VString("caller"), -1, nullptr)) << step.what;
+        EXPECT_EQ(step.result, ProcessReal("vR")) << step.what;
+        fContext->SetError(0);
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    }
+
+    // The caller's very lines run for another database, which has a method of that name too.
+    VDBLanguageRoot* root = new VDBLanguageRoot_interpreted(true);
+    VDBLanguageContext* context = new VDBLanguageContext_interpreted(root);
+    root->AddProjectMethod(qov::VString("callee"), returns(9));
+    const std::vector<Handle>* caller = fRoot->FindProjectMethod(qov::VString("caller"));
+    ASSERT_NE(nullptr, caller);
+    EXPECT_EQ(0, context->ExecuteProjectMethod(caller, qov::VString("caller"), -1, nullptr));
+    const uint8_t name[] = {2, 'v', 'R'};
+    const champvar* seen = context->GetVariableValue(1, name, 0);
+    ASSERT_NE(nullptr, seen);
+    double x = 0;
+    CVToReal(*seen, x, false);
+    EXPECT_EQ(9, x);
+    EXPECT_EQ(0, fContext->ExecuteProjectMethod(qov::VString("caller"), -1, nullptr));
+    EXPECT_EQ(8, ProcessReal("vR"));
+    context->Release();
+    root->Release();
+    fRoot->SetMethodResolver(nullptr);
 }
 
 }  // namespace

@@ -10,26 +10,16 @@
 #include "platform/fenestra/VWindow.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "platform/fundo/tests/FunctionTask.h"
 
 // A cooperative process numbered n whose body is a function.
-class TestProcess : public qov::VTask {
+class TestProcess : public FunctionTask {
 public:
-    TestProcess(int32_t number, std::function<void()> body)
-        : VTask(nullptr, 0, qov::eTaskStyleCooperative, nullptr), fBody(std::move(body))
+    TestProcess(int32_t number, std::function<void()> body) : FunctionTask(std::move(body))
     {
         SetKind('zqut');
         SetRefNum(number);
     }
-
-protected:
-    bool DoRun() override
-    {
-        fBody();
-        return false;
-    }
-
-private:
-    std::function<void()> fBody;
 };
 
 // Creates process n in the scheduler; the scheduler keeps the task.
