@@ -39,8 +39,7 @@ constexpr qov::sLONG8 kEvalExpressionStackGuard = 32768;
 
 bool EvalIsFlowKeyword(uint8_t kind)
 {
-    return (kind >= tantque && kind <= endcase) || (kind >= pour && kind <= jusqua) || kind == tokenForEach ||
-           kind == tokenEndForEach;
+    return ZqIsFlowKeyword(kind);
 }
 
 const champoper kEvalEndToken = {plusrien, 0, {}};
@@ -153,22 +152,31 @@ bool EvalReadIndex(calculLink* link, int32_t& index)
 }
 
 // The element indexes in braces after a variable: count of indexes read (0, 1 or 2), -1 on error.
+// One element index, its "{" read: false (error raised) when it is not a number, not closed by
+// "}" or -1.
+bool EvalReadElementIndex(calculLink* link, int32_t& index)
+{
+    if (!EvalReadIndex(link, index))
+        return false;
+    if (link->fToken->kind != rightbracket) {
+        syntax(kErrUnexpectedToken, link);
+        return false;
+    }
+    // -1 stands for "no index" in a reference: as an index it is out of range.
+    if (index == -1) {
+        syntax(kErrIndexOutOfRange, link);
+        return false;
+    }
+    return true;
+}
+
 int EvalReadElementIndexes(calculLink* link, int32_t indexes[2])
 {
     int count = 0;
     for (uint8_t next = link->PeekKind(); next == leftbracket && count < 2; next = link->PeekKind()) {
         link->nextchamp();
-        if (!EvalReadIndex(link, indexes[count]))
+        if (!EvalReadElementIndex(link, indexes[count]))
             return -1;
-        if (link->fToken->kind != rightbracket) {
-            syntax(kErrUnexpectedToken, link);
-            return -1;
-        }
-        // -1 stands for "no index" in a reference: as an index it is out of range.
-        if (indexes[count] == -1) {
-            syntax(kErrIndexOutOfRange, link);
-            return -1;
-        }
         ++count;
     }
     return count;
@@ -379,28 +387,35 @@ bool EvalPostfixFollows(calculLink* link)
     return next == pointeur || next == tokenMember || next == tokenLeftSubscript || next == leftstring;
 }
 
+// A process or local variable of the running line whose record is kept (at: the position just
+// after its token), read whole, that holds a real or a long integer: its payload is the whole
+// value (the copy the general path makes, with its flags cleared). False, with nothing read,
+// otherwise.
+inline bool EvalReadKeptNumber(calculLink* link, uint8_t kind, int16_t at, champvar& result)
+{
+    if (kind == globglobvar || link->fShape->slotCount == 0)
+        return false;
+    const auto& slots = link->fLink->fSlotBlocks[size_t(link->fShape->slotBlock)];
+    for (int i = 0; i < link->fShape->slotCount; ++i) {
+        if (slots[size_t(i)].at != at)
+            continue;
+        const champvar& stored = slots[size_t(i)].record->value;
+        if (stored.typ != kCV_Real && stored.typ != kCV_LongInt)
+            return false;
+        result.typ = stored.typ;
+        result.flags = 0;
+        std::memcpy(&result.real, &stored.real, 8);
+        return true;
+    }
+    return false;
+}
+
 // Reads a variable (with its element indexes) into the value.
 void EvalReadVariable(calculLink* link, const champoper& token, champvar& result)
 {
     const int16_t at = link->fPosition;
-    // A process or local variable of the running line whose record is kept, without an index, that
-    // holds a real or a long integer: its payload is the whole value (the copy the general path
-    // makes, with its flags cleared).
-    if (link->fShape != nullptr && token.kind != globglobvar && link->fShape->slotCount > 0 &&
-        link->PeekKind() != leftbracket) {
-        const auto& slots = link->fLink->fSlotBlocks[size_t(link->fShape->slotBlock)];
-        for (int i = 0; i < link->fShape->slotCount; ++i) {
-            if (slots[size_t(i)].at != at)
-                continue;
-            const champvar& stored = slots[size_t(i)].record->value;
-            if (stored.typ != kCV_Real && stored.typ != kCV_LongInt)
-                break;
-            result.typ = stored.typ;
-            result.flags = 0;
-            std::memcpy(&result.real, &stored.real, 8);
-            return;
-        }
-    }
+    if (link->fShape != nullptr && link->PeekKind() != leftbracket && EvalReadKeptNumber(link, token.kind, at, result))
+        return;
     EvalVariableRef ref;
     EvalRefFromToken(token, ref);
     int32_t indexes[2] = {-1, -1};
@@ -447,6 +462,8 @@ bool EvalParameterNumber(calculLink* link, const champoper& token, int32_t& n, i
     return true;
 }
 
+void EvalReadParameterWhole(const champvar* cell, champvar& result);
+
 // Reads $n: out of the parameters passed, the value is undefined.
 void EvalReadParameter(calculLink* link, const champoper& token, champvar& result)
 {
@@ -461,10 +478,7 @@ void EvalReadParameter(calculLink* link, const champoper& token, champvar& resul
         if (count < 0)
             return;
         if (count == 0) {
-            if (IsArrayKind(cell->typ))
-                EvalSetReal(result, GetArrayCurrentIndex(*cell));
-            else if (!copycv(*cell, result))
-                EvalSetUndefined(result);
+            EvalReadParameterWhole(cell, result);
             return;
         }
         const int16_t r = EvalReadElement(*cell, indexes[0], indexes[1], result);
@@ -474,8 +488,24 @@ void EvalReadParameter(calculLink* link, const champoper& token, champvar& resul
         }
         return;
     }
+    EvalReadParameterWhole(cell, result);
+}
+
+// The value of a parameter's cell (none: out of the parameters passed) read without an index: an
+// array gives its selected element number, any other value a copy.
+void EvalReadParameterWhole(const champvar* cell, champvar& result)
+{
     if (cell == nullptr)
         return;
+    if (IsArrayKind(cell->typ)) {
+        EvalSetReal(result, GetArrayCurrentIndex(*cell));
+        return;
+    }
+    if (cell->typ == kCV_Blob) {
+        if (!copycv(*cell, result))
+            EvalSetUndefined(result);
+        return;
+    }
     if (cell->typ == kCV_Real || cell->typ == kCV_LongInt) {
         // The payload is the whole value.
         result.typ = cell->typ;
@@ -978,30 +1008,9 @@ void calculLink::GetConstanteValue(const champoper& token, champvar& value)
             }
             break;
         }
-        case 1:
-            value.typ = kCV_Real;
-            value.real = token.GetReal();
-            break;
-        case 4:
-            value.typ = kCV_Date;
-            value.date.day = token.GetWord(4);
-            value.date.month = token.GetWord(6);
-            value.date.year = token.GetWord(8);
-            break;
-        case 9:
-            value.typ = kCV_LongInt;
-            value.longint = token.GetLong(4);
-            break;
-        case 11:
-            value.typ = kCV_Time;
-            value.time = token.GetLong(4);
-            break;
-        case 25: {
-            value.typ = kCV_Long8;
-            std::memcpy(&value.long8, token.Bytes() + 4, 8);
-            break;
-        }
         default:
+            if (!ZqConstantNumber(token, value))
+                EvalSetUndefined(value);
             break;
     }
 }
@@ -1081,9 +1090,18 @@ void EvalOperandPostfix(calculLink* link, champvar& operand, bool dereferenceMem
 
 }  // namespace
 
+static int16_t EvalCompiledExpression(champvar& result, calculLink* link, const ZqCompiledExpression& expression,
+                                      bool* operandRead);
+
 int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead)
 {
     EvalSetUndefined(result);
+    // A method's running line: its expressions are compiled once, and run from that form.
+    if (link->fForm != nullptr && link->fShape != nullptr && link->fTargetMode == 0) {
+        const ZqCompiledExpression* compiled = link->fForm->ExpressionAt(link->fPosition);
+        if (compiled != nullptr)
+            return EvalCompiledExpression(result, link, *compiled, operandRead);
+    }
     return EvalExpressionLoop(result, link, stopAtAssignment, operandRead, nullptr);
 }
 
@@ -1139,6 +1157,50 @@ inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_
     return true;
 }
 
+// Combines an operand (which it frees) with what was accumulated, under the pending operator, the
+// operand negated first when asked: the operator table's answer, numbers computed in place when the
+// execution form is on. False when the operator table refuses the pair: its error raised, the
+// result undefined.
+bool EvalCombine(champvar& result, champvar& operand, uint8_t op, bool negate, const EvalTextTail* tail,
+                 calculLink* link, VDBLanguageContext* context)
+{
+    if (ZqExecutionFormEnabled()) {
+        if (negate && (operand.typ == kCV_Real || operand.typ == kCV_LongInt)) {
+            // Negated first, as the operator table does.
+            if (operand.typ == kCV_Real)
+                operand.real = -operand.real;
+            else
+                operand.longint = int32_t(0 - uint32_t(operand.longint));
+            negate = false;
+        }
+        if (!negate && op == kOperMultiply && result.typ == kCV_Undefined) {
+            // The first operand: the operator table would copy it into the result and free it.
+            copy2cv(operand, result);
+            return true;
+        }
+        if (EvalCombineNumbers(result, operand, op, negate, tail, context))
+            return true;
+        if (!negate && result.typ == kCV_LongInt && operand.typ == kCV_LongInt &&
+            do_oper_longs(result.longint, operand.longint, op, result)) {
+            result.flags = 0;
+            return true;
+        }
+    }
+    champvar combined;
+    EvalSetUndefined(combined);
+    const int16_t code = do_oper(result, operand, op, combined, negate, context);
+    DisposeCV(result);
+    DisposeCV(operand);
+    if (code != 0) {
+        DisposeCV(combined);
+        EvalSetUndefined(result);
+        syntax(code, link);
+        return false;
+    }
+    copy2cv(combined, result);
+    return true;
+}
+
 // Whether the stack has less room left than an expression needs: measured against the run's
 // floor when the evaluator runs a method's line, else asked of the task.
 inline bool EvalStackIsLow(const calculLink* link)
@@ -1149,8 +1211,10 @@ inline bool EvalStackIsLow(const calculLink* link)
     return qov::VTask::GetCurrentFreeStackSize() < kEvalExpressionStackGuard;
 }
 
-int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
-                           EvalTextTail* tail)
+// What every expression does first: no operand read yet, no stop token, and the stack checked.
+// The top context, which holds the pending error (it stays the same while a method of the process
+// runs); none when the stack is too low, the stack alert raised.
+inline VDBLanguageContext* EvalExpressionStart(calculLink* link, bool* operandRead)
 {
     if (operandRead != nullptr)
         *operandRead = false;
@@ -1159,13 +1223,19 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
     if (EvalStackIsLow(link)) {
         EvalStackAlert(link);
         link->fStoppedOnParen = 1;
-        return link->GetContext()->GetError();
+        return nullptr;
     }
+    return link->fLink != nullptr && link->fLink->fTop != nullptr ? link->fLink->fTop
+                                                                  : link->GetContext()->GetParentOwner();
+}
+
+int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
+                           EvalTextTail* tail)
+{
+    VDBLanguageContext* const top = EvalExpressionStart(link, operandRead);
+    if (top == nullptr)
+        return link->GetContext()->GetError();
     VDBLanguageContext* context = link->GetContext();
-    // The pending error is read on the top context, found once: it stays the same while a method of
-    // the process runs.
-    VDBLanguageContext* const top =
-        link->fLink != nullptr && link->fLink->fTop != nullptr ? link->fLink->fTop : context->GetParentOwner();
     // With a text tail, the loop resumes right after "$v +".
     const bool resumed = tail != nullptr;
     uint8_t pending = resumed ? kOperPlus : kOperMultiply;
@@ -1204,17 +1274,9 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
             break;
         }
         if (kind == operation) {
-            const uint8_t op = token.At(2);
-            if (expectOperand) {
-                if (op == kOperMinus)
-                    negate = !negate;
-                else if (op != kOperMultiply) {
-                    syntax(kErrOperatorExpected, link);
-                    break;
-                }
-            } else {
-                pending = op;
-                expectOperand = true;
+            if (!ZqReadOperator(token.At(2), pending, negate, expectOperand)) {
+                syntax(kErrOperatorExpected, link);
+                break;
             }
             first = false;
             continue;
@@ -1342,29 +1404,8 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
                 break;
             }
         }
-        if (ZqExecutionFormEnabled() && !negate && pending == kOperMultiply && result.typ == kCV_Undefined) {
-            // The first operand: the operator table would copy it into the result and free it.
-            copy2cv(operand, result);
-            expectOperand = false;
-            continue;
-        }
-        if (ZqExecutionFormEnabled() && EvalCombineNumbers(result, operand, pending, negate, tail, context)) {
-            pending = kOperMultiply;
-            expectOperand = false;
-            continue;
-        }
-        champvar combined;
-        EvalSetUndefined(combined);
-        const int16_t code = do_oper(result, operand, pending, combined, negate, context);
-        DisposeCV(result);
-        DisposeCV(operand);
-        if (code != 0) {
-            DisposeCV(combined);
-            EvalSetUndefined(result);
-            syntax(code, link);
+        if (!EvalCombine(result, operand, pending, negate, tail, link, context))
             break;
-        }
-        copy2cv(combined, result);
         pending = kOperMultiply;
         negate = false;
         expectOperand = false;
@@ -1372,7 +1413,99 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
     return top->GetErrorAsTop();
 }
 
+// Reads one operand of a compiled expression as the loop reads it from its tokens, the evaluator
+// left after the operand's last token.
+void EvalCompiledOperand(calculLink* link, const ZqCompiledOperand& term, champvar& operand)
+{
+    EvalSetUndefined(operand);
+    link->fPosition = term.start;
+    link->fLastPosition = term.start;
+    switch (term.kind) {
+        case ZqCompiledOperand::kNumber:
+            operand.typ = term.number.typ;
+            std::memcpy(&operand.real, &term.number.real, 8);
+            return;
+        case ZqCompiledOperand::kText:
+            link->GetConstanteValue(*term.token, operand);
+            return;
+        case ZqCompiledOperand::kNamedConstant:
+            VZqConstantsManager::Get()->GetValue(term.token->Bytes() + 2, operand);
+            return;
+        case ZqCompiledOperand::kVariable: {
+            if (EvalReadKeptNumber(link, term.token->kind, term.start, operand))
+                return;
+            EvalVariableRef ref;
+            EvalRefFromToken(*term.token, ref);
+            EvalReadRef(link, ref, operand, term.start);
+            return;
+        }
+        case ZqCompiledOperand::kElement: {
+            link->nextchamp();  // "{"
+            int32_t index = 0;
+            if (!EvalReadElementIndex(link, index))
+                return;
+            EvalVariableRef ref;
+            EvalRefFromToken(*term.token, ref);
+            ref.first = index;
+            EvalReadRef(link, ref, operand, term.start);
+            return;
+        }
+        case ZqCompiledOperand::kParameter: {
+            const int32_t n = term.parameter;
+            EvalReadParameterWhole(link->fParams != nullptr && n <= link->fParamCount ? &link->fParams[n] : nullptr,
+                                   operand);
+            return;
+        }
+        case ZqCompiledOperand::kGroup:
+            EvalCompiledExpression(operand, link, *term.inner, nullptr);
+            return;
+        default:
+            return;
+    }
+}
+
 }  // namespace
+
+// The loop above, run from an expression's compiled form: the same operands read in the same
+// order, combined by the same rules, with the same errors, and the evaluator left as the loop
+// leaves it (after the token that ends the expression, that token current, or after the operand
+// whose reading or combining failed).
+static int16_t EvalCompiledExpression(champvar& result, calculLink* link, const ZqCompiledExpression& expression,
+                                      bool* operandRead)
+{
+    VDBLanguageContext* const top = EvalExpressionStart(link, operandRead);
+    if (top == nullptr)
+        return link->GetContext()->GetError();
+    VDBLanguageContext* context = link->GetContext();
+    if (top->GetErrorAsTop() != 0)
+        return top->GetErrorAsTop();
+    for (const ZqCompiledOperand& term : expression.operands) {
+        champvar operand;
+        EvalCompiledOperand(link, term, operand);
+        if (operandRead != nullptr)
+            *operandRead = true;
+        if (top->GetErrorAsTop() != 0) {
+            DisposeCV(operand);
+            return top->GetErrorAsTop();
+        }
+        link->fPosition = term.end;
+        link->fLastPosition = term.end;
+        if (!EvalCombine(result, operand, term.oper, term.negate, nullptr, link, context))
+            return top->GetErrorAsTop();
+    }
+    link->fPosition = expression.end;
+    link->fLastPosition = expression.end;
+    if (expression.stopAt < 0) {
+        link->fBuffer.kind = plusrien;
+        link->fBuffer.flags = 0;
+        link->fToken = &link->fBuffer;
+    } else {
+        link->fToken = &link->fForm->RecordAt(expression.stopAt);
+    }
+    link->fStoppedOnSemicolon = expression.stopKind == virgule;
+    link->fStoppedOnParen = expression.stopKind == parend;
+    return top->GetErrorAsTop();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Statements
@@ -1631,19 +1764,11 @@ bool EvalTryUpdateInPlace(calculLink* link, const champoper& target, int16_t tar
         return true;
     }
     // Reading a variable or a constant runs no code: the record is still the variable's.
-    champvar& stored = record->value;
-    champvar left, combined;
-    copy2cv(stored, left);  // a number: the shallow copy is whole
-    left.flags = 0;
-    EvalSetUndefined(combined);
-    const int16_t code = do_oper(left, right, kOperPlus, combined, false, context);
-    DisposeCV(left);
-    DisposeCV(right);
-    if (code != 0) {
-        DisposeCV(combined);
-        syntax(code, link);
+    champvar combined;
+    copy2cv(record->value, combined);  // a number: the shallow copy is whole
+    combined.flags = 0;
+    if (!EvalCombine(combined, right, kOperPlus, false, nullptr, link, context))
         return true;
-    }
     const int16_t r = table->SetAttributedValue(record, &combined, kSetValueMove | kSetValueConvert);
     if (r != 0) {
         DisposeCV(combined);

@@ -200,6 +200,194 @@ ZqFormulaForm::ZqFormulaForm(calcrec formula) : fLength(GetFormulaStreamLength(f
     }
 }
 
+bool ZqConstantNumber(const champoper& token, champvar& value)
+{
+    value.flags = 0;
+    switch (token.At(2)) {
+        case 1:
+            value.typ = kCV_Real;
+            value.real = token.GetReal();
+            return true;
+        case 4:
+            value.typ = kCV_Date;
+            value.date.day = token.GetWord(4);
+            value.date.month = token.GetWord(6);
+            value.date.year = token.GetWord(8);
+            return true;
+        case 9:
+            value.typ = kCV_LongInt;
+            value.longint = token.GetLong(4);
+            return true;
+        case 11:
+            value.typ = kCV_Time;
+            value.time = token.GetLong(4);
+            return true;
+        case 25:
+            value.typ = kCV_Long8;
+            std::memcpy(&value.long8, token.Bytes() + 4, 8);
+            return true;
+        default:
+            return false;
+    }
+}
+
+namespace {
+
+// Deeper groups are left to the evaluator, which checks its stack at each level.
+constexpr int kMostCompiledDepth = 32;
+
+bool EndsExpression(uint8_t kind)
+{
+    return kind == parend || kind == virgule || kind == plusrien || kind == rightbracket || kind == rightstring ||
+           kind == tokenRightSubscript;
+}
+
+// What may follow an operand and work on it: a dereference, a member, a subscript, a character
+// index.
+bool IsPostfix(uint8_t kind)
+{
+    return kind == pointeur || kind == tokenMember || kind == tokenLeftSubscript || kind == leftstring;
+}
+
+}  // namespace
+
+uint8_t ZqFormulaForm::KindAt(int16_t& at) const
+{
+    while (at >= 0 && at < fLength) {
+        const int16_t next = fEntries[size_t(at)].next;
+        if (next <= 0)
+            return errchar;  // not read: never compiled over
+        const uint8_t kind = fRecords[size_t(fEntries[size_t(at)].record)].kind;
+        if (!ZqIsFlowKeyword(kind))
+            return kind;
+        at = next;
+    }
+    return plusrien;
+}
+
+// Reads the tokens as the evaluator's expression loop does, and gives up wherever the loop would
+// run code, raise an error of its own or apply anything to an operand.
+const ZqCompiledExpression* ZqFormulaForm::Compile(int16_t position, int depth)
+{
+    if (fExpressionAt.empty())
+        fExpressionAt.assign(size_t(fLength), 0);
+    if (depth > kMostCompiledDepth || position < 0 || position >= fLength) {
+        if (position >= 0 && position < fLength)
+            fExpressionAt[size_t(position)] = -1;
+        return nullptr;
+    }
+    const int32_t known = fExpressionAt[size_t(position)];
+    if (known != 0)
+        return known > 0 ? fExpressions[size_t(known - 1)].get() : nullptr;
+    fExpressionAt[size_t(position)] = -1;  // until it is made
+    auto expression = std::make_unique<ZqCompiledExpression>();
+    expression->start = position;
+    uint8_t pending = kOperMultiply;
+    bool negate = false;
+    bool expectOperand = true;
+    int16_t at = position;
+    for (;;) {
+        const uint8_t kind = KindAt(at);
+        if (at >= fLength) {
+            expression->stopKind = plusrien;
+            expression->stopAt = -1;
+            expression->end = at;
+            break;
+        }
+        const int16_t tokenAt = at;
+        const champoper& token = fRecords[size_t(fEntries[size_t(at)].record)];
+        at = fEntries[size_t(at)].next;
+        if (kind == errchar)
+            return nullptr;
+        if (EndsExpression(kind)) {
+            expression->stopKind = kind;
+            expression->stopAt = tokenAt;
+            expression->end = at;
+            break;
+        }
+        if (kind == operation) {
+            if (!ZqReadOperator(token.At(2), pending, negate, expectOperand))
+                return nullptr;
+            continue;
+        }
+        if (kind == comment)
+            continue;
+        ZqCompiledOperand operand;
+        operand.oper = pending;
+        operand.negate = negate;
+        operand.start = at;
+        operand.token = &token;
+        int16_t after = at;
+        switch (kind) {
+            case constante:
+                if (ZqConstantNumber(token, operand.number))
+                    operand.kind = ZqCompiledOperand::kNumber;
+                else if (token.At(2) == 0)
+                    operand.kind = ZqCompiledOperand::kText;
+                else
+                    return nullptr;
+                if (KindAt(after) == leftstring)
+                    return nullptr;
+                break;
+            case xconstant:
+                operand.kind = ZqCompiledOperand::kNamedConstant;
+                if (KindAt(after) == leftstring)
+                    return nullptr;
+                break;
+            case localvar: case variab: case globglobvar: {
+                uint8_t next = KindAt(after);
+                if (next == leftbracket) {
+                    operand.kind = ZqCompiledOperand::kElement;
+                    operand.inner = Compile(fEntries[size_t(after)].next, depth + 1);
+                    if (operand.inner == nullptr || operand.inner->stopKind != rightbracket)
+                        return nullptr;
+                    after = operand.inner->end;
+                    next = KindAt(after);
+                    if (next == leftbracket)
+                        return nullptr;
+                } else {
+                    operand.kind = ZqCompiledOperand::kVariable;
+                }
+                if (IsPostfix(next))
+                    return nullptr;
+                at = operand.inner != nullptr ? operand.inner->end : at;
+                break;
+            }
+            case parametre: {
+                const int16_t n = token.GetWord(2);
+                if (n == -1)
+                    return nullptr;
+                operand.kind = ZqCompiledOperand::kParameter;
+                operand.parameter = n < 0 ? -int32_t(n) : n;
+                const uint8_t next = KindAt(after);
+                if (next == leftbracket || IsPostfix(next))
+                    return nullptr;
+                break;
+            }
+            case pareng:
+                operand.kind = ZqCompiledOperand::kGroup;
+                operand.inner = Compile(at, depth + 1);
+                if (operand.inner == nullptr || operand.inner->stopKind != parend)
+                    return nullptr;
+                at = operand.inner->end;
+                after = at;
+                if (IsPostfix(KindAt(after)))
+                    return nullptr;
+                break;
+            default:
+                return nullptr;
+        }
+        operand.end = at;
+        expression->operands.push_back(operand);
+        pending = kOperMultiply;
+        negate = false;
+        expectOperand = false;
+    }
+    fExpressions.push_back(std::move(expression));
+    fExpressionAt[size_t(position)] = int32_t(fExpressions.size());
+    return fExpressions.back().get();
+}
+
 ZqMethodLines* ZqMethodLines::Get(const std::vector<calcrec>* lines)
 {
     if (lines == nullptr)

@@ -9,8 +9,71 @@
 
 #include "language/interpreter/FieldAccess.h"
 #include "language/interpreter/Interpreter.h"
+#include "language/interpreter/Operators.h"
 #include "language/syntax/Formula.h"
 #include "platform/fundo/strings/VString.h"
+
+// The keywords that open or close a method's blocks: the evaluator reads past them.
+inline bool ZqIsFlowKeyword(uint8_t kind)
+{
+    return (kind >= tantque && kind <= endcase) || (kind >= pour && kind <= jusqua) || kind == tokenForEach ||
+           kind == tokenEndForEach;
+}
+
+// An operator token of an expression: where an operand is expected, "-" negates the operand and
+// "*" is passed over (any other operator there is an error: false); after an operand it becomes
+// the pending operator.
+inline bool ZqReadOperator(uint8_t op, uint8_t& pending, bool& negate, bool& expectOperand)
+{
+    if (!expectOperand) {
+        pending = op;
+        expectOperand = true;
+    } else if (op == kOperMinus) {
+        negate = !negate;
+    } else if (op != kOperMultiply) {
+        return false;
+    }
+    return true;
+}
+
+// The value of a constant token that is a number, a date or a time; false for a text constant (its
+// value depends on the context's Unicode mode) and any other token.
+bool ZqConstantNumber(const champoper& token, champvar& value);
+
+struct ZqCompiledExpression;
+
+// One operand of a compiled expression, with what combines it with the value accumulated before it.
+struct ZqCompiledOperand {
+    enum : uint8_t {
+        kNumber,         // a number, a date or a time constant, made once
+        kText,           // a text constant (its value depends on the context)
+        kNamedConstant,  // a constant of the language, by name
+        kVariable,       // a local, process or interprocess variable read whole
+        kElement,        // an element of an array or a byte of a BLOB variable, one index
+        kParameter,      // $n read whole
+        kGroup,          // an expression in parentheses
+    };
+    uint8_t kind = kNumber;
+    uint8_t oper = 0;     // the operator in effect when it was read
+    bool negate = false;  // an odd number of "-" before it
+    int16_t start = 0;    // the position just after its first token
+    int16_t end = 0;      // the position after its last token
+    int32_t parameter = 0;
+    const champoper* token = nullptr;              // its first token, a record of the form
+    const ZqCompiledExpression* inner = nullptr;   // the group's expression, or the element's index
+    champvar number;
+};
+
+// An expression as the evaluator reads it from one position: its operands in order, and the token
+// that ends it. Only expressions whose tokens are all of the kinds above, operators and comments
+// are compiled; the evaluator reads every other one from its tokens.
+struct ZqCompiledExpression {
+    std::vector<ZqCompiledOperand> operands;
+    int16_t start = 0;    // the position of its first token
+    uint8_t stopKind = plusrien;
+    int16_t stopAt = -1;  // the position of the token that ends it; -1 past the last token
+    int16_t end = 0;      // the position after that token
+};
 
 class ZqFormulaForm {
 public:
@@ -42,8 +105,25 @@ public:
     // What is kept of the table and field a field token of the form designates; none for a token
     // that is not one of the form's records.
     ZqFieldResolution* FieldResolutionOf(const champoper& token);
+    // The compiled form of the expression that starts at position, made the first time it is
+    // asked; none where the expression holds anything the compiled form does not take.
+    const ZqCompiledExpression* ExpressionAt(int16_t position)
+    {
+        if (position < 0 || position >= fLength)
+            return nullptr;
+        if (fExpressionAt.empty())
+            fExpressionAt.assign(size_t(fLength), 0);
+        const int32_t known = fExpressionAt[size_t(position)];
+        if (known > 0)
+            return fExpressions[size_t(known - 1)].get();
+        return known == 0 ? Compile(position, 0) : nullptr;
+    }
 
 private:
+    const ZqCompiledExpression* Compile(int16_t position, int depth);
+    // The kind of the token at position, keywords passed over; its position in at.
+    uint8_t KindAt(int16_t& at) const;
+
     explicit ZqFormulaForm(calcrec formula);
     ~ZqFormulaForm() = default;
 
@@ -58,6 +138,9 @@ private:
     std::vector<champoper> fRecords;
     std::vector<std::unique_ptr<qov::VString>> fNames;  // by record, made when asked
     std::vector<ZqFieldResolution> fFields;             // by record, made when asked
+    // By start position: 0 not tried yet, -1 not compiled, else 1 + the index of its expression.
+    std::vector<int32_t> fExpressionAt;
+    std::vector<std::unique_ptr<ZqCompiledExpression>> fExpressions;
 };
 
 // What the runs of a method learnt of its lines, kept for its next runs on this thread: each line's

@@ -138,6 +138,8 @@ void OperLongTable(do_operLink& link)
     link.notHandled = false;
     const int32_t l = link.left->longint;
     const int32_t r = link.right->longint;
+    if (do_oper_longs(l, r, link.op, *link.result))
+        return;
     const uint32_t ul = uint32_t(l), ur = uint32_t(r);
     champvar& result = *link.result;
     auto setLong = [&](uint32_t v) {
@@ -145,22 +147,7 @@ void OperLongTable(do_operLink& link)
         result.longint = int32_t(v);
     };
     switch (link.op) {
-        case kOperPlus: setLong(ul + ur); break;
-        case kOperMinus: setLong(ul - ur); break;
-        case kOperMultiply: setLong(ul * ur); break;
-        case kOperDivide: OperSetReal(link, double(l) / double(r)); break;
-        case kOperLess: OperSetBoolean(link, l < r); break;
-        case kOperGreater: OperSetBoolean(link, l > r); break;
-        case kOperEqual: OperSetBoolean(link, l == r); break;
-        case kOperNotEqual: OperSetBoolean(link, l != r); break;
-        case kOperLessOrEqual: OperSetBoolean(link, l <= r); break;
-        case kOperGreaterOrEqual: OperSetBoolean(link, l >= r); break;
-        case kOperAnd: setLong(ul & ur); break;
-        case kOperOr: setLong(ul | ur); break;
-        case kOperXor: setLong(ul ^ ur); break;
         case kOperPower: OperSetReal(link, XpwrY(l, r)); break;
-        case kOperIntegerDivide: setLong(r == 0 ? 0 : uint32_t(int64_t(l) / r)); break;
-        case kOperModulo: setLong(r == 0 ? 0 : uint32_t(int64_t(l) % r)); break;
         // A count or bit number above 31 (compared as signed) gives 0, leaves left, or false; one
         // of 31 or less, negative ones included, is used modulo 32.
         case kOperShiftRight: setLong(r > 31 ? 0 : ul >> (ur & 31)); break;

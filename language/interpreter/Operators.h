@@ -45,6 +45,45 @@ enum : uint8_t {
 int16_t do_oper(champvar& left, champvar& right, uint8_t op, champvar& result, bool negateRight,
                 VDBLanguageContext* context);
 
+// Two long integers under an operator that the evaluator meets most (arithmetic with 32-bit
+// wrap-around, "/" as a real, integer division and "%" giving 0 for a divisor of 0, comparisons,
+// bitwise and, or, xor): what the operator table gives, into result. False, result untouched, for any other
+// operator.
+inline bool do_oper_longs(int32_t l, int32_t r, uint8_t op, champvar& result)
+{
+    const uint32_t ul = uint32_t(l), ur = uint32_t(r);
+    uint32_t whole;
+    bool answer;
+    switch (op) {
+        case kOperPlus: whole = ul + ur; break;
+        case kOperMinus: whole = ul - ur; break;
+        case kOperMultiply: whole = ul * ur; break;
+        case kOperAnd: whole = ul & ur; break;
+        case kOperOr: whole = ul | ur; break;
+        case kOperXor: whole = ul ^ ur; break;
+        case kOperIntegerDivide: whole = r == 0 ? 0 : uint32_t(int64_t(l) / r); break;
+        case kOperModulo: whole = r == 0 ? 0 : uint32_t(int64_t(l) % r); break;
+        case kOperDivide:
+            result.typ = kCV_Real;
+            result.real = double(l) / double(r);
+            return true;
+        case kOperLess: answer = l < r; goto comparison;
+        case kOperGreater: answer = l > r; goto comparison;
+        case kOperEqual: answer = l == r; goto comparison;
+        case kOperNotEqual: answer = l != r; goto comparison;
+        case kOperLessOrEqual: answer = l <= r; goto comparison;
+        case kOperGreaterOrEqual: answer = l >= r; goto comparison;
+        default: return false;
+    }
+    result.typ = kCV_LongInt;
+    result.longint = int32_t(whole);
+    return true;
+comparison:
+    result.typ = kCV_Boolean;
+    result.boolean = answer ? 1 : 0;
+    return true;
+}
+
 // The remainder of two reals as "%" gives it: both rounded to long integers first; 0 for a
 // divisor of 0 or -1.
 double OperRealModulo(double l, double r);

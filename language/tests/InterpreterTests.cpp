@@ -13,6 +13,7 @@
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "dbbinding/tests/MethodLines.h"
 #include "language/interpreter/CommandImplementations.h"
+#include "language/interpreter/ExecutionForm.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/Operators.h"
 #include "language/interpreter/RuntimeZqLink.h"
@@ -142,6 +143,43 @@ TEST_F(Interpreter, LinesAreReadAgainWhenTheirTokensChange)
     for (const auto& [text, expected] : runs) {
         EXPECT_EQ(Run(MethodLines(text)), 0);
         EXPECT_EQ(Real("r"), expected) << text;
+    }
+}
+
+// Expressions of constants, variables, parameters, elements with one index, operators and
+// parentheses run from a compiled form; any other operand, or anything applied to an operand,
+// leaves the expression to the token reader.
+TEST_F(Interpreter, ExpressionsAreCompiledWhereTheyHoldOnlyPlainOperands)
+{
+    const std::pair<const char*, bool> cases[] = {
+        {"If(1+2*3=9)", true},
+        {"If($x<$a{$i+1})", true},
+        {"If((<>g-$1)#-2.5)", true},
+        {"If(\"a\"+$t=\"ab\")", true},
+        {"If(!2020-01-01!<$d)", true},
+        {"If(- - $x<(1+(2*(3-$y))))", true},
+        {"If(Length($t)>1)", false},
+        {"If(->$x=$p)", false},
+        {"If($p->=1)", false},
+        {"If($t[[1]]=\"a\")", false},
+        {"If($a{1}{2}=1)", false},
+        {"If(${$i}=1)", false},
+        {"If($x:=1)", false},
+        {"If(1+(2;3))", false},
+    };
+    for (const auto& [text, compiled] : cases) {
+        std::vector<calcrec> lines = TokenizeMethodLines(text);
+        ASSERT_EQ(lines.size(), 1u) << text;
+        ZqFormulaForm* form = ZqFormulaForm::Get(lines[0]);
+        ASSERT_NE(form, nullptr) << text;
+        const ZqCompiledExpression* expression = form->ExpressionAt(0);
+        EXPECT_EQ(expression != nullptr, compiled) << text;
+        if (expression != nullptr) {
+            EXPECT_EQ(expression->stopKind, plusrien) << text;
+        }
+        form->Release();
+        for (calcrec line : lines)
+            DisposeFormula(line);
     }
 }
 
