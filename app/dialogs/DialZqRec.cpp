@@ -147,6 +147,18 @@ int32_t ElementOrAppend(DialZqRec* inRecord, const char* inName, long inIndex)
     return array != nullptr && inIndex >= 1 && inIndex <= array->array.count ? int32_t(inIndex) : -1;
 }
 
+// Calls the function with the name of every object of the record's form that shows the variable.
+template <class F>
+void ForEachObjectShowing(DialZqRec* inRecord, const char* inName, F&& inFunction)
+{
+    if (inRecord == nullptr || inRecord->fForm == nullptr || inName == nullptr)
+        return;
+    const VString variable(inName);
+    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
+        if (object.fVariable.View() == variable.View())
+            inFunction(object);
+}
+
 // The record runs the form in a dialog whose variables are its language context's.
 void BindForm(DialZqRec* inRecord, VZqFormDescription* inForm)
 {
@@ -774,11 +786,9 @@ bool DialZqGetEnable(DialZqRec* inRecord, const char* inName)
 
 void DialZqSetEnable(DialZqRec* inRecord, const char* inName, bool inEnabled)
 {
-    if (inRecord == nullptr || inRecord->fForm == nullptr)
-        return;
-    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
-        if (object.fVariable.View() == VString(inName).View())
-            inRecord->fForm->SetEnabled(object.fName, inEnabled);
+    ForEachObjectShowing(inRecord, inName, [&](const VZqFormDescription::Object& inObject) {
+        inRecord->fForm->SetEnabled(inObject.fName, inEnabled);
+    });
 }
 
 long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName)
@@ -1011,11 +1021,54 @@ void DialZqDeleteArrayElems(DialZqRec* inRecord, const char* inName, long inFrom
 
 void DialZqShowHideVar(DialZqRec* inRecord, const char* inName, bool inShow)
 {
-    if (inRecord == nullptr || inRecord->fForm == nullptr)
-        return;
-    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
-        if (object.fVariable.View() == VString(inName).View())
-            inRecord->fForm->SetVisible(object.fName, inShow);
+    ForEachObjectShowing(inRecord, inName, [&](const VZqFormDescription::Object& inObject) {
+        inRecord->fForm->SetVisible(inObject.fName, inShow);
+    });
+}
+
+void DialZqSetEnterable(DialZqRec* inRecord, const char* inName, bool inEnterable)
+{
+    ForEachObjectShowing(inRecord, inName, [&](const VZqFormDescription::Object& inObject) {
+        inRecord->fForm->SetEnterable(inObject.fName, inEnterable);
+    });
+}
+
+void DialZqSetMinMaxLimit(DialZqRec* inRecord, const char* inName, double inLimit, bool inIsMinimum)
+{
+    // Only entry areas take numbers from the user.
+    ForEachObjectShowing(inRecord, inName, [&](const VZqFormDescription::Object& inObject) {
+        if (inObject.fKind.EqualToUSASCIICString("input"))
+            inRecord->fForm->SetEntryBound(inObject.fName, inLimit, inIsMinimum);
+    });
+}
+
+const VZqFormDescription::Object* DialZqGetObjectByName(DialZqRec* inRecord, const char* inName)
+{
+    if (inRecord == nullptr || inRecord->fForm == nullptr || inName == nullptr)
+        return nullptr;
+    return inRecord->fForm->GetForm()->FindObject(VString(inName));
+}
+
+bool DialZqGetEditedText(DialZqRec* inRecord, VString& outText)
+{
+    outText = VString();
+    const VZqFormDescription::Object* focused =
+        inRecord != nullptr && inRecord->fZ != nullptr && inRecord->fForm != nullptr ? inRecord->fZ->GetFocusedObject()
+                                                                                      : nullptr;
+    if (focused == nullptr)
+        return false;
+    // What the user typed into the focused entry area is its variable's text; other objects edit none.
+    if (focused->fKind.EqualToUSASCIICString("input") || focused->fKind.EqualToUSASCIICString("password"))
+        inRecord->fForm->GetString(focused->fVariable, outText);
+    return true;
+}
+
+Handle DialZqGetEditedText(DialZqRec* inRecord)
+{
+    VString text;
+    DialZqGetEditedText(inRecord, text);
+    Handle handle = nullptr;
+    return VStringToZqTextHandle(text, handle) == 0 ? handle : nullptr;
 }
 
 void DialZqShowHideObj(DialZqRec* inRecord, const char* inName, bool inShow)
@@ -1032,9 +1085,9 @@ void DialZqSetObjectTitle(DialZqRec* inRecord, const char* inName, bool inByVari
         inRecord->fForm->SetObjectTitle(VString(inName), inTitle);
         return;
     }
-    for (const auto& object : inRecord->fForm->GetForm()->GetObjects())
-        if (object.fVariable.View() == VString(inName).View())
-            inRecord->fForm->SetObjectTitle(object.fName, inTitle);
+    ForEachObjectShowing(inRecord, inName, [&](const VZqFormDescription::Object& inObject) {
+        inRecord->fForm->SetObjectTitle(inObject.fName, inTitle);
+    });
 }
 
 namespace {

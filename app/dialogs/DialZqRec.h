@@ -225,6 +225,16 @@ void DialZqDeleteArrayElems(DialZqRec* inRecord, const char* inName, long inFrom
 // --- Objects
 void DialZqShowHideVar(DialZqRec* inRecord, const char* inName, bool inShow);
 void DialZqShowHideObj(DialZqRec* inRecord, const char* inName, bool inShow);
+// Whether the user may type into the objects that show the variable.
+void DialZqSetEnterable(DialZqRec* inRecord, const char* inName, bool inEnterable);
+// The least (inIsMinimum) or greatest number the entry areas showing the variable take.
+void DialZqSetMinMaxLimit(DialZqRec* inRecord, const char* inName, double inLimit, bool inIsMinimum);
+// The form's object of that name, null when none.
+const VZqFormDescription::Object* DialZqGetObjectByName(DialZqRec* inRecord, const char* inName);
+// The text typed into the focused object (empty for one that takes no text); an empty text and
+// false when no object has the focus. The second form: a new legacy text handle for the caller.
+bool DialZqGetEditedText(DialZqRec* inRecord, qov::VString& outText);
+Handle DialZqGetEditedText(DialZqRec* inRecord);
 void DialZqSetObjectTitle(DialZqRec* inRecord, const char* inName, bool inByVariable, const qov::VString& inTitle);
 // The form's rectangle of the object of that name, or of the object that shows the variable; all
 // zeros when there is none.

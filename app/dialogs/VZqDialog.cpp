@@ -432,7 +432,13 @@ void VZqDialog::_DriverPass()
             const VString target(std::u16string_view(answer).substr(0, equal));
             const VString text(std::u16string_view(answer).substr(equal + 1));
             const VZqFormDescription::Object* field = fForm->FindObject(target);
-            if (field != nullptr && !field->fVariable.IsEmpty() && IsEnabled(field->fName)) {
+            if (field != nullptr && !field->fVariable.IsEmpty() && IsEnabled(field->fName) &&
+                IsEnterable(field->fName)) {
+                if (!IsWithinEntryBounds(field->fName, text)) {
+                    VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " refused " + text.ToUTF8() + " in " +
+                                      target.ToUTF8());
+                    continue;
+                }
                 VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " typed in " + target.ToUTF8());
                 SetString(field->fVariable, text);
                 if (fDelegate != nullptr)
@@ -839,6 +845,39 @@ bool VZqDialog::IsEnabled(const VString& inObject) const
 {
     auto it = fDisabled.find(std::u16string(inObject.View()));
     return fForm->FindObject(inObject) != nullptr && (it == fDisabled.end() || !it->second);
+}
+
+void VZqDialog::SetEnterable(const VString& inObject, bool inEnterable)
+{
+    if (fForm->FindObject(inObject) != nullptr)
+        fNotEnterable[std::u16string(inObject.View())] = !inEnterable;
+}
+
+bool VZqDialog::IsEnterable(const VString& inObject) const
+{
+    auto it = fNotEnterable.find(std::u16string(inObject.View()));
+    return fForm->FindObject(inObject) != nullptr && (it == fNotEnterable.end() || !it->second);
+}
+
+void VZqDialog::SetEntryBound(const VString& inObject, double inBound, bool inMinimum)
+{
+    if (fForm->FindObject(inObject) != nullptr)
+        fEntryBounds[std::u16string(inObject.View())][inMinimum ? 0 : 1] = inBound;
+}
+
+bool VZqDialog::IsWithinEntryBounds(const VString& inObject, const VString& inText) const
+{
+    auto it = fEntryBounds.find(std::u16string(inObject.View()));
+    if (it == fEntryBounds.end())
+        return true;
+    // Only a number is held to the bounds; an empty entry is no number.
+    const std::string text = inText.ToUTF8();
+    char* end = nullptr;
+    const double number = std::strtod(text.c_str(), &end);
+    if (text.empty() || end == text.c_str() || *end != '\0')
+        return true;
+    const auto& [least, greatest] = it->second;
+    return (!least || number >= *least) && (!greatest || number <= *greatest);
 }
 
 void VZqDialog::SetVisible(const VString& inObject, bool inVisible)

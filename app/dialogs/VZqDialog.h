@@ -189,6 +189,15 @@ public:
     bool IsEnabled(const qov::VString& inObject) const;
     void SetVisible(const qov::VString& inObject, bool inVisible);
     bool GetVisible(const qov::VString& inObject) const;   // false for an unknown object
+    // Whether the user may type into an object (true until set otherwise; false for an unknown
+    // object): typing into one that may not is refused.
+    void SetEnterable(const qov::VString& inObject, bool inEnterable);
+    bool IsEnterable(const qov::VString& inObject) const;
+    // The least (inMinimum) or the greatest number an entry area takes: a typed number beyond it
+    // is refused and the variable keeps its value.
+    void SetEntryBound(const qov::VString& inObject, double inBound, bool inMinimum);
+    // Whether the text typed into an object passes its bounds.
+    bool IsWithinEntryBounds(const qov::VString& inObject, const qov::VString& inText) const;
     // The thermometer object of that name (objects of kind "thermometer"), null when none.
     VFormObject_ThermoRuler* GetThermometer(const qov::VString& inObjectName) const;
     // An object's title (its form's title until set); an unknown object keeps none.
@@ -247,6 +256,8 @@ private:
     std::map<std::u16string, Value> fVariables;
     std::map<std::u16string, bool> fDisabled;
     std::map<std::u16string, bool> fHidden;
+    std::map<std::u16string, bool> fNotEnterable;
+    std::map<std::u16string, std::array<std::optional<double>, 2>> fEntryBounds;   // least, greatest
     std::vector<std::unique_ptr<VFormObject_ThermoRuler>> fThermometers;
     std::map<std::u16string, qov::VString> fTitles;
     std::map<std::u16string, std::array<int32_t, 4>> fRects;

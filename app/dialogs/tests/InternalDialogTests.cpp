@@ -528,6 +528,63 @@ TEST_F(InternalDialogs, AShownDialogMovesItsFocusAndPageOnceItsCyclesEnd)
     CloseDialZq(record, false);
 }
 
+// What the user may type into a dialog's entry area: nothing while it is not enterable, and only
+// numbers within its bounds; the focused area's text is what was typed.
+TEST_F(InternalDialogs, TypingFollowsTheEntryAreasEnterableStateAndBounds)
+{
+    std::vector<std::string> log;
+    qov::VWindowMgr::SetTranscript([&](const std::string& inLine) { log.push_back(inLine); });
+    auto logged = [&](const std::string& inLine) { return std::find(log.begin(), log.end(), inLine) != log.end(); };
+    DialZqRec* record = NewEmptyDialZqForComponent("CreateLinkedRecord");
+    ASSERT_NE(record, nullptr);
+    EXPECT_NE(DialZqGetObjectByName(record, "Ent0"), nullptr);
+    EXPECT_EQ(DialZqGetObjectByName(record, "nothing"), nullptr);
+    VString text;
+    EXPECT_FALSE(DialZqGetEditedText(record, text));   // not shown: nothing has the focus
+    record = NewDialZqStrWithTitle(VString("CreateLinkedRecord"), VString(), VRect(), 1, 5, 0, nullptr, record, false, 0);
+    ASSERT_NE(record->GetWindow(), nullptr);
+
+    auto run = [&](std::initializer_list<const char*> inAnswers) {
+        for (const char* answer : inAnswers)
+            VZqDialog::QueueHeadlessAnswer(VString(answer));
+        bool cancelled = false;
+        VString touched;
+        record->fForm->ResetCanceled();
+        return ModalDialZqWithProcPtr(record, touched, cancelled);
+    };
+    VString before;
+    DialZqGetString(record, "Ent0", before);
+    DialZqSetEnterable(record, "Ent0", false);
+    run({"Ent0=12", "bNoMore"});
+    DialZqGetString(record, "Ent0", text);
+    EXPECT_EQ(text.ToUTF8(), before.ToUTF8());
+    EXPECT_TRUE(logged("dialog CreateLinkedRecord has no field Ent0"));
+
+    DialZqSetEnterable(record, "Ent0", true);
+    DialZqSetMinMaxLimit(record, "Ent0", 10, true);
+    DialZqSetMinMaxLimit(record, "Ent0", 20, false);
+    DialZqSetMinMaxLimit(record, "mess0", 10, true);   // no entry area: no bounds
+    run({"Ent0=25", "Ent0=9.5", "Ent0=15", "Ent0=30", "mess0=5", "bNoMore"});
+    EXPECT_TRUE(logged("dialog CreateLinkedRecord refused 25 in Ent0"));
+    EXPECT_TRUE(logged("dialog CreateLinkedRecord refused 9.5 in Ent0"));
+    EXPECT_TRUE(logged("dialog CreateLinkedRecord refused 30 in Ent0"));
+    EXPECT_FALSE(logged("dialog CreateLinkedRecord refused 5 in mess0"));
+    DialZqGetString(record, "Ent0", text);
+    EXPECT_EQ(text.ToUTF8(), "15");
+
+    ASSERT_TRUE(DialZqGetEditedText(record, text));   // Ent0 has the focus
+    EXPECT_EQ(text.ToUTF8(), "15");
+    Handle edited = DialZqGetEditedText(record);
+    ASSERT_NE(edited, nullptr);
+    EXPECT_EQ(std::string(*edited, size_t(GetHandleSize(edited))), "15");
+    effhandle(edited);
+    DialZqGotoVar(record, "bOK");
+    ASSERT_TRUE(DialZqGetEditedText(record, text));   // a button edits no text
+    EXPECT_EQ(text.ToUTF8(), "");
+    qov::VWindowMgr::SetTranscript(nullptr);
+    CloseDialZq(record, false);
+}
+
 // A list of the program's strings fills a text array in their order, replacing what it held.
 TEST_F(InternalDialogs, AnArrayFilledFromAStringListOfTheProgram)
 {
