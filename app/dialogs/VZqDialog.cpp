@@ -14,6 +14,7 @@
 #include "language/syntax/Formula.h"
 #include "language/syntax/VZqTokens.h"
 #include "language/text/TokenStrings.h"
+#include "language/values/ArrayStorage.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -434,6 +435,13 @@ void VZqDialog::_DriverPass()
             const VZqFormDescription::Object* field = fForm->FindObject(target);
             if (field != nullptr && !field->fVariable.IsEmpty() && IsEnabled(field->fName) &&
                 IsEnterable(field->fName)) {
+                if (field->fKind.EqualToUSASCIICString("list")) {
+                    // Typing a row number into a list selects that row.
+                    VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() +
+                                      (_SelectRow(field->fVariable, text) ? " selected row " : " has no row ") +
+                                      text.ToUTF8() + " in " + target.ToUTF8());
+                    continue;
+                }
                 if (!IsWithinEntryBounds(field->fName, text)) {
                     VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " refused " + text.ToUTF8() + " in " +
                                       target.ToUTF8());
@@ -649,6 +657,26 @@ constexpr uint32_t kNumberWriteOptions = 5;
 constexpr uint32_t kBooleanOptions = 12;
 
 }  // namespace
+
+bool VZqDialog::_SelectRow(const VString& inVariable, const VString& inRow)
+{
+    VDBLanguageContext* context = _VariablesContext();
+    if (context == nullptr)
+        return false;
+    uint8_t name[256];
+    VStringToTokenString(inVariable, name, sizeof name);
+    champvar* array = context->GetVariableValue(1, name, 0);
+    if (array == nullptr || !IsArrayKind(array->typ) || array->typ == kCV_Array2D)
+        return false;
+    const std::string text = inRow.ToUTF8();
+    char* end = nullptr;
+    const long row = std::strtol(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || row < 0 || row > array->array.count || row > 32767)
+        return false;
+    SetArrayCurrentIndex(*array, int16_t(row));
+    context->SetVariable(1, name, 0, nullptr, 0x01);   // the variable changed
+    return true;
+}
 
 bool VZqDialog::_GetContextVariable(const VString& inName, Value& outValue) const
 {

@@ -242,6 +242,9 @@ private:
     VDBLanguageContext* _VariablesContext() const { return fVariablesInContext ? fLanguageContext : nullptr; }
     // Runs the form's method with a form event; 0 or the run's error.
     int16_t _RunFormMethod(int32_t inEvent);
+    // A list shows the array its variable holds, the array's current element being the selected
+    // row: the row of that number (0: none) is selected. False when the variable holds no array.
+    bool _SelectRow(const qov::VString& inVariable, const qov::VString& inRow);
     // What the window shows of a variable follows its value.
     void _Publish(const qov::VString& inName);
     static uint32_t _Ticks();

@@ -1,6 +1,8 @@
 #include "app/dialogs/ZqRecordEntry.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/dialogs/DialZqRec.h"
@@ -10,6 +12,8 @@
 #include "dbbinding/contexts/VDBTableContext.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqRecord.h"
+#include "platform/dbzq/CDBZqSelection.h"
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "language/values/LanguageValue.h"
@@ -554,4 +558,81 @@ bool CheckCreateLinkedRecord(VZqRecordForm& inForm, const VString& inObject, con
     table->IncludeInAutoLinkActivation();
     inForm.Reaffecte();
     return done;
+}
+
+namespace {
+
+// The text of a field of a record of the selection (empty when it has no value).
+VString FieldText(CDBZqRecord* inRecord, int16_t inField)
+{
+    VString text;
+    if (const qov::VValueSingle* value = inRecord != nullptr ? inRecord->GetFieldValue(inField) : nullptr)
+        value->GetString(text);
+    return text;
+}
+
+}  // namespace
+
+bool ChooseRecordInSelection(CDBZqBaseContext* inContext, CDBZqSelection* inSelection, int16_t inField,
+                             int16_t inChoiceField, VFormContext*, int64_t* outPosition)
+{
+    if (outPosition != nullptr)
+        *outPosition = 0;
+    if (inSelection == nullptr || inField <= 0)
+        return false;
+    // No more than 1000 records are listed.
+    constexpr int64_t kListed = 1000;
+    const int64_t count = inSelection->CountRecords();
+    DialZqRec* record = NewEmptyDialZqForComponent("Select Record");
+    if (record == nullptr || count == 0) {
+        CloseDialZq(record, false);
+        return false;
+    }
+    DialZqNewArrayString(record, "tRecords");
+    for (int64_t position = 1; position <= std::min(count, kListed); ++position) {
+        qov::VRefPtr<CDBZqRecord> row(inSelection->LoadRecordAtPos(position, false, inContext),
+                                      qov::VRefPtr<CDBZqRecord>::AdoptTag{});
+        VString text = FieldText(row.Get(), inField);
+        if (inChoiceField > 0)
+            if (const VString second = FieldText(row.Get(), inChoiceField); !second.IsEmpty())
+                text += VString("  (") + second + VString(")");
+        DialZqSetArrayString(record, "tRecords", -1, text);
+    }
+    VString table;
+    if (inSelection->GetTable() != nullptr)
+        inSelection->GetTable()->GetName(table);
+    DialZqSetString(record, "vTitre", table);
+    DialZqSetString(record, "vNbRecords", VString(std::to_string(count)));
+    VString warning;
+    if (count > kListed) {
+        if (VZqLocalizationManager* localizer = VZqLocalizationManager::GetApplicationManager())
+            localizer->LocalizeStrSharpCode(852, 51, warning);
+    }
+    DialZqSetString(record, "vWarning", warning);
+    DialZqSetLong(record, "tRecords", 1);   // the first row is selected
+    NewDialZqstr(VString("Select Record"), qov::VRect(), 1, 0, 0, record, false, nullptr, 0);
+    bool ended = false, cancelled = true;
+    VString touched;
+    while (!ended && !qov::VTask::IsCurrentDying()) {
+        // OK takes a selected row only.
+        DialZqMarkVar(record);
+        DialZqSetEnable(record, "bok", DialZqGetLong(record, "tRecords") > 0);
+        DialZqRestoreVar(record);
+        ended = ModalDialZqWithProcPtr(record, touched, cancelled,
+                                       [](DialZqRec* inRecord, const void*, const VString& inObject, int32_t inEvent,
+                                          bool) -> int32_t {
+                                           // A double click on a row chooses it.
+                                           if (inEvent == kFormEventDoubleClicked && VarSelected(inObject, "tRecords") &&
+                                               inRecord->fForm != nullptr)
+                                               inRecord->fForm->Validate();
+                                           return 0;
+                                       });
+    }
+    const int64_t row = ended && !cancelled ? DialZqGetLong(record, "tRecords") : 0;
+    CloseDialZq(record, false);
+    if (row < 1 || row > std::min(count, kListed))
+        return false;
+    if (outPosition != nullptr)
+        *outPosition = row;
+    return true;
 }

@@ -14,7 +14,10 @@
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
 
+class CDBZqBaseContext;
+class CDBZqSelection;
 class VDBTableContext;
+class VFormContext;
 namespace qov {
 class VWindow;
 }
@@ -100,6 +103,12 @@ bool ActivateLinks(VZqRecordForm& inForm, const qov::VString& inObject);
 // no related record, asks with "CreateLinkedRecord" whether to create it, and creates it through
 // the related table's input form. False when the user refused or the creation did not complete.
 bool CheckCreateLinkedRecord(VZqRecordForm& inForm, const qov::VString& inObject, const qov::VString& inTypedValue);
+// The record chooser of the related-record choice: the records of the selection (at most the
+// first 1000) listed in the dialog "Select Record" by the value of the field, followed by that of
+// the choice field in parentheses when it is given and not empty. True and the chosen row's
+// position (from 1) when the user accepted with a row selected; false and 0 otherwise.
+bool ChooseRecordInSelection(CDBZqBaseContext* inContext, CDBZqSelection* inSelection, int16_t inField,
+                             int16_t inChoiceField, VFormContext* inForm, int64_t* outPosition);
 // Validates and saves the current record of the form's table: true only when the record the
 // form was opened on was saved.
 bool saverec(VZqRecordForm& inForm, bool inFlag);

@@ -1,5 +1,8 @@
 #include "app/dialogs/ZqStandardDialogs.h"
 
+#include "app/dialogs/ZqRecordEntry.h"
+#include "dbbinding/contexts/VDBTableContext.h"
+
 #include <mutex>
 
 #include "app/dialogs/DialZqRec.h"
@@ -357,4 +360,6 @@ VZqFormUserQuestions sFormUserQuestions;
 void InstallFormUserQuestions()
 {
     saisierec::SetUserQuestions(&sFormUserQuestions);
+    // The related record of a value that names several is chosen by the user.
+    VDBTableContext::SetRecordChooser(&ChooseRecordInSelection);
 }

@@ -122,11 +122,11 @@ public:
     virtual void ExcludeFromAutoLinkActivation() {}
     virtual void IncludeInAutoLinkActivation() {}
 
-    // Asks the user to choose one record of a selection of the context's table, showing the choice
-    // field (0: the relation's field): the chosen position from 1, 0 for none. Installed by the
-    // application; without it a choice among several records chooses nothing.
-    using RecordChooser = int32_t (*)(VDBTableContext* context, CDBZqSelection* selection, int16_t field,
-                                      int16_t choiceField, VFormContext* form);
+    // Asks the user to choose one record of a selection by the values of a field and, when not 0,
+    // of a second one, over a form (null for none): true and the chosen record's position from 1.
+    // Installed by the application; without it a choice among several records chooses nothing.
+    using RecordChooser = bool (*)(CDBZqBaseContext* context, CDBZqSelection* selection, int16_t field,
+                                   int16_t choiceField, VFormContext* form, int64_t* outPosition);
     static void SetRecordChooser(RecordChooser chooser);
     static RecordChooser GetRecordChooser();
 

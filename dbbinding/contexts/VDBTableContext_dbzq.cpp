@@ -148,11 +148,11 @@ bool VDBTableContext_dbzq::ChooseManyToOneRecord(bool activateOneToMany, int16_t
     if (matching != nullptr && matching->CountRecords() == 1) {
         chosen = matching->GetRecordID(1);
     } else if (matching != nullptr && matching->CountRecords() > 1) {
-        if (RecordChooser chooser = GetRecordChooser()) {
-            const int32_t position = chooser(target, matching, destinationField, choiceField, form);
-            if (position >= 1)
-                chosen = matching->GetRecordID(position);
-        }
+        int64_t position = 0;
+        if (RecordChooser chooser = GetRecordChooser();
+            chooser != nullptr && chooser(GetDBZqBaseContext(), matching, destinationField, choiceField, form, &position) &&
+            position >= 1)
+            chosen = matching->GetRecordID(position);
     }
     bool done = false;
     if (chosen >= 0 && target->GotoRecord(int32_t(chosen), 0)) {

@@ -165,6 +165,7 @@ protected:
                      "</relation>"
                      "<index kind=\"regular\"><field_ref name=\"Town\"><table_ref name=\"Person\"/></field_ref></index>");
         StartHeadlessRun();
+        ASSERT_TRUE(fForms.OpenAsDialogDatabase());   // the record list keeps its rows in an array
         VDBBaseContext* base = NewProcess(2, "Editor");
         fCities = base->GetTableContext(1, true);
         fPeople = base->GetTableContext(2, true);
@@ -227,11 +228,47 @@ TEST_F(RelatedRecords, ATypedTownLoadsItsCityOrOffersToCreateIt)
     EXPECT_EQ(Field(fPeople, 1), "Bob");
     EXPECT_EQ(Field(fPeople, 2), "Oslo");
 
-    // An existing town asks nothing, and an empty one (not mandatory) neither.
+    // An existing town asks nothing. An empty one is the wildcard alone: every city is offered;
+    // choosing none leaves the town empty, and an empty town (not mandatory) is not created.
     fTranscript.clear();
     ASSERT_TRUE(fPeople->CreateRecord(0));
-    Answer({"[Person]Town=Oslo", "[Person]Town=", "bCancel"});
+    Answer({"[Person]Town=Oslo", "[Person]Town=", "bcancel", "bCancel"});
     EXPECT_FALSE(modif(fPeople, -3, 2, true, false, true));
+    EXPECT_TRUE(Logged("dialog Select Record vNbRecords: 2"));
     EXPECT_FALSE(Logged("dialog CreateLinkedRecord opened"));
+    EXPECT_EQ(Field(fPeople, 2), "");
     EXPECT_EQ(fCities->CountRecords(), 2);
+}
+
+TEST_F(RelatedRecords, ABeginningThatNamesSeveralCitiesIsChosenInTheRecordList)
+{
+    for (const char* name : {"Paris", "Parma", "Oslo"}) {
+        ASSERT_TRUE(fCities->CreateRecord(0));
+        fCities->GetCurrentRecord()->SetFieldString(1, VString(name));
+        ASSERT_TRUE(fCities->SaveCurrentRecord(1));
+    }
+    fCities->UnloadCurrentRecord(false);
+
+    // The list shows the two cities beginning so; the second row is chosen.
+    ASSERT_TRUE(fPeople->CreateRecord(0));
+    Answer({"[Person]Name=Cy", "[Person]Town=Par", "tRecords=2", "bok", "bOK"});
+    EXPECT_TRUE(modif(fPeople, -3, 2, true, false, true));
+    EXPECT_TRUE(Logged("dialog Select Record opened"));
+    EXPECT_TRUE(Logged("dialog Select Record vTitre: City"));
+    EXPECT_TRUE(Logged("dialog Select Record vNbRecords: 2"));
+    EXPECT_TRUE(Logged("dialog Select Record selected row 2 in tRecords"));
+    EXPECT_EQ(Field(fPeople, 2), "Parma");
+    EXPECT_EQ(Field(fCities, 1), "Parma");
+    EXPECT_EQ(fCities->CountSelectedRecords(), 1);
+
+    // Cancelled: nothing is chosen and the typed value comes back without the wildcard, then
+    // names no city and is offered for creation.
+    fTranscript.clear();
+    ASSERT_TRUE(fPeople->CreateRecord(0));
+    Answer({"[Person]Name=Di", "[Person]Town=Par", "bcancel", "bCancel", "bCancel"});
+    EXPECT_FALSE(modif(fPeople, -3, 2, true, false, true));
+    EXPECT_TRUE(Logged("dialog Select Record opened"));
+    EXPECT_TRUE(Logged("dialog CreateLinkedRecord opened"));
+    EXPECT_EQ(Field(fPeople, 2), "Par");
+    EXPECT_EQ(fCities->CountRecords(), 3);
 }
