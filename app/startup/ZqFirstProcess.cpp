@@ -42,6 +42,7 @@
 #include "app/dialogs/VZqProgressIndicator.h"
 #include "app/dialogs/ZqInternalDialogs.h"
 #include "forms/description/VZqFormDescription.h"
+#include "app/dialogs/ZqStandardDialogs.h"
 #include "language/text/LegacyInterface.h"
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -213,6 +214,10 @@ bool PrepareApplicationMode(VZqDatabase_application& inDatabase, const VDatabase
         if (top != nullptr)
             myShowWindow(top);
     }
+    // This program has no primary key assistant: whoever asked for it learns that the database
+    // opens without it.
+    if (inParameters.GetOpenPrimaryKeyAssistant())
+        attention(KeyText("PrimaryKeyAssistantUnavailable"), nullptr, false);
     return customMenus;
 }
 

@@ -44,6 +44,8 @@
 #include "app/menus/ZqMenuCommands.h"
 #include "app/menus/ZqMenuTable.h"
 #include "app/dialogs/VZqDialog.h"
+#include "app/database/tests/NamingTexts.h"
+#include "language/text/LegacyInterface.h"
 #include "forms/context/saisierec.h"
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fundo/json/VJSONArray.h"
@@ -1237,6 +1239,36 @@ VZqFormDescription* DialogFormFromSources(const VString& inName)
 }
 
 }  // namespace
+
+// The primary key assistant asked for at the opening does not exist here: the user is told, and
+// the database opens all the same.
+TEST_F(FirstProcessTest, ThePrimaryKeyAssistantAskedForIsNotHereAndTheUserIsTold)
+{
+    std::vector<std::string> transcript;
+    VWindowMgr::SetTranscript([&](const std::string& inLine) { transcript.push_back(inLine); });
+    VZqDialog::SetInternalFormSource(&DialogFormFromSources);
+    NamingTexts texts;
+    SetZqStringLocalizer(&texts);
+    for (bool asked : {false, true}) {
+        transcript.clear();
+        TestHost host;
+        host.fParameters = Parameters("Contacts.zqs", "Contacts.zqd");
+        host.fParameters->SetSkipOnStartup(true);
+        host.fParameters->SetOpenPrimaryKeyAssistant(asked);
+        host.fMethods.fNames = {"On Startup", "On Exit"};
+        ASSERT_TRUE(StartFirstProcess(host));
+        ASSERT_TRUE(WaitUntil([&] { return GetZqStartupStatus() == 3; }));
+        EXPECT_NE(GetOpenZqDatabase(), nullptr);
+        host.QuitAsynchronously();
+        EXPECT_TRUE(ferme(host));
+        EXPECT_EQ(std::count(transcript.begin(), transcript.end(),
+                             std::string("dialog attention mess0: [PrimaryKeyAssistantUnavailable]")),
+                  asked ? 1 : 0);
+    }
+    SetZqStringLocalizer(nullptr);
+    VZqDialog::SetInternalFormSource(nullptr);
+    VWindowMgr::SetTranscript(nullptr);
+}
 
 TEST_F(FirstProcessTest, TheCustomMenusServeTheBarUntilFileQuit)
 {
