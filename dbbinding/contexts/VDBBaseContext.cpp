@@ -23,11 +23,13 @@ void VDBBaseContext::ReleaseDependencies()
         fTableContexts.erase(entry);
         fLastTable = nullptr;   // may have been this one, or one found again while releasing
         fLastTableContext = nullptr;
+        fNumberedContext = nullptr;
         context->ReleaseDependencies();
         context->Release();
     }
     fLastTable = nullptr;
     fLastTableContext = nullptr;
+    fNumberedContext = nullptr;
 }
 
 VDBTableContext* VDBBaseContext::GetTableContext(VDBZqTableProxy* table, bool create)
@@ -62,7 +64,18 @@ VDBTableContext* VDBBaseContext::GetTableContext(VDBZqTableProxy* table, bool cr
 
 VDBTableContext* VDBBaseContext::GetTableContext(int16_t table, bool create)
 {
-    return GetTableContext(GetCritHandle(fDatabase, table), create);
+    // The stamp is read before the look-up: tables changing in between leave a stale stamp kept,
+    // never a stale context.
+    const uint32_t stamp = fDatabase != nullptr ? fDatabase->GetTablesStamp() : 0;
+    if (stamp != 0 && table == fNumberedTable && stamp == fNumberedStamp && fNumberedContext != nullptr)
+        return fNumberedContext;
+    VDBTableContext* context = GetTableContext(GetCritHandle(fDatabase, table), create);
+    if (context != nullptr) {
+        fNumberedContext = context;
+        fNumberedStamp = stamp;
+        fNumberedTable = table;
+    }
+    return context;
 }
 
 VDBTableContext* VDBBaseContext::RetainTableContext(VDBZqTableProxy* table)

@@ -94,6 +94,11 @@ protected:
     // table's context, mostly the same one as the line before.
     VDBZqTableProxy* fLastTable = nullptr;
     VDBTableContext* fLastTableContext = nullptr;
+    // The context found last by table number, answered again while the database's tables keep
+    // the stamp they had when it was found.
+    VDBTableContext* fNumberedContext = nullptr;
+    uint32_t fNumberedStamp = 0;
+    int16_t fNumberedTable = 0;
     VZqDatabase* fDatabase;
     std::vector<TriggerEntry> fTriggers;
     int32_t fReadOnlyChangeCount = 0;

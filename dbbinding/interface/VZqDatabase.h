@@ -52,6 +52,10 @@ public:
     virtual VDBZqTableProxy* GetCritHandle(int16_t table) const = 0;
     // The smallest existing table number above table, 0 when none.
     virtual int16_t GetNextTableNo(int16_t table) const = 0;
+    // A stamp that changes whenever a table is added, deleted or replaced and that no other
+    // database of the process gives; 0 for a database that keeps none (then nothing found by
+    // number may be kept).
+    virtual uint32_t GetTablesStamp() { return 0; }
 
     // --- Settings
     virtual bool AreMultiLevelTransactionsAllowed() const = 0;

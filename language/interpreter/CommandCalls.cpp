@@ -2,8 +2,7 @@
 // record, the call, and the release of the arguments.
 #include <cstddef>
 #include <cstring>
-#include <memory_resource>
-#include <new>
+#include <memory>
 #include <type_traits>
 
 #include "compiler/VMakeSYNT.h"
@@ -35,33 +34,83 @@ struct CallArgument {
     void* cell;
 };
 
-// The lists of one call (its arguments, their prototype types, the cells handed to the command)
-// live in a buffer on the caller's stack: a call with the usual few arguments allocates nothing
-// for them; a longer one goes on to the heap.
-class CallScratch {
+// A list of one call (its arguments, their prototype types, the cells handed to the command):
+// the usual few items live in the caller's frame, a longer list goes on to the heap.
+template <typename T, size_t N>
+class CallList {
+    static_assert(std::is_trivially_copyable_v<T>, "items are moved as bytes");
+
 public:
-    static constexpr size_t kReserved = 6;
-    CallScratch() : fResource(fBuffer, sizeof fBuffer) {}
-    CallScratch(const CallScratch&) = delete;
-    CallScratch& operator=(const CallScratch&) = delete;
-    std::pmr::memory_resource* Get() { return &fResource; }
-    // A copy of a reference token, released with the scratch.
+    CallList() = default;
+    CallList(const CallList&) = delete;
+    CallList& operator=(const CallList&) = delete;
+
+    void push_back(const T& item)
+    {
+        if (fSize == fCapacity)
+            _Grow();
+        fData[fSize++] = item;
+    }
+    void clear() { fSize = 0; }
+    size_t size() const { return fSize; }
+    T* data() { return fData; }
+    T* begin() { return fData; }
+    T* end() { return fData + fSize; }
+    const T* begin() const { return fData; }
+    const T* end() const { return fData + fSize; }
+    T& operator[](size_t index) { return fData[index]; }
+
+private:
+    void _Grow()
+    {
+        const size_t capacity = fCapacity * 2;
+        std::unique_ptr<T[]> grown(new T[capacity]);
+        std::memcpy(static_cast<void*>(grown.get()), fData, fSize * sizeof(T));
+        fHeap = std::move(grown);
+        fData = fHeap.get();
+        fCapacity = capacity;
+    }
+
+    T fInline[N];
+    T* fData = fInline;
+    size_t fSize = 0;
+    size_t fCapacity = N;
+    std::unique_ptr<T[]> fHeap;
+};
+
+constexpr size_t kCallReserved = 6;
+using CallArguments = CallList<CallArgument, kCallReserved>;
+using CallTypes = CallList<uint8_t, kCallReserved>;
+using CallCells = CallList<void*, kCallReserved>;
+
+// The copies of a call's reference tokens, handed to the command and dropped with the call: the
+// first two in the caller's frame, more on the heap (a copy never moves once made).
+class CallTokens {
+public:
+    CallTokens() = default;
+    CallTokens(const CallTokens&) = delete;
+    CallTokens& operator=(const CallTokens&) = delete;
     champoper* NewToken(const champoper& token)
     {
-        return new (fResource.allocate(sizeof(champoper), alignof(champoper))) champoper(token);
+        champoper* copy = nullptr;
+        if (fUsed < kInline) {
+            copy = &fInline[fUsed++];
+        } else {
+            fMore.push_back(std::make_unique<champoper>());
+            copy = fMore.back().get();
+        }
+        // The token's own bytes: nothing reads a token past its size.
+        const int16_t size = GetTokenSize(token);
+        std::memcpy(copy->Bytes(), token.Bytes(), size > 0 ? size_t(size) : sizeof(champoper));
+        return copy;
     }
 
 private:
-    // Room for the lists and one reference token.
-    alignas(std::max_align_t) unsigned char fBuffer[448];
-    std::pmr::monotonic_buffer_resource fResource;
+    static constexpr size_t kInline = 2;
+    champoper fInline[kInline];
+    size_t fUsed = 0;
+    std::vector<std::unique_ptr<champoper>> fMore;
 };
-
-static_assert(std::is_trivially_destructible_v<champoper>, "reference tokens are dropped with their scratch");
-
-using CallArguments = std::pmr::vector<CallArgument>;
-using CallTypes = std::pmr::vector<uint8_t>;
-using CallCells = std::pmr::vector<void*>;
 
 bool CallAcceptValue(uint8_t type, champvar& value, bool unicode, bool member)
 {
@@ -158,8 +207,8 @@ void CallStepBackOntoSeparator(calculLink* link)
 
 class CallReader {
 public:
-    CallReader(calculLink* link, const VZqPrototype& prototype, bool member, int32_t command, CallScratch& scratch)
-        : fLink(link), fPrototype(prototype), fMember(member), fCommand(command), fScratch(scratch),
+    CallReader(calculLink* link, const VZqPrototype& prototype, bool member, int32_t command, CallTokens& tokens)
+        : fLink(link), fPrototype(prototype), fMember(member), fCommand(command), fTokens(tokens),
           fContext(link->GetContext()),
           fUnicode(ZqIsUnicodeMode(fContext))
     {
@@ -229,16 +278,16 @@ private:
             return true;
         }
         if (type >= 14 && type <= 22) {
-            champoper token;
-            peek(token);
+            champoper spare;
+            const champoper* peeked = &fLink->PeekToken(spare);
             bool fits = false;
-            switch (token.kind) {
+            switch (peeked->kind) {
                 case localvar: case variab: case globglobvar:
                     fits = type == 14 || type == 16 || type == 21 || type == 22;
                     break;
                 case xcritere: {
-                    const int16_t field = token.GetWord(2);
-                    const int16_t table = token.GetWord(4);
+                    const int16_t field = peeked->GetWord(2);
+                    const int16_t table = peeked->GetWord(4);
                     fits = (type == 15 && field != 0) || type == 16 || type == 21 || type == 20 ||
                            (type == 17 && table != 0) || (type == 18 && table != 0 && field == 0);
                     break;
@@ -251,34 +300,31 @@ private:
             }
             if (!fits)
                 return false;
-            if (token.kind == parametre) {
+            if (peeked->kind == parametre) {
                 // $n or ${expression}: the token read carries the parameter's number.
-                if (!ParseParameter(fCommand, fLink, token))
+                if (!ParseParameter(fCommand, fLink, spare))
                     return false;
+                peeked = &spare;
             } else {
                 fLink->nextchamp();
             }
-            champoper after;
-            peek(after);
-            if (!CallIsSeparator(after.kind))
+            if (!CallIsSeparator(fLink->PeekKind()))
                 return false;
-            champoper* cell = fScratch.NewToken(token);
+            champoper* cell = fTokens.NewToken(*peeked);
             cell->At(1) = kArgMarkerReference;
             args.push_back({CallArgument::kReference, cell});
             types.push_back(type);
             return true;
         }
         if ((type >= 23 && type <= 33) || type == 35) {
-            champoper token;
-            peek(token);
+            champoper spare;
+            const champoper& token = fLink->PeekToken(spare);
             if (token.kind != operation || !CallOperatorFits(type, token.At(2)))
                 return false;
             fLink->nextchamp();
-            champoper after;
-            peek(after);
-            if (!CallIsSeparator(after.kind))
+            if (!CallIsSeparator(fLink->PeekKind()))
                 return false;
-            champoper* cell = fScratch.NewToken(token);
+            champoper* cell = fTokens.NewToken(token);
             cell->At(1) = kArgMarkerReference;
             args.push_back({CallArgument::kReference, cell});
             types.push_back(type);
@@ -323,7 +369,7 @@ private:
     const VZqPrototype& fPrototype;
     bool fMember;
     int32_t fCommand;
-    CallScratch& fScratch;
+    CallTokens& fTokens;
     VDBLanguageContext* fContext;
     bool fUnicode;
 };
@@ -351,7 +397,7 @@ void CallFreeArguments(VDBLanguageContext* context, CallArguments& args)
                 break;
             }
             case CallArgument::kReference:
-                break;  // a token in the call's scratch
+                break;  // a token of the call's copies
             case CallArgument::kFormula: {
                 CallFormulaCell* cell = static_cast<CallFormulaCell*>(argument.cell);
                 DisposeFormula(cell->formula);
@@ -376,15 +422,12 @@ namespace {
 // Reads the arguments of a call by its prototype from the evaluator's position. The position of
 // the command token is kept for the record.
 void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool member, int32_t command,
-                       CallArguments& args, CallScratch& scratch)
+                       CallArguments& args, CallTokens& tokens)
 {
     VDBLanguageContext* context = link->GetContext();
-    CallTypes types(scratch.Get());
-    types.reserve(CallScratch::kReserved);
-    champoper next;
-    link->peekchamp(next);
+    CallTypes types;
     const bool defined = prototype != nullptr;
-    const bool withParentheses = next.kind == pareng;
+    const bool withParentheses = link->PeekKind() == pareng;
     if (!defined || prototype->IsEmpty() || (prototype->entries.size() == 1 && prototype->entries[0].type == 0)) {
         if (withParentheses) {
             link->nextchamp();
@@ -400,7 +443,7 @@ void CallReadArguments(calculLink* link, const VZqPrototype* prototype, bool mem
         return;
     }
     link->nextchamp();  // "("
-    CallReader reader(link, *prototype, member, command, scratch);
+    CallReader reader(link, *prototype, member, command, tokens);
     int entry = 0;
     bool firstVisited = true;
     for (;;) {
@@ -485,13 +528,11 @@ void calcul_subanalyse(int16_t command, champvar& result, calcblock* block, calc
     const VLegacyLanguage* language = VLegacyLanguage::Get();
     const VZqPrototype* prototype = member != nullptr ? &member->fPrototype
                                     : (language != nullptr ? language->GetCommandPrototype(command) : nullptr);
-    CallScratch scratch;
-    CallArguments args(scratch.Get());
-    args.reserve(CallScratch::kReserved);
-    CallReadArguments(link, prototype, member != nullptr, member != nullptr ? -1 : command, args, scratch);
+    CallTokens tokens;
+    CallArguments args;
+    CallReadArguments(link, prototype, member != nullptr, member != nullptr ? -1 : command, args, tokens);
     if (context->GetError() == 0) {
-        CallCells cells(scratch.Get());
-        cells.reserve(args.size());
+        CallCells cells;
         for (CallArgument& argument : args)
             cells.push_back(argument.cell);
         runtimezqLink record;
@@ -514,12 +555,12 @@ void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMembe
     VDBLanguageContext* context = link->GetContext();
     const int16_t commandPosition = link->fPosition;
     const VZqPrototype prototype = CallPrototypeOfMemberFunction(function);
-    CallScratch scratch;
-    CallArguments args(scratch.Get());
-    CallReadArguments(link, &prototype, true, -1, args, scratch);
+    CallTokens tokens;
+    CallArguments args;
+    CallReadArguments(link, &prototype, true, -1, args, tokens);
     if (context->GetError() == 0) {
         if (function.GetCollectionRoutine() != nullptr && collection != nullptr) {
-            CallCells cells(scratch.Get());
+            CallCells cells;
             for (CallArgument& argument : args)
                 cells.push_back(argument.cell);
             runtimezqLink record;
@@ -531,7 +572,7 @@ void calcul_subanalyse_member(champvar& result, calculLink* link, const VZqMembe
             const uint32_t options = CallDefaultJSONOptions(context);
             std::vector<qov::VJSONValue> values;
             runtimezqLink reader;
-            CallCells cells(scratch.Get());
+            CallCells cells;
             for (CallArgument& argument : args)
                 cells.push_back(argument.cell);
             CallFillRecord(reader, result, link->GetBlock(), cells, -1, commandPosition);

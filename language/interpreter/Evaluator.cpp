@@ -854,7 +854,8 @@ void EvalStackAlert(calculLink* link)
 namespace {
 
 // The execution form of the running method's current line, kept by the call link for the run once
-// taken; none for other formulas or with the execution form off.
+// taken; none for other formulas or with the execution form off. The call link holds it until the
+// run ends, which outlasts every evaluator of the line: the evaluator only borrows it.
 ZqFormulaForm* EvalLineForm(cctLink* link, calcrec formula)
 {
     if (!ZqExecutionFormEnabled() || formula == nullptr || formula != link->fLine || link->fLineNumber < 1 ||
@@ -863,8 +864,6 @@ ZqFormulaForm* EvalLineForm(cctLink* link, calcrec formula)
     ZqFormulaForm*& kept = link->fShapes[size_t(link->fLineNumber - 1)].form;
     if (kept == nullptr)
         kept = ZqFormulaForm::Get(formula);
-    if (kept != nullptr)
-        kept->Retain();
     return kept;
 }
 
@@ -893,11 +892,7 @@ calculLink::calculLink(calcblock* block, calcrec formula)
     fStopToken.flags = 0;
 }
 
-calculLink::~calculLink()
-{
-    if (fForm != nullptr)
-        fForm->Release();
-}
+calculLink::~calculLink() = default;
 
 namespace {
 
@@ -951,6 +946,26 @@ void calculLink::nextchamp()
     EvalNextFromStream(this);
 }
 
+namespace {
+
+// The first token at or after position that is not a flow keyword, from the line's tokens read
+// once: the end token past the last, none where they hold no token (the stream is read then).
+const champoper* EvalFormTokenAhead(const calculLink* link, int16_t position)
+{
+    while (position >= 0 && position < link->fStreamLength) {
+        const int16_t next = link->fForm->NextAt(position);
+        if (next <= 0)
+            return nullptr;
+        const champoper& record = link->fForm->RecordAt(position);
+        if (!EvalIsFlowKeyword(record.kind))
+            return &record;
+        position = next;
+    }
+    return &kEvalEndToken;
+}
+
+}  // namespace
+
 uint8_t calculLink::PeekKind()
 {
     // Asked several times at one place (indexes, character index, ":="): read the stream once.
@@ -958,25 +973,23 @@ uint8_t calculLink::PeekKind()
         return fPeekKind;
     fPeekPosition = fPosition;
     if (fForm != nullptr) {
-        int16_t position = fPosition;
-        while (position >= 0 && position < fStreamLength) {
-            const int16_t next = fForm->NextAt(position);
-            if (next <= 0)
-                break;
-            const uint8_t kind = fForm->RecordAt(position).kind;
-            if (!EvalIsFlowKeyword(kind)) {
-                fPeekKind = kind;
-                return kind;
-            }
-            position = next;
-        }
-        if (position < 0 || position >= fStreamLength) {
-            fPeekKind = plusrien;
-            return plusrien;
+        if (const champoper* token = EvalFormTokenAhead(this, fPosition)) {
+            fPeekKind = token->kind;
+            return fPeekKind;
         }
     }
     fPeekKind = EvalPeekFromStream(this, fPosition);
     return fPeekKind;
+}
+
+const champoper& calculLink::PeekToken(champoper& spare)
+{
+    if (fForm != nullptr) {
+        if (const champoper* token = EvalFormTokenAhead(this, fPosition))
+            return *token;
+    }
+    peekchamp(spare);
+    return spare;
 }
 
 void calculLink::peekchamp(champoper& token)
@@ -2249,9 +2262,8 @@ int16_t calculLink::Execute(champvar* value)
                 EvalSetUndefined(scratch);
                 calcul_subanalyse(first.GetWord(2), scratch, fBlock, this, nullptr, nullptr);
                 DisposeCV(scratch);
-                champoper next;
-                peekchamp(next);
-                if (!EvalError(this) && next.kind != plusrien && next.kind != comment)
+                const uint8_t next = PeekKind();
+                if (!EvalError(this) && next != plusrien && next != comment)
                     syntax(kErrUnexpectedToken, this);
                 break;
             }

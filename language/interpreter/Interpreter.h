@@ -217,6 +217,9 @@ public:
     void peekchamp(champoper& token);
     // The kind of the next token, without reading it.
     uint8_t PeekKind();
+    // The next token, without reading it: the line's own record of it when the line's tokens were
+    // read once, else a copy made in spare.
+    const champoper& PeekToken(champoper& spare);
 
     int16_t fPosition = 0;
     int16_t fLastPosition = 0;
@@ -243,8 +246,8 @@ public:
     cctLink* fLink = nullptr;
     // What the run keeps of this formula when it is the running method's current line, or none.
     ZqLineShape* fShape = nullptr;
-    // The formula's tokens read once (one reference), or none: then each token is read from the
-    // formula as it comes.
+    // The formula's tokens read once (the call link's, borrowed for the line), or none: then each
+    // token is read from the formula as it comes.
     ZqFormulaForm* fForm = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fundo/streams/VStream.h"
+#include "platform/fundo/values/VUUID.h"
 
 namespace contextstest {
 namespace {
@@ -131,6 +132,34 @@ TEST_F(TableProxyStructureTest, TablesAddedToTheStructureGetProxies)
     EXPECT_NE(nullptr, GetCritHandle(70));
     EXPECT_EQ(nullptr, GetCritHandle(69));
     EXPECT_EQ(70, GetNextTableNo(2));
+}
+
+// A process asks for its table contexts by number at every field and record command: what it
+// is answered follows the tables of the database, a removed table giving none.
+TEST_F(TableProxyStructureTest, TableContextsByNumberFollowTheTables)
+{
+    MakeDatabase(Table(1) + Table(2));
+    VDBBaseContext* base = NewProcess(1, "P");
+    ASSERT_NE(nullptr, base);
+    VDBTableContext* first = base->GetTableContext(int16_t(1), true);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ(GetCritHandle(1), first->GetTableProxy());
+    EXPECT_EQ(first, base->GetTableContext(int16_t(1), false));
+    VDBTableContext* second = base->GetTableContext(int16_t(2), true);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first, base->GetTableContext(int16_t(1), true));
+    EXPECT_EQ(nullptr, base->GetTableContext(int16_t(3), true));
+
+    qov::VUUID id;
+    CDBZqTable* table = GetCritHandle(1)->RetainDBZqTable();
+    table->GetUUID(id);
+    table->Release();
+    std::vector<qov::VRefPtr<qov::IRefCountable>> toRelease;
+    fDatabase->_RemoveTable(id, &toRelease);
+    ASSERT_EQ(nullptr, GetCritHandle(1));
+    EXPECT_EQ(nullptr, base->GetTableContext(int16_t(1), true));
+    EXPECT_EQ(second, base->GetTableContext(int16_t(2), true));
 }
 
 }  // namespace

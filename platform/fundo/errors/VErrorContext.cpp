@@ -133,11 +133,29 @@ void VErrorTaskContext::PopContext(VErrorContext* inContext)
     auto found = std::find(fStack.begin() + 1, fStack.end(), inContext);
     if (found == fStack.end())
         return;
-    VErrorContext* below = *(found - 1);
-    fStack.erase(found);
-    if (inContext->IsKeepingErrors())
-        below->PushErrorsFromContext(inContext);
+    _Remove(found);
     inContext->Release();
+}
+
+bool VErrorTaskContext::PopInstalledContext(VErrorContext* inContext)
+{
+    if (fStack.size() <= 1)
+        return false;
+    // Installers are scoped: the innermost context is the one, unless removed out of order.
+    auto found = fStack.back() == inContext ? fStack.end() - 1 : std::find(fStack.begin() + 1, fStack.end(), inContext);
+    if (found == fStack.end())
+        return false;
+    _Remove(found);
+    return true;
+}
+
+void VErrorTaskContext::_Remove(std::vector<VErrorContext*>::iterator inAt)
+{
+    VErrorContext* context = *inAt;
+    VErrorContext* below = *(inAt - 1);
+    fStack.erase(inAt);
+    if (context->IsKeepingErrors() && context->GetErrorCount() > 0)
+        below->PushErrorsFromContext(context);
 }
 
 bool VErrorTaskContext::PushError(VErrorBase* inError)
@@ -190,13 +208,14 @@ void StErrorContextInstaller::_Install(bool inKeepingErrors, bool inSilentContex
     fContext = fTaskContext->RetainFreshContext(inKeepingErrors, inSilentContext);
     for (VError e : inFiltered)
         fContext->AddFilteredError(e);
-    fTaskContext->PushContext(fContext);
+    fTaskContext->PushInstalledContext(fContext);
 }
 
 StErrorContextInstaller::~StErrorContextInstaller()
 {
-    fTaskContext->PopContext(fContext);
-    fTaskContext->ReleaseInstalledContext(fContext);
+    // Taken off by someone else, the context went with the reference the stack held for us.
+    if (fTaskContext->PopInstalledContext(fContext))
+        fTaskContext->ReleaseInstalledContext(fContext);
 }
 
 }  // namespace qov

@@ -89,8 +89,16 @@ public:
     // task keeps one context no one else holds for the next installer instead of a new one.
     VErrorContext* RetainFreshContext(bool inKeepingErrors, bool inSilent);
     void ReleaseInstalledContext(VErrorContext* inContext);   // after PopContext
+    // An installer's context goes on the stack with the installer's own reference, and comes off
+    // it with that reference back to the installer: false when it was no longer there (removed by
+    // PopContext, which released that reference).
+    void PushInstalledContext(VErrorContext* inContext) { fStack.push_back(inContext); }
+    bool PopInstalledContext(VErrorContext* inContext);
 
 private:
+    // Takes the context at inAt off the stack, its errors to the context below when it keeps them.
+    void _Remove(std::vector<VErrorContext*>::iterator inAt);
+
     std::vector<VErrorContext*> fStack;   // each holds one reference
     VErrorContext* fSpare = nullptr;      // one reference
 };

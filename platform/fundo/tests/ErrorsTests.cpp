@@ -1,6 +1,8 @@
 // Error contexts of the task: filtering, nesting, keeping and dropping, silence, localizers.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/base/VTaskLocal.h"
 #include "platform/fundo/errors/ILocalizer.h"
@@ -112,6 +114,36 @@ TEST_F(ErrorsTest, EachInstallerStartsFromAFreshContext)
         vThrowError(kErrB);
     }
     EXPECT_EQ(ErrorsCodesOf(held.Get()), std::vector<VError>{kErrC});
+}
+
+// An installer's context taken off the stack before the installer ends (by another installer
+// ending first, or by PopContext) leaves the stack and the context's holders as they should be.
+TEST_F(ErrorsTest, InstallersEndingOutOfOrderLeaveTheStackWhole)
+{
+    VErrorTaskContext& task = VErrorTaskContext::GetCurrent();
+    const VIndex depth = task.GetContextCount();
+    auto lower = std::make_unique<StErrorContextInstaller>(true, false);
+    auto upper = std::make_unique<StErrorContextInstaller>(true, false);
+    VRefPtr<VErrorContext> lowerContext(lower->GetContext());
+    VRefPtr<VErrorContext> upperContext(upper->GetContext());
+    vThrowError(kErrA);
+    lower.reset();
+    EXPECT_EQ(task.GetContextCount(), depth + 1);
+    EXPECT_EQ(task.GetLastContext(), upperContext.Get());
+    EXPECT_EQ(lowerContext->GetRefCount(), 1);
+
+    task.PopContext(upperContext.Get());
+    EXPECT_EQ(task.GetContextCount(), depth);
+    EXPECT_EQ(ErrorsCodesOf(fOuter.GetContext()), std::vector<VError>{kErrA});
+    upper.reset();
+    EXPECT_EQ(task.GetContextCount(), depth);
+    EXPECT_EQ(task.GetLastContext(), fOuter.GetContext());
+    EXPECT_EQ(upperContext->GetRefCount(), 1);
+    {
+        StErrorContextInstaller next(true, false);
+        EXPECT_NE(next.GetContext(), upperContext.Get());
+        EXPECT_NE(next.GetContext(), lowerContext.Get());
+    }
 }
 
 TEST_F(ErrorsTest, SilenceReachesThroughKeepingContexts)
