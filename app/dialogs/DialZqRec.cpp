@@ -18,6 +18,7 @@
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/text/LegacyCodePage.h"
 #include "language/interpreter/VDataSource.h"
+#include "language/interpreter/VZqVariables.h"
 #include "language/syntax/Formula.h"
 #include "language/syntax/VZqTokens.h"
 #include "language/text/TokenStrings.h"
@@ -776,10 +777,28 @@ int32_t DialZqGetCurrentPage(DialZqRec* inRecord)
     return shown ? inRecord->fZ->GetCurrentPage() : inRecord->fPageToOpen;
 }
 
+namespace {
+
+// Whether the process variable exists in the record's context, and its dimmed attribute.
+bool GetDimmed(DialZqRec* inRecord, const char* inName, bool& outDimmed)
+{
+    outDimmed = false;
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    if (context == nullptr || inName == nullptr)
+        return false;
+    champvar shared;   // shares the variable's value: not to be freed
+    return context->GetVariable(kProcessScope, VariableName(inName).fBytes, 0, shared, nullptr, &outDimmed);
+}
+
+}  // namespace
+
 bool DialZqGetEnable(DialZqRec* inRecord, const char* inName)
 {
     if (inRecord == nullptr || inRecord->fForm == nullptr || !inRecord->fForm->HasVariable(VString(inName)))
         return false;
+    bool dimmed = false;
+    if (GetDimmed(inRecord, inName, dimmed))
+        return !dimmed;
     const VZqFormDescription::Object* object = inRecord->fForm->FindObjectShowing(VString(inName));
     return object == nullptr || inRecord->fForm->IsEnabled(object->fName);
 }
@@ -789,6 +808,17 @@ void DialZqSetEnable(DialZqRec* inRecord, const char* inName, bool inEnabled)
     ForEachObjectShowing(inRecord, inName, [&](const VZqFormDescription::Object& inObject) {
         inRecord->fForm->SetEnabled(inObject.fName, inEnabled);
     });
+    // The variable's dimmed attribute is written when it changes, or with the variable when it
+    // does not exist yet.
+    bool dimmed = false;
+    if (GetDimmed(inRecord, inName, dimmed) && dimmed == !inEnabled)
+        return;
+    VDBLanguageContext* context = VariablesContext(inRecord);
+    VZqVariables* variables = context != nullptr ? context->GetVariables(kProcessScope) : nullptr;
+    if (variables != nullptr) {
+        const uint8_t flag = inEnabled ? 0 : 1;
+        variables->ReplaceValue(context->GetNamesCollator(), VariableName(inName).fBytes, nullptr, &flag);
+    }
 }
 
 long DialZqGetArrayCurrentIndex(DialZqRec* inRecord, const char* inName)

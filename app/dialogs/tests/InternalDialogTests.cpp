@@ -451,6 +451,25 @@ TEST_F(InternalDialogs, TheVariablesAreTheProcessVariablesOfTheDialogsLanguageCo
     effhandle(blobBack);
     EXPECT_EQ(DialZqGetBlob(record, "vDay"), nullptr);   // not a binary object
 
+    // Enabling is the variable's dimmed attribute, written only when it changes.
+    uint8_t bOK[256];
+    VStringToTokenString(VString("bOK"), bOK, sizeof bOK);
+    auto stampOfOK = [&] {
+        champvar shared;
+        uint32_t stamp = 0;
+        record->fForm->GetLanguageContext()->GetVariable(1, bOK, 0, shared, nullptr, nullptr, &stamp);
+        return stamp;
+    };
+    DialZqSetEnable(record, "bOK", false);
+    const uint32_t stamp = stampOfOK();
+    DialZqSetEnable(record, "bOK", false);
+    EXPECT_EQ(stampOfOK(), stamp);
+    EXPECT_FALSE(DialZqGetEnable(record, "bOK"));
+    EXPECT_FALSE(record->fForm->IsEnabled(VString("bOK")));
+    DialZqSetEnable(record, "bOK", true);
+    EXPECT_NE(stampOfOK(), stamp);
+    EXPECT_TRUE(DialZqGetEnable(record, "bOK"));
+
     DialZqSetPict(record, "vPicture", nullptr);   // the empty picture
     ASSERT_NE(ProcessVariable(record, "vPicture"), nullptr);
     EXPECT_EQ(ProcessVariable(record, "vPicture")->typ, kCV_Picture);
