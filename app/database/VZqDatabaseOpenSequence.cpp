@@ -399,13 +399,22 @@ bool VZqDatabase_application::_OpenForTools(GenericDataTools* tools)
 
 namespace {
 
-// A menu of the default bar: its items, each with its standard action; "(-" is a separator.
-VTreeMenu* NewDefaultMenu(std::initializer_list<std::pair<const char*, const char*>> inItems)
+// A menu of the default bar, known by its distant id and name: its items, each with its standard
+// action and its shortcut key (none for an empty key); "(-" is a separator.
+struct DefaultMenuItem {
+    const char* fTitle;
+    const char* fAction;
+    const char* fKey;
+};
+VTreeMenu* NewDefaultMenu(int32_t inDistantID, const char* inDistantName, std::initializer_list<DefaultMenuItem> inItems)
 {
     auto* menu = new VTreeMenu;
-    for (const auto& [title, action] : inItems) {
-        VRefPtr<VTreeMenuItem> item(new VTreeMenuItem(VString(title), VString(action != nullptr ? action : "none")),
+    menu->SetMenuDistantID(inDistantID);
+    menu->SetMenuDistantName(VString(inDistantName));
+    for (const DefaultMenuItem& entry : inItems) {
+        VRefPtr<VTreeMenuItem> item(new VTreeMenuItem(VString(entry.fTitle), VString(entry.fAction != nullptr ? entry.fAction : "none")),
                                     VRefPtr<VTreeMenuItem>::AdoptTag{});
+        item->SetMenuItemKey(VString(entry.fKey));
         menu->AddMenuItem(item.Get());
     }
     return menu;
@@ -422,33 +431,57 @@ bool VZqDatabase_application::_Init_Menus()
         ReloadMenus();
         return true;
     }
-    // Bar 1, its menus File, Edit and Mode.
+    // Bar 1, its menus File, Edit and Mode (stored as menus 32001 to 32003).
     constexpr int32_t kBarNumber = 1;
     using namespace VZqActionNames;
-    const std::pair<const char*, VTreeMenu*> menus[] = {
-            {":xliff:CommonMenuFile", NewDefaultMenu({{":xliff:CommonMenuItemQuit", quit}})},
-            {":xliff:CommonMenuEdit", NewDefaultMenu({{":xliff:CommonMenuItemUndo", undo},
-                                                      {"(-", nullptr},
-                                                      {":xliff:CommonMenuItemCut", cut},
-                                                      {":xliff:CommonMenuItemCopy", copy},
-                                                      {":xliff:CommonMenuItemPaste", paste},
-                                                      {":xliff:CommonMenuItemClear", clear},
-                                                      {":xliff:CommonMenuItemSelectAll", selectAll},
-                                                      {"(-", nullptr},
-                                                      {":xliff:CommonMenuItemShowClipboard", showClipboard}})},
-            {":xliff:CommonMenuMode", NewDefaultMenu({{":xliff:CommonMenuItemDesign", design}})},
+    const std::pair<const char*, VRefPtr<VTreeMenu>> menus[] = {
+            {":xliff:CommonMenuFile",
+             VRefPtr<VTreeMenu>(NewDefaultMenu(32001, ":xliff:CommonMenuFile", {{":xliff:CommonMenuItemQuit", quit, "Q"}}),
+                                VRefPtr<VTreeMenu>::AdoptTag{})},
+            {":xliff:CommonMenuEdit",
+             VRefPtr<VTreeMenu>(NewDefaultMenu(32002, ":xliff:CommonMenuEdit",
+                                               {{":xliff:CommonMenuItemUndo", undo, "Z"},
+                                                {"(-", nullptr, ""},
+                                                {":xliff:CommonMenuItemCut", cut, "X"},
+                                                {":xliff:CommonMenuItemCopy", copy, "C"},
+                                                {":xliff:CommonMenuItemPaste", paste, "V"},
+                                                {":xliff:CommonMenuItemClear", clear, ""},
+                                                {":xliff:CommonMenuItemSelectAll", selectAll, "A"},
+                                                {"(-", nullptr, ""},
+                                                {":xliff:CommonMenuItemShowClipboard", showClipboard, ""}}),
+                                VRefPtr<VTreeMenu>::AdoptTag{})},
+            {":xliff:CommonMenuMode",
+             VRefPtr<VTreeMenu>(NewDefaultMenu(32003, ":xliff:CommonMenuMode", {{":xliff:CommonMenuItemDesign", design, ""}}),
+                                VRefPtr<VTreeMenu>::AdoptTag{})},
     };
     VRefPtr<VTreeMenu> bar(new VTreeMenu, VRefPtr<VTreeMenu>::AdoptTag{});
     bar->SetZqID(kBarNumber);
+    bar->SetResourceID(kBarNumber);
     for (const auto& [title, menu] : menus) {
         VRefPtr<VTreeMenuItem> item(new VTreeMenuItem(VString(title)), VRefPtr<VTreeMenuItem>::AdoptTag{});
-        item->SetSubMenu(menu);
-        menu->Release();
+        item->SetDistantMenuID(menu->GetMenuDistantID());
+        item->SetSubMenu(menu.Get());
         bar->AddMenuItem(item.Get());
     }
     VString name;
     LocalizeZqString("MenuEditorNewBar", name);
     name += VString("1");
+    // The bar is the structure's from now on; a structure that cannot keep it is served the bar
+    // for this session.
+    bool stored = !container->IsReadOnly();
+    std::vector<uint8_t> bytes;
+    for (const auto& [title, menu] : menus)
+        stored = stored && menu->SaveToStream(bytes) &&
+                 container->AddResData(bytes.data(), sLONG(bytes.size()), kMenuType, menu->GetMenuDistantID(), nullptr,
+                                       nullptr, true) == kResOK;
+    stored = stored && bar->SaveToStream(bytes) &&
+             container->AddResData(bytes.data(), sLONG(bytes.size()), kMenuBarType, kBarNumber, nullptr, nullptr,
+                                   true) == kResOK &&
+             container->SetResName(kMenuBarType, kBarNumber, name) == kResOK;
+    if (stored) {
+        ReloadMenus();
+        return true;
+    }
     VString reference;
     GetName(reference);
     reference += VString("/MenuBar/") + VString(std::to_string(kBarNumber));

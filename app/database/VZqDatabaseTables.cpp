@@ -182,10 +182,8 @@ void VZqDatabase_application::_RemoveTable(const VUUID& uuid, std::vector<VRefPt
                 ZqParam::SetTableIDs(record, number, 0, ZqParam::GetTableFormListID(record, number));
             // Its forms become project forms; the list's resource goes once they moved.
             auto* formList = dynamic_cast<VFormList_resource*>(proxy->GetFormList());
-            const sLONG projectID = ZqParam::GetProjectFormListID(record);
-            VRefPtr<VFormList_resource> project(projectID != 0 ? VFormList_resource::LoadTableFormList(container, projectID) : nullptr,
-                                                VRefPtr<VFormList_resource>::AdoptTag{});
-            if (formList != nullptr && project) {
+            VFormList_resource* project = GetProjectFormList(false);
+            if (formList != nullptr && project != nullptr) {
                 const sLONG listID = formList->GetResourceID();
                 if (project->CombineWithAndDetach(formList) && number <= ZqParam::GetTableCount(record)) {
                     resources->RemoveResource(VFormList_resource::kTableFormListType, listID);

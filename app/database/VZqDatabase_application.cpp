@@ -1,11 +1,13 @@
 // The open database: files, table list, structure synchronisation and the processes' contexts.
 #include "app/database/VZqDatabase_application.h"
+
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/database/VDatabaseStartupParameters.h"
 #include "app/database/ZqStructureFiles.h"
 
 #include "app/database/VZqUserLocks.h"
 #include "app/database/ZqDBParam.h"
+#include "forms/context/VFormList_resource.h"
 #include "network/VZqRequest.h"
 #include "network/ZqClientCache.h"
 #include "platform/netvo/tls/SslFramework.h"
@@ -323,6 +325,8 @@ VZqDatabase_application::~VZqDatabase_application()
     }
     ForgetDatabaseDBParams(this);
     ReplaceRegisteredZqConstants(fConstants, nullptr);
+    // The project form list writes to the structure's resources.
+    qov::ReleaseRefCountable(&fProjectFormList);
     // The parameters record belongs to the structure's resources (or to the object).
     fParam = nullptr;
     qov::ReleaseRefCountable(&fClientFolder);

@@ -57,6 +57,8 @@ class VTime;
 }  // namespace qov
 class VZqConstantList;
 class VZqFormDescription;
+class VFormInfo;
+class VFormList_resource;
 class VZqLocalizationManager;
 class VDBBaseContext;
 class VDBLanguageRoot;
@@ -565,6 +567,31 @@ public:
     // 0 when loaded, -5 (and null) otherwise.
     int16_t LoadFormForRuntime(VDBZqTableProxy* table, int32_t id, int32_t customId, VZqFormDescription** outForm);
 
+    // --- Form lists. A table's forms are listed in its form list, the other forms in the project
+    // form list (the list whose id the parameters record holds).
+    // The form list of the table at the top of the table's owner chain (a subtable has none of its
+    // own); null for no table or a table without list.
+    VFormList_resource* GetTableFormList(VDBZqTableProxy* table) const;
+    // The project form list (not retained), read once: null when the record names none or it does
+    // not read. inCreate: a writable local structure without one gets a new empty list, its id
+    // written in the record.
+    VFormList_resource* GetProjectFormList(bool inCreate);
+    // Deletes a form of the table (a project form for none) with its resources, under the design
+    // locks of the form, its comment, its list and its methods. False when the form is not listed
+    // or a lock was refused; a resource that could not be removed raises its error (message 44).
+    // A table form deleted while the application mode runs asks process 1 to show its table's
+    // output form again ('oFRM'). Compiled code is outdated.
+    bool DeleteForm(VDBZqTableProxy* table, int32_t formId);
+    // The form of that id (a new reference): a project form first, else a form of the tables in
+    // number order, else of their subtables; null when none has that id.
+    VFormInfo* DoRetainFormInfoByID(int32_t formId);
+    // Moves forms to the form list of another table (the project's for a number without table):
+    // formIds[i] from the list of tables[i]. A form whose name the destination has already stays
+    // where it was, and every such form is named in one alert (text 20 of list 682, then the
+    // names). Runs under the design locks of every list involved; false when they are refused or
+    // when no form moved.
+    bool SetFormsTable(const std::vector<int32_t>& tables, const std::vector<int32_t>& formIds, int32_t targetTable);
+
     // --- The code as code descriptors name it (forms and triggers: none yet)
     // The structure's identifier; empty without a structure.
     void GetID(qov::VString& outID) const override;
@@ -802,4 +829,6 @@ private:
     qov::IRefCountable* fChoiceLists = nullptr;   // retained
     std::unique_ptr<qov::VTime> fOpeningTime;
     std::vector<MenuBar> fMenuBars;
+    std::mutex fProjectFormListLock;
+    VFormList_resource* fProjectFormList = nullptr;   // retained, under fProjectFormListLock
 };

@@ -18,7 +18,6 @@ using qov::VMenu;
 using qov::VString;
 
 int32_t structprocess = -1;
-bool inusermode = false;
 
 namespace {
 

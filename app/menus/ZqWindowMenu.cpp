@@ -14,6 +14,7 @@
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/text/LegacyInterface.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "resources/localization/VZqLocalizationManager.h"
 #include "platform/fenestra/VMenu.h"
 #include "platform/fenestra/VWindow.h"
 
@@ -145,6 +146,34 @@ void UpdateWindowMenu(int32_t inWindowNumber)
 }
 
 void WindowMenuSelectItem(int32_t) {}
+
+namespace {
+
+std::function<bool()> sLocalSQLServerRunning;
+
+}  // namespace
+
+void SetLocalSQLServerRunningQuery(std::function<bool()> inQuery)
+{
+    sLocalSQLServerRunning = std::move(inQuery);
+}
+
+void UpdateSQLMenu()
+{
+    constexpr int32_t kSQLServerItem = 8;
+    const int32_t command = MakeMenuCommand(kWindowMenuRunMenu, kSQLServerItem);
+    auto* database = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase());
+    bool enable = database != nullptr;
+    bool running = false;
+    if (database != nullptr && database->IsRemote())
+        running = database->IsRemoteSQLServerRunning();
+    else
+        running = sLocalSQLServerRunning && sLocalSQLServerRunning();
+    VString text;
+    LocalizeZqString(running ? "Stop SQL Server" : "Start SQL Server", text);
+    SetMenuCommandText(command, text);
+    SetMenuCommandEnable(command, enable);
+}
 
 void DisableFindMenu()
 {

@@ -1,9 +1,10 @@
 // The Window menu: the program's windows listed by kind, the front one checked, and the menu
-// items that follow the front window; the Find sub-menu disabled; and the database settings
-// sub-menu of the Design menu.
+// items that follow the front window; the Find sub-menu disabled; the SQL server item of the Run
+// menu; and the database settings sub-menu of the Design menu.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // The window number of each Window menu item from item 6 (the first window item) on, 0 for a
@@ -25,3 +26,11 @@ void DisableFindMenu();
 // database settings item while the open database has user settings, with its user data item only
 // when the structure and the data file lie in different folders; detaches it otherwise.
 void UpdateDatabaseSettingsMenu();
+// Whether the application's SQL component runs its SQL server: the application installs the
+// question with its SQL component (none: no component, so no server runs).
+void SetLocalSQLServerRunningQuery(std::function<bool()> inQuery);
+// The Run menu's SQL server item ('SQLS'): for a client of a server, always enabled and saying
+// whether the server's SQL server runs; otherwise enabled while a database is open and saying
+// whether the application's SQL server runs. "Stop SQL Server" while it runs, else "Start SQL
+// Server" (localised by those keys).
+void UpdateSQLMenu();

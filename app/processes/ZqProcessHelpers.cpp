@@ -31,6 +31,7 @@ void ShowRefusal(long ending)
 }  // namespace
 
 bool gCanGoUserMode = true;
+bool inusermode = false;
 
 void SetZqProcessesHost(IZqProcessesHost* host)
 {

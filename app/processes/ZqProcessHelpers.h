@@ -31,6 +31,8 @@ inline bool OKUserMode() { return false; }
 // Whether the switch between the design and the user mode may be asked now: on, unless a part of
 // the program clears it while it runs something that must not be interrupted.
 extern bool gCanGoUserMode;
+// Whether the application mode's loop runs (set by the menus when it starts).
+extern bool inusermode;
 bool ok2pass(int32_t group, qov::IRefCountable* token);
 
 // The refusal alerts: a form the user may not use (the running method then gets error -9991), and

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "forms/context/VFormInfo.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/values/VBlob.h"
 #include "resources/resman/CPseudoResContainer.h"
@@ -125,6 +126,26 @@ bool VFormList_resource::AddForm(const VString& inName, sLONG inID, sLONG inMeth
 {
     std::vector<uint8_t> record;
     AppendEntry(record, inName, inID, inMethodID);
+    std::vector<FormEntry> forms = fForms;
+    forms.push_back(EntryFromRecord(record.data()));
+    return _Write(forms, fHeader);
+}
+
+VFormInfo* VFormList_resource::RetainFormInfo(sLONG inID, int16_t inTable) const
+{
+    for (const FormEntry& form : fForms)
+        if (form.fID == inID)
+            return new VFormInfo(inTable, fID, form.fName, form.fID, form.fMethodID, form.fRecord);
+    return nullptr;
+}
+
+bool VFormList_resource::AddFormWithLegacyInfo(sLONG inID, const std::vector<uint8_t>& inRecord)
+{
+    if (inRecord.size() != kEntrySize ||
+        std::any_of(fForms.begin(), fForms.end(), [&](const FormEntry& form) { return form.fID == inID; }))
+        return false;
+    std::vector<uint8_t> record = inRecord;
+    std::memcpy(record.data() + kIDInEntry, &inID, 4);
     std::vector<FormEntry> forms = fForms;
     forms.push_back(EntryFromRecord(record.data()));
     return _Write(forms, fHeader);

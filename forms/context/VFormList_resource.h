@@ -25,6 +25,7 @@
 #include "platform/fundo/strings/VString.h"
 
 class CPseudoResContainer;
+class VFormInfo;
 
 class VFormList_resource : public qov::VObject, public qov::IRefCountable {
 public:
@@ -58,6 +59,13 @@ public:
     const std::vector<FormEntry>& GetForms() const { return fForms; }
     // The id of the named form (names compare as the language compares texts), 0 when none.
     qov::sLONG GetFormIDFromName(const qov::VString& inName) const;
+    // The form of that id (a new reference), null when the list has none. inTable: the table whose
+    // list this is, 0 for the project's.
+    VFormInfo* RetainFormInfo(qov::sLONG inID, int16_t inTable) const;
+    // Adds a form with its whole entry as another list stored it (kEntrySize bytes; the id in it is
+    // made inID) and writes the list. False for an entry of another size, an id the list has
+    // already, or a list that cannot be written (nothing added then).
+    bool AddFormWithLegacyInfo(qov::sLONG inID, const std::vector<uint8_t>& inRecord);
     // Adds the form and writes the list; false when it cannot be written (nothing added then).
     bool AddForm(const qov::VString& inName, qov::sLONG inID, qov::sLONG inMethodID);
     // Removes the form and writes the list; false when it is not listed or cannot be written.

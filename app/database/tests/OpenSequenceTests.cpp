@@ -746,16 +746,25 @@ TEST_F(OpenSequence, StructureWithoutMenuBarsGetsTheDefaultBar)
         for (int32_t k = 1; menu && k <= menu->GetMenuItemCount(); ++k) {
             VRefPtr<VTreeMenuItem> item(menu->GetMenuItemAt(k), VRefPtr<VTreeMenuItem>::AdoptTag{});
             line += " " + item->GetMenuItemTitle().ToUTF8() + "=" + item->GetMenuItemStandardActionName().ToUTF8();
+            if (!item->GetMenuItemKey().IsEmpty())
+                line += "^" + item->GetMenuItemKey().ToUTF8();
         }
-        menus.push_back(line);
+        menus.push_back(line + " #" + std::to_string(title->GetDistantMenuID()));
     }
     EXPECT_EQ(menus, (std::vector<std::string>{
-                             ":xliff:CommonMenuFile: :xliff:CommonMenuItemQuit=quit",
-                             ":xliff:CommonMenuEdit: :xliff:CommonMenuItemUndo=undo (-=none :xliff:CommonMenuItemCut=cut "
-                             ":xliff:CommonMenuItemCopy=copy :xliff:CommonMenuItemPaste=paste :xliff:CommonMenuItemClear=clear "
-                             ":xliff:CommonMenuItemSelectAll=selectAll (-=none :xliff:CommonMenuItemShowClipboard=showClipboard",
-                             ":xliff:CommonMenuMode: :xliff:CommonMenuItemDesign=design",
+                             ":xliff:CommonMenuFile: :xliff:CommonMenuItemQuit=quit^Q #32001",
+                             ":xliff:CommonMenuEdit: :xliff:CommonMenuItemUndo=undo^Z (-=none :xliff:CommonMenuItemCut=cut^X "
+                             ":xliff:CommonMenuItemCopy=copy^C :xliff:CommonMenuItemPaste=paste^V :xliff:CommonMenuItemClear=clear "
+                             ":xliff:CommonMenuItemSelectAll=selectAll^A (-=none :xliff:CommonMenuItemShowClipboard=showClipboard #32002",
+                             ":xliff:CommonMenuMode: :xliff:CommonMenuItemDesign=design #32003",
                      }));
+    // The bar and its menus are kept in the structure, the bar under its name.
+    CPseudoResContainer* container = fDatabase->GetStructureResources();
+    VString stored;
+    container->GetResName(FourCC("BAZq"), 1, stored);
+    EXPECT_EQ(stored.ToUTF8(), name.ToUTF8() + "1");
+    for (sLONG id : {32001, 32002, 32003})
+        EXPECT_TRUE(container->FindID(FourCC("MENZ"), id)) << id;
     // The bar goes with the database.
     const VString reference = bar.fTreeMenuRef;
     fDatabase->Release();

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/database/VZqDatabase_application.h"
 #include "app/menus/ZqMenuBarState.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "app/menus/ZqMenuTable.h"
@@ -415,4 +416,40 @@ TEST_F(MenuTable, TheWindowMenuListsTheWindowsByKindThenTitle)
     UpdateWindowMenu();
     EXPECT_EQ(menu->CountItems(), 4);
     DeinitZqWindows();
+}
+
+// The Run menu's SQL server item: disabled without a database; for a local database it follows the
+// application's SQL server (none without an SQL component), for a client the server's.
+TEST_F(MenuTable, TheSQLServerItemSaysWhatChoosingItDoes)
+{
+    const int32_t command = MakeMenuCommand(1502, 8);
+    VMenu* run = GetZqMenu(1502);
+    ASSERT_NE(run, nullptr);
+    auto text = [&] { return run->GetItemText(8).ToUTF8(); };
+    const std::string start = ":xliff:Start SQL Server", stop = ":xliff:Stop SQL Server";
+
+    UpdateSQLMenu();
+    EXPECT_FALSE(IsMenuCommandEnabled(command));
+    EXPECT_EQ(text(), start);
+
+    VZqDatabase_application* database = VZqDatabase_application::CreateWithoutStructure();
+    VZqDatabase_application::SetApplicationDatabase(database);
+    bool localRunning = true;
+    struct Case {
+        bool remote, remoteRunning, query;
+        const std::string& expected;
+    } cases[] = {{false, true, false, start}, {false, false, true, stop}, {true, true, true, stop},
+                 {true, false, true, start}};
+    for (const Case& c : cases) {
+        database->SetRemote(c.remote);
+        database->SetRemoteSQLServerIsRunning(c.remoteRunning);
+        SetLocalSQLServerRunningQuery(c.query ? std::function<bool()>([&] { return localRunning; }) : nullptr);
+        UpdateSQLMenu();
+        EXPECT_TRUE(IsMenuCommandEnabled(command)) << c.remote;
+        EXPECT_EQ(text(), c.expected) << c.remote << c.remoteRunning << c.query;
+    }
+    SetLocalSQLServerRunningQuery(nullptr);
+    database->SetRemote(false);
+    VZqDatabase_application::SetApplicationDatabase(nullptr);
+    database->Release();
 }
