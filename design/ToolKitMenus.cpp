@@ -5,7 +5,9 @@
 #include "app/database/VZqDatabase_application.h"
 #include "app/menus/ZqMenuCommands.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "forms/editor/VFormEditorMgr.h"
 #include "design/VMenuList.h"
+#include "design/VObjectsLists.h"
 #include "design/VStructInfo.h"
 #include "language/text/TokenStrings.h"
 #include "language/values/ArrayStorage.h"
@@ -224,6 +226,7 @@ void ToolKitMenus::SaveListeMenuBar()
         return;
     if (dialog->GetLong(VString("bat_X_MNU_Backup")) == 0)
         return;
+    VFormEditorMgr::Set_MenuBarsHaveChanged(true);
     SynchronizeMenusData();
     VDBLanguageContext* context = GetFormLanguageContext(fDatabase);
     CPseudoResContainer* container = fDatabase != nullptr ? fDatabase->GetStructureResources() : nullptr;
@@ -308,4 +311,6 @@ void ToolKitMenus::SaveListeMenuBar()
     dialog->SetLong(VString("bat_X_MNU_Backup"), 0);
     if (fDatabase != nullptr)
         fDatabase->ReloadMenus();
+    if (VObjectsLists* lists = VObjectsLists::Get())
+        lists->UpdateMenusInList(-1);
 }

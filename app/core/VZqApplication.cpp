@@ -48,6 +48,7 @@
 #include "platform/fenestra/VEvents.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
+#include "design/VObjectsLists.h"
 #include "design/ZqAboutBox.h"
 #include "network/VZqRequest.h"
 #include "network/ZqNetworkLayer.h"
@@ -464,6 +465,8 @@ void VZqApplication::ReportStartupFailure(const VString& inReason)
 void VZqApplication::DatabaseOpened(VZqDatabase_application* inDatabase)
 {
     fOpenDatabase.store(inDatabase);
+    // The design environment's lists of the database's objects live as long as it is open.
+    VObjectsLists::Set(inDatabase != nullptr ? new VObjectsLists(inDatabase) : nullptr);
     SetOnEventCallDatabase(inDatabase);
     // The first process may open its database before the timer process runs: the timer's start
     // then tells it.
@@ -480,6 +483,7 @@ void VZqApplication::DatabaseWillClose(VZqDatabase_application* inDatabase)
     // Those who follow the database let go of it before anything else is stopped.
     if (inDatabase != nullptr)
         fDatabaseWillClose.Trigger(inDatabase);
+    VObjectsLists::Set(nullptr);
     SetOnEventCallDatabase(nullptr);
     if (fProgressMailDatabase.exchange(nullptr) == inDatabase && inDatabase != nullptr)
         VZqProgressManager::DisconnectSignals(inDatabase);

@@ -22,8 +22,10 @@
 #include "design/ToolKitMenus.h"
 #include "design/ToolKitUsersAndGroups.h"
 #include "design/VMenuList.h"
+#include "design/VObjectsLists.h"
 #include "design/VStructInfo.h"
 #include "forms/description/VZqFormDescription.h"
+#include "forms/editor/VFormEditorMgr.h"
 #include "network/VZqRequest.h"
 #include "platform/fenestra/VFileDialog.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -32,6 +34,7 @@
 #include "resources/resman/CPseudoResContainer.h"
 #include "resources/resman/ResTypes.h"
 #include "tools/zqlang/ZqLangHarness.h"
+#include "trees/VTree.h"
 #include "trees/VTreeMenu.h"
 
 namespace fs = std::filesystem;
@@ -206,12 +209,34 @@ TEST_F(ToolKitPages, TheMenuEditorPageWritesTheBarsAndMenusItsFormMarked)
     Run(arrays);
     CPseudoResContainer* container = fDatabase->GetStructureResources();
     ASSERT_NE(container, nullptr);
+    // An open form editor and the design list of menu bars follow the saves.
+    struct FormEditor : IFormEditorChangeListener {
+        int fTold = 0;
+        void MenuBarsHaveChanged() override { ++fTold; }
+    } editor;
+    VFormEditorMgr::Set_MenuBarsHaveChanged(false);
+    VFormEditorMgr::AddOpenEditor(&editor);
+    VObjectsLists::Set(new VObjectsLists(fDatabase));
+    VTree* barsList = VObjectsLists::Get()->GetMenuBarsTree();
+    EXPECT_EQ(barsList->GetRoot()->GetChildCount(), 0);
     // Nothing to write while the form says so.
     page->DoDialogDeactivated(dialog);
     EXPECT_EQ(container->CountRes(kMenuBarResourceType), 0);
+    EXPECT_EQ(editor.fTold, 0);
+    EXPECT_FALSE(VFormEditorMgr::Get_MenuBarsHaveChanged());
+    EXPECT_EQ(VObjectsLists::Get()->CountMenuBarsRebuilds(), 1);
     dialog->SetLong(VString("bat_X_MNU_Backup"), 1);
     page->DoDialogDeactivated(dialog);
     EXPECT_EQ(dialog->GetLong(VString("bat_X_MNU_Backup")), 0);
+    EXPECT_EQ(editor.fTold, 1);
+    EXPECT_TRUE(VFormEditorMgr::Get_MenuBarsHaveChanged());
+    ASSERT_EQ(barsList->GetRoot()->GetChildCount(), 1);
+    EXPECT_EQ(barsList->GetRoot()->GetChild(0)->GetString().ToUTF8(), "Main bar");
+    EXPECT_EQ(barsList->GetRoot()->GetChild(0)->GetReference(), 1);
+    VObjectsLists::Get()->ReleaseMenuBarsTree();
+    VObjectsLists::Set(nullptr);
+    VFormEditorMgr::RemoveOpenEditor(&editor);
+    VFormEditorMgr::Set_MenuBarsHaveChanged(false);
     auto statuses = Run("$bar:=bat_X_MNU_Bar_Statuts{1}\n$menu:=bat_X_MNU_Menu_Statuts{1}\n"
                         "$bars:=Size of array(bat_R_MNU_Bar_References)\n");
     EXPECT_EQ(statuses["$bar"], "0");
