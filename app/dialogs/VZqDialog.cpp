@@ -89,6 +89,9 @@ VFormObject_ThermoRuler* VZqDialog::GetThermometer(const VString& inObjectName) 
 
 VZqDialog::~VZqDialog()
 {
+    // The form's On Unload runs while its context still lives.
+    delete fZ;
+    fZ = nullptr;
     for (auto it = PlugInTable().begin(); it != PlugInTable().end();)
         it = it->second == this ? PlugInTable().erase(it) : std::next(it);
     if (fWindow != nullptr) {
@@ -110,9 +113,19 @@ VZqDialog* VZqDialog::Create(VZqFormDescription* inForm, IZqDialogDelegate* inDe
     if (inForm == nullptr)
         return nullptr;
     auto* dialog = new VZqDialog(inForm, inDelegate);
+    dialog->_MakeFormContext(nullptr, 0);
     if (inDelegate != nullptr)
         inDelegate->DoDialogLoaded(dialog);
     return dialog;
+}
+
+void VZqDialog::_MakeFormContext(VDBLanguageContext* inContext, int32_t inFormMethodID)
+{
+    fZ = new saisierec(static_cast<IZqDialRecord*>(nullptr), inContext != nullptr ? inContext->GetDatabase() : nullptr,
+                       inContext);
+    fZ->LoadDetachedForm(fForm);
+    fZ->SetFormMethodID(inFormMethodID);
+    fZ->SetZqDialog(this, this);
 }
 
 VZqDialog* VZqDialog::Create(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate, VDBLanguageContext* inContext,
@@ -124,7 +137,7 @@ VZqDialog* VZqDialog::Create(VZqFormDescription* inForm, IZqDialogDelegate* inDe
     dialog->fLanguageContext = RetainRefCountable(inContext);
     dialog->fLanguageContextAsked = true;
     dialog->fVariablesInContext = inContext != nullptr;
-    dialog->fFormMethodID = inContext != nullptr ? inFormMethodID : 0;
+    dialog->_MakeFormContext(inContext, inContext != nullptr ? inFormMethodID : 0);
     if (inDelegate != nullptr)
         inDelegate->DoDialogLoaded(dialog);
     return dialog;
@@ -275,7 +288,9 @@ void VZqDialog::_AttachWindow(VWindow* inWindow, int32_t inMode, int32_t inWindo
     }
     if (fDelegate != nullptr)
         fDelegate->DoDialogWillShow(this);
-    _RunFormMethod(kFormEventOnLoad);
+    // On Load reaches the form's and its objects' methods.
+    fZ->Open(inMode != 1);
+    fSynchronizeRequested = true;
     for (const auto& [name, value] : fVariables)
         _Publish(VString(name));
     // The transcript names the dialog and the texts it shows.
@@ -394,6 +409,8 @@ void VZqDialog::_Act(const VZqFormDescription::Object& inObject)
     VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " answered " + inObject.fName.ToUTF8());
     if (!inObject.fVariable.IsEmpty())
         SetLong(inObject.fVariable, 1);
+    // The object's and the form's methods hear of the click before the object's action.
+    fZ->CallCycle(kFormEventClicked, &inObject);
     if (inObject.fAction == VZqFormDescription::kAccept)
         Validate();
     else if (inObject.fAction == VZqFormDescription::kCancel)
@@ -409,8 +426,7 @@ void VZqDialog::_FormTimerPass(uint32_t inNow)
 {
     if (fFormTimerPeriod != 0 && (fFormTimerPeriod < 0 || uint32_t(std::labs(long(int32_t(inNow - fFormTimerLastTick)))) > uint32_t(fFormTimerPeriod))) {
         fFormTimerLastTick = inNow;
-        if (fDelegate != nullptr)
-            fDelegate->DoDialogTimer(this);
+        fZ->CallCycle(kFormEventTimer, nullptr);
     }
 }
 
@@ -449,8 +465,7 @@ void VZqDialog::_DriverPass()
                 }
                 VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " typed in " + target.ToUTF8());
                 SetString(field->fVariable, text);
-                if (fDelegate != nullptr)
-                    fDelegate->DoObjectDataChanged(this, field->fName);
+                fZ->CallCycle(kFormEventDataChange, field);
             } else {
                 VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " has no field " + target.ToUTF8());
             }
@@ -549,7 +564,7 @@ bool VZqDialog::CloseAutoCloseModelessDialogs(bool inForce)
     bool allClosed = true;
     for (const auto& dialog : dialogs) {
         if (!inForce && dialog->NeedCallCycleForCloseBox())
-            dialog->fDelegate->DoUserCloseWindow(dialog.Get());
+            dialog->fZ->CallCycle(kFormEventCloseBox, nullptr);
         else
             dialog->Close(false);
         if (dialog->fOpen)
@@ -564,6 +579,7 @@ void VZqDialog::Close(bool inDeinit)
         return;
     if (fDelegate != nullptr)
         fDelegate->DoDialogWillClose(this);
+    fZ->Close();   // On Unload
     bool wasListed = fInPaletteList;
     if (wasListed) {
         auto& list = PaletteList();
@@ -828,23 +844,31 @@ void VZqDialog::SetBool(const VString& inName, bool inValue)
     _Store(inName, Value(inValue));
 }
 
-int16_t VZqDialog::_RunFormMethod(int32_t inEvent)
+void VZqDialog::DoCycle(saisierec*, int32_t inEvent, const VZqFormDescription::Object* inObject)
 {
-    VDBLanguageContext* context = _VariablesContext();
-    VZqDatabase* database = context != nullptr && fFormMethodID != 0 ? context->GetDatabase() : nullptr;
-    if (database == nullptr)
-        return 0;
-    int16_t error = 0;
-    VRefPtr<VZqTokens> tokens(database->LoadTokens(fFormMethodID, &error), VRefPtr<VZqTokens>::AdoptTag{});
-    if (!tokens)
-        return error;
-    // The lines stay the tokens' own: the tokens are held for the run.
-    std::vector<Handle> lines;
-    for (int32_t n = 1; n <= tokens->GetCount(); ++n)
-        lines.push_back(tokens->GetLine(n));
-    const int16_t result = context->Execute(&lines, 0, inEvent, -1, nullptr);
-    fSynchronizeRequested = true;
-    return result;
+    if (fDelegate == nullptr)
+        return;
+    switch (inEvent) {
+        case kFormEventOutsideCall: fDelegate->DoDialogOutsideCall(this); break;
+        case kFormEventActivate: fDelegate->DoDialogActivated(this); break;
+        case kFormEventDeactivate: fDelegate->DoDialogDeactivated(this); break;
+        case kFormEventMenuSelected: {
+            // The menu number in the high half of the process's last selected item, the item in the low half.
+            VDBLanguageContext* context = GetLanguageContext();
+            const int32_t item = context != nullptr ? context->GetLastSelectedMenu() : 0;
+            if (item != 0)
+                fDelegate->DoDialogMenuCommand(this, long(item >> 16), long(item & 0xFFFF));
+            break;
+        }
+        case kFormEventDataChange:
+            if (inObject != nullptr)
+                fDelegate->DoObjectDataChanged(this, inObject->fName);
+            break;
+        case kFormEventCloseBox: fDelegate->DoUserCloseWindow(this); break;
+        case kFormEventTimer: fDelegate->DoDialogTimer(this); break;
+        case kFormEventResize: fDelegate->DoDialogResized(this); break;
+        default: break;
+    }
 }
 
 void VZqDialog::_Publish(const VString& inName)

@@ -62,7 +62,11 @@ public:
     virtual void DoUserCloseWindow(VZqDialog*) {}
 };
 
-class VZqDialog : public qov::VObject, public qov::IRefCountable {
+// The dialog's form runs in a data-entry form context of its own: the form's and its objects'
+// methods run there for the dialog's events (On Load when the window opens, On Clicked for an
+// object the user acts on, On Data Change for a typed value, On Timer, On Close Box, On Unload when
+// the dialog closes), and the delegate hears of each cycle after them.
+class VZqDialog : public qov::VObject, public qov::IRefCountable, private IZqFormDialog {
 public:
     // How Show presents the dialog (see MapWindowKind).
     enum WindowKind : long {
@@ -167,7 +171,9 @@ public:
     void StopDelegateTimer() { fDelegateTimerPeriod = 0; }
     bool CallDelegateTimerIfNecessary();
     bool CallDelegateTimerIfNecessary(uint32_t inNow);
-    bool NeedCallCycleForCloseBox();
+    bool NeedCallCycleForCloseBox() override;
+    // The form context the dialog's form runs in.
+    saisierec* GetZ() const { return fZ; }
 
     // --- Variables, by name; setters ask for a synchronisation. A missing value reads as 0/empty.
     // A variable that a "password" object shows is never written to the transcript and appears in
@@ -240,11 +246,13 @@ private:
     void _Store(const qov::VString& inName, const Value& inValue);
     // The context that holds the variables, none when they are the dialog's own.
     VDBLanguageContext* _VariablesContext() const { return fVariablesInContext ? fLanguageContext : nullptr; }
-    // Runs the form's method with a form event; 0 or the run's error.
-    int16_t _RunFormMethod(int32_t inEvent);
     // A list shows the array its variable holds, the array's current element being the selected
     // row: the row of that number (0: none) is selected. False when the variable holds no array.
     bool _SelectRow(const qov::VString& inVariable, const qov::VString& inRow);
+    // The delegate's part of a form event cycle.
+    void DoCycle(saisierec* inForm, int32_t inEvent, const VZqFormDescription::Object* inObject) override;
+    // The form context, on the context's database (none without a context).
+    void _MakeFormContext(VDBLanguageContext* inContext, int32_t inFormMethodID);
     // What the window shows of a variable follows its value.
     void _Publish(const qov::VString& inName);
     static uint32_t _Ticks();
@@ -255,7 +263,7 @@ private:
     IZqDialogDelegate* fDelegate;
     // With a context it was bound to at creation, the variables are that context's.
     bool fVariablesInContext = false;
-    int32_t fFormMethodID = 0;
+    saisierec* fZ = nullptr;   // owned
     std::map<std::u16string, Value> fVariables;
     std::map<std::u16string, bool> fDisabled;
     std::map<std::u16string, bool> fHidden;

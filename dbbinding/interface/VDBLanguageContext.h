@@ -349,6 +349,13 @@ public:
     // Runs the lines of a project method its caller has already found by name in the root.
     virtual int16_t ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name, int32_t count,
                                          champvar* params) = 0;
+    // Runs the lines of a form's or an object's method for a form event, on the form's table (0 for
+    // none), under the method's name; no arguments.
+    virtual int16_t ExecuteMethodForEvent(const std::vector<Handle>* lines, const qov::VString& /*name*/,
+                                          int16_t tableNumber, int32_t eventCode)
+    {
+        return Execute(lines, tableNumber, eventCode, -1, nullptr);
+    }
     // Runs a method of the database's method list with the arguments ($0 first, count -1 for
     // none), its tokens loaded through the database. A missing or trashed method raises -10508.
     virtual int16_t ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count, champvar* params) = 0;

@@ -435,6 +435,12 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const std::vector<H
     return _Run(lines, 0, 0, count, params, &name);
 }
 
+int16_t VDBLanguageContext_interpreted::ExecuteMethodForEvent(const std::vector<Handle>* lines, const qov::VString& name,
+                                                              int16_t tableNumber, int32_t eventCode)
+{
+    return _Run(lines, tableNumber, eventCode, -1, nullptr, &name);
+}
+
 // The tokens are loaded afresh for the run and held until it returns; the run reads their lines
 // in place.
 int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count,

@@ -47,6 +47,8 @@ public:
     int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) override;
     int16_t ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name, int32_t count,
                                  champvar* params) override;
+    int16_t ExecuteMethodForEvent(const std::vector<Handle>* lines, const qov::VString& name, int16_t tableNumber,
+                                  int32_t eventCode) override;
     int16_t ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count, champvar* params) override;
     // Runs a project method of the database on the server (request 66): the database's id text,
     // the method id and the parameters ($1 to $count, pointers resolved) go out; when the server

@@ -148,6 +148,13 @@ int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const std::vector<Ha
     return fInterpreted->ExecuteProjectMethod(lines, name, count, params);
 }
 
+int16_t VDBLanguageContext_modeinterp::ExecuteMethodForEvent(const std::vector<Handle>* lines,
+                                                             const qov::VString& name, int16_t tableNumber,
+                                                             int32_t eventCode)
+{
+    return fInterpreted->ExecuteMethodForEvent(lines, name, tableNumber, eventCode);
+}
+
 int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count,
                                                             champvar* params)
 {

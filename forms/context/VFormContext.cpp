@@ -9,7 +9,29 @@
 #include "resources/localization/VZqLocalizationManager.h"
 #include "resources/resman/CPseudoResContainer.h"
 #include "app/tasks/ZqProcessNumbers.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "language/interpreter/ZqErrors.h"
+#include "language/syntax/VZqTokens.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "platform/fenestra/VWindowMgr.h"
+
+namespace {
+
+constexpr int32_t kClickEvent = 4;
+constexpr int32_t kDoubleClickEvent = 13;
+constexpr int32_t kTimerEvent = 27;
+
+// The lines of a method's tokens, held by the caller for the run.
+std::vector<Handle> LinesOf(VZqTokens& tokens)
+{
+    std::vector<Handle> lines;
+    lines.reserve(size_t(tokens.GetCount()));
+    for (int32_t n = 1; n <= tokens.GetCount(); ++n)
+        lines.push_back(tokens.GetLine(n));
+    return lines;
+}
+
+}  // namespace
 
 VFormContext::VFormContext(VZqDatabase* database, CPseudoResContainer* forms, VZqLocalizationManager* localizer)
     : fDatabase(database), fForms(forms), fLocalizer(qov::RetainRefCountable(localizer)), fCreatingProcess(processid())
@@ -59,6 +81,7 @@ bool VFormContext::LoadForm(const VCurrentForm& form)
         id = fForms->GetResID(kFormResourceType, form.fName);
     if (id == 0 || !fForms->FindID(kFormResourceType, id))
         return false;
+    fFormMethodID = info.formId == id ? info.methodId : 0;
     fDescription = VZqFormDescription::FromResource(*fForms, kFormResourceType, id);
     if (fDescription != nullptr && fCurrentPage < 1)
         fCurrentPage = 1;
@@ -84,6 +107,8 @@ VDBTableContext* VFormContext::GetTableContext() const
 
 bool VFormContext::NeedsTimer(uint32_t now) const
 {
+    if (fDescription != nullptr && !VZqFormDescription::HasEvent(fDescription->GetEvents(), kTimerEvent))
+        return false;
     if (fTimerPeriod == -1)
         return true;
     if (fTimerPeriod <= 0)
@@ -107,4 +132,93 @@ void VFormContext::ComputeFormVirtualSize(int32_t& outWidth, int32_t& outHeight)
     outHeight = 0;
     if (fDescription != nullptr)
         fDescription->ComputeVirtualSize(outWidth, outHeight);
+}
+
+int32_t VFormContext::IsScriptOk(uint64_t events, int32_t event)
+{
+    if (event < 1 || event > 59)
+        return event;
+    if (VZqFormDescription::HasEvent(events, event))
+        return event;
+    if (event == kDoubleClickEvent && VZqFormDescription::HasEvent(events, kClickEvent))
+        return kClickEvent;
+    return 0;
+}
+
+bool VFormContext::HasFormMethod() const
+{
+    return fFormMethodID != 0 || (fDescription != nullptr && !fDescription->GetMethod().IsEmpty());
+}
+
+bool VFormContext::HasMethods() const
+{
+    if (HasFormMethod())
+        return true;
+    if (fDescription != nullptr)
+        for (const VZqFormDescription::Object& object : fDescription->GetObjects())
+            if (!object.fMethod.IsEmpty())
+                return true;
+    return false;
+}
+
+int16_t VFormContext::ExecuteFormMethod(int32_t event)
+{
+    if (fLanguageContext == nullptr || fDescription == nullptr)
+        return 0;
+    if (fFormMethodID == 0)
+        return fDescription->GetMethod().IsEmpty() ? 0 : ExecuteProjectMethodForEvent(fDescription->GetMethod(), event);
+    // The form's own method, stored with the form under its id.
+    if (fDatabase == nullptr)
+        return 0;
+    int16_t error = 0;
+    qov::VRefPtr<VZqTokens> tokens(fDatabase->LoadTokens(fFormMethodID, &error), qov::VRefPtr<VZqTokens>::AdoptTag{});
+    if (!tokens)
+        return error;
+    const std::vector<Handle> lines = LinesOf(*tokens);
+    const qov::VString name = qov::VString("[Form]") + (fForm.fName.IsEmpty() ? fDescription->GetName() : fForm.fName);
+    return fLanguageContext->ExecuteMethodForEvent(&lines, name, fForm.fTable, event);
+}
+
+int16_t VFormContext::ExecuteObjectMethod(const VZqFormDescription::Object& object, int32_t event)
+{
+    const int32_t received = IsScriptOk(object.fEvents, event);
+    if (object.fMethod.IsEmpty() || received == 0)
+        return 0;
+    return ExecuteProjectMethodForEvent(object.fMethod, received);
+}
+
+int16_t VFormContext::ExecuteProjectMethodForEvent(const qov::VString& name, int32_t event)
+{
+    if (fLanguageContext == nullptr || name.IsEmpty())
+        return 0;
+    VDBLanguageRoot* root = fLanguageContext->GetRoot();
+    const std::vector<Handle>* lines = root != nullptr ? root->FindProjectMethod(name) : nullptr;
+    if (lines == nullptr) {
+        // A method the form names and the database does not have is the language's error.
+        ThrowErrorZq(fLanguageContext->GetCurrentBlock(), kErrMethodNotFound, name);
+        fLanguageContext->SetError(kErrMethodNotFound);
+        return kErrMethodNotFound;
+    }
+    return fLanguageContext->ExecuteMethodForEvent(lines, name, fForm.fTable, event);
+}
+
+int16_t VFormContext::ExecuteCycle(int32_t event)
+{
+    if (fDescription == nullptr)
+        return 0;
+    const int32_t formEvent = IsScriptOk(fDescription->GetEvents(), event);
+    if (formEvent == 0 || !HasMethods())
+        return 0;
+    qov::VTask::FlushErrors();
+    int16_t result = 0;
+    for (const VZqFormDescription::Object& object : fDescription->GetObjects()) {
+        result = ExecuteObjectMethod(object, event);
+        if (result != 0)
+            break;
+    }
+    if (result == 0)
+        result = ExecuteFormMethod(formEvent);
+    if (fLanguageContext != nullptr)
+        fLanguageContext->CancelAbort();
+    return result;
 }

@@ -12,7 +12,7 @@ class VDBTableContext;
 class VDBZqTableProxy;
 class VFormGeometry;
 class VZqDatabase;
-class VZqFormDescription;
+#include "forms/description/VZqFormDescription.h"
 class VZqLocalizationManager;
 
 // A form as the language names it: a table's form, or a project form (table 0).
@@ -69,12 +69,36 @@ public:
     }
     int32_t GetTimerPeriod() const { return fTimerPeriod; }
     uint32_t GetLastTimerTick() const { return fLastTimerTick; }
-    // Whether an On Timer event is due at that tick: always for period -1, never for 0, else once
-    // more than the period has passed since the last one (either way round, so a wrapped tick
-    // count still counts).
+    // Whether an On Timer event is due at that tick for a form that takes it: always for period
+    // -1, never for 0, else once more than the period has passed since the last one (either way
+    // round, so a wrapped tick count still counts).
     bool NeedsTimer(uint32_t now) const;
     // The same at the current tick; when due, the current tick becomes the last one.
     bool NeedsTimerAndSetLast();
+
+    // --- Methods. A form event reaches the form's method when the form's event set holds it and
+    // an object's method when the object's set does; event 13 (double click) reaches a method whose
+    // set lacks it as event 4 (click) when the set holds 4; events outside 1 to 59 always pass.
+    // The event the method receives (0 for none).
+    static int32_t IsScriptOk(uint64_t events, int32_t event);
+    // The id of the form's own stored method (the form list's), 0 for none; a method the
+    // description names serves when there is none.
+    void SetFormMethodID(int32_t id) { fFormMethodID = id; }
+    int32_t GetFormMethodID() const { return fFormMethodID; }
+    bool HasFormMethod() const;
+    // The form or one of its objects has a method.
+    bool HasMethods() const;
+    // Runs the form's method for the event in the form's language context; 0, or the result of
+    // the run (a non-zero result ends the cycle). 0 without a method or a language context.
+    int16_t ExecuteFormMethod(int32_t event);
+    // Runs the object's method for the event it receives; 0 when it has none.
+    int16_t ExecuteObjectMethod(const VZqFormDescription::Object& object, int32_t event);
+    // Runs one event on the whole form: the methods of the objects that take it, in order, then the
+    // form's method; nothing when the form's event set lacks the event. Stops at the first
+    // non-zero result, which it answers.
+    int16_t ExecuteCycle(int32_t event);
+    // Runs a project method of the form's database by name for the event; 0, or the result.
+    int16_t ExecuteProjectMethodForEvent(const qov::VString& name, int32_t event);
 
     // The size the form's objects take, 0 by 0 before a load.
     void ComputeFormVirtualSize(int32_t& outWidth, int32_t& outHeight) const;
@@ -97,4 +121,5 @@ private:
     int32_t fCurrentPage = 0;                     // 1 once loaded
     int32_t fTimerPeriod = 0;
     uint32_t fLastTimerTick = 0;
+    int32_t fFormMethodID = 0;
 };

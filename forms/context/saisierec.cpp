@@ -15,6 +15,7 @@
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/context/VFormGeometry.h"
 #include "forms/context/VFormListContext.h"
+#include "language/interpreter/ErrorDialog.h"
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -199,11 +200,12 @@ bool saisierec::Open(bool modeless)
     if (fInitialPage < 1 || fInitialPage > pages)
         fInitialPage = 1;
     SelectPage(fInitialPage);
-    if (fDialRecord == nullptr && sWindowHost != nullptr)
+    if (!IsDialogForm() && sWindowHost != nullptr)
         fStackLevel = int32_t(sWindowHost->CountStackWindows(this));
-    // On Load runs the form's own methods, which these forms do not have yet; a dialog procedure
-    // hears only of the events of its objects and of the timer.
-    if (fDialRecord == nullptr && sWindowHost != nullptr)
+    // On Load reaches the objects' and the form's methods; a dialog procedure hears only of the
+    // events of its objects and of the timer.
+    _RunWholeFormCycle(kFormEventLoad);
+    if (!IsDialogForm() && sWindowHost != nullptr)
         sWindowHost->DisposeFreeWindows(this, size_t(fStackLevel) + 1, !fMessageDialog);
     // The first object that takes entry gets the focus, unless another page was asked for.
     if (fPageToGo <= 0 || fPageToGo == GetCurrentPage())
@@ -212,14 +214,26 @@ bool saisierec::Open(bool modeless)
                 fFocusedObject = &object;
                 break;
             }
+    _CheckDeferredActions();
     return true;
+}
+
+void saisierec::_RunWholeFormCycle(int32_t event)
+{
+    fCycleEvent = event;
+    ++fCycleDepth;
+    ExecuteCycle(event);
+    --fCycleDepth;
+    // An error the methods left is shown now.
+    if (HasMethods())
+        DisplayErrorDialog(GetLanguageContext());
 }
 
 void saisierec::Close()
 {
     if (!fOpen)
         return;
-    // On Unload, likewise, runs no method yet.
+    _RunWholeFormCycle(kFormEventUnload);
     fFocusedObject = fSavedFocusedObject = nullptr;
     if (fWindow != nullptr && sWindowHost != nullptr)
         sWindowHost->DissociateForm(this, fWindow);
@@ -311,21 +325,45 @@ int32_t saisierec::GetIdlingPeriod() const
 
 // --- Cycles
 
-int16_t saisierec::CallCycle(int32_t event, const VZqFormDescription::Object* object, int32_t* outResult)
+int16_t saisierec::CallCycle(int32_t event, const VZqFormDescription::Object* object, int32_t* outResult,
+                             const VString* methodName)
 {
-    // The forms have no object or form methods of their own yet: the cycle is the legacy dialog
-    // procedure's, when the form has one.
     int16_t result = 0;
     int32_t dialogResult = 0;
+    fCycleEvent = event;
+    const VZqFormDescription* description = GetDescription();
+    // What may run: the form's method when its event set holds the event, the object's when its own
+    // set does.
+    const int32_t formEvent =
+            description != nullptr && HasFormMethod() ? IsScriptOk(description->GetEvents(), event) : 0;
+    const bool objectRuns = object != nullptr && !object->fMethod.IsEmpty() && IsScriptOk(object->fEvents, event) != 0;
     const bool outermost = fCycleDepth == 0;
     if (outermost)
         fSavedFocusedObject = fFocusedObject;
-    if (fDialRecord != nullptr)
+    const bool chain = formEvent != 0 || objectRuns || (methodName != nullptr && !methodName->IsEmpty());
+    if (chain) {
+        if (GetLanguageContext() != nullptr)
+            GetLanguageContext()->SetError(0);
+        ++fCycleDepth;
+        if (methodName != nullptr && !methodName->IsEmpty())
+            result = ExecuteProjectMethodForEvent(*methodName, event);
+        if (result == 0 && objectRuns)
+            result = ExecuteObjectMethod(*object, event);
+        if (result == 0 && formEvent != 0)
+            result = ExecuteFormMethod(formEvent);
+        if (GetLanguageContext() != nullptr)
+            GetLanguageContext()->CancelAbort();   // an abort ends the cycle, not the process
+        --fCycleDepth;
+    }
+    if (IsDialogForm())
         _RunDialogHook(event, object, dialogResult);
-    if (outermost && fDialRecord == nullptr && sWindowHost != nullptr)
+    if (outermost && !IsDialogForm() && sWindowHost != nullptr)
         sWindowHost->DisposeFreeWindows(this, size_t(fStackLevel) + 1, !fMessageDialog);
     if (outResult != nullptr)
-        *outResult = dialogResult;
+        *outResult = dialogResult != 0 ? dialogResult : result;
+    // An error the methods left is shown now.
+    if (chain)
+        DisplayErrorDialog(GetLanguageContext());
     if (outermost)
         _CheckDeferredActions();
     return result;
@@ -343,7 +381,11 @@ void saisierec::_RunDialogHook(int32_t event, const VZqFormDescription::Object* 
         dirty = IsPlainEntry(object) ? fEditedTextDirty && fFocusedObject == object : true;
         fDialogVariable = Cut(object->fVariable.IsEmpty() ? object->fName : object->fVariable, kMaxDialogVariable);
     }
-    if (fDialog == nullptr && fDialRecord->HasEventProc()) {
+    if (fDialogHook != nullptr) {
+        ++fCycleDepth;
+        fDialogHook->DoCycle(this, event, object);
+        --fCycleDepth;
+    } else if (fDialRecord != nullptr && fDialRecord->HasEventProc()) {
         ++fCycleDepth;
         if (const void* current = fDialRecord->GetCurrentEvent()) {
             ioDialogResult = fDialRecord->CallEventProc(current, fDialogVariable, event, dirty);
@@ -363,6 +405,14 @@ void saisierec::_RunDialogHook(int32_t event, const VZqFormDescription::Object* 
         fDialogVariable = Cut(savedVariable, kMaxDialogVariable);
         fDialogObject = savedObject;
     }
+}
+
+void saisierec::SetZqDialog(VZqDialog* dialog, IZqFormDialog* hook)
+{
+    fDialog = dialog;
+    fDialogHook = hook;
+    if (hook != nullptr)
+        fEntry.fNoMandatoryCheck = true;   // a dialog has no record behind it
 }
 
 void saisierec::SetObjectToGo(const VString& objectName, int32_t page)
@@ -528,15 +578,25 @@ void saisierec::HandleActivate()
 bool saisierec::HandleClose()
 {
     if (!fCloseMethod.IsEmpty() && GetLanguageContext() != nullptr) {
-        ++fCycleDepth;
-        GetLanguageContext()->ExecuteProjectMethod(fCloseMethod, 0, nullptr);
-        --fCycleDepth;
+        CallCycle(kFormEventCloseBox, nullptr, nullptr, &fCloseMethod);
         return fCloseRequested;
     }
-    // No method of the form hears of the close box: it cancels the form.
+    // The form's method decides when it takes the close box; a program dialog's close box goes
+    // through a cycle when the dialog asks for it.
+    const bool handled = GetDescription() != nullptr && HasFormMethod() &&
+                         IsScriptOk(GetDescription()->GetEvents(), kFormEventCloseBox) != 0;
+    if ((handled && !IsDialogForm()) || (fDialogHook != nullptr && handled && fDialogHook->NeedCallCycleForCloseBox())) {
+        CallCycle(kFormEventCloseBox, nullptr);
+        return fCloseRequested;
+    }
     fCloseRequested = fCancelled = true;
     fClosingAction = VString(VZqActionNames::cancel);
     fFocusedObject = nullptr;
+    if (fDialogHook != nullptr) {
+        ++fCycleDepth;
+        fDialogHook->DoCycle(this, kFormEventCloseBox, nullptr);
+        --fCycleDepth;
+    }
     return true;
 }
 

@@ -49,6 +49,15 @@ public:
     virtual void IncrementCloseCounter() = 0;
 };
 
+// A program dialog that drives a form: it hears of each event cycle of the form (after the form's
+// and objects' methods ran), and says whether its close box goes through a cycle.
+class IZqFormDialog {
+public:
+    virtual ~IZqFormDialog() = default;
+    virtual void DoCycle(saisierec* form, int32_t event, const VZqFormDescription::Object* object) = 0;
+    virtual bool NeedCallCycleForCloseBox() = 0;
+};
+
 // The notices the window layer keeps for a window until its form handles its focus event.
 struct VFormWindowNotices {
     bool fActivate = false, fDeactivate = false, fGotFocus = false, fLostFocus = false;
@@ -104,7 +113,7 @@ struct VFormEvent {
 // The form events the data-entry context raises itself.
 enum : int32_t {
     kFormEventLoad = 1, kFormEventValidate = 3, kFormEventClicked = 4, kFormEventOutsideCall = 10,
-    kFormEventDoubleClicked = 13, kFormEventMenuSelected = 18, kFormEventUnload = 24, kFormEventTimer = 27,
+    kFormEventDoubleClicked = 13, kFormEventMenuSelected = 18, kFormEventDataChange = 20, kFormEventUnload = 24, kFormEventTimer = 27,
     kFormEventCloseBox = 22, kFormEventActivate = 11, kFormEventDeactivate = 12, kFormEventResize = 29,
 };
 
@@ -172,8 +181,14 @@ public:
     static bool AutoKillIfNecessary(saisierec* form);
 
     // --- Events
-    // One form event about an object (null: the form). Answers the last result of what ran.
-    int16_t CallCycle(int32_t event, const VZqFormDescription::Object* object, int32_t* outResult = nullptr);
+    // One form event about an object (null: the form): the object's method, then the form's, each
+    // when it takes the event, a non-zero result ending the chain; with a method name, that project
+    // method first (a window's close method). Then the dialog driving the form hears of it.
+    // Answers the result of the methods; outResult takes the dialog's (or the methods') result.
+    int16_t CallCycle(int32_t event, const VZqFormDescription::Object* object, int32_t* outResult = nullptr,
+                      const qov::VString* methodName = nullptr);
+    // The event of the cycle running or last run.
+    int32_t GetCycleEvent() const { return fCycleEvent; }
     // One event of the form's window; whether it consumed it.
     bool HandleEvent(const VFormEvent& event);
     // The object of the form under a point of the window, null when none.
@@ -212,7 +227,11 @@ public:
 
     IZqDialRecord* GetDialZq() const { return fDialRecord; }
     VZqDialog* GetZqDialog() const { return fDialog; }
-    void SetZqDialog(VZqDialog* dialog) { fDialog = dialog; }
+    // The program dialog that drives the form (a form without a dialog record then counts as a
+    // dialog: no record behind it, no window stack of its own).
+    void SetZqDialog(VZqDialog* dialog, IZqFormDialog* hook);
+    // A form of an internal dialog record or of a program dialog.
+    bool IsDialogForm() const { return fDialRecord != nullptr || fDialogHook != nullptr; }
 
     // The last-touched object: its variable name (at most 31 characters) and record.
     const qov::VString& GetDialogVariable() const { return fDialogVariable; }
@@ -247,6 +266,8 @@ public:
 
 private:
     void _Init();
+    // On Load, On Unload: the event on every object of the form, then on the form.
+    void _RunWholeFormCycle(int32_t event);
     void _RunDialogHook(int32_t event, const VZqFormDescription::Object* object, int32_t& ioDialogResult);
     bool _HandleMouseDown(const VFormEvent& event);
     bool _HandleKey(const VFormEvent& event);
@@ -256,6 +277,7 @@ private:
 
     IZqDialRecord* fDialRecord = nullptr;
     VZqDialog* fDialog = nullptr;            // the program's dialog driving the form, not owned
+    IZqFormDialog* fDialogHook = nullptr;
     qov::VWindow* fWindow = nullptr;         // retained
     qov::VString fDialogVariable;
     const VZqFormDescription::Object* fDialogObject = nullptr;
@@ -271,6 +293,7 @@ private:
     bool fWindowHasFocus = false;
     bool fActivatedOnce = false;
     int32_t fCycleDepth = 0;
+    int32_t fCycleEvent = 0;
 };
 
 // The shortest wait the forms of the current process allow: 6 ticks without forms, else the

@@ -2,6 +2,8 @@
 #include "forms/description/VZqFormDescription.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "platform/fundo/json/VJSONArray.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -38,7 +40,70 @@ int16_t GetShort(const VJSONObject& inObject, const char* inKey, int16_t inDefau
     return value < -32768 || value > 32767 ? inDefault : int16_t(value);
 }
 
+// The form events by number; 55 has no name.
+constexpr const char* kEventNames[60] = {
+    "",
+    "onLoad", "onMouseUp", "onValidate", "onClick", "onHeader", "onPrintingBreak", "onPrintingFooter",
+    "onDisplayDetail", "onTXReady", "onOutsideCall", "onActivate", "onDeactivate", "onDoubleClick",
+    "onLosingFocus", "onGettingFocus", "onDrop", "onBeforeKeystroke", "onMenuSelect", "onPluginArea",
+    "onDataChange", "onDragOver", "onCloseBox", "onPrintingDetail", "onUnload", "onOpenDetail",
+    "onCloseDetail", "onTimer", "onAfterKeystroke", "onResize", "onAfterSort", "onSelectionChange",
+    "onColumnMove", "onColumnResize", "onRowMove", "onMouseEnter", "onMouseLeave", "onMouseMove",
+    "onAlternateClick", "onLongClick", "onLoadRecord", "onBeforeDataEntry", "onHeaderClick", "onExpand",
+    "onCollapse", "onAfterEdit", "onBeginDragOver", "onBeginURLLoading", "onURLResourceLoading",
+    "onEndURLLoading", "onURLLoadingError", "onURLFiltering", "onOpenExternalLink", "onWindowOpeningDenied",
+    "onBoundVariableChange", "", "onPageChange", "onFooterClick", "onDeleteAction", "onScroll",
+};
+
+// The map from event names to numbers, filled once.
+const std::map<std::u16string, int32_t>& EventMap()
+{
+    static const std::map<std::u16string, int32_t> map = [] {
+        std::map<std::u16string, int32_t> names;
+        for (int32_t event = 1; event < 60; ++event)
+            if (kEventNames[event][0] != 0)
+                names.emplace(std::u16string(VString(kEventNames[event]).View()), event);
+        return names;
+    }();
+    return map;
+}
+
 }  // namespace
+
+int32_t VZqFormDescription::GetEventNumber(const VString& inName)
+{
+    const auto found = EventMap().find(std::u16string(inName.View()));
+    return found != EventMap().end() ? found->second : 0;
+}
+
+VString VZqFormDescription::GetEventName(int32_t inEvent)
+{
+    return inEvent >= 1 && inEvent < 60 ? VString(kEventNames[inEvent]) : VString();
+}
+
+bool VZqFormDescription::GetScriptFlags(const VJSONObject& inObject, EventSet& ioEvents)
+{
+    VJSONValue events = inObject.GetProperty(VString("events"));
+    const VJSONArray* list = events.GetArray();
+    if (list == nullptr)
+        return false;
+    for (size_t i = 0; i < list->GetCount(); ++i) {
+        const VJSONValue& entry = (*list)[i];
+        int32_t event = 0;
+        if (entry.IsString()) {
+            VString name;
+            entry.GetString(name);
+            event = GetEventNumber(name);
+        } else if (entry.IsNumber()) {
+            const double number = entry.GetNumber();
+            if (number >= 1 && number <= 59 && number == double(int32_t(number)))
+                event = int32_t(number);
+        }
+        if (event != 0)
+            ioEvents |= EventSet(1) << event;
+    }
+    return true;
+}
 
 VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString* outError)
 {
@@ -49,6 +114,9 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
     VRefPtr<VZqFormDescription> description;
     description.Adopt(new VZqFormDescription());
     form.GetPropertyAsString(VString("name"), description->fName);
+    form.GetPropertyAsString(VString("method"), description->fMethod);
+    EventSet formEvents = 0;
+    description->fEvents = GetScriptFlags(form, formEvents) ? formEvents : kDefaultFormEvents;
     description->fFixedWidth = IsFixed(form, "windowSizingX");
     description->fFixedHeight = IsFixed(form, "windowSizingY");
     Header& header = description->fHeader;
@@ -84,6 +152,8 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
             else if (action.EqualToString(VString("cancel")))
                 object.fAction = kCancel;
             object.fDefault = entry->GetProperty(VString("default")).GetBool();
+            entry->GetPropertyAsString(VString("method"), object.fMethod);
+            GetScriptFlags(*entry, object.fEvents);
             VJSONValue rect = entry->GetProperty(VString("rect"));
             if (VJSONArray* edges = rect.GetArray()) {
                 if (edges->GetCount() != 4)

@@ -14,6 +14,13 @@
 //   "formType" (1 a detail form, the default; 2 a list form); "headerMarker" and "detailMarker"
 //   (positions in points of the list form's header and detail areas).
 // An object's "rect" is [left, top, right, bottom] in the form's coordinates.
+//
+// Methods: the form and each object may name a project method in "method" and the events it
+// receives in "events", an array of event names ("onLoad", "onClick" ...) and numbers (1 to 59);
+// bit n of the event set stands for event n. A form without an "events" array receives On Load,
+// On Validate, On Activate, On Deactivate, On Losing Focus, On Getting Focus and On Timer; an
+// object without one receives none. A form's own method may also be stored with the form (the
+// form list gives its id); a "method" key names the project method that serves instead.
 #pragma once
 
 #include <cstdint>
@@ -24,10 +31,18 @@
 #include "platform/fundo/strings/VString.h"
 
 class CPseudoResContainer;
+namespace qov {
+class VJSONObject;
+}
 
 class VZqFormDescription : public qov::VObject, public qov::IRefCountable {
 public:
     enum EAction { kNoAction = 0, kAccept = 1, kCancel = 2 };
+
+    // A set of form events: bit n stands for event n (1 to 59).
+    using EventSet = uint64_t;
+    // The events of a form that names none.
+    static constexpr EventSet kDefaultFormEvents = 0x0800D80A;
 
     struct Object {
         qov::VString fName;
@@ -37,6 +52,8 @@ public:
         EAction fAction = kNoAction;
         bool fDefault = false;
         int32_t fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;
+        qov::VString fMethod;   // the project method the object runs, empty for none
+        EventSet fEvents = 0;
     };
 
     struct Header {
@@ -59,7 +76,21 @@ public:
     static VZqFormDescription* FromResource(CPseudoResContainer& inContainer, qov::OsType inType, qov::sLONG inID,
                                             qov::VString* outError = nullptr);
 
+    // Adds the events of the object's "events" array to the set (unknown names and numbers outside
+    // 1 to 59 are left out); false, the set unchanged, when "events" is no array.
+    static bool GetScriptFlags(const qov::VJSONObject& inObject, EventSet& ioEvents);
+    // The number of an event name (0 for none) and the name of an event number (empty for none).
+    static int32_t GetEventNumber(const qov::VString& inName);
+    static qov::VString GetEventName(int32_t inEvent);
+    static bool HasEvent(EventSet inEvents, int32_t inEvent)
+    {
+        return inEvent >= 1 && inEvent <= 63 && (inEvents & (EventSet(1) << inEvent)) != 0;
+    }
+
     const qov::VString& GetName() const { return fName; }
+    // The form's method reference ("method"), empty for none, and its events.
+    const qov::VString& GetMethod() const { return fMethod; }
+    EventSet GetEvents() const { return fEvents; }
     bool IsFixedWidth() const { return fFixedWidth; }
     bool IsFixedHeight() const { return fFixedHeight; }
     // Resizable in either direction: one of the two sizing flags is clear.
@@ -76,6 +107,8 @@ private:
     VZqFormDescription() = default;
 
     qov::VString fName;
+    qov::VString fMethod;
+    EventSet fEvents = kDefaultFormEvents;
     bool fFixedWidth = false;
     bool fFixedHeight = false;
     Header fHeader;

@@ -17,6 +17,7 @@
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/syntax/CParser.h"
 #include "language/syntax/VZqFormulaBuilder.h"
+#include "language/tests/TestLanguage.h"
 #include "language/values/ValueAssign.h"
 #include "platform/fundo/errors/VErrorContext.h"
 
@@ -24,14 +25,12 @@ class LanguageContextTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        sLanguage = new VLegacyLanguage;
-        ASSERT_TRUE(sLanguage->Init(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"));
-        VLegacyLanguage::Set(sLanguage);
+        TestLanguage::Install(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax");
+        sLanguage = TestLanguage::Get();
     }
     static void TearDownTestSuite()
     {
-        VLegacyLanguage::Set(nullptr);
-        delete sLanguage;
+        TestLanguage::Remove();
         sLanguage = nullptr;
     }
     void SetUp() override

@@ -9,6 +9,9 @@
 #include "app/dialogs/tests/HeadlessDialogRun.h"
 #include "app/files/ZqFolders.h"
 #include "app/tasks/VZqTask.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "dbbinding/tests/MethodLines.h"
+#include "language/tests/TestLanguage.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "forms/description/VZqFormDescription.h"
 #include "language/syntax/VZqConstant.h"
@@ -235,6 +238,72 @@ TEST_F(DialZqDialogTest, AFormsMethodRunsInTheProcessContextAndReadsTheDialogsVa
     EXPECT_EQ(dialog->GetLong(VString("vRuns")), 2);
     VZqDialog::CloseAndRelease(second, false);
     VZqDialog::CloseAndRelease(dialog, false);
+}
+
+namespace {
+
+// A delegate that adds what it hears to the dialog's log, after the methods of the same cycle.
+class LoggingDelegate : public qov::VObject, public IZqDialogDelegate {
+public:
+    static void Add(VZqDialog* inDialog, const char* inText)
+    {
+        VString log;
+        inDialog->GetString(VString("vLog"), log);
+        inDialog->SetString(VString("vLog"), log + VString(inText));
+    }
+    void DoObjectDataChanged(VZqDialog* inDialog, const VString&) override { Add(inDialog, "changed "); }
+    void DoDialogTimer(VZqDialog* inDialog) override { Add(inDialog, "timer "); }
+    void DoUserCloseWindow(VZqDialog* inDialog) override { Add(inDialog, "closebox "); }
+    bool DoNeedCallCycleForCloseBox(VZqDialog*) override { return true; }
+};
+
+// With the program's language, whose commands the methods call.
+class DialZqDialogMethodsTest : public DialZqDialogTest {
+protected:
+    static void SetUpTestSuite() { TestLanguage::Install(std::string(ZQ_DIALOG_FORMS_DIR) + "../gram.zqsyntax"); }
+    static void TearDownTestSuite() { TestLanguage::Remove(); }
+};
+
+}  // namespace
+
+TEST_F(DialZqDialogMethodsTest, TheDialogsEventsRunTheFormsAndObjectsMethodsBeforeTheDelegateHearsOfThem)
+{
+    const std::string json =
+            R"({"name": "Steps", "events": ["onLoad", "onClick", "onDataChange", "onTimer", "onCloseBox", "onUnload"],)"
+            R"( "objects": [)"
+            R"({"name": "vName", "kind": "input", "variable": "vName", "method": "NameM", "events": ["onDataChange"]},)"
+            R"({"name": "bGo", "kind": "button", "variable": "bGo", "method": "GoM", "events": ["onClick"]},)"
+            R"({"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept"}]})";
+    ASSERT_EQ(fContainer->AddResData(json.data(), sLONG(json.size()), FourCC("FOZq"), 23, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), 23, VString("Steps")), 0);
+    PutMethod(23, "vLog:=vLog+\"form\"+String(Form Event Code)+\" \"");
+    VRefPtr<VZqDatabase_dialzq> database(new VZqDatabase_dialzq(fContainer), VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(database->_Open());
+    // The objects name project methods of the dialogs' database.
+    database->GetLanguageRoot()->AddProjectMethod(
+            VString("NameM"), TokenizeMethodLines("vLog:=vLog+\"name:\"+vName+String(Form Event Code)+\" \""));
+    database->GetLanguageRoot()->AddProjectMethod(
+            VString("GoM"), TokenizeMethodLines("vLog:=vLog+\"go\"+String(Form Event Code)+\" \""));
+
+    LoggingDelegate delegate;
+    VZqDialog* dialog = database->CreateDialog(VString("Steps"), &delegate);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetString(VString("vLog"), VString());
+    ASSERT_TRUE(dialog->Show(VZqDialog::kDocumentWindow, 0));
+    EXPECT_EQ(Text(*dialog, "vLog"), "form1 ");
+
+    dialog->StartTimer(-1);
+    dialog->HandleEvent(VString());   // an idle pass with the timer due
+    dialog->StopTimer();
+    EXPECT_FALSE(VZqDialog::CloseAutoCloseModelessDialogs(false));   // heard of its close box and stays
+    EXPECT_TRUE(dialog->IsVisible());
+    Answer({"vName=Ann", "bGo", "bOK"});
+    dialog->RunEventLoop();
+    EXPECT_TRUE(dialog->IsValidated());
+    dialog->Close(false);
+    EXPECT_EQ(Text(*dialog, "vLog"),
+              "form1 form27 timer form22 closebox name:Ann20 form20 changed go4 form4 form4 form24 ");
+    dialog->Release();
 }
 
 TEST_F(DialZqDialogTest, WithoutAMethodTheFormStillRunsAndItsContextGoesWithTheProcess)

@@ -26,6 +26,7 @@
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
 #include "forms/context/saisierec.h"
 #include "language/interpreter/VLegacyLanguage.h"
+#include "language/tests/TestLanguage.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqTokens.h"
 #include "language/values/ArrayStorage.h"
@@ -70,17 +71,8 @@ bool OptionKey() { return sOptionDown; }
 
 class ErrorReportTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite()
-    {
-        sLanguage = new VLegacyLanguage;
-        ASSERT_TRUE(sLanguage->Init(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"));
-        VLegacyLanguage::Set(sLanguage);
-    }
-    static void TearDownTestSuite()
-    {
-        VLegacyLanguage::Set(nullptr);
-        delete sLanguage;
-    }
+    static void SetUpTestSuite() { TestLanguage::Install(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"); }
+    static void TearDownTestSuite() { TestLanguage::Remove(); }
     void SetUp() override
     {
         qov::VWindowMgr::Reset();
@@ -132,7 +124,6 @@ protected:
         text << in.rdbuf();
         return text.str();
     }
-    static inline VLegacyLanguage* sLanguage = nullptr;
     DialogForms fForms;
     CountingRunner fRunner;
     std::filesystem::path fFolder;

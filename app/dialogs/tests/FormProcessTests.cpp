@@ -22,7 +22,12 @@
 #include "app/windows/ZqFormWindows.h"
 #include "app/windows/ZqLanguageWindows.h"
 #include "app/windows/ZqProcessWindows.h"
+#include "dbbinding/language/VDBLanguageContext_interpreted.h"
+#include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "dbbinding/tests/MethodLines.h"
 #include "forms/context/saisierec.h"
+#include "language/tests/TestLanguage.h"
+#include "language/values/ValueAssign.h"
 #include "platform/fenestra/VApplication.h"
 #include "platform/fenestra/VEventQueue.h"
 #include "platform/fenestra/VScreen.h"
@@ -211,4 +216,84 @@ TEST_F(FormsInProcesses, DeletingTheRecordOfAFormIsConfirmedByTheUser)
     EXPECT_EQ(form.fClosingAction.ToUTF8(), "deleteRecord");
     form.fEntry.fModifiable = false;   // no entry: no deletion to offer
     EXPECT_FALSE(form.IAH_InvokeAction(VString("deleteRecord")));
+}
+
+namespace {
+
+// The same, with a language context whose project methods serve as the form's methods.
+class FormMethodsInProcesses : public FormsInProcesses {
+protected:
+    static void SetUpTestSuite() { TestLanguage::Install(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"); }
+    static void TearDownTestSuite() { TestLanguage::Remove(); }
+    void SetUp() override
+    {
+        FormsInProcesses::SetUp();
+        fRoot = new VDBLanguageRoot_interpreted(true);
+        fContext = new VDBLanguageContext_interpreted(fRoot);
+    }
+    void TearDown() override
+    {
+        FormsInProcesses::TearDown();
+        fContext->Release();
+        fRoot->Release();
+    }
+    void AddMethod(const char* name, const char* text)
+    {
+        fRoot->AddProjectMethod(VString(name), TokenizeMethodLines(text));
+    }
+    std::string Log()
+    {
+        const champvar* value = fContext->GetVariableValue(1, reinterpret_cast<const uint8_t*>("\x04vLog"), 0);
+        VString text;
+        if (value != nullptr)
+            CVToString(*value, text);
+        return text.ToUTF8();
+    }
+
+    VDBLanguageRoot* fRoot = nullptr;
+    VDBLanguageContext* fContext = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FormMethodsInProcesses, ClicksOnTheScreenRunTheObjectsMethodThenTheFormsInTheFormsProcess)
+{
+    AddMethod("FormM", "vLog:=vLog+\"form\"+String(Form Event Code)+\" \"");
+    AddMethod("GoM", "vLog:=vLog+\"go\"+String(Form Event Code)+\" \"");
+    AddMethod("Init", "vLog:=\"\"");
+    ASSERT_EQ(fContext->ExecuteProjectMethod(VString("Init"), -1, nullptr), 0);
+    qov::VRefPtr<VZqFormDescription> description(
+            VZqFormDescription::FromJSON(VString(R"({"name": "Steps", "method": "FormM",
+              "events": ["onLoad", "onClick", "onUnload"], "objects": [
+              {"name": "bGo", "kind": "button", "method": "GoM", "events": ["onClick"], "rect": [10, 10, 90, 30]},
+              {"name": "bQuiet", "kind": "button", "rect": [10, 40, 90, 60]},
+              {"name": "bCancel", "kind": "button", "action": "cancel", "rect": [10, 70, 90, 90]}]})")),
+            qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+    ASSERT_TRUE(description);
+    VWindow* window = nullptr;
+    StartProcess(2, [&] {
+        window = NewxWindow(100, 100, 260, 480, VString("Steps"), 8, kLevelDocument, nullptr, 0, 0);
+        auto* form = new saisierec(static_cast<VZqDatabase*>(nullptr), fContext, nullptr);
+        form->LoadDetachedForm(description.Get());
+        form->SetWindow(window);
+        form->Open(true);
+        myShowAndSelectWindow(window);
+        while (!fStop) {
+            VZqEventScope scope;
+            scope.RunEventLoop(nullptr, GetIdlingPeriodForAllFormsInCurrentProcess());
+        }
+    });
+    ASSERT_TRUE(Pump([&] { return window != nullptr && window->IsVisible(); }));
+    EXPECT_EQ(Log(), "form1 ");
+    const std::pair<const char*, const char*> clicks[] = {
+        {"bGo", "form1 go4 form4 "},
+        {"bQuiet", "form1 go4 form4 form4 "},
+        // Cancelling ends the form: On Unload follows the click.
+        {"bCancel", "form1 go4 form4 form4 form4 form24 "},
+    };
+    for (const auto& [object, log] : clicks) {
+        Click(window, *description->FindObject(VString(object)));
+        EXPECT_TRUE(Pump([&, log = log] { return Log() == log; })) << object << ": " << Log();
+    }
+    EXPECT_TRUE(Pump([] { return saisierec::GetAllForms().empty(); }));
 }

@@ -62,4 +62,40 @@ TEST(FormDescription, LoadsFromAResource)
     container->Close(false);
 }
 
+TEST(FormDescription, ReadsMethodsAndTheEventsTheyTake)
+{
+    using Events = VZqFormDescription::EventSet;
+    auto bit = [](int event) { return Events(1) << event; };
+    struct Case {
+        const char* name;
+        const char* events;   // the "events" key of the form and of its object, or none
+        Events form, object;
+    } cases[] = {
+        {"no key: the form's default set, none for the object", nullptr, 0x0800D80A, 0},
+        {"an empty array", R"("events": [])", 0, 0},
+        {"names and numbers; unknown, out of range and fractional ones left out",
+         R"("events": ["onLoad", 4, 60, 0, 2.5, "onNothing"])", bit(1) | bit(4), bit(1) | bit(4)},
+        {"55 only by its number, 59 the last", R"("events": [55, "onScroll", "onDeleteAction"])",
+         bit(55) | bit(59) | bit(58), bit(55) | bit(59) | bit(58)},
+        {"no array", R"("events": "onLoad")", 0x0800D80A, 0},
+    };
+    for (const Case& c : cases) {
+        const std::string events = c.events != nullptr ? std::string(c.events) + ", " : std::string();
+        const std::string json = R"({"name": "F", )" + events + R"("method": "FormMethod", "objects": [{"name": "b", )" +
+                                 events + R"("method": "ObjectMethod"}, {"name": "c"}]})";
+        VRefPtr<VZqFormDescription> form;
+        form.Adopt(VZqFormDescription::FromJSON(VString(json.c_str())));
+        ASSERT_TRUE(form.Get() != nullptr) << c.name;
+        EXPECT_EQ(form->GetEvents(), c.form) << c.name;
+        EXPECT_EQ(form->GetObjects()[0].fEvents, c.object) << c.name;
+        EXPECT_EQ(form->GetMethod().ToUTF8(), "FormMethod");
+        EXPECT_EQ(form->GetObjects()[0].fMethod.ToUTF8(), "ObjectMethod");
+        EXPECT_TRUE(form->GetObjects()[1].fMethod.IsEmpty());
+        EXPECT_EQ(form->GetObjects()[1].fEvents, 0u);
+    }
+    EXPECT_EQ(VZqFormDescription::GetEventNumber(VString("onCloseBox")), 22);
+    EXPECT_EQ(VZqFormDescription::GetEventName(27).ToUTF8(), "onTimer");
+    EXPECT_TRUE(VZqFormDescription::GetEventName(55).IsEmpty());
+}
+
 }  // namespace

@@ -1,0 +1,205 @@
+// The methods of a form and of its objects: which runs for which event, in which order, with
+// which event code, and what an error in one of them does.
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "forms/context/saisierec.h"
+#include "forms/description/VZqFormDescription.h"
+#include "language/interpreter/ErrorDialog.h"
+#include "language/interpreter/QuietEvaluation.h"
+#include "language/tests/LanguageContextTest.h"
+#include "platform/fundo/json/VJSONObject.h"
+
+using qov::VString;
+
+namespace {
+
+// A form method and two buttons: b1 runs its method On Load and On Clicked, b2 only On Data
+// Change; b3 has none. Each method writes its name and the event code it reads.
+const char* kForm = R"({"name": "Log", "method": "FormM", "events": ["onLoad", "onClick", "onUnload", "onTimer"],
+  "objects": [
+  {"name": "b1", "kind": "button", "method": "B1M", "events": ["onClick", "onLoad"], "rect": [0, 0, 50, 20]},
+  {"name": "b2", "kind": "button", "method": "B2M", "events": ["onDataChange"], "rect": [0, 30, 50, 50]},
+  {"name": "b3", "kind": "button", "rect": [0, 60, 50, 80]}]})";
+
+// Stands for the runtime error dialog: keeps where each error happened and answers as told.
+class AnsweringErrorDialog : public IZqErrorDialogRunner {
+public:
+    int32_t RunErrorDialog(VErrorDialogDelegate& delegate) override
+    {
+        VString location;
+        delegate.GetReport()->GetPropertyAsString(VString("location"), location);
+        fLocations.push_back(location.ToUTF8());
+        return fAnswer;
+    }
+    int32_t fAnswer = kErrorActionContinue;
+    std::vector<std::string> fLocations;
+};
+
+class FormMethods : public LanguageContextTest {
+protected:
+    void SetUp() override
+    {
+        LanguageContextTest::SetUp();
+        AddMethod("FormM", R"(vLog:=vLog+"form"+String(Form Event Code)+" ")");
+        AddMethod("B1M", R"(vLog:=vLog+"b1:"+String(Form Event Code)+" ")");
+        AddMethod("B2M", R"(vLog:=vLog+"b2:"+String(Form Event Code)+" ")");
+        ResetLog();
+    }
+    void TearDown() override
+    {
+        delete fForm;
+        qov::ReleaseRefCountable(&fDescription);
+        SetErrorDialogRunner(nullptr);
+        LanguageContextTest::TearDown();
+    }
+    void AddMethod(const char* name, const std::string& text, const std::set<std::string>& calls = {})
+    {
+        fRoot->AddProjectMethod(VString(name), MethodLines(text, calls));
+    }
+    void ResetLog()
+    {
+        std::vector<calcrec> clear = MethodLines(R"(vLog:="")");
+        fContext->Execute(&clear, 0, 0, -1, nullptr);
+        DisposeFormula(clear[0]);
+    }
+    std::string Log()
+    {
+        std::vector<calcrec> read = MethodLines("vLog");
+        champvar result;
+        VString text;
+        if (wEvalExpression(fContext, read[0], result) == 0)
+            CVToString(result, text);
+        DisposeFormula(read[0]);
+        return text.ToUTF8();
+    }
+    // The form opened in the test's language context (On Load has run).
+    saisierec* Open(const char* json)
+    {
+        fDescription = VZqFormDescription::FromJSON(VString(json));
+        EXPECT_NE(fDescription, nullptr);
+        fForm = new saisierec(static_cast<VZqDatabase*>(nullptr), fContext, nullptr);
+        fForm->LoadDetachedForm(fDescription);
+        EXPECT_TRUE(fForm->Open(false));
+        return fForm;
+    }
+    static VFormEvent Click(qov::Real x, qov::Real y, int32_t clicks = 1)
+    {
+        VFormEvent event;
+        event.what = 1;
+        event.x = x;
+        event.y = y;
+        event.clickCount = clicks;
+        return event;
+    }
+
+    VZqFormDescription* fDescription = nullptr;
+    saisierec* fForm = nullptr;
+};
+
+}  // namespace
+
+TEST_F(FormMethods, EachEventRunsTheObjectsMethodThenTheFormsWhenTheyTakeIt)
+{
+    saisierec* form = Open(kForm);
+    EXPECT_EQ(Log(), "b1:1 form1 ");   // On Load: the objects that take it, then the form
+
+    struct Case {
+        const char* name;
+        VFormEvent event;
+        const char* log;
+    } cases[] = {
+        {"click on b1", Click(10, 10), "b1:4 form4 "},
+        {"click on b2, whose method takes no click", Click(10, 40), "form4 "},
+        {"click on b3, without method", Click(10, 70), "form4 "},
+        // Neither takes a double click: both receive it as a click.
+        {"double click on b1", Click(10, 10, 2), "b1:4 form4 "},
+        {"click outside the objects", Click(200, 200), ""},
+    };
+    for (const Case& c : cases) {
+        ResetLog();
+        EXPECT_TRUE(form->HandleEvent(c.event)) << c.name;
+        EXPECT_EQ(Log(), c.log) << c.name;
+    }
+    ResetLog();
+    form->CallCycle(kFormEventDataChange, fDescription->FindObject(VString("b2")));
+    EXPECT_EQ(Log(), "b2:20 ");   // the form method does not take data changes
+    EXPECT_EQ(form->GetCycleEvent(), kFormEventDataChange);
+
+    // The timer runs the form method once its period has passed.
+    ResetLog();
+    form->SetTimer(-1, 0);
+    form->Idle();
+    EXPECT_EQ(Log(), "form27 ");
+
+    ResetLog();
+    form->Close();
+    EXPECT_EQ(Log(), "form24 ");
+}
+
+TEST_F(FormMethods, AnEventNoMethodTakesRunsNothing)
+{
+    // The form takes no event at all; its button takes only On Data Change.
+    saisierec* form = Open(R"({"name": "Quiet", "method": "FormM", "events": [],
+      "objects": [{"name": "b2", "kind": "button", "method": "B2M", "events": ["onDataChange"], "rect": [0, 0, 50, 20]}]})");
+    form->SetTimer(-1, 0);
+    EXPECT_TRUE(form->HandleEvent(Click(10, 10)));
+    form->Idle();   // no On Timer for a form that does not take it
+    EXPECT_FALSE(form->NeedsTimer(0));
+    form->Close();
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(FormMethods, AnErrorInAnObjectMethodGoesThroughTheErrorFlow)
+{
+    AnsweringErrorDialog dialog;
+    SetErrorDialogRunner(&dialog);
+    AddMethod("B1M", "vLog:=vLog+\"b1 \"\nnoSuchMethod\nvLog:=vLog+\"after \"", {"noSuchMethod"});
+    saisierec* form = Open(kForm);
+    ASSERT_EQ(dialog.fLocations.size(), 1u);   // reported once, where it happened
+    EXPECT_EQ(dialog.fLocations[0], "B1M");
+    EXPECT_EQ(Log(), "b1 after form1 ");       // continued: the rest of the cycle ran
+
+    // Aborted: the method stops, and so does its cycle; the form's method does not run for it.
+    dialog.fAnswer = kErrorActionAbort;
+    ResetLog();
+    EXPECT_TRUE(form->HandleEvent(Click(10, 10)));
+    EXPECT_EQ(Log(), "b1 ");
+    EXPECT_EQ(dialog.fLocations.size(), 2u);
+    // The abort ended that cycle only: the next runs in full.
+    ResetLog();
+    EXPECT_TRUE(form->HandleEvent(Click(10, 40)));
+    EXPECT_EQ(Log(), "form4 ");
+
+    // With an on-error method, that method takes the error and no dialog shows.
+    AddMethod("Catch", R"(vLog:=vLog+"caught ")");
+    fContext->SetOnErrorCallback(VString("Catch"));
+    fContext->SetOnErrorCallbackEnabled(true);
+    ResetLog();
+    EXPECT_TRUE(form->HandleEvent(Click(10, 10)));
+    EXPECT_EQ(Log(), "b1 caught after form4 ");
+    EXPECT_EQ(dialog.fLocations.size(), 2u);
+    fContext->SetOnErrorCallbackEnabled(false);
+}
+
+TEST_F(FormMethods, TheEventTestsOfTheLanguageAnswerForTheCurrentEvent)
+{
+    const std::pair<const char*, const char*> tests[] = {
+        {"Is Load Or Display Event", "L"}, {"Is Entry Event", "E"},         {"Is Validate Event", "V"},
+        {"Is Header Event", "H"},          {"Is Printing Break Event", "B"}, {"Is Printing Footer Event", "F"},
+        {"Is Outside Call Event", "O"},    {"Is Activate Event", "A"},      {"Is Deactivate Event", "D"},
+    };
+    std::string text;
+    for (const auto& [command, letter] : tests)
+        text += std::string("If (") + command + ")\nvLog:=vLog+\"" + letter + "\"\nEnd if\n";
+    text += "vLog:=vLog+\" \"";
+    AddMethod("FormM", text);
+    saisierec* form = Open(R"({"name": "Flags", "method": "FormM", "events": [1, 3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 27]})");
+    for (int32_t event : {3, 4, 5, 6, 7, 8, 10, 11, 12, 13, 27})
+        form->CallCycle(event, nullptr);
+    // Display Detail (8) is both a display and an entry event; a double click (13) an entry event.
+    EXPECT_EQ(Log(), "L V E H B F LE O A D E  ");
+}
