@@ -603,6 +603,14 @@ int64_t VDBLanguageContext::GetFreeStack()
     return sFreeStackSource != nullptr ? sFreeStackSource() : qov::VTask::GetCurrentFreeStackSize();
 }
 
+int64_t VDBLanguageContext::GetFreeStack(const char* floor)
+{
+    if (floor == nullptr || sFreeStackSource != nullptr)
+        return GetFreeStack();
+    const char* here = static_cast<const char*>(__builtin_frame_address(0));
+    return here > floor ? int64_t(here - floor) : 0;
+}
+
 void VDBLanguageContext::SetFreeStackSource(FreeStackSource source) { sFreeStackSource = source; }
 
 void VDBLanguageContext::AbortSemaphoresForAllDatabases()

@@ -339,6 +339,9 @@ public:
     // may put another source in its place (none: the task's own).
     using FreeStackSource = int64_t (*)();
     static int64_t GetFreeStack();
+    // The same, measured against the lowest address of the task's stack when the caller knows it
+    // (a run of the same task found it): the task is not asked again.
+    static int64_t GetFreeStack(const char* floor);
     static void SetFreeStackSource(FreeStackSource source);
     // Runs method lines with the arguments ($0 first, count -1 for none); refuses to start with
     // less than 40,960 bytes of stack (-9996 then).

@@ -205,10 +205,10 @@ VZqVariables* VDBLanguageContext_interpreted::GetVariables(uint8_t scope, uint32
     switch (scope) {
         case 0:
             if (stamp == 0)
-                return fFrames.empty() ? nullptr : fFrames.back().locals;
+                return fFrames.empty() ? nullptr : _LocalsOf(fFrames.back());
             for (auto it = fFrames.rbegin(); it != fFrames.rend(); ++it)
                 if (it->stamp == stamp)
-                    return it->locals;
+                    return _LocalsOf(*it);
             return nullptr;
         case 1: {
             // The process variables are held by the interpreted context of the top context: the top
@@ -300,8 +300,13 @@ bool VDBLanguageContext_interpreted::GetCurrentMethodName(qov::VString& outName,
     return true;
 }
 
-void VDBLanguageContext_interpreted::PushFrame(cctLink* link)
+// A method's locals table is made (or taken from the spare ones) when something first asks for
+// it: a method that has no local variable, as many called in loops or recursions have not, costs
+// none. Whoever asks gets it, as if it had been there from the method's start.
+VZqVariables* VDBLanguageContext_interpreted::_LocalsOf(Frame& frame)
 {
+    if (frame.locals != nullptr)
+        return frame.locals;
     VZqVariables* locals = nullptr;
     if (!fSpareLocals.empty()) {
         locals = fSpareLocals.back();
@@ -311,7 +316,13 @@ void VDBLanguageContext_interpreted::PushFrame(cctLink* link)
         qov::ReleaseRefCountable(&locals);
         locals = new VZqVariables(GetRoot()->WithUnicode());
     }
-    fFrames.push_back(Frame{link, locals, fNextStamp++});
+    frame.locals = locals;
+    return locals;
+}
+
+void VDBLanguageContext_interpreted::PushFrame(cctLink* link)
+{
+    fFrames.push_back(Frame{link, nullptr, fNextStamp++});
 }
 
 void VDBLanguageContext_interpreted::PopFrame()
@@ -321,10 +332,10 @@ void VDBLanguageContext_interpreted::PopFrame()
     // A table that nothing else holds (no pointer to one of its variables, say) is emptied and
     // kept for the next method; its variables are freed now, as when it is released.
     VZqVariables* locals = fFrames.back().locals;
-    if (fSpareLocals.size() < kSpareLocalsKept && locals->GetRefCount() == 1) {
+    if (locals != nullptr && fSpareLocals.size() < kSpareLocalsKept && locals->GetRefCount() == 1) {
         locals->Clear();
         fSpareLocals.push_back(locals);
-    } else {
+    } else if (locals != nullptr) {
         locals->Release();
     }
     fFrames.pop_back();
@@ -386,7 +397,11 @@ int16_t VDBLanguageContext_interpreted::Execute(const std::vector<Handle>* lines
 int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode,
                                              int32_t count, champvar* params, const qov::VString* method)
 {
-    if (GetFreeStack() < kContextMethodStackGuard) {
+    // A method called from a method of this process runs on its caller's task and stack: the
+    // stack floor the caller's run found serves this one too.
+    const char* floor =
+        !fFrames.empty() && fFrames.back().link != nullptr ? fFrames.back().link->fStackFloor : nullptr;
+    if (GetFreeStack(floor) < kContextMethodStackGuard) {
         // The stack alert: the run is refused, never started on a stack that cannot hold it.
         ThrowErrorZq(GetCurrentBlock(), kErrStackFull);
         DisplayErrorDialog(this);
@@ -401,6 +416,7 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
     block.SetTableNumber(int16_t(tableNumber < 0 ? -tableNumber : tableNumber));
     block.SetEventCode(eventCode);
     cctLink link(this, &block, lines);
+    link.fStackFloor = floor;
     // A method called from a method of the same context finds it current already: the process's
     // data is only written when the current context changes.
     VDBLanguageContext* previousCurrent = GetCurrent();

@@ -96,6 +96,8 @@ private:
     // Execute, for the project method of that name when one is given.
     int16_t _Run(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
                  champvar* params, const qov::VString* method);
+    // The frame's locals table, made when first asked for.
+    VZqVariables* _LocalsOf(Frame& frame);
     // "Error", "Error line", "Error method" and "Error formula": the code, and where the current
     // method stands.
     void _SetErrorVariables(int16_t code);

@@ -982,8 +982,12 @@ int16_t cct_interpreted(cctLink& link)
         // The top context holds the pending error and the aborting state; it is found once.
         VDBLanguageContext* const top = context->GetParentOwner();
         link.fTop = top;
-        const qov::sLONG8 freeStack = qov::VTask::GetCurrentFreeStackSize();
-        link.fStackFloor = freeStack > 0 ? static_cast<const char*>(__builtin_frame_address(0)) - freeStack : nullptr;
+        // The floor of the task's stack, unless the run's starter knew it already.
+        if (link.fStackFloor == nullptr) {
+            const qov::sLONG8 freeStack = qov::VTask::GetCurrentFreeStackSize();
+            link.fStackFloor =
+                freeStack > 0 ? static_cast<const char*>(__builtin_frame_address(0)) - freeStack : nullptr;
+        }
         do {
             if (task == nullptr || task->IsDying())
                 context->CheckTaskThingsToDo();

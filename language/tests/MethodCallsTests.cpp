@@ -15,6 +15,8 @@
 #include "language/tests/LanguageContextTest.h"
 #include "language/values/ValueAssign.h"
 #include "platform/carbon/LegacyHandles.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
+#include "platform/fundo/tests/FunctionTask.h"
 #include "platform/pictor/VPicture.h"
 #include "plugins/VZqPluginList.h"
 
@@ -170,6 +172,40 @@ TEST_F(CalledMethods, ACallSiteReachesTheMethodAsItIsAtEachCall)
     context->Release();
     root->Release();
     fRoot->SetMethodResolver(nullptr);
+}
+
+
+// Endless recursion stops on the stack guard, measured on the stack the process runs on: the main
+// one, or a cooperative process's own (far from it and much smaller), after going deep.
+TEST_F(CalledMethods, EndlessRecursionStopsOnTheStackOfItsProcess)
+{
+    fRoot->AddProjectMethod(qov::VString("loop"), MethodLines("vDepth:=vDepth+1\nloop", {"loop"}));
+    fRoot->AddProjectMethod(qov::VString("start"), MethodLines("vDepth:=0\nloop", {"loop"}));
+    const auto depth = [](VDBLanguageContext* context) {
+        const uint8_t name[] = {6, 'v', 'D', 'e', 'p', 't', 'h'};
+        const champvar* value = context->GetVariableValue(1, name, 0);
+        double x = 0;
+        if (value != nullptr)
+            CVToReal(*value, x, false);
+        return x;
+    };
+    EXPECT_EQ(kErrStackFull, fContext->ExecuteProjectMethod(qov::VString("start"), -1, nullptr));
+    EXPECT_GT(depth(fContext), 100);
+    qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+
+    VDBLanguageContext* process = new VDBLanguageContext_interpreted(fRoot);
+    int16_t code = 0;
+    auto task = qov::VRefPtr<qov::VTask>::AdoptRef(new FunctionTask([&] {
+        code = process->ExecuteProjectMethod(qov::VString("start"), -1, nullptr);
+        qov::VErrorTaskContext::GetCurrent().FlushLastContext();
+    }));
+    ASSERT_TRUE(task->Run());
+    while (task->GetState() != qov::TS_DEAD)
+        qov::VTaskMgr::YieldNow();
+    EXPECT_EQ(kErrStackFull, code);
+    EXPECT_GT(depth(process), 100);
+    EXPECT_EQ(0, process->GetCallDepth());
+    process->Release();
 }
 
 }  // namespace
