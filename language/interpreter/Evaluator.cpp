@@ -129,13 +129,10 @@ void EvalTokenName(const champoper& token, qov::VString& name)
 
 bool EvalReadPlainIndex(calculLink* link, int32_t& index);
 
-// A numeric index of an element or a character: false (error 7 raised) when not a number.
-bool EvalReadIndex(calculLink* link, int32_t& index)
+// The index an evaluated index expression gives (the value is freed): false (error 7 raised) when
+// it is not a number, or when the expression failed.
+bool EvalIndexFromValue(calculLink* link, champvar& value, int32_t& index)
 {
-    if (link->fShape != nullptr && EvalReadPlainIndex(link, index))
-        return true;
-    champvar value;
-    calcul_subexpress(value, link, false);
     if (EvalError(link)) {
         DisposeCV(value);
         return false;
@@ -151,7 +148,16 @@ bool EvalReadIndex(calculLink* link, int32_t& index)
     return true;
 }
 
-// The element indexes in braces after a variable: count of indexes read (0, 1 or 2), -1 on error.
+// A numeric index of an element or a character: false (error 7 raised) when not a number.
+bool EvalReadIndex(calculLink* link, int32_t& index)
+{
+    if (link->fShape != nullptr && EvalReadPlainIndex(link, index))
+        return true;
+    champvar value;
+    calcul_subexpress(value, link, false);
+    return EvalIndexFromValue(link, value, index);
+}
+
 // One element index, its "{" read: false (error raised) when it is not a number, not closed by
 // "}" or -1.
 bool EvalReadElementIndex(calculLink* link, int32_t& index)
@@ -170,6 +176,7 @@ bool EvalReadElementIndex(calculLink* link, int32_t& index)
     return true;
 }
 
+// The element indexes in braces after a variable: count of indexes read (0, 1 or 2), -1 on error.
 int EvalReadElementIndexes(calculLink* link, int32_t indexes[2])
 {
     int count = 0;
@@ -231,6 +238,20 @@ VZqAttributedValue* EvalFindRecord(calculLink* link, int16_t at, const EvalVaria
         blocks[size_t(shape->slotBlock)][shape->slotCount++] = ZqLineShape::Slot{at, record, found};
     }
     return record;
+}
+
+// The record a token of the running line names, when the line keeps it (at: the position just
+// after the token); none otherwise.
+inline VZqAttributedValue* EvalKeptRecord(const calculLink* link, int16_t at)
+{
+    const ZqLineShape* shape = link->fShape;
+    if (shape == nullptr || shape->slotCount == 0)
+        return nullptr;
+    const auto& slots = link->fLink->fSlotBlocks[size_t(shape->slotBlock)];
+    for (int i = 0; i < shape->slotCount; ++i)
+        if (slots[size_t(i)].at == at)
+            return slots[size_t(i)].record;
+    return nullptr;
 }
 
 // An index that is a lone variable holding a real or a long integer, on a line whose variables are
@@ -348,15 +369,17 @@ bool EvalReadNumberElement(const champvar& stored, int32_t n, champvar& result)
 }
 
 // The value a variable reference designates: a copy independent of the variable. An array read
-// whole gives its selected element number.
-void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result, int16_t at = -1)
+// whole gives its selected element number. The same from the variable's record (none: the
+// variable does not exist), with the element indexes (-1: none).
+void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result, int16_t at = -1);
+void EvalReadRecord(calculLink* link, const VZqAttributedValue* record, int32_t first, int32_t second,
+                    champvar& result)
 {
     EvalSetUndefined(result);
-    const VZqAttributedValue* record = EvalFindRecord(link, at, ref, nullptr);
     const champvar* stored = record != nullptr ? &record->value : nullptr;
     if (stored == nullptr)
         return;
-    if (ref.first < 0) {
+    if (first < 0) {
         if (IsArrayKind(stored->typ)) {
             EvalSetReal(result, GetArrayCurrentIndex(*stored));
         } else if (!copycv(*stored, result)) {
@@ -371,13 +394,18 @@ void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result,
         syntax(kErrArrayExpected, link);
         return;
     }
-    if (link->fShape != nullptr && EvalReadNumberElement(*stored, ref.first, result))
+    if (link->fShape != nullptr && EvalReadNumberElement(*stored, first, result))
         return;
-    const int16_t r = EvalReadElement(*stored, ref.first, ref.second, result);
+    const int16_t r = EvalReadElement(*stored, first, second, result);
     if (r != 0) {
         EvalSetUndefined(result);
         syntax(r == kStatusOutOfRange ? kErrIndexOutOfRange : kErrArrayExpected, link);
     }
+}
+
+void EvalReadRef(calculLink* link, const EvalVariableRef& ref, champvar& result, int16_t at)
+{
+    EvalReadRecord(link, EvalFindRecord(link, at, ref, nullptr), ref.first, ref.second, result);
 }
 
 // Whether a dereference, a member, a subscript or a character index follows the operand just read.
@@ -393,21 +421,13 @@ bool EvalPostfixFollows(calculLink* link)
 // otherwise.
 inline bool EvalReadKeptNumber(calculLink* link, uint8_t kind, int16_t at, champvar& result)
 {
-    if (kind == globglobvar || link->fShape->slotCount == 0)
+    const VZqAttributedValue* record = kind != globglobvar ? EvalKeptRecord(link, at) : nullptr;
+    if (record == nullptr || (record->value.typ != kCV_Real && record->value.typ != kCV_LongInt))
         return false;
-    const auto& slots = link->fLink->fSlotBlocks[size_t(link->fShape->slotBlock)];
-    for (int i = 0; i < link->fShape->slotCount; ++i) {
-        if (slots[size_t(i)].at != at)
-            continue;
-        const champvar& stored = slots[size_t(i)].record->value;
-        if (stored.typ != kCV_Real && stored.typ != kCV_LongInt)
-            return false;
-        result.typ = stored.typ;
-        result.flags = 0;
-        std::memcpy(&result.real, &stored.real, 8);
-        return true;
-    }
-    return false;
+    result.typ = record->value.typ;
+    result.flags = 0;
+    std::memcpy(&result.real, &record->value.real, 8);
+    return true;
 }
 
 // Reads a variable (with its element indexes) into the value.
@@ -1174,8 +1194,11 @@ inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_
 // operand negated first when asked: the operator table's answer, numbers computed in place when the
 // execution form is on. False when the operator table refuses the pair: its error raised, the
 // result undefined.
-bool EvalCombine(champvar& result, champvar& operand, uint8_t op, bool negate, const EvalTextTail* tail,
-                 calculLink* link, VDBLanguageContext* context)
+bool EvalCombineByTable(champvar& result, champvar& operand, uint8_t op, bool negate, calculLink* link,
+                        VDBLanguageContext* context);
+
+inline bool EvalCombine(champvar& result, champvar& operand, uint8_t op, bool negate, const EvalTextTail* tail,
+                        calculLink* link, VDBLanguageContext* context)
 {
     if (ZqExecutionFormEnabled()) {
         if (negate && (operand.typ == kCV_Real || operand.typ == kCV_LongInt)) {
@@ -1199,6 +1222,13 @@ bool EvalCombine(champvar& result, champvar& operand, uint8_t op, bool negate, c
             return true;
         }
     }
+    return EvalCombineByTable(result, operand, op, negate, link, context);
+}
+
+// The operator table's part of EvalCombine (kept out of line: its frame is large).
+[[gnu::noinline]] bool EvalCombineByTable(champvar& result, champvar& operand, uint8_t op, bool negate,
+                                          calculLink* link, VDBLanguageContext* context)
+{
     champvar combined;
     EvalSetUndefined(combined);
     const int16_t code = do_oper(result, operand, op, combined, negate, context);
@@ -1426,6 +1456,54 @@ int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssign
     return top->GetErrorAsTop();
 }
 
+// The evaluator left after the token that ends a compiled expression, as the loop leaves it.
+void EvalCompiledFinish(calculLink* link, const ZqCompiledExpression& expression)
+{
+    link->fPosition = expression.end;
+    link->fLastPosition = expression.end;
+    if (expression.stopAt < 0) {
+        link->fBuffer.kind = plusrien;
+        link->fBuffer.flags = 0;
+        link->fToken = &link->fBuffer;
+    } else {
+        link->fToken = &link->fForm->RecordAt(expression.stopAt);
+    }
+    link->fStoppedOnSemicolon = expression.stopKind == virgule;
+    link->fStoppedOnParen = expression.stopKind == parend;
+}
+
+// An element index from its compiled expression (which ends on "}"), as the loop reads one after
+// "{": false (error raised) when it is not a number or is -1.
+bool EvalCompiledIndex(calculLink* link, const ZqCompiledExpression& expression, int32_t& index)
+{
+    const ZqCompiledOperand* lone = expression.operands.size() == 1 ? &expression.operands[0] : nullptr;
+    const VZqAttributedValue* record =
+        lone != nullptr && lone->kind == ZqCompiledOperand::kVariable && !lone->negate ? EvalKeptRecord(link, lone->start)
+                                                                                       : nullptr;
+    if (record != nullptr && record->value.typ == kCV_LongInt) {
+        // A lone variable holding a number: its value, without a copy.
+        index = record->value.longint;
+        EvalCompiledFinish(link, expression);
+    } else if (record != nullptr && record->value.typ == kCV_Real) {
+        index = int32_t(record->value.real);
+        EvalCompiledFinish(link, expression);
+    } else {
+        champvar value;
+        EvalSetUndefined(value);
+        link->fPosition = expression.start;
+        link->fLastPosition = expression.start;
+        EvalCompiledExpression(value, link, expression, nullptr);
+        if (!EvalIndexFromValue(link, value, index))
+            return false;
+    }
+    // -1 stands for "no index" in a reference: as an index it is out of range.
+    if (index == -1) {
+        syntax(kErrIndexOutOfRange, link);
+        return false;
+    }
+    return true;
+}
+
 // Reads one operand of a compiled expression as the loop reads it from its tokens, the evaluator
 // left after the operand's last token.
 void EvalCompiledOperand(calculLink* link, const ZqCompiledOperand& term, champvar& operand)
@@ -1444,23 +1522,22 @@ void EvalCompiledOperand(calculLink* link, const ZqCompiledOperand& term, champv
         case ZqCompiledOperand::kNamedConstant:
             VZqConstantsManager::Get()->GetValue(term.token->Bytes() + 2, operand);
             return;
-        case ZqCompiledOperand::kVariable: {
-            if (EvalReadKeptNumber(link, term.token->kind, term.start, operand))
-                return;
-            EvalVariableRef ref;
-            EvalRefFromToken(*term.token, ref);
-            EvalReadRef(link, ref, operand, term.start);
-            return;
-        }
+        case ZqCompiledOperand::kVariable:
         case ZqCompiledOperand::kElement: {
-            link->nextchamp();  // "{"
-            int32_t index = 0;
-            if (!EvalReadElementIndex(link, index))
+            int32_t index = -1;
+            if (term.kind == ZqCompiledOperand::kElement && !EvalCompiledIndex(link, *term.inner, index))
                 return;
-            EvalVariableRef ref;
-            EvalRefFromToken(*term.token, ref);
-            ref.first = index;
-            EvalReadRef(link, ref, operand, term.start);
+            const VZqAttributedValue* record = EvalKeptRecord(link, term.start);
+            if (record == nullptr) {
+                EvalVariableRef ref;
+                EvalRefFromToken(*term.token, ref);
+                record = EvalFindRecord(link, term.start, ref, nullptr);
+            } else if (index < 0 && (record->value.typ == kCV_Real || record->value.typ == kCV_LongInt)) {
+                operand.typ = record->value.typ;
+                std::memcpy(&operand.real, &record->value.real, 8);
+                return;
+            }
+            EvalReadRecord(link, record, index, -1, operand);
             return;
         }
         case ZqCompiledOperand::kParameter: {
@@ -1506,17 +1583,7 @@ static int16_t EvalCompiledExpression(champvar& result, calculLink* link, const 
         if (!EvalCombine(result, operand, term.oper, term.negate, nullptr, link, context))
             return top->GetErrorAsTop();
     }
-    link->fPosition = expression.end;
-    link->fLastPosition = expression.end;
-    if (expression.stopAt < 0) {
-        link->fBuffer.kind = plusrien;
-        link->fBuffer.flags = 0;
-        link->fToken = &link->fBuffer;
-    } else {
-        link->fToken = &link->fForm->RecordAt(expression.stopAt);
-    }
-    link->fStoppedOnSemicolon = expression.stopKind == virgule;
-    link->fStoppedOnParen = expression.stopKind == parend;
+    EvalCompiledFinish(link, expression);
     return top->GetErrorAsTop();
 }
 
@@ -1998,9 +2065,43 @@ void EvalStoreField(calculLink* link, int16_t table, int16_t field, champvar& va
     }
 }
 
+// "$v := expression" or "$v{i} := expression" from its compiled form, as the statement reads it
+// from its tokens below.
+void EvalCompiledAssignment(calculLink* link, const champoper& target, int16_t at,
+                            const ZqCompiledAssignment& assignment)
+{
+    int32_t index = -1;
+    if (assignment.index != nullptr && !EvalCompiledIndex(link, *assignment.index, index))
+        return;
+    const ZqCompiledExpression& value = *assignment.value;
+    link->fPosition = value.start;
+    link->fLastPosition = value.start;
+    if (assignment.mayUpdateInPlace && EvalTryUpdateInPlace(link, target, at))
+        return;
+    champvar result;
+    EvalSetUndefined(result);
+    link->fPosition = value.start;
+    EvalCompiledExpression(result, link, value, nullptr);
+    if (EvalError(link)) {
+        DisposeCV(result);
+        return;
+    }
+    EvalVariableRef ref;
+    EvalRefFromToken(target, ref);
+    ref.first = index;
+    EvalStoreRef(link, ref, result, 0, at);
+}
+
 void EvalAssignVariable(calculLink* link, const champoper& target)
 {
     const int16_t at = link->fPosition;
+    if (link->fShape != nullptr && link->fForm != nullptr) {
+        const ZqCompiledAssignment* assignment = link->fForm->AssignmentAt(at);
+        if (assignment != nullptr) {
+            EvalCompiledAssignment(link, target, at, *assignment);
+            return;
+        }
+    }
     EvalVariableRef ref;
     EvalRefFromToken(target, ref);
     int32_t indexes[2] = {-1, -1};

@@ -388,6 +388,45 @@ const ZqCompiledExpression* ZqFormulaForm::Compile(int16_t position, int depth)
     return fExpressions.back().get();
 }
 
+bool ZqFormulaForm::CompileAssignment(int16_t position)
+{
+    fAssignment = ZqCompiledAssignment();
+    int16_t at = position;
+    uint8_t kind = KindAt(at);
+    if (kind == leftbracket) {
+        fAssignment.index = Compile(fEntries[size_t(at)].next, 1);
+        if (fAssignment.index == nullptr || fAssignment.index->stopKind != rightbracket)
+            return false;
+        at = fAssignment.index->end;
+        kind = KindAt(at);
+    }
+    if (kind != assigne)
+        return false;
+    const int16_t valueAt = fEntries[size_t(at)].next;
+    fAssignment.value = Compile(valueAt, 1);
+    if (fAssignment.value == nullptr || fAssignment.value->stopKind != plusrien)
+        return false;
+    // The target is the token just before position.
+    const champoper* target = nullptr;
+    for (int16_t before = 0; before < position; before = fEntries[size_t(before)].next) {
+        if (fEntries[size_t(before)].next <= 0)
+            return false;
+        if (fEntries[size_t(before)].next == position)
+            target = &fRecords[size_t(fEntries[size_t(before)].record)];
+    }
+    if (target == nullptr)
+        return false;
+    if (fAssignment.index == nullptr && valueAt < fLength && fEntries[size_t(valueAt)].next > 0) {
+        const int16_t afterSame = fEntries[size_t(valueAt)].next;
+        const champoper& same = fRecords[size_t(fEntries[size_t(valueAt)].record)];
+        fAssignment.mayUpdateInPlace =
+            SameVariableToken(same, *target) && afterSame < fLength && fEntries[size_t(afterSame)].next > 0 &&
+            fRecords[size_t(fEntries[size_t(afterSame)].record)].kind == operation &&
+            fRecords[size_t(fEntries[size_t(afterSame)].record)].At(2) == kOperPlus;
+    }
+    return true;
+}
+
 ZqMethodLines* ZqMethodLines::Get(const std::vector<calcrec>* lines)
 {
     if (lines == nullptr)

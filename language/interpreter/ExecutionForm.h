@@ -75,6 +75,17 @@ struct ZqCompiledExpression {
     int16_t end = 0;      // the position after that token
 };
 
+// An assignment "variable := expression" or "variable{index} := expression" whose index and right
+// side are compiled and whose right side ends the line; found by the position just after the
+// variable's token.
+struct ZqCompiledAssignment {
+    const ZqCompiledExpression* index = nullptr;  // none for the variable itself
+    const ZqCompiledExpression* value = nullptr;  // starts just after ":="
+    // Whether the right side starts with the variable and "+": the statement's in-place update
+    // may take it.
+    bool mayUpdateInPlace = false;
+};
+
 class ZqFormulaForm {
 public:
     // The form of a formula, found among this thread's forms when the formula still holds the
@@ -119,8 +130,22 @@ public:
         return known == 0 ? Compile(position, 0) : nullptr;
     }
 
+    // The compiled form of the assignment whose target variable's token ends at position (made
+    // the first time it is asked); none where the statement is any other.
+    const ZqCompiledAssignment* AssignmentAt(int16_t position)
+    {
+        if (position < 0 || position >= fLength)
+            return nullptr;
+        if (position != fAssignmentTried) {
+            fAssignmentTried = position;
+            fAssignmentMade = CompileAssignment(position);
+        }
+        return fAssignmentMade ? &fAssignment : nullptr;
+    }
+
 private:
     const ZqCompiledExpression* Compile(int16_t position, int depth);
+    bool CompileAssignment(int16_t position);
     // The kind of the token at position, keywords passed over; its position in at.
     uint8_t KindAt(int16_t& at) const;
 
@@ -141,6 +166,10 @@ private:
     // By start position: 0 not tried yet, -1 not compiled, else 1 + the index of its expression.
     std::vector<int32_t> fExpressionAt;
     std::vector<std::unique_ptr<ZqCompiledExpression>> fExpressions;
+    // The assignment of the last position asked (a line is one statement).
+    int16_t fAssignmentTried = -1;
+    bool fAssignmentMade = false;
+    ZqCompiledAssignment fAssignment;
 };
 
 // What the runs of a method learnt of its lines, kept for its next runs on this thread: each line's
