@@ -598,6 +598,11 @@ bool ChooseRecordInSelection(CDBZqBaseContext* inContext, CDBZqSelection* inSele
                 text += VString("  (") + second + VString(")");
         DialZqSetArrayString(record, "tRecords", -1, text);
     }
+    if (DialZqCountArray(record, "tRecords") == 0) {
+        // The dialog keeps no rows (it has no language context): nothing can be chosen.
+        CloseDialZq(record, false);
+        return false;
+    }
     VString table;
     if (inSelection->GetTable() != nullptr)
         inSelection->GetTable()->GetName(table);
