@@ -21,7 +21,24 @@ VDBRecord_dbzq::VDBRecord_dbzq(VDBTableContext* tableContext, CDBZqRecord* recor
 
 VDBRecord_dbzq::~VDBRecord_dbzq()
 {
-    fRecord->Release();
+    if (fRecord != nullptr)
+        fRecord->Release();
+}
+
+void VDBRecord_dbzq::DropEngineRecord()
+{
+    if (fRecord != nullptr)
+        fRecord->Release();
+    fRecord = nullptr;
+}
+
+void VDBRecord_dbzq::Renew(CDBZqRecord* record)
+{
+    record->Retain();
+    DropEngineRecord();
+    fRecord = record;
+    fIsOrWasNew = record->IsNew();
+    fModifiedInCycle.Clear();
 }
 
 VDBRecord* VDBRecord_dbzq::Clone() const

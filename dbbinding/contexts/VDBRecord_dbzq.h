@@ -11,6 +11,11 @@ public:
     VDBRecord_dbzq(VDBTableContext* tableContext, CDBZqRecord* record);
     ~VDBRecord_dbzq() override;
 
+    // For the table context that alone holds the object: lets go of its engine record (the object
+    // is unusable until renewed), then stands for another one exactly as a new object would.
+    void DropEngineRecord();
+    void Renew(CDBZqRecord* record);
+
     VDBRecord* Clone() const override;
     int32_t GetRecordNumber() const override;
     bool IsFieldModified(int16_t field) const override;

@@ -1,6 +1,9 @@
 // Engine table contexts: the current record, its stacks, navigation in the selection and saving.
 #include "dbbinding/contexts/VDBTableContext_dbzq.h"
 
+#include <typeinfo>
+#include <utility>
+
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/contexts/VDBBaseContext_dbzq.h"
 #include "dbbinding/contexts/VDBRecord_dbzq.h"
@@ -46,6 +49,8 @@ VDBTableContext_dbzq::~VDBTableContext_dbzq()
         info.record->Release();
     fInternalStack.clear();
     ReleaseDependencies();
+    if (fSpareRecordObject != nullptr)
+        fSpareRecordObject->Release();
     if (fEngineTable != nullptr)
         fEngineTable->Release();
 }
@@ -216,13 +221,34 @@ void VDBTableContext_dbzq::_SetCurrentRecord(int64_t selectedNumber, CDBZqRecord
         if (null != nullptr)
             null->Release();
     } else {
-        auto* wrapper = new VDBRecord_dbzq(this, record);
+        if (fSpareRecordObject == nullptr)
+            _DropCurrentRecord();
+        VDBRecord_dbzq* wrapper = std::exchange(fSpareRecordObject, nullptr);
+        if (wrapper != nullptr)
+            wrapper->Renew(record);
+        else
+            wrapper = new VDBRecord_dbzq(this, record);
         SetCurrentRecord(wrapper);
         wrapper->Release();
     }
     ++fRecordStamp;
     if (fBase != nullptr)
         fBase->DidThingsToForget();
+}
+
+void VDBTableContext_dbzq::_DropCurrentRecord()
+{
+    VDBRecord* current = fCurrentRecord;
+    if (fSpareRecordObject != nullptr || current == nullptr || current->GetRefCount() != 1 ||
+        typeid(*current) != typeid(VDBRecord_dbzq) || current->GetTableContext() != this) {
+        NullifyCurrentRecord();
+        return;
+    }
+    auto* kept = static_cast<VDBRecord_dbzq*>(current);
+    kept->Retain();
+    NullifyCurrentRecord();
+    kept->DropEngineRecord();
+    fSpareRecordObject = kept;
 }
 
 bool VDBTableContext_dbzq::UnloadCurrentRecord(bool keepPosition)
@@ -468,7 +494,7 @@ bool VDBTableContext_dbzq_Table::_GotoRecord(CDBZqRecord* given, int64_t id, int
             ActivateAutomaticLinks((flags & kDBNavActivateManyToOne) != 0, (flags & kDBNavActivateOneToMany) != 0, true);
         return true;
     }
-    NullifyCurrentRecord();
+    _DropCurrentRecord();
     CDBZqRecord* record = nullptr;
     bool engineError = false;
     if (id == -1) {

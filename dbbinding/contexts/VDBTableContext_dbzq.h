@@ -6,6 +6,8 @@
 #include "dbbinding/contexts/VDBTableContext.h"
 
 // The common engine kind: the current record and the record stacks.
+class VDBRecord_dbzq;
+
 class VDBTableContext_dbzq : public VDBTableContext {
 public:
     VDBTableContext_dbzq(VDBBaseContext_dbzq* base, VDBZqTableProxy* table);
@@ -45,6 +47,10 @@ protected:
     };
 
     CDBZqRecord* _CurrentEngineRecord() const;
+    // Puts the null record in place. A record object held by nothing but this context is kept
+    // aside, without its engine record, to stand for the next current record: one is made for
+    // each record created or walked otherwise.
+    void _DropCurrentRecord();
     // Saves an engine record: false for none; read-only or detached records that were changed are
     // refused by the engine, and the method learns of it like of any failed save.
     bool _SaveRecord(CDBZqRecord* record);
@@ -55,6 +61,7 @@ protected:
     int64_t fSelectedNumber = 0;
     std::vector<CDBZqRecord*> fRecordStack;
     std::vector<RecordInfo> fInternalStack;
+    VDBRecord_dbzq* fSpareRecordObject = nullptr;
 };
 
 // The kind for a table of the structure: its current selection, navigation and saving.

@@ -183,6 +183,62 @@ TEST_F(TableContextRecordTest, ARecordCreatedAfterOthersStartsEmptyAndUnmarked)
     EXPECT_FALSE(people->GetCurrentRecord()->IsFieldModifiedInCycle(1));
 }
 
+// The current record's object stands for one record only while someone else holds it: a record
+// held by a caller keeps its own record and marks when the table moves on, and the one that
+// follows starts new, with none of the marks or flags of the record before it.
+TEST_F(TableContextRecordTest, ARecordHeldByACallerKeepsItsRecordWhenTheTableMovesOn)
+{
+    VDBTableContext* people = NewProcess(2, "Walker")->GetTableContext(1, true);
+    ASSERT_TRUE(SaveNew(people, "Ann", 41, "A1"));
+    ASSERT_TRUE(SaveNew(people, "Bob", 29, "B1"));
+    ASSERT_TRUE(people->CreateRecord(0));
+    VDBRecord* held = people->GetCurrentRecord();
+    held->Retain();
+    held->SetFieldValue(1, Text("Cy"), eDSFlag_GiveValue);
+    held->ClearIsOrWasNewRecord();
+    ASSERT_TRUE(people->CreateRecord(0));
+    VDBRecord* next = people->GetCurrentRecord();
+    EXPECT_NE(held, next);
+    EXPECT_TRUE(held->IsFieldModifiedInCycle(1));
+    EXPECT_EQ("", NameOf(people));
+    EXPECT_TRUE(next->IsOrWasNewRecord());
+    EXPECT_FALSE(next->IsFieldModifiedInCycle(1));
+    held->Release();
+
+    // Records one after the other, each object held by nothing but the table.
+    next->SetFieldValue(1, Text("Di"), eDSFlag_GiveValue);
+    next->ClearIsOrWasNewRecord();
+    people->AllRecords(0);
+    ASSERT_EQ("Ann", NameOf(people));
+    VDBRecord* ann = people->GetCurrentRecord();
+    EXPECT_FALSE(ann->IsOrWasNewRecord());
+    EXPECT_FALSE(ann->IsNewRecord());
+    EXPECT_FALSE(ann->IsFieldModifiedInCycle(1));
+    const int32_t annNumber = ann->GetRecordNumber();
+    ann->SetFieldModifiedInCycle(2, true);
+    people->NextRecord(0);
+    ASSERT_EQ("Bob", NameOf(people));
+    VDBRecord* bob = people->GetCurrentRecord();
+    EXPECT_FALSE(bob->IsFieldModifiedInCycle(2));
+    EXPECT_NE(annNumber, bob->GetRecordNumber());
+    EXPECT_EQ(29, bob->GetDBZqRecord()->GetFieldValue(2)->GetLong());
+    bob->Retain();
+    ASSERT_TRUE(people->CreateRecord(0));
+    EXPECT_TRUE(people->GetCurrentRecord()->IsOrWasNewRecord());
+    EXPECT_TRUE(people->GetCurrentRecord()->IsNewRecord());
+    EXPECT_EQ(29, bob->GetDBZqRecord()->GetFieldValue(2)->GetLong());
+    bob->Release();
+    people->PreviousRecord(0);
+    people->FirstRecord(0);
+    EXPECT_EQ("Ann", NameOf(people));
+    EXPECT_EQ(annNumber, people->GetCurrentRecord()->GetRecordNumber());
+    people->GetCurrentRecord()->SetFieldModifiedInCycle(1, true);
+    ASSERT_TRUE(people->CreateRecord(0));
+    EXPECT_TRUE(people->GetCurrentRecord()->IsOrWasNewRecord());
+    EXPECT_FALSE(people->GetCurrentRecord()->IsFieldModifiedInCycle(1));
+    EXPECT_EQ("", NameOf(people));
+}
+
 TEST_F(TableContextRecordTest, TheNullRecordReadsEmptyValuesAndDiscardsWrites)
 {
     VDBTableContext* people = NewProcess(2, "Reader")->GetTableContext(1, true);

@@ -139,7 +139,8 @@ void VDBZqRecordImpl::Touch(sLONG inFieldNum)
 
 VValueSingle* VDBZqRecordImpl::GetFieldValue(sLONG inFieldNum, VError* outErr)
 {
-    if (fTable->GetDef().GetField(inFieldNum) == nullptr || size_t(inFieldNum - 1) >= fRow.size()) {
+    const TableDef& def = fTable->GetDef();
+    if (def.GetField(inFieldNum) == nullptr || size_t(inFieldNum - 1) >= fRow.size()) {
         VError err = vThrowError(VE_DBZQ_UNKNOWN_FIELD);
         if (outErr)
             *outErr = err;
@@ -148,7 +149,7 @@ VValueSingle* VDBZqRecordImpl::GetFieldValue(sLONG inFieldNum, VError* outErr)
     if (outErr)
         *outErr = VE_OK;
     // A subtable field answers its sub-records; the row keeps the key they are linked by.
-    if (fTable->GetDef().fFields[size_t(inFieldNum - 1)].fType == DBZq_Type_SubTable)
+    if (def.fFields[size_t(inFieldNum - 1)].fType == DBZq_Type_SubTable)
         return _GetSubTableValue(inFieldNum);
     return fRow[size_t(inFieldNum - 1)].get();
 }
