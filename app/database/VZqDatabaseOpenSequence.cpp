@@ -10,6 +10,7 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/ZqLogin.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/ZqStructureChecks.h"
 #include "app/database/ZqStructureFiles.h"
@@ -98,6 +99,8 @@ constexpr sLONG kToolsExpectedDuplicate = 31;
 // The data step's codes: the user chose to go on without the data file (silent), a cancel.
 constexpr int16_t kDataStepSilent = 4;
 constexpr int16_t kUserCancel = -128;
+// The opening went through without a user logged into the process.
+constexpr int16_t kNoLoginToken = 3;
 // The question asked before a read-only structure is used, the compiled-code alert.
 constexpr long kReadOnlyQuestionList = 1017;
 constexpr long kReadOnlyQuestionItem = 39;
@@ -286,9 +289,10 @@ bool VZqDatabase_application::_Open()
         _Init_Localization_Manager();
         step(_Init_Constants(false)) && step(_CheckStructureVersion());
     }
-    // No login is asked: this program has no users of its own, every user has free access.
-    if (ok)
+    if (ok) {
         erreure.store(0);
+        step(_Init_Login());
+    }
     // Tables, methods and database methods.
     if (ok)
         step(_Init_CritHandles()) && step(_Init_MethodList()) && step(_Init_Filters()) &&
@@ -971,6 +975,14 @@ bool VZqDatabase_application::_Init_CompiledModeAndLogin()
             return false;
         }
     }
+    if (erreure.load() == 0) {
+        VRefPtr<IRefCountable> token(GetCurrentZqTask()->RetainLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+        if (!token)
+            erreure.store(kNoLoginToken);
+    }
+    const int16_t error = erreure.load();
+    if (error != 0 && error != kNoLoginToken)
+        procerr(nullptr, 1, error);
     return true;
 }
 
@@ -979,6 +991,18 @@ int32_t VZqDatabase_application::GetType() const
     if (fMethods == nullptr || fBase == nullptr)
         return 0;
     return VZqParameters(fMethods->GetResourceManager(), fBase, fStructureWritable).GetType(nullptr);
+}
+
+bool VZqDatabase_application::_Init_Login()
+{
+    if (fSecurityManager == nullptr)
+        return false;
+    if (fSecurityManager->IsFreeAccess()) {
+        VRefPtr<VSecurityToken> designer(fSecurityManager->RetainToken(VSecurityManager::kDesignerID, VString(), false),
+                                         VRefPtr<VSecurityToken>::AdoptTag{});
+        return designer && fSecurityManager->Login(designer.Get(), VSecurityManager::kLoginSession);
+    }
+    return takepass(this, false, fStartupParameters) == 0;
 }
 
 bool VZqDatabase_application::ShouldOpenInCompiledMode() const

@@ -714,8 +714,12 @@ protected:
     // several structures under other names) and mends a lost data file path.
     void _CheckDatabaseName();
     void _CheckRepairFormID();
-    // The compiled-mode decision and the check of the data step's result.
+    // The compiled-mode decision and the check of the data step's result; a process left without
+    // a login makes erreure 3.
     bool _Init_CompiledModeAndLogin();
+    // The login: under free access the Designer, without a dialog; otherwise takepass. True when a
+    // user was logged into the current process.
+    bool _Init_Login();
     // Compiled for a structure holding compiled code only; for one holding both, the mode the
     // startup parameters ask (2: compiled), else the mode of its last opening.
     bool ShouldOpenInCompiledMode() const;

@@ -10,6 +10,7 @@
 #include "app/startup/ZqDataFileChoice.h"
 #include "app/startup/ZqStartupSearch.h"
 #include "app/tasks/VZqControllerTask.h"
+#include "app/tasks/VZqTask.h"
 #include "language/interpreter/ZqErrors.h"
 #include "resources/resman/CPseudoResContainer.h"
 #include "resources/resman/CPseudoResManager.h"
@@ -297,6 +298,12 @@ VZqDatabase_application* TryOpenFile(VDatabaseStartupParameters* parameters, boo
         } else {
             database = TryOpenFile_Database(parameters, quitRequested, false);
         }
+    }
+    // An open database and nobody logged in: the login was cancelled, the application quits.
+    if (application.load() != 0 && quitRequested != nullptr) {
+        VRefPtr<IRefCountable> token(GetCurrentZqTask()->RetainLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+        if (!token)
+            *quitRequested = true;
     }
     if (database != nullptr) {
         if (sAttemptHost != nullptr)

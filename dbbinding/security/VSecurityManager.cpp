@@ -1,15 +1,21 @@
 // The users, groups, access granters and SQL schema rights of one database, kept in its structure.
 #include "dbbinding/security/VSecurityManager.h"
 
+#include <algorithm>
+#include <tuple>
 #include <cstdlib>
 #include <vector>
 
+#include "app/tasks/VZqTaskManager.h"
 #include "dbbinding/interface/VZqDatabase.h"
+#include "maintenance/GenericDataTools.h"
+#include "network/VZqRequest.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/crypto/VPasswordHash.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/fundo/values/VBlob.h"
+#include "platform/fundo/values/VTime.h"
 #include "resources/resman/CPseudoResContainer.h"
 #include "resources/resman/ResTypes.h"
 
@@ -29,6 +35,12 @@ constexpr sLONG kDefaultSchemaID = 1;
 constexpr const char* kDefaultSchemaName = "DEFAULT_SCHEMA";
 constexpr const char* kDesignerName = "Designer";
 constexpr const char* kAdministratorName = "Administrator";
+constexpr std::pair<sLONG, const char*> kDefaultUsers[] = {{VSecurityManager::kDesignerID, kDesignerName},
+                                                          {VSecurityManager::kAdministratorID, kAdministratorName}};
+// The request that tells the server which user a client's session logged in.
+constexpr int16_t kZqRequestLoginUser = 20;
+// The kinds of processes that follow the user of a session login, besides the current process.
+constexpr int32_t kFollowingProcessTypes[] = {-9, -8, -7, -6, -2, -1, 2, 3, 4, 5};
 
 bool IsGroupID(sLONG inID)
 {
@@ -145,6 +157,9 @@ VSecurityManager::~VSecurityManager()
 
 void VSecurityManager::_Flush()
 {
+    for (VSecurityToken*& token : fTokens)
+        ReleaseRefCountable(&token);
+    fTokens.clear();
     ReleaseRefCountable(&fStores[kSecurityStructure].fBag);
     ReleaseRefCountable(&fStores[kSecurityData].fBag);
     fStores[kSecurityStructure].fChanged = fStores[kSecurityData].fChanged = false;
@@ -265,6 +280,18 @@ void VSecurityManager::BaseClosed()
 {
     StLocker lock(&fLock);
     Validate();
+    // Nobody stays logged into a database that closed.
+    auto logOut = [this](VZqTask* inProcess) {
+        VRefPtr<IRefCountable> held(inProcess->RetainLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+        if (held && std::find(fTokens.begin(), fTokens.end(), held.Get()) != fTokens.end())
+            inProcess->SetLoginToken(nullptr);
+    };
+    if (VZqTask* current = GetCurrentZqTask())
+        logOut(current);
+    for (const VRefPtr<VZqTask>& process : VZqTaskManager::Get()->GetTasks()) {
+        if (process)
+            logOut(process.Get());
+    }
     _Flush();
 }
 
@@ -310,24 +337,28 @@ void VSecurityManager::UpdateVersion()
     Validate();
 }
 
+VString VSecurityManager::_RestoreDefaultUser(sLONG inID, const char* inText)
+{
+    // Another user may have taken the default name: "_1", "_2" ... is appended until it is free.
+    VString name(inText);
+    for (sLONG n = 1; _FindByName(false, name) != nullptr; ++n) {
+        name = VString(inText);
+        name.AppendString("_");
+        name.AppendLong(n);
+    }
+    _Create(kSecurityStructure, false, name, inID);
+    return name;
+}
+
 void VSecurityManager::_CreateDefaultUsersIfNeeded()
 {
     if (fStores[kSecurityStructure].fBag == nullptr) {
         InitAsDefaults();
         return;
     }
-    const std::pair<sLONG, const char*> defaults[] = {{kDesignerID, kDesignerName},
-                                                      {kAdministratorID, kAdministratorName}};
-    for (const auto& [id, text] : defaults) {
-        if (_FindIn(kSecurityStructure, kUsers, id) != nullptr)
-            continue;
-        VString name(text);
-        for (sLONG n = 1; FindUserByName(name) != 0; ++n) {
-            name = VString(text);
-            name.AppendString("_");
-            name.AppendLong(n);
-        }
-        _Create(kSecurityStructure, false, name, id);
+    for (const auto& [id, text] : kDefaultUsers) {
+        if (_FindIn(kSecurityStructure, kUsers, id) == nullptr)
+            _RestoreDefaultUser(id, text);
     }
 }
 
@@ -420,6 +451,19 @@ sLONG VSecurityManager::GetUsersCount(ESecurityManagerResource inResource, sLONG
         return 0;
     const VValueBag* store = fStores[inResource].fBag;
     return store != nullptr ? store->GetElementsCount(kUsers) : 0;
+}
+
+void VSecurityManager::GetUsersList(ESecurityManagerResource inResource,
+                                    std::vector<std::pair<sLONG, VString>>& outUsers) const
+{
+    StLocker lock(&fLock);
+    outUsers.clear();
+    if (inResource != kSecurityStructure && inResource != kSecurityData)
+        return;
+    const VValueBag* store = fStores[inResource].fBag;
+    const VBagArray* users = store != nullptr ? store->GetElements(kUsers) : nullptr;
+    for (VIndex i = 1; users != nullptr && i <= users->GetCount(); ++i)
+        outUsers.emplace_back(LongOf(users->GetNth(i), "id"), StringOf(users->GetNth(i), "name"));
 }
 
 sLONG VSecurityManager::GetGroupsCount(ESecurityManagerResource inResource) const
@@ -756,4 +800,334 @@ bool VSecurityManager::LoadFromUGHandle(const void* inData, VSize inSize)
     _SetStore(kSecurityData, bag, true);
     _HashClearPasswords(kSecurityData);
     return true;
+}
+
+// --- Passwords
+
+bool VSecurityManager::ValidateUserPassword(sLONG inUserID, bool inSkipCheck, const VString& inPassword,
+                                            bool inIsDigest) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* user = IsGroupID(inUserID) ? nullptr : _FindItem(inUserID);
+    if (user == nullptr)
+        return false;
+    if (inSkipCheck)
+        return true;
+    if (!inIsDigest)
+        return ValidateUserPassword(inUserID, inPassword);
+    const VString stored = StringOf(user, "password");
+    if (stored.IsEmpty())
+        return inPassword.IsEmpty();
+    return IsEqualPasswordDigests(inPassword, stored);
+}
+
+bool VSecurityManager::IsEqualPasswordDigests(const VString& inGiven, const VString& inStored)
+{
+    const std::string given = inGiven.ToUTF8();
+    const std::string stored = inStored.ToUTF8();
+    if (given.empty() || given.size() != stored.size())
+        return false;
+    unsigned char difference = 0;
+    for (size_t i = 0; i < given.size(); ++i)
+        difference |= static_cast<unsigned char>(given[i] ^ stored[i]);
+    return difference == 0;
+}
+
+bool VSecurityManager::GetUserNameAndCypheredPassword(sLONG inUserID, VString& outName, VString& outDigest) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* user = IsGroupID(inUserID) ? nullptr : _FindItem(inUserID);
+    outName = StringOf(user, "name");
+    outDigest = StringOf(user, "password");
+    return user != nullptr;
+}
+
+sLONG VSecurityManager::GetGroupOwner(sLONG inGroupID) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* group = IsGroupID(inGroupID) ? _FindItem(inGroupID) : nullptr;
+    return LongOf(group, "owner");
+}
+
+// --- Login tokens
+
+VSecurityToken::VSecurityToken(VSecurityManager* inManager, sLONG inUserID)
+    : fManager(RetainRefCountable(inManager)), fUserName(new VString), fUserID(inUserID)
+{
+    if (fManager != nullptr)
+        fManager->GetUserNameByID(inUserID, *fUserName);
+}
+
+VSecurityToken::~VSecurityToken()
+{
+    delete fUserName;
+    ReleaseRefCountable(&fManager);
+}
+
+bool VSecurityToken::IsInGroup(int32_t inGroup) const
+{
+    if (inGroup == VSecurityManager::EVERYONE || IsDesigner())
+        return true;
+    return fManager != nullptr && fManager->IsInGroup(inGroup, fUserID);
+}
+
+int32_t VSecurityToken::GetDefaultOwner() const
+{
+    return fManager != nullptr ? fManager->GetDefaultOwnerOfUser(fUserID) : 0;
+}
+
+bool VSecurityToken::GetUserName(VString& outName) const
+{
+    outName = *fUserName;
+    return true;
+}
+
+sLONG VSecurityManager::GetDefaultOwnerOfUser(sLONG inUserID) const
+{
+    StLocker lock(&fLock);
+    const VValueBag* user = IsGroupID(inUserID) ? nullptr : _FindItem(inUserID);
+    return LongOf(user, "default_owner");
+}
+
+VSecurityToken* VSecurityManager::RetainToken(sLONG inUserID, const VString& inPassword, bool inIsDigest, bool)
+{
+    StLocker lock(&fLock);
+    const bool freeAccess = IsFreeAccess();
+    auto found = std::find_if(fTokens.begin(), fTokens.end(),
+                              [inUserID](const VSecurityToken* token) { return token->GetUserID() == inUserID; });
+    if (!ValidateUserPassword(inUserID, freeAccess, inPassword, inIsDigest))
+        return nullptr;
+    if (found != fTokens.end())
+        return RetainRefCountable(*found);
+    auto* token = new VSecurityToken(this, inUserID);
+    fTokens.push_back(token);
+    return RetainRefCountable(token);
+}
+
+VSecurityToken* VSecurityManager::RetainToken(sLONG inUserID)
+{
+    StLocker lock(&fLock);
+    if (IsGroupID(inUserID) || _FindItem(inUserID) == nullptr)
+        return nullptr;
+    auto found = std::find_if(fTokens.begin(), fTokens.end(),
+                              [inUserID](const VSecurityToken* token) { return token->GetUserID() == inUserID; });
+    if (found != fTokens.end())
+        return RetainRefCountable(*found);
+    auto* token = new VSecurityToken(this, inUserID);
+    fTokens.push_back(token);
+    return RetainRefCountable(token);
+}
+
+VSecurityToken* VSecurityManager::RetainToken(const VString& inName, const VString& inPassword, bool inIsDigest,
+                                              ETokenError* outError, bool)
+{
+    StLocker lock(&fLock);
+    const sLONG id = FindUserByName(inName);
+    VSecurityToken* token = id != 0 ? RetainToken(id, inPassword, inIsDigest) : nullptr;
+    if (outError != nullptr)
+        *outError = id == 0 ? kTokenUnknownUser : token == nullptr ? kTokenWrongPassword : kTokenOK;
+    return token;
+}
+
+void VSecurityManager::SetLoginToken(VZqTask* inProcess, VSecurityToken* inToken)
+{
+    if (inProcess != nullptr)
+        inProcess->SetLoginToken(inToken);
+}
+
+bool VSecurityManager::Login(VSecurityToken* inToken, eLoginSheme inScheme)
+{
+    if (inToken == nullptr)
+        return false;
+    const sLONG id = inToken->GetUserID();
+    const bool clientOfServer = fDatabase != nullptr && fDatabase->IsRemote();
+    {
+        StLocker lock(&fLock);
+        const VValueBag* user = IsGroupID(id) ? nullptr : _FindItem(id);
+        if (user == nullptr)
+            return false;
+        if (inScheme == kLoginSession && clientOfServer)
+            _SendIDToServer(*user);   // a refusal is the server's to tell at the next request
+    }
+    VZqTask* current = GetCurrentZqTask();
+    SetLoginToken(current, inToken);
+    if (inScheme == kLoginSession) {
+        const int32_t currentNumber = current != nullptr ? current->GetNumber() : 0;
+        for (const VRefPtr<VZqTask>& process : VZqTaskManager::Get()->GetTasks()) {
+            if (!process || process->GetNumber() == currentNumber)
+                continue;
+            const int32_t type = process->GetType();
+            if (std::find(std::begin(kFollowingProcessTypes), std::end(kFollowingProcessTypes), type) !=
+                std::end(kFollowingProcessTypes))
+                SetLoginToken(process.Get(), inToken);
+        }
+    }
+    if (!clientOfServer && fWritable) {
+        StLocker lock(&fLock);
+        if (inScheme != kLoginWebUser) {
+            if (VValueBag* user = IsGroupID(id) ? nullptr : _FindItem(id)) {
+                const VTime now = VTime::Now();
+                VTime last;
+                if (!user->GetTime("last_use_time", last) || last.GetMilliseconds() != now.GetMilliseconds())
+                    user->SetTime("last_use_time", now);
+                user->SetLong("use_count", LongOf(user, "use_count") + 1);
+                _MarkChanged(id);
+            }
+        }
+        Validate();
+    }
+    return true;
+}
+
+void VSecurityManager::Logout()
+{
+    if (VZqTask* current = GetCurrentZqTask())
+        current->SetLoginToken(nullptr);
+}
+
+int16_t VSecurityManager::_SendIDToServer(const VValueBag& inUser)
+{
+    StZqRequest request(kZqRequestLoginUser);
+    VStream* out = request->GetOutputStream();
+    out->PutValue(StringOf(&inUser, "name"), false);
+    out->PutValue(StringOf(&inUser, "password"), false);
+    request->Send();
+    return request->GetErrorZq();
+}
+
+// --- Consistency
+
+sLONG VSecurityManager::SanityCheck(bool inRepair, GenericDataTools* inTools)
+{
+    StLocker lock(&fLock);
+    return _ConsistencyCheck(inRepair, inTools);
+}
+
+sLONG VSecurityManager::_ConsistencyCheck(bool inRepair, GenericDataTools* inTools)
+{
+    bool found = false;
+    auto report = [&](sLONG inCheckCode, sLONG inRepairCode, const VString& inFirst, const VString& inSecond) {
+        found = true;
+        if (inTools == nullptr)
+            return;
+        if (inRepair)
+            inTools->ReportWarning(kSanityReport, inRepairCode, inFirst, inSecond);
+        else
+            inTools->ReportError(kSanityReport, inCheckCode, inFirst, inSecond);
+    };
+    auto number = [](sLONG inValue) {
+        VString text;
+        text.AppendLong(inValue);
+        return text;
+    };
+    VValueBag* structure = fStores[kSecurityStructure].fBag;
+    VValueBag* data = fStores[kSecurityData].fBag;
+    if (structure == nullptr) {
+        if (inTools != nullptr)
+            inTools->ReportError(kSanityReport, 1, VString(kDesignerName));
+        return -1;
+    }
+
+    // The Designer and the Administrator.
+    for (const auto& [id, text] : kDefaultUsers) {
+        if (_FindIn(kSecurityStructure, kUsers, id) == nullptr)
+            report(2, 7, inRepair ? _RestoreDefaultUser(id, text) : VString(text), VString());
+    }
+
+    // Ids outside the range of their store and kind.
+    struct Range {
+        ESecurityManagerResource store;
+        const char* list;
+        sLONG code;
+        bool (*outside)(sLONG);
+        const char* (*why)(sLONG);
+    };
+    const Range ranges[] = {
+            {kSecurityData, kUsers, 11, [](sLONG id) { return id < -kLastUserID || id > -kFirstDataUserID; },
+             [](sLONG id) { return id < -kLastUserID ? "<-15000" : ">-11"; }},
+            {kSecurityStructure, kUsers, 13, [](sLONG id) { return id < 1 || id > kLastUserID; },
+             [](sLONG id) { return id < 1 ? "<1" : ">15000"; }},
+            {kSecurityData, kGroups, 12, [](sLONG id) { return id >= -kLastUserID; }, [](sLONG) { return ">=-15000"; }},
+            {kSecurityStructure, kGroups, 14, [](sLONG id) { return id <= kLastUserID; }, [](sLONG) { return "<=15000"; }},
+    };
+    for (const Range& range : ranges) {
+        VValueBag* store = fStores[range.store].fBag;
+        VBagArray* list = store != nullptr ? store->GetElements(range.list) : nullptr;
+        for (VIndex i = list != nullptr ? list->GetCount() : 0; i >= 1; --i) {
+            const sLONG id = LongOf(list->GetNth(i), "id");
+            if (!range.outside(id))
+                continue;
+            VString what = StringOf(list->GetNth(i), "name");
+            what.AppendString(range.why(id));
+            if (inRepair) {
+                list->DeleteNth(i);
+                fStores[range.store].fChanged = true;
+            }
+            report(range.code, range.code, number(id), what);
+        }
+    }
+
+    // Names used in both stores: the data file's item gives way.
+    if (data != nullptr) {
+        const std::tuple<const char*, sLONG, sLONG> kinds[] = {{kUsers, 4, 8}, {kGroups, 5, 9}};
+        for (const auto& [listName, checkCode, repairCode] : kinds) {
+            VBagArray* structureList = structure->GetElements(listName);
+            VBagArray* dataList = data->GetElements(listName);
+            if (structureList == nullptr || dataList == nullptr)
+                continue;
+            const bool dataSmaller = dataList->GetCount() <= structureList->GetCount();
+            VBagArray* smaller = dataSmaller ? dataList : structureList;
+            VBagArray* other = dataSmaller ? structureList : dataList;
+            for (VIndex i = smaller->GetCount(); i >= 1; --i) {
+                const VString name = StringOf(smaller->GetNth(i), "name");
+                for (VIndex j = other->GetCount(); j >= 1; --j) {
+                    if (LongOf(other->GetNth(j), "id") == 0 ||
+                        !StringOf(other->GetNth(j), "name").EqualToString(name, true))
+                        continue;
+                    const sLONG dataID = LongOf((dataSmaller ? smaller : other)->GetNth(dataSmaller ? i : j), "id");
+                    const sLONG structureID = LongOf((dataSmaller ? other : smaller)->GetNth(dataSmaller ? j : i), "id");
+                    if (inRepair) {
+                        if (dataSmaller)
+                            dataList->DeleteNth(i);
+                        else
+                            dataList->DeleteNth(j);
+                        fStores[kSecurityData].fChanged = true;
+                    }
+                    report(checkCode, repairCode, number(dataID), number(structureID));
+                    break;
+                }
+            }
+        }
+    }
+
+    // Members that name nobody of the store of their sign, or the group itself.
+    for (sLONG n = kSecurityStructure; n <= kSecurityData; ++n) {
+        VValueBag* store = fStores[n].fBag;
+        VBagArray* groups = store != nullptr ? store->GetElements(kGroups) : nullptr;
+        for (VIndex g = 1; groups != nullptr && g <= groups->GetCount(); ++g) {
+            VValueBag* group = groups->GetNth(g);
+            const sLONG groupID = LongOf(group, "id");
+            VBagArray* members = group->GetElements(kMembers);
+            std::set<sLONG> ids;
+            for (VIndex m = 1; members != nullptr && m <= members->GetCount(); ++m)
+                ids.insert(LongOf(members->GetNth(m), "id"));
+            for (const sLONG member : ids) {
+                const ESecurityManagerResource memberStore = member > 0 ? kSecurityStructure : kSecurityData;
+                const bool exists = fStores[memberStore].fBag != nullptr &&
+                                    (_FindIn(memberStore, kUsers, member) != nullptr ||
+                                     _FindIn(memberStore, kGroups, member) != nullptr);
+                if (member != groupID && exists)
+                    continue;
+                if (inRepair) {
+                    for (VIndex m = members->GetCount(); m >= 1; --m) {
+                        if (LongOf(members->GetNth(m), "id") == member)
+                            members->DeleteNth(m);
+                    }
+                    fStores[n].fChanged = true;
+                }
+                report(6, 10, number(member), number(groupID));
+            }
+        }
+    }
+    return found ? 1 : 0;
 }

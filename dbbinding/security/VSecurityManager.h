@@ -16,7 +16,8 @@
 **   3   SQL schema rights                 "schema_granter" (element list)
 **
 ** Elements, in insertion order; a missing long reads 0, a missing text empty:
-**   user            "id", "name", "password", "startup_method", "default_owner", "use_count"
+**   user            "id", "name", "password", "startup_method", "default_owner", "use_count",
+**                   "last_use_time" (time of the last counted login)
 **   user_group      "id", "name", "owner", "member" (element list of bags holding only "id")
 **   access_granter  "id", "name", "group_id"
 **   schema_granter  "id", "name", "ro_group", "rw_group", "all_group" (a missing group is NOBODY)
@@ -45,8 +46,10 @@
 
 #include <cstdint>
 #include <set>
+#include <utility>
 #include <vector>
 
+#include "app/tasks/IZqLoginToken.h"
 #include "platform/fundo/base/Types.h"
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/sync/VCriticalSection.h"
@@ -58,6 +61,38 @@ class VBagArray;
 }  // namespace qov
 class VZqDatabase;
 class CPseudoResContainer;
+class VZqTask;
+class VSecurityManager;
+class GenericDataTools;
+
+// The identity a process acts under: one user of one database, handed out by its security manager
+// against the user's password. The user's name is taken once, at creation.
+class VSecurityToken : public qov::VObject, public IZqLoginToken {
+public:
+    // The manager is retained until the token goes: a process may keep its token after the
+    // database closed, when the token answers only by its user id.
+    VSecurityToken(VSecurityManager* inManager, qov::sLONG inUserID);
+
+    int32_t GetUserID() const override { return fUserID; }
+    // The Designer (1; 0 stands for the Designer too).
+    bool IsDesigner() const override { return fUserID == 0 || fUserID == 1; }
+    // The Administrator (2), or the Designer.
+    bool IsAdministrator() const override { return fUserID >= 0 && fUserID <= 2; }
+    // Every user is in group 0; the Designer is in every group; others as the manager says.
+    bool IsInGroup(int32_t inGroup) const override;
+    // The owner the user's new records and objects get: the user's "default_owner", 0 when none.
+    int32_t GetDefaultOwner() const override;
+    bool GetUserName(qov::VString& outName) const;
+    VSecurityManager* GetManager() const { return fManager; }
+
+protected:
+    ~VSecurityToken() override;
+
+private:
+    VSecurityManager* fManager;   // retained
+    qov::VString* fUserName;
+    qov::sLONG fUserID;
+};
 
 enum ESecurityManagerResource : qov::sLONG {
     kSecurityStructure = 0,
@@ -86,7 +121,8 @@ public:
     // Loads the four stores (an empty one is made for each missing store), adds the default users
     // and the default schema when missing, and saves what changed. True.
     bool BaseOpened();
-    // Saves what changed and lets the users and groups go.
+    // Saves what changed, logs out the processes that hold one of its tokens and lets the users,
+    // groups and tokens go.
     void BaseClosed();
     // Four empty stores, the Designer, the Administrator and the default schema, in memory. True.
     bool InitAsDefaults();
@@ -108,6 +144,8 @@ public:
     // The number of users (groups) of store 0 or 1; 0 for another store.
     qov::sLONG GetUsersCount(ESecurityManagerResource inResource, qov::sLONG inFlags = 0) const;
     qov::sLONG GetGroupsCount(ESecurityManagerResource inResource) const;
+    // The ids and names of the users of store 0 or 1, in stored order.
+    void GetUsersList(ESecurityManagerResource inResource, std::vector<std::pair<qov::sLONG, qov::VString>>& outUsers) const;
     // A new user (group) in store 0 (the structure) or any other (the data file): its id, 0 when
     // the name is empty, already used by a user (group) of either store, or no id is left.
     qov::sLONG CreateUser(ESecurityManagerResource inResource, const qov::VString& inName);
@@ -132,9 +170,48 @@ public:
     bool SetUserPassword(qov::sLONG inUserID, const qov::VString& inPassword);
     // Whether the password is the user's: a user without a password takes only an empty one.
     bool ValidateUserPassword(qov::sLONG inUserID, const qov::VString& inPassword) const;
+    // The same check with the options of a login: skipped when inSkipCheck (the user must still
+    // exist); with inIsDigest the text is compared with the user's stored hash, a user without a
+    // password taking only an empty one.
+    bool ValidateUserPassword(qov::sLONG inUserID, bool inSkipCheck, const qov::VString& inPassword,
+                              bool inIsDigest) const;
     // Every process acts as the Designer without logging in: no users, no Designer, or a
     // Designer without a password.
     bool IsFreeAccess() const;
+    // The user's name and stored password hash (empty for a user without a password); false and
+    // both cleared for an unknown user.
+    bool GetUserNameAndCypheredPassword(qov::sLONG inUserID, qov::VString& outName, qov::VString& outDigest) const;
+    // Whether a given stored-form hash is the stored one (compared in constant time); never for an
+    // empty one.
+    static bool IsEqualPasswordDigests(const qov::VString& inGiven, const qov::VString& inStored);
+    // The group's owner, 0 when there is no such group.
+    qov::sLONG GetGroupOwner(qov::sLONG inGroupID) const;
+    // The user's "default_owner", 0 for an unknown user.
+    qov::sLONG GetDefaultOwnerOfUser(qov::sLONG inUserID) const;
+
+    // --- Login tokens and login
+    enum ETokenError : qov::sLONG { kTokenOK = 0, kTokenUnknownUser = 1, kTokenWrongPassword = 2 };
+    // What a login is for (see Login).
+    enum eLoginSheme : qov::sLONG { kLoginOneCall = 0, kLoginSession = 1, kLoginWebUser = 2 };
+    // The token of the user (a new reference), null when the user does not exist or the password
+    // does not check (every check is skipped under free access). One token per user: a second
+    // request checks the password again and gives the same token.
+    VSecurityToken* RetainToken(qov::sLONG inUserID, const qov::VString& inPassword, bool inIsDigest,
+                                bool inUnused = false);
+    // The token of an existing user, without a password check.
+    VSecurityToken* RetainToken(qov::sLONG inUserID);
+    // By user name (structure users first): error 1 for an unknown name, 2 for a password that
+    // does not check; written when given.
+    VSecurityToken* RetainToken(const qov::VString& inName, const qov::VString& inPassword, bool inIsDigest,
+                                ETokenError* outError, bool inUnused = false);
+    // Gives the token to the current process (session logins: also to the other processes of the
+    // kinds that follow the user) and, on a local structure, counts the login (not for the web
+    // user) and saves. False for no token or a user that no longer exists.
+    bool Login(VSecurityToken* inToken, eLoginSheme inScheme);
+    // The current process has no login token any more.
+    void Logout();
+    // Attaches a token to a process (retained by it).
+    static void SetLoginToken(VZqTask* inProcess, VSecurityToken* inToken);
 
     // --- Access granters: the one group allowed to use a feature, by access number.
     // The group allowed (the granter is made on demand, allowing everybody): EVERYONE, NOBODY
@@ -155,6 +232,22 @@ public:
     // 0, or kErrUnknownSchema; levels other than 1 to 3 change nothing.
     qov::sLONG SQLSchemaGrant(qov::sLONG inLevel, qov::sLONG inSchema, qov::sLONG inGroup);
 
+    // --- Consistency of the users and groups, for the maintenance tools: every finding goes to the
+    // tools' log (when given) under code kSanityReport, as an error when checking, as a warning
+    // when repairing (the repair made). -1 without users and groups of the structure, 1 when
+    // anything was found, else 0. Sub-codes (check / repair):
+    //   2 / 7    the Designer or the Administrator is missing (recreated with a free default name)
+    //   11       a data-file user's id is outside -15000 .. -11 (removed)
+    //   13       a structure user's id is outside 1 .. 15000 (removed)
+    //   12       a data-file group's id is -15000 or above (removed)
+    //   14       a structure group's id is 15000 or below (removed)
+    //   4 / 8    a user name is used in both stores (the data-file user removed)
+    //   5 / 9    a group name is used in both stores (the data-file group removed)
+    //   6 / 10   a group member is the group itself or names nobody of the store of its sign
+    //            (removed from the group)
+    static constexpr qov::sLONG kSanityReport = 8020;
+    qov::sLONG SanityCheck(bool inRepair, GenericDataTools* inTools);
+
     // --- The users-and-groups block (top of this header).
     bool CreateUGHandle(bool inWithStructure, std::vector<uint8_t>& outBlock) const;
     bool LoadFromUGHandle(const void* inData, qov::VSize inSize);
@@ -174,9 +267,14 @@ private:
     bool _Save(ESecurityManagerResource inResource);
     void _SetStore(ESecurityManagerResource inResource, qov::VValueBag* inAdoptedBag, bool inChanged);
     void _CreateDefaultUsersIfNeeded();
+    // Makes the missing Designer or Administrator with its default name made free; the name.
+    qov::VString _RestoreDefaultUser(qov::sLONG inID, const char* inText);
     void _CreateDefaultSchemaIfNeeded();
     void _HashClearPasswords(ESecurityManagerResource inResource);
     void _Flush();
+    qov::sLONG _ConsistencyCheck(bool inRepair, GenericDataTools* inTools);
+    // On a client of a server: tells the server the user a session login chose. The error.
+    int16_t _SendIDToServer(const qov::VValueBag& inUser);
 
     qov::VValueBag* _FindItem(qov::sLONG inID) const;
     qov::VValueBag* _FindByName(bool inGroup, const qov::VString& inName) const;
@@ -191,5 +289,6 @@ private:
     CPseudoResContainer* fContainer = nullptr;
     bool fWritable = false;
     Store fStores[4];
+    std::vector<VSecurityToken*> fTokens;   // retained, one per user
     mutable qov::VCriticalSection fLock;
 };

@@ -25,6 +25,8 @@
 #include "app/prefs/keys/SettingsGeneralKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "app/tasks/IZqLoginToken.h"
+#include "app/tasks/VZqTask.h"
 #include "app/processes/VZqScheduler.h"
 #include "dbbinding/security/VSecurityManager.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
@@ -298,6 +300,7 @@ TEST_F(OpenSequence, UsersAndGroupsOfANewStructureGiveTheDesignRightsAndAreSaved
     EXPECT_TRUE(fDatabase->HasWriteRights());
     // Once the Designer has a password, a process that did not log in is nobody.
     ASSERT_TRUE(security->SetUserPassword(VSecurityManager::kDesignerID, VString("pw")));
+    security->Logout();
     EXPECT_FALSE(fDatabase->HasWriteRights());
     // One editor of users and groups at a time; a holder asking again gets its lock back.
     IRefCountable* lock = security->Lock(0, nullptr, nullptr);
@@ -318,6 +321,106 @@ TEST_F(OpenSequence, UsersAndGroupsOfANewStructureGiveTheDesignRightsAndAreSaved
     ASSERT_TRUE(reread->BaseOpened());
     EXPECT_TRUE(reread->IsInGroup(designers, VSecurityManager::kDesignerID));
     EXPECT_TRUE(reread->ValidateUserPassword(VSecurityManager::kDesignerID, VString("pw")));
+}
+
+// The user logged into the current process, 0 when none.
+int32_t LoggedInUser()
+{
+    VRefPtr<IRefCountable> token(GetCurrentZqTask()->RetainLoginToken(), VRefPtr<IRefCountable>::AdoptTag{});
+    auto* login = dynamic_cast<IZqLoginToken*>(token.Get());
+    return login != nullptr ? login->GetUserID() : 0;
+}
+
+TEST_F(OpenSequence, FreeAccessLogsTheDesignerInWithoutADialog)
+{
+    SetNewBasePrefs(fContainer);
+    CloseStructureAccess();
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_EQ(LoggedInUser(), VSecurityManager::kDesignerID);
+    for (const std::string& line : fTranscript)
+        EXPECT_EQ(line.find("PassBoot"), std::string::npos) << line;
+    // Closing the database logs its user out.
+    fDatabase->Release();
+    fDatabase = nullptr;
+    EXPECT_EQ(LoggedInUser(), 0);
+}
+
+TEST_F(OpenSequence, ADatabaseWithPasswordsOpensOnlyForAUserWhosePasswordChecks)
+{
+    SetNewBasePrefs(fContainer);
+    sLONG eve = 0;
+    {
+        VRefPtr<VSecurityManager> security(new VSecurityManager(fContainer), VRefPtr<VSecurityManager>::AdoptTag{});
+        ASSERT_TRUE(security->BaseOpened());
+        ASSERT_TRUE(security->SetUserPassword(VSecurityManager::kDesignerID, VString("Chief!")));
+        eve = security->CreateUser(kSecurityStructure, VString("eve"));
+        ASSERT_TRUE(security->SetUserPassword(eve, VString("apple")));
+        ASSERT_TRUE(security->Validate());
+    }
+    CloseStructureAccess();
+    auto transcriptHas = [this](const std::string& inText) {
+        return std::any_of(fTranscript.begin(), fTranscript.end(),
+                           [&](const std::string& line) { return line.find(inText) != std::string::npos; });
+    };
+
+    // A wrong password is refused in the dialog; left unanswered the login is cancelled, and the
+    // cancel speaks for itself.
+    {
+        StErrorContextInstaller errors(true);
+        Answer({"listpass=eve", "password=pear", "bOK"});
+        fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+        EXPECT_EQ(fDatabase, nullptr);
+        EXPECT_EQ(application.load(), 0);
+        EXPECT_TRUE(errors.GetContext()->GetErrors().empty());
+        EXPECT_TRUE(Logged("dialog PassBootList canceled"));
+        EXPECT_EQ(LoggedInUser(), 0);
+    }
+    // The right password after a wrong one opens it for that user.
+    fTranscript.clear();
+    Answer({"listpass=eve", "password=pear", "bOK", "password=apple", "bOK"});
+    fDatabase = VZqDatabase_application::Open(Parameters().Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_TRUE(Logged("dialog PassBootList logged in"));
+    EXPECT_EQ(LoggedInUser(), eve);
+    // No password typed ever reaches the transcript.
+    EXPECT_FALSE(transcriptHas("apple"));
+    EXPECT_FALSE(transcriptHas("pear"));
+    VString name, digest;
+    ASSERT_TRUE(fDatabase->GetSecurityManager()->GetUserNameAndCypheredPassword(eve, name, digest));
+    fDatabase->Release();
+    fDatabase = nullptr;
+
+    // The startup parameters' user logs in without a dialog, with the password or the remembered
+    // hash; a wrong one brings the dialog, here with the name typed.
+    struct Case {
+        const char* password;
+        bool useDigest;
+        bool opens;
+    };
+    const Case cases[] = {{"apple", false, true}, {"", true, true}, {"pear", false, false}};
+    for (const Case& c : cases) {
+        fTranscript.clear();
+        VRefPtr<VDatabaseStartupParameters> parameters = Parameters();
+        parameters->SetLoginUser(VString("eve"), VString(c.password), c.useDigest ? digest : VString());
+        fDatabase = VZqDatabase_application::Open(parameters.Get(), false, false);
+        EXPECT_EQ(fDatabase != nullptr, c.opens) << c.password;
+        EXPECT_EQ(transcriptHas("PassBoot"), !c.opens) << c.password;
+        EXPECT_EQ(LoggedInUser(), c.opens ? eve : 0) << c.password;
+        if (fDatabase != nullptr)
+            fDatabase->Release();
+        fDatabase = nullptr;
+    }
+    // Asked for, the dialog shows whatever the parameters carry.
+    fTranscript.clear();
+    VRefPtr<VDatabaseStartupParameters> parameters = Parameters();
+    parameters->SetLoginUser(VString("eve"), VString("apple"), VString());
+    parameters->SetOpenLoginDialog(true);
+    Answer({"listpass=Designer", "password=Chief!", "bOK"});
+    fDatabase = VZqDatabase_application::Open(parameters.Get(), false, false);
+    ASSERT_NE(fDatabase, nullptr);
+    EXPECT_TRUE(Logged("dialog PassBootList logged in"));
+    EXPECT_EQ(LoggedInUser(), VSecurityManager::kDesignerID);
 }
 
 TEST_F(OpenSequence, UsersAndGroupsOfAnOlderVersionTakeTheSQLAccessSettingsOnce)

@@ -45,6 +45,7 @@ protected:
         SetZqStringLocalizer(&fTexts);
         SetZqOpeningAttemptHost(&fHost);
         VFileDialog::ClearAnswers();
+        application.store(0);   // no database open before the attempt
     }
     void TearDown() override
     {

@@ -2,13 +2,18 @@
 // passwords, group membership and the users-and-groups block.
 #include "resources/resman/tests/ResmanTestSupport.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <string>
 
+#include "app/tasks/VZqTask.h"
 #include "dbbinding/security/VSecurityManager.h"
+#include "maintenance/GenericDataTools.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/values/VBlob.h"
+#include "platform/fundo/values/VTime.h"
 
 using namespace restest;
 
@@ -400,6 +405,245 @@ TEST_F(SecurityManagerTest, AReadOnlyStructureKeepsChangesInMemory)
     EXPECT_TRUE(manager->Validate());
     EXPECT_TRUE(manager->Exists(3));
     EXPECT_EQ(before, Stored(0));
+}
+
+
+// --- Login tokens and login
+
+TEST_F(SecurityManagerTest, TokensAreHandedOutAgainstThePasswordOnePerUser)
+{
+    VRefPtr<VSecurityManager> manager = Opened();
+    const sLONG eve = manager->CreateUser(kSecurityData, VString("eve"));
+    ASSERT_EQ(eve, -11);
+    VSecurityManager::ETokenError error = VSecurityManager::kTokenOK;
+    // Free access: any password (or none) for an existing user.
+    VRefPtr<VSecurityToken> free(manager->RetainToken(VString("eve"), VString("anything"), false, &error), false);
+    ASSERT_TRUE(free);
+    EXPECT_EQ(error, VSecurityManager::kTokenOK);
+    EXPECT_EQ(free->GetUserID(), -11);
+    EXPECT_FALSE(manager->RetainToken(VString("nobody"), VString(), false, &error));
+    EXPECT_EQ(error, VSecurityManager::kTokenUnknownUser);
+
+    // With a Designer password every password is checked.
+    ASSERT_TRUE(manager->SetUserPassword(VSecurityManager::kDesignerID, VString("Chief!")));
+    ASSERT_TRUE(manager->SetUserPassword(eve, VString("apple")));
+    EXPECT_FALSE(manager->IsFreeAccess());
+    const struct {
+        const char* name;
+        const char* password;
+        VSecurityManager::ETokenError error;
+    } cases[] = {
+            {"Designer", "chief!", VSecurityManager::kTokenWrongPassword},
+            {"Designer", "", VSecurityManager::kTokenWrongPassword},
+            {"eve", "Chief!", VSecurityManager::kTokenWrongPassword},
+            {"Administrator", "x", VSecurityManager::kTokenWrongPassword},   // no password: only an empty one
+            {"Administrator", "", VSecurityManager::kTokenOK},
+            {"Designer", "Chief!", VSecurityManager::kTokenOK},
+            {"eve", "apple", VSecurityManager::kTokenOK},
+    };
+    for (const auto& c : cases) {
+        VRefPtr<VSecurityToken> token(manager->RetainToken(VString(c.name), VString(c.password), false, &error), false);
+        EXPECT_EQ(error, c.error) << c.name << " / " << c.password;
+        EXPECT_EQ(bool(token), c.error == VSecurityManager::kTokenOK) << c.name << " / " << c.password;
+    }
+    // The same user gets the same token, retained each time; a wrong password later gives none
+    // and leaves the first one as it was.
+    VRefPtr<VSecurityToken> first(manager->RetainToken(eve, VString("apple"), false), false);
+    VRefPtr<VSecurityToken> second(manager->RetainToken(eve, VString("apple"), false), false);
+    EXPECT_EQ(first.Get(), free.Get());
+    EXPECT_EQ(second.Get(), first.Get());
+    EXPECT_FALSE(manager->RetainToken(eve, VString("pear"), false));
+    VString name;
+    EXPECT_TRUE(first->GetUserName(name));
+    EXPECT_EQ(name.ToUTF8(), "eve");
+    // The stored hash logs its user in, and only its user; the password itself is no hash.
+    VString storedName, digest;
+    ASSERT_TRUE(manager->GetUserNameAndCypheredPassword(eve, storedName, digest));
+    EXPECT_NE(digest.ToUTF8().find("$2b$"), std::string::npos);
+    VRefPtr<VSecurityToken> byDigest(manager->RetainToken(VString("eve"), digest, true, &error), false);
+    EXPECT_EQ(byDigest.Get(), first.Get());
+    EXPECT_FALSE(manager->RetainToken(VString("Designer"), digest, true, &error));
+    EXPECT_FALSE(manager->RetainToken(VString("eve"), VString("apple"), true, &error));
+    EXPECT_EQ(error, VSecurityManager::kTokenWrongPassword);
+    // Without a check for an existing user only.
+    VRefPtr<VSecurityToken> unchecked(manager->RetainToken(VSecurityManager::kAdministratorID), false);
+    ASSERT_TRUE(unchecked);
+    EXPECT_TRUE(unchecked->IsAdministrator());
+    EXPECT_FALSE(unchecked->IsDesigner());
+    EXPECT_FALSE(manager->RetainToken(-12));
+    manager->BaseClosed();
+}
+
+TEST_F(SecurityManagerTest, ATokenAnswersTheGroupsOfItsUser)
+{
+    VRefPtr<VSecurityManager> manager = Opened();
+    const sLONG eve = manager->CreateUser(kSecurityData, VString("eve"));
+    const sLONG a = manager->CreateGroup(kSecurityStructure, VString("A"));
+    const sLONG b = manager->CreateGroup(kSecurityData, VString("B"));
+    ASSERT_TRUE(manager->AddGroupMember(a, b));
+    ASSERT_TRUE(manager->AddGroupMember(b, a));
+    ASSERT_TRUE(manager->AddGroupMember(b, eve));
+    VRefPtr<VSecurityToken> designer(manager->RetainToken(VSecurityManager::kDesignerID), false);
+    VRefPtr<VSecurityToken> admin(manager->RetainToken(VSecurityManager::kAdministratorID), false);
+    VRefPtr<VSecurityToken> user(manager->RetainToken(eve), false);
+    EXPECT_TRUE(designer->IsInGroup(VSecurityManager::NOBODY));
+    EXPECT_FALSE(admin->IsInGroup(VSecurityManager::NOBODY));
+    EXPECT_TRUE(admin->IsInGroup(VSecurityManager::EVERYONE));
+    EXPECT_TRUE(user->IsInGroup(a));
+    EXPECT_TRUE(user->IsInGroup(b));
+    EXPECT_FALSE(admin->IsInGroup(a));
+    manager->BaseClosed();
+    // After the database closed a token still held answers by its id only.
+    EXPECT_FALSE(user->IsInGroup(a));
+    EXPECT_TRUE(user->IsInGroup(VSecurityManager::EVERYONE));
+    EXPECT_EQ(user->GetUserID(), eve);
+}
+
+TEST_F(SecurityManagerTest, ALoginGivesTheProcessItsTokenAndCountsItOnTheStructure)
+{
+    VZqTask* current = GetCurrentZqTask();
+    {
+        VRefPtr<VSecurityManager> manager = Opened();
+        const sLONG eve = manager->CreateUser(kSecurityStructure, VString("eve"));
+        ASSERT_TRUE(manager->Validate());
+        VRefPtr<VSecurityToken> token(manager->RetainToken(eve), false);
+        ASSERT_TRUE(manager->Login(token.Get(), VSecurityManager::kLoginSession));
+        VRefPtr<IRefCountable> held(current->RetainLoginToken(), false);
+        EXPECT_EQ(held.Get(), static_cast<IRefCountable*>(token.Get()));
+        // The web user's login is not counted.
+        ASSERT_TRUE(manager->Login(token.Get(), VSecurityManager::kLoginWebUser));
+        ASSERT_TRUE(manager->Login(token.Get(), VSecurityManager::kLoginOneCall));
+        manager->Logout();
+        VRefPtr<IRefCountable> none(current->RetainLoginToken(), false);
+        EXPECT_FALSE(none);
+        EXPECT_FALSE(manager->Login(nullptr, VSecurityManager::kLoginSession));
+        // Closing the database logs its users out.
+        ASSERT_TRUE(manager->Login(token.Get(), VSecurityManager::kLoginWebUser));
+        manager->BaseClosed();
+        VRefPtr<IRefCountable> closed(current->RetainLoginToken(), false);
+        EXPECT_FALSE(closed);
+    }
+    // Two counted logins, saved in the structure.
+    Reopen();
+    VRefPtr<VSecurityManager> reopened = Opened();
+    VRefPtr<VSecurityToken> token(reopened->RetainToken(reopened->FindUserByName(VString("eve"))), false);
+    ASSERT_TRUE(token);
+    const std::string stored = Stored(0);
+    VConstPtrStream stream(stored.data(), stored.size());
+    ASSERT_EQ(VE_OK, stream.OpenReading());
+    VRefPtr<VValueBag> store(new VValueBag, false);
+    ASSERT_EQ(VE_OK, store->ReadFromStream(&stream));
+    const VBagArray* users = store->GetElements("user");
+    sLONG count = -1;
+    VTime last;
+    for (VIndex i = 1; users != nullptr && i <= users->GetCount(); ++i) {
+        VString name;
+        users->GetNth(i)->GetString("name", name);
+        if (name.ToUTF8() == "eve") {
+            users->GetNth(i)->GetLong("use_count", count);
+            EXPECT_TRUE(users->GetNth(i)->GetTime("last_use_time", last));
+        }
+    }
+    EXPECT_EQ(count, 2);
+    // A user deleted since the token was made no longer logs in, and no process changes.
+    VRefPtr<VSecurityToken> ghost(new VSecurityToken(reopened.Get(), 77), false);
+    EXPECT_FALSE(reopened->Login(ghost.Get(), VSecurityManager::kLoginSession));
+    VRefPtr<IRefCountable> none(current->RetainLoginToken(), false);
+    EXPECT_FALSE(none);
+    reopened->BaseClosed();
+}
+
+
+// --- Consistency check
+
+VValueBag* Item(VBagArray* ioList, sLONG inID, const char* inName, std::initializer_list<sLONG> inMembers = {})
+{
+    VRefPtr<VValueBag> item(new VValueBag, false);
+    item->SetLong("id", inID);
+    item->SetString("name", VString(inName));
+    for (sLONG member : inMembers) {
+        VRefPtr<VValueBag> entry(new VValueBag, false);
+        entry->SetLong("id", member);
+        item->AddElement("member", entry.Get());
+    }
+    ioList->AddTail(item.Get());
+    return item.Get();
+}
+
+std::vector<std::string> Entries(const GenericDataTools& inTools)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : inTools.GetEntries()) {
+        std::string line = entry.fKind == GenericDataTools::EKind::kError ? "error " : "warning ";
+        line += std::to_string(entry.fCode) + " " + std::to_string(entry.fSubCode);
+        for (const VString& name : entry.fNames)
+            line += " " + name.ToUTF8();
+        lines.push_back(line);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+TEST_F(SecurityManagerTest, TheConsistencyCheckReportsWhatItRepairs)
+{
+    {
+        VRefPtr<VValueBag> structure(new VValueBag, false);
+        structure->SetLong("version", 2);
+        VRefPtr<VBagArray> users(new VBagArray, false), groups(new VBagArray, false);
+        Item(users.Get(), 1, "Designer");
+        Item(users.Get(), 2, "Administrator");
+        Item(users.Get(), 3, "bob");
+        Item(users.Get(), 20000, "huge");
+        Item(groups.Get(), 15001, "Staff", {3, 15001, 99, -11});
+        Item(groups.Get(), 500, "Low");
+        structure->SetElements("user", users.Get());
+        structure->SetElements("user_group", groups.Get());
+        StoreBag(0, *structure);
+        VRefPtr<VValueBag> data(new VValueBag, false);
+        VRefPtr<VBagArray> dataUsers(new VBagArray, false), dataGroups(new VBagArray, false);
+        Item(dataUsers.Get(), -11, "eve");
+        Item(dataUsers.Get(), -5, "five");
+        Item(dataUsers.Get(), -12, "bob");
+        Item(dataGroups.Get(), -15001, "Night", {-11, -99});
+        Item(dataGroups.Get(), -15002, "Staff");
+        Item(dataGroups.Get(), -14000, "mid");
+        data->SetElements("user", dataUsers.Get());
+        data->SetElements("user_group", dataGroups.Get());
+        StoreBag(1, *data);
+    }
+    VRefPtr<VSecurityManager> manager = Opened();
+    const std::string stored = Stored(1);
+    GenericDataTools check;
+    EXPECT_EQ(manager->SanityCheck(false, &check), 1);
+    const std::vector<std::string> expected = {
+            "error 8020 11 -5 five>-11",   "error 8020 12 -14000 mid>=-15000", "error 8020 13 20000 huge>15000",
+            "error 8020 14 500 Low<=15000", "error 8020 4 -12 3",                  "error 8020 5 -15002 15001",
+            "error 8020 6 -99 -15001",      "error 8020 6 15001 15001",            "error 8020 6 99 15001",
+    };
+    EXPECT_EQ(Entries(check), expected);
+    // Checking changes nothing.
+    EXPECT_TRUE(manager->Validate());
+    EXPECT_EQ(Stored(1), stored);
+
+    GenericDataTools repair;
+    EXPECT_EQ(manager->SanityCheck(true, &repair), 1);
+    EXPECT_EQ(repair.CountErrors(), 0);
+    const std::vector<std::string> repaired = {
+            "warning 8020 10 -99 -15001",   "warning 8020 10 15001 15001",          "warning 8020 10 99 15001",
+            "warning 8020 11 -5 five>-11",  "warning 8020 12 -14000 mid>=-15000", "warning 8020 13 20000 huge>15000",
+            "warning 8020 14 500 Low<=15000", "warning 8020 8 -12 3",            "warning 8020 9 -15002 15001",
+    };
+    EXPECT_EQ(Entries(repair), repaired);
+    EXPECT_FALSE(manager->Exists(-12));
+    EXPECT_FALSE(manager->Exists(-5));
+    EXPECT_TRUE(manager->Exists(-11));
+    EXPECT_TRUE(manager->IsInGroup(15001, -11));
+    // Saved, and clean from then on.
+    EXPECT_TRUE(manager->Validate());
+    EXPECT_NE(Stored(1), stored);
+    GenericDataTools again;
+    EXPECT_EQ(manager->SanityCheck(false, &again), 0);
+    EXPECT_TRUE(again.GetEntries().empty());
 }
 
 }  // namespace
