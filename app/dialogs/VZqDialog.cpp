@@ -8,6 +8,7 @@
 
 #include "app/dialogs/ZqStandardDialogs.h"
 #include "app/processes/processid.h"
+#include "forms/context/FormFormulas.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "language/interpreter/VDataSource.h"
@@ -657,15 +658,6 @@ const VZqDialog::Value* VZqDialog::_Find(const VString& inName) const
 }
 
 namespace {
-
-// The token of a process variable of that name.
-champoper ProcessVariableToken(const VString& inName)
-{
-    champoper token{};
-    token.kind = variab;
-    VStringToTokenString(inName, token.Bytes() + 2, 256);
-    return token;
-}
 
 // What a value of the context reads as: numbers, booleans and texts; other kinds as their text.
 constexpr uint32_t kReadOptions = 4;

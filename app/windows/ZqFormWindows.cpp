@@ -69,6 +69,11 @@ public:
         ProcessPostZqEvent(event, state->GetProcess());
         event->Release();
     }
+    bool WantsMouseUp(VWindow* window, uint32_t ticks) override
+    {
+        VZqWindowManager* manager = VZqWindowManager::Get();
+        return manager != nullptr && manager->WantsMouseUp(window, ticks);
+    }
     size_t CountStackWindows(saisierec* form) override
     {
         VWindowStack* stack = GetWindowStack(form->GetLanguageContext());

@@ -7,6 +7,9 @@
 #include "language/syntax/Formula.h"
 #include "language/values/LanguageValue.h"
 
+namespace qov {
+class VString;
+}
 class VDataSource;
 class VDBLanguageContext;
 class VFormContext;
@@ -20,3 +23,8 @@ int16_t wEvalExpression(VDBLanguageContext* context, VFormContext* formContext, 
 // names a variable, a field, an element or a member, else an expression source evaluated with the
 // form's table (a new reference); none for no formula or a form without a language context.
 VDataSource* CreateDataSourceFromCalc(VFormContext* formContext, calcrec formula, bool flag, uint32_t options);
+
+// The token of the process variable of that name.
+champoper ProcessVariableToken(const qov::VString& name);
+// The value of the process variable of that name in the context, as text; false when it has none.
+bool GetProcessVariableText(VDBLanguageContext* context, const qov::VString& name, qov::VString& outText);

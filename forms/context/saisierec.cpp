@@ -15,7 +15,9 @@
 #include "dbbinding/structure/VDBZqTableProxy.h"
 #include "forms/context/VFormGeometry.h"
 #include "forms/context/VFormListContext.h"
+#include "forms/context/FormFormulas.h"
 #include "language/interpreter/ErrorDialog.h"
+#include "platform/fenestra/VWindowMgr.h"
 #include "platform/dbzq/CDBZqTable.h"
 #include "platform/fenestra/VWindow.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -106,6 +108,10 @@ void saisierec::_Init()
 
 saisierec::~saisierec()
 {
+    // What drives the form may be going too: it hears of nothing more.
+    fDialRecord = nullptr;
+    fDialogHook = nullptr;
+    fDialog = nullptr;
     if (fOpen)
         Close();
     ForgetWindow();
@@ -215,6 +221,7 @@ bool saisierec::Open(bool modeless)
                 break;
             }
     _CheckDeferredActions();
+    Reaffecte();
     return true;
 }
 
@@ -234,6 +241,8 @@ void saisierec::Close()
     if (!fOpen)
         return;
     _RunWholeFormCycle(kFormEventUnload);
+    RemoveFocus(false);
+    fCaptureObject = nullptr;
     fFocusedObject = fSavedFocusedObject = nullptr;
     if (fWindow != nullptr && sWindowHost != nullptr)
         sWindowHost->DissociateForm(this, fWindow);
@@ -364,8 +373,10 @@ int16_t saisierec::CallCycle(int32_t event, const VZqFormDescription::Object* ob
     // An error the methods left is shown now.
     if (chain)
         DisplayErrorDialog(GetLanguageContext());
-    if (outermost)
+    if (outermost) {
         _CheckDeferredActions();
+        Reaffecte();
+    }
     return result;
 }
 
@@ -471,13 +482,15 @@ bool saisierec::HandleEvent(const VFormEvent& event)
         case 6:
             // Drawing waits for the graphics layer: the update is taken and its region dropped,
             // so that it does not come back before every other event.
-            if (sWindowHost != nullptr && fWindow != nullptr)
+            if (sWindowHost != nullptr && fWindow != nullptr) {
+                DrawRegion(fWindow->GetInvalidRegion());
                 sWindowHost->TrashUpdateRegion(fWindow);
+            }
             return true;
         case 1:
             return _HandleMouseDown(event);
         case 2:
-            return true;
+            return _HandleMouseUp(event);
         case 3:
         case 5:
             return _HandleKey(event);
@@ -488,7 +501,9 @@ bool saisierec::HandleEvent(const VFormEvent& event)
 
 bool saisierec::_HandleMouseDown(const VFormEvent& event)
 {
-    const VZqFormDescription::Object* object = FindObjectAt(event.x, event.y);
+    fLastMouseDownTime = qov::VWindowMgr::GetTicks();
+    // An object that holds the mouse takes its clicks.
+    const VZqFormDescription::Object* object = fCaptureObject != nullptr ? fCaptureObject : FindObjectAt(event.x, event.y);
     if (object == nullptr)
         return true;
     if (IsPlainEntry(object) && fFocusedObject != object) {
@@ -525,6 +540,74 @@ bool saisierec::_HandleKey(const VFormEvent& event)
     if (IsPlainEntry(fFocusedObject))
         fEditedTextDirty = true;
     return true;
+}
+
+bool saisierec::_HandleMouseUp(const VFormEvent&)
+{
+    // The object that holds the mouse takes the mouse-up and lets the mouse go.
+    const VZqFormDescription::Object* object = fCaptureObject;
+    if (object == nullptr)
+        return true;
+    fCaptureObject = nullptr;
+    CallCycle(kFormEventMouseUp, object);
+    return true;
+}
+
+bool saisierec::SetCapture(const VZqFormDescription::Object* object)
+{
+    if (object != nullptr &&
+        (fWindow == nullptr || sWindowHost == nullptr || !sWindowHost->WantsMouseUp(fWindow, fLastMouseDownTime)))
+        return false;
+    fCaptureObject = object;
+    return true;
+}
+
+bool saisierec::RemoveFocus(bool validate)
+{
+    ++fFocusChangeDepth;
+    // An object's methods may give the focus to another object, which then loses it in turn.
+    for (size_t passes = 0; fFocusedObject != nullptr && passes < GetDescription()->GetObjects().size(); ++passes) {
+        const VZqFormDescription::Object* object = fFocusedObject;
+        if (validate && fEditedTextDirty && IsPlainEntry(object)) {
+            fEditedTextDirty = false;
+            CallCycle(kFormEventDataChange, object);
+        }
+        fEditedTextDirty = false;
+        CallCycle(kFormEventLosingFocus, object);
+        if (fFocusedObject == object)
+            fFocusedObject = nullptr;
+    }
+    --fFocusChangeDepth;
+    return fFocusedObject == nullptr;
+}
+
+void saisierec::DrawRegion(const qov::VRegion& region)
+{
+    fDrawnRegion = region;
+}
+
+void saisierec::Reaffecte()
+{
+    VDBLanguageContext* context = GetLanguageContext();
+    const VZqFormDescription* description = GetDescription();
+    if (fWindow == nullptr || context == nullptr || description == nullptr)
+        return;
+    if (auto* list = dynamic_cast<VFormListContext*>(this); list != nullptr && list->IsValueAccessDisabled())
+        return;
+    for (const VZqFormDescription::Object& object : description->GetObjects()) {
+        // Fields ("[Table]Field") show the record, which the list and record entry display.
+        if (object.fVariable.IsEmpty() || object.fVariable.View().front() == u'[')
+            continue;
+        VString text;
+        if (!GetProcessVariableText(context, object.fVariable, text))
+            continue;
+        const auto [shown, added] = fShownValues.emplace(std::u16string(object.fVariable.View()), text);
+        if (!added && shown->second.EqualToStringRaw(text))
+            continue;
+        shown->second = text;
+        fWindow->SetContentValue(object.fVariable, text);
+        fWindow->InvalRect(qov::VRect(object.fLeft, object.fTop, object.fRight - object.fLeft, object.fBottom - object.fTop));
+    }
 }
 
 void saisierec::HandleActivate()
@@ -591,7 +674,7 @@ bool saisierec::HandleClose()
     }
     fCloseRequested = fCancelled = true;
     fClosingAction = VString(VZqActionNames::cancel);
-    fFocusedObject = nullptr;
+    RemoveFocus(false);
     if (fDialogHook != nullptr) {
         ++fCycleDepth;
         fDialogHook->DoCycle(this, kFormEventCloseBox, nullptr);

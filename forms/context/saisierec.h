@@ -20,6 +20,7 @@
 #include "forms/description/VZqFormDescription.h"
 #include "platform/fundo/strings/VString.h"
 #include "platform/pictor/VGraphicTypes.h"
+#include "platform/pictor/VRegion.h"
 
 namespace qov {
 class VValueBag;
@@ -85,6 +86,9 @@ public:
     virtual void ClearPendingNotices(qov::VWindow* window, const VFormWindowNotices& notices) = 0;
     // Posts a new focus event for the window to its process.
     virtual void PostFocusEvent(qov::VWindow* window) = 0;
+    // Asks that the mouse-up ending the mouse-down of that tick count come to the window; false
+    // when another window holds the mouse or the button is already up.
+    virtual bool WantsMouseUp(qov::VWindow* window, uint32_t ticks) = 0;
 };
 
 // What the program's dialogs ask the user for a form. Without them no alert shows and no
@@ -112,9 +116,10 @@ struct VFormEvent {
 
 // The form events the data-entry context raises itself.
 enum : int32_t {
-    kFormEventLoad = 1, kFormEventValidate = 3, kFormEventClicked = 4, kFormEventOutsideCall = 10,
+    kFormEventLoad = 1, kFormEventMouseUp = 2, kFormEventValidate = 3, kFormEventClicked = 4, kFormEventOutsideCall = 10,
     kFormEventDoubleClicked = 13, kFormEventMenuSelected = 18, kFormEventDataChange = 20, kFormEventUnload = 24, kFormEventTimer = 27,
-    kFormEventCloseBox = 22, kFormEventActivate = 11, kFormEventDeactivate = 12, kFormEventResize = 29,
+    kFormEventCloseBox = 22, kFormEventActivate = 11, kFormEventDeactivate = 12,
+    kFormEventLosingFocus = 14, kFormEventResize = 29,
 };
 
 // Where a record form's data entry stands.
@@ -210,6 +215,21 @@ public:
     // resized in takes the header's limits, a fixed one the form's size.
     void GetMinMaxWindowBounds(int16_t& outMinWidth, int16_t& outMaxWidth, int16_t& outMinHeight,
                                int16_t& outMaxHeight) const;
+    // Takes the focus away from the focused object: with validate, a changed entry runs its On
+    // Data Change first; the object runs On Losing Focus. True when no object keeps the focus.
+    bool RemoveFocus(bool validate);
+    // Gives the mouse to an object of the form until the mouse-up that ends the last mouse-down
+    // (On Mouse Up then runs for it); null forgets the holder. False when the window cannot have
+    // that mouse-up.
+    bool SetCapture(const VZqFormDescription::Object* object);
+    const VZqFormDescription::Object* GetCaptureObject() const { return fCaptureObject; }
+    // Draws the part of the form in the region of its window (nothing paints pixels yet: the
+    // region is kept as drawn, and taken from the window's pending update).
+    void DrawRegion(const qov::VRegion& region);
+    const qov::VRegion& GetDrawnRegion() const { return fDrawnRegion; }
+    // Brings the window in step with the values the form's objects show: each object whose
+    // variable's value changed since it was last shown shows the new text and is redrawn.
+    void Reaffecte();
     // The focus event reached the form: it takes the window's pending notices and runs On
     // Activate or On Deactivate when the window's activation changed.
     void HandleActivate();
@@ -271,6 +291,7 @@ private:
     void _RunDialogHook(int32_t event, const VZqFormDescription::Object* object, int32_t& ioDialogResult);
     bool _HandleMouseDown(const VFormEvent& event);
     bool _HandleKey(const VFormEvent& event);
+    bool _HandleMouseUp(const VFormEvent& event);
     void _CheckDeferredActions();
     void _Register();
     void _Unregister();
@@ -294,6 +315,11 @@ private:
     bool fActivatedOnce = false;
     int32_t fCycleDepth = 0;
     int32_t fCycleEvent = 0;
+    int32_t fFocusChangeDepth = 0;
+    const VZqFormDescription::Object* fCaptureObject = nullptr;
+    uint32_t fLastMouseDownTime = 0;
+    std::map<std::u16string, qov::VString> fShownValues;   // by variable
+    qov::VRegion fDrawnRegion;
 };
 
 // The shortest wait the forms of the current process allow: 6 ticks without forms, else the

@@ -11,6 +11,8 @@
 #include "language/interpreter/ErrorDialog.h"
 #include "language/interpreter/QuietEvaluation.h"
 #include "language/tests/LanguageContextTest.h"
+#include "platform/fenestra/VWindow.h"
+#include "platform/fenestra/VWindowMgr.h"
 #include "platform/fundo/json/VJSONObject.h"
 
 using qov::VString;
@@ -202,4 +204,52 @@ TEST_F(FormMethods, TheEventTestsOfTheLanguageAnswerForTheCurrentEvent)
         form->CallCycle(event, nullptr);
     // Display Detail (8) is both a display and an entry event; a double click (13) an entry event.
     EXPECT_EQ(Log(), "L V E H B F LE O A D E  ");
+}
+
+TEST_F(FormMethods, LosingTheFocusValidatesAChangedEntryFirst)
+{
+    AddMethod("NameM", R"(vLog:=vLog+"name"+String(Form Event Code)+" ")");
+    const char* json = R"({"name": "Entry", "objects": [
+      {"name": "vName", "kind": "input", "variable": "vName", "method": "NameM", "events": ["onDataChange", "onLosingFocus"],
+       "rect": [0, 0, 100, 20]}]})";
+    const struct {
+        bool validate, edited;
+        const char* log;
+    } cases[] = {{true, true, "name20 name14 "}, {true, false, "name14 "}, {false, true, "name14 "}};
+    for (const auto& c : cases) {
+        saisierec* form = Open(json);
+        ASSERT_NE(form->GetFocusedObject(), nullptr);   // the entry took the focus
+        ResetLog();
+        form->SetEditedTextDirty(c.edited);
+        EXPECT_TRUE(form->RemoveFocus(c.validate));
+        EXPECT_EQ(form->GetFocusedObject(), nullptr);
+        EXPECT_EQ(Log(), c.log) << c.validate << c.edited;
+        EXPECT_TRUE(form->RemoveFocus(true));   // nothing holds it any more
+        delete fForm;
+        fForm = nullptr;
+        qov::ReleaseRefCountable(&fDescription);
+    }
+}
+
+TEST_F(FormMethods, TheWindowShowsWhatTheMethodsChangedOnceTheCycleEnds)
+{
+    AddMethod("SetM", R"(vName:="Ann")");
+    saisierec* form = Open(R"({"name": "Show", "objects": [
+      {"name": "vName", "kind": "text", "variable": "vName", "rect": [0, 0, 100, 20]},
+      {"name": "bSet", "kind": "button", "method": "SetM", "events": ["onClick"], "rect": [0, 30, 50, 50]}]})");
+    qov::VWindowMgr::Reset();
+    qov::VWindow* window = qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(100, 50, 300, 200));
+    form->SetWindow(window);
+    window->Validate();
+    EXPECT_TRUE(form->HandleEvent(Click(10, 40)));
+    ASSERT_EQ(window->GetContentValues().count("vName"), 1u);
+    EXPECT_EQ(window->GetContentValues().at("vName").ToUTF8(), "Ann");
+    EXPECT_TRUE(window->GetInvalidRegion().Intersects(qov::VRect(10, 10, 10, 5)));     // vName is redrawn
+    EXPECT_FALSE(window->GetInvalidRegion().Intersects(qov::VRect(10, 35, 10, 5)));    // bSet is not
+    // The same value again: nothing to redraw.
+    window->Validate();
+    EXPECT_TRUE(form->HandleEvent(Click(10, 40)));
+    EXPECT_TRUE(window->GetInvalidRegion().IsEmpty());
+    form->ForgetWindow();
+    qov::VWindowMgr::Reset();
 }

@@ -85,6 +85,8 @@ public:
         fNotices.fLostFocus &= !notices.fLostFocus;
     }
     void PostFocusEvent(qov::VWindow*) override { ++fPosted; }
+    bool WantsMouseUp(qov::VWindow*, uint32_t) override { return fMouseUpGiven; }
+    bool fMouseUpGiven = true;
     VFormWindowNotices fNotices;
     int fPosted = 0;
     std::vector<qov::VWindow*> fDisposed;
@@ -504,4 +506,41 @@ TEST_F(Saisierec, AWindowSizeChangeReachesTheFormOnceAndWaitsForItsIdlePassWhenA
     form->Idle();
     EXPECT_EQ(resizes(), 2);
     EXPECT_FALSE(form->fResizePending);
+}
+
+TEST_F(Saisierec, AnObjectHoldingTheMouseTakesItsClicksUntilTheMouseUp)
+{
+    LoggingRecord record;
+    saisierec* form = OpenDialog(record);
+    host.fMouseUpGiven = false;   // the button is up already: no mouse-up to wait for
+    EXPECT_FALSE(form->SetCapture(Object("cbAll")));
+    EXPECT_EQ(form->GetCaptureObject(), nullptr);
+    host.fMouseUpGiven = true;
+    ASSERT_TRUE(form->SetCapture(Object("cbAll")));
+    EXPECT_TRUE(drivesaisie(form, Click(form, 20, 20)));   // on vName, but cbAll holds the mouse
+    VFormEvent up = Click(form, 20, 20);
+    up.what = 2;
+    EXPECT_TRUE(drivesaisie(form, up));
+    EXPECT_TRUE(drivesaisie(form, up));   // the mouse is free again: nobody hears this one
+    EXPECT_EQ(record.fCalls, (std::vector<std::string>{"cbAll:4:dirty", "cbAll:2:dirty"}));
+    EXPECT_EQ(form->GetCaptureObject(), nullptr);
+    ASSERT_TRUE(form->SetCapture(Object("cbAll")));
+    EXPECT_TRUE(form->SetCapture(nullptr));
+    EXPECT_EQ(form->GetCaptureObject(), nullptr);
+}
+
+TEST_F(Saisierec, AnUpdateDrawsTheWindowsPendingRegion)
+{
+    LoggingRecord record;
+    saisierec* form = OpenDialog(record);
+    form->GetWindow()->Validate();
+    form->GetWindow()->InvalRect(qov::VRect(10, 10, 40, 20));
+    const qov::VRegion pending = form->GetWindow()->GetInvalidRegion();
+    VFormEvent update;
+    update.what = 6;
+    update.window = form->GetWindow();
+    EXPECT_TRUE(drivesaisie(form, update));
+    EXPECT_TRUE(form->GetDrawnRegion().Intersects(qov::VRect(10, 10, 40, 20)));
+    EXPECT_FALSE(form->GetDrawnRegion().Intersects(qov::VRect(60, 40, 10, 10)));
+    EXPECT_TRUE(form->GetWindow()->GetInvalidRegion().IsEmpty());
 }
