@@ -5,6 +5,7 @@
 
 #include "app/dialogs/ZqStandardDialogs.h"
 #include "language/text/LegacyInterface.h"
+#include "maintenance/ZqSettingsConversion.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/errors/VErrorBase.h"
 #include "platform/fundo/strings/VString.h"
@@ -56,6 +57,8 @@ bool ConvertStructureFromV11(IZqStructureConversionHost& database, int32_t mode)
     // The index resource of the earlier release goes: nothing of this release reads it.
     if (container->FindID(kStoredIndexType, 0))
         container->RemoveResource(kStoredIndexType, 0);
+    ConvertSettings(container, uint8_t(version), uint8_t(database.GetSecondaryStructureVersion()),
+                    database.GetStructureSettings(), container);
     database.InvalidateCompiledCode();
     database.SetStructureVersion(kZqCurrentStructureVersion);
     return true;

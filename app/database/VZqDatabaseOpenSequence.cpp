@@ -759,8 +759,9 @@ constexpr int32_t kVersionAlertList = 400, kVersionAlertItem = 10;
 // The open structure as its version conversion sees it, over the record of a granted edit.
 class StructureToConvert : public IZqStructureConversionHost {
 public:
-    StructureToConvert(VZqParameters& inParameters, Handle inRecord, CPseudoResManager* inResources, bool inRemote)
-        : fParameters(inParameters), fRecord(inRecord), fResources(inResources), fRemote(inRemote)
+    StructureToConvert(VZqParameters& inParameters, Handle inRecord, CPseudoResManager* inResources, bool inRemote,
+                       VPreferences* inSettings)
+        : fParameters(inParameters), fRecord(inRecord), fResources(inResources), fRemote(inRemote), fSettings(inSettings)
     {
     }
     bool IsRemote() const override { return fRemote; }
@@ -769,12 +770,15 @@ public:
     int32_t GetStructureVersion() const override { return ZqParam::GetVersion(fRecord); }
     void SetStructureVersion(int32_t inVersion) override { ZqParam::SetVersion(fRecord, inVersion); }
     void InvalidateCompiledCode() override { fParameters.InvalidateCompiledCode(); }
+    int32_t GetSecondaryStructureVersion() const override { return ZqParam::GetSecondaryVersion(fRecord); }
+    VPreferences* GetStructureSettings() const override { return fSettings; }
 
 private:
     VZqParameters& fParameters;
     Handle fRecord;
     CPseudoResManager* fResources;
     bool fRemote;
+    VPreferences* fSettings;
 };
 
 }  // namespace
@@ -806,7 +810,7 @@ bool VZqDatabase_application::_CheckStructureVersion()
         edit.Flush(false);
         return true;
     }
-    StructureToConvert structure(parameters, edit.GetRecord(), resources, fRemote);
+    StructureToConvert structure(parameters, edit.GetRecord(), resources, fRemote, fStructureSettings);
     const int32_t mode = fStartupParameters != nullptr ? fStartupParameters->GetStructureConversionMode() : 0;
     const bool converted = ConvertStructureFromV11(structure, mode);
     edit.Flush(converted);

@@ -16,7 +16,8 @@ using namespace qov;
 
 namespace {
 
-constexpr size_t kMagicOffset = 0, kTableCountOffset = 2, kVersionOffset = 4, kFormListOffset = 16;
+constexpr size_t kMagicOffset = 0, kTableCountOffset = 2, kVersionOffset = 4, kSecondaryVersionOffset = 8,
+                 kFormListOffset = 16;
 constexpr size_t kOwnerInEntry = 12, kTriggerInEntry = 16, kFormListInEntry = 20;
 
 template <class T>
@@ -57,6 +58,7 @@ bool IsSound(Handle inRecord)
 sWORD GetMagic(Handle inRecord) { return Read<sWORD>(inRecord, kMagicOffset); }
 sWORD GetTableCount(Handle inRecord) { return Read<sWORD>(inRecord, kTableCountOffset); }
 sLONG GetVersion(Handle inRecord) { return Read<sLONG>(inRecord, kVersionOffset); }
+sLONG GetSecondaryVersion(Handle inRecord) { return Read<sLONG>(inRecord, kSecondaryVersionOffset); }
 sLONG GetProjectFormListID(Handle inRecord) { return Read<sLONG>(inRecord, kFormListOffset); }
 
 sLONG GetTriggerID(Handle inRecord, sWORD inTable)

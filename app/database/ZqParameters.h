@@ -15,6 +15,7 @@
 **   0                 2     magic, 4444 in a sound record (signed 16-bit)
 **   2                 2     number of tables described by the per-table entries (signed 16-bit)
 **   4                 4     structure version (signed 32-bit)
+**   8                 4     secondary structure version (signed 32-bit)
 **   16                4     id of the project form list, 0 when none
 **   94 + 24 x (n-1)   24    entry of table n (n from 1):
 **     entry + 12      4       user id of the table's owner
@@ -52,6 +53,7 @@ bool IsSound(Handle inRecord);
 qov::sWORD GetMagic(Handle inRecord);
 qov::sWORD GetTableCount(Handle inRecord);
 qov::sLONG GetVersion(Handle inRecord);
+qov::sLONG GetSecondaryVersion(Handle inRecord);
 qov::sLONG GetProjectFormListID(Handle inRecord);
 // Table n's fields; 0 for a table the record does not describe.
 qov::sLONG GetTriggerID(Handle inRecord, qov::sWORD inTable);

@@ -21,6 +21,7 @@
 #include "maintenance/ZqStructureConversion.h"
 #include "app/dialogs/tests/DialogFormsFixture.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
+#include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsDevelopperKeys.h"
 #include "app/prefs/keys/SettingsGeneralKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
@@ -1328,6 +1329,12 @@ TEST_F(OpenSequence, AStructureOfAnEarlierVersionIsConvertedWhenTheUserAgrees)
         EXPECT_EQ(named, c.notConvertible) << c.what;
         errors.Flush();
         if (fDatabase != nullptr) {
+            // The settings of the earlier release: what the releases after it changed is written.
+            VPreferences* settings = fDatabase->GetStructureSettings();
+            ASSERT_NE(settings, nullptr);
+            EXPECT_TRUE(settings->HasAttribute(SettingsDatabaseMisc::accept_dot_syntax, true)) << c.what;
+            EXPECT_FALSE(settings->GetValue(SettingsDatabaseMisc::accept_dot_syntax)) << c.what;
+            EXPECT_TRUE(settings->GetValue(SettingsServer::use_legacy_network_layer)) << c.what;
             fDatabase->Release();
             fDatabase = nullptr;
         }

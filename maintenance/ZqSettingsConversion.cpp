@@ -1,0 +1,313 @@
+// The settings of an older structure converted to the current settings keys.
+#include "maintenance/ZqSettingsConversion.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/prefs/keys/SettingsCacheDBZqKeys.h"
+#include "app/prefs/keys/SettingsDataStorageKeys.h"
+#include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
+#include "app/prefs/keys/SettingsDeploymentKeys.h"
+#include "app/prefs/keys/SettingsDevelopperKeys.h"
+#include "app/prefs/keys/SettingsInterfaceMiscKeys.h"
+#include "app/prefs/keys/SettingsServerKeys.h"
+#include "app/prefs/keys/SettingsShorcutsKeys.h"
+#include "app/prefs/keys/SettingsUserKeys.h"
+#include "app/prefs/keys/SettingsWebKeys.h"
+#include "app/prefs/settings/ZqSettingsServices.h"
+#include "app/processes/ZqPreferenceData.h"
+#include "language/text/LegacyCodePage.h"
+#include "platform/carbon/LegacyHandles.h"
+#include "platform/dbzq/CDBZqManager.h"
+#include "platform/fundo/bags/VValueBag.h"
+#include "platform/markon/prefs/VPreferences.h"
+#include "resources/resman/CPseudoResContainer.h"
+
+using namespace qov;
+
+namespace {
+
+constexpr sLONG kDefaultMaximumCache = 104857600, kDefaultMinimumCache = 33554432, kDefaultReservedCache = 134217728,
+                kDefaultFixedCache = 33554432, kDefaultCachePercentage = 50;
+constexpr size_t kAllowDenyRecord = 34;
+
+// What the conversion reads of the older structure and writes to the preferences.
+class SettingsReader {
+public:
+    SettingsReader(CPseudoResContainer* inContainer, VPreferences& inPreferences)
+        : fContainer(inContainer), fPreferences(inPreferences)
+    {
+    }
+
+    bool Long(OsType inType, int16_t inID, sLONG& outValue) const
+    {
+        return GetPrefData(fContainer, inType, inID, &outValue, 4) == 0;
+    }
+    sLONG LongOr(OsType inType, int16_t inID, sLONG inDefault) const
+    {
+        sLONG value = 0;
+        return Long(inType, inID, value) ? value : inDefault;
+    }
+    // A 32-bit flag: found and not 0; missingIsTrue: missing or not 0.
+    bool Flag(OsType inType, int16_t inID, bool inMissingIsTrue = false) const
+    {
+        sLONG value = 0;
+        return Long(inType, inID, value) ? value != 0 : inMissingIsTrue;
+    }
+    // A 1-byte flag, read as Flag.
+    bool ByteFlag(OsType inType, int16_t inID, bool inMissingIsTrue = false) const
+    {
+        uint8_t value = 0;
+        return GetPrefData(fContainer, inType, inID, &value, 1) == 0 ? value != 0 : inMissingIsTrue;
+    }
+    // The bytes of a resource, at most inLimit of them (all without limit); empty when missing.
+    std::vector<uint8_t> Bytes(OsType inType, sLONG inID, size_t inLimit = 0) const
+    {
+        std::vector<uint8_t> bytes;
+        sWORD err = 0;
+        Handle data = fContainer != nullptr ? fContainer->GetRes(inType, inID, &err) : nullptr;
+        if (data == nullptr || *data == nullptr)
+            return bytes;
+        size_t size = size_t(std::max<sLONG>(GetHandleSize(data), 0));
+        if (inLimit != 0)
+            size = std::min(size, inLimit);
+        bytes.assign(reinterpret_cast<const uint8_t*>(*data), reinterpret_cast<const uint8_t*>(*data) + size);
+        return bytes;
+    }
+    // A length-prefixed string in the legacy code page; empty when missing or empty.
+    VString LegacyString(OsType inType, sLONG inID) const
+    {
+        VString text;
+        const std::vector<uint8_t> bytes = Bytes(inType, inID, 256);
+        if (!bytes.empty() && bytes[0] != 0)
+            MacStringToVString(bytes.data() + 1, int32_t(std::min<size_t>(bytes[0], bytes.size() - 1)), text);
+        return text;
+    }
+
+    template <class T, class VT>
+    void Set(const StBagKeyWithDefault<T, VT>& inKey, const T& inValue)
+    {
+        fPreferences.SetValue(inKey, inValue, true);
+    }
+    template <class T, class VT>
+    void SetAlways(const StBagKeyWithDefault<T, VT>& inKey, const T& inValue)
+    {
+        fPreferences.SetValue(inKey, inValue, false);
+    }
+    VPreferences& Preferences() { return fPreferences; }
+
+private:
+    CPseudoResContainer* fContainer;
+    VPreferences& fPreferences;
+};
+
+uint8_t ByteAt(const std::vector<uint8_t>& inBytes, size_t inOffset)
+{
+    return inOffset < inBytes.size() ? inBytes[inOffset] : 0;
+}
+
+template <class T>
+T ValueAt(const std::vector<uint8_t>& inBytes, size_t inOffset)
+{
+    T value = 0;
+    if (inOffset + sizeof(T) <= inBytes.size())
+        std::memcpy(&value, inBytes.data() + inOffset, sizeof(T));
+    return value;
+}
+
+// The settings the parameters record of versions 10 to 17 held.
+void ConvertHeaderSettings(SettingsReader& ioReader, const std::vector<uint8_t>& inHeader, uint8_t inVersion)
+{
+    VPreferences& preferences = ioReader.Preferences();
+    // Ticks to milliseconds.
+    SettingsCacheDBZq::SetFlushDelayMilliseconds(&preferences, long(ValueAt<sLONG>(inHeader, 44) * 100 / 6));
+    const uint16_t w2 = ValueAt<uint16_t>(inHeader, 2);
+    if (inVersion <= 15) {
+        ioReader.Set(SettingsUser::can_change_password, (w2 & 0x2) != 0);
+        ioReader.Set(SettingsUser::display_list, ByteAt(inHeader, 7) == 0);
+        ioReader.Set(SettingsUser::sort_list, ByteAt(inHeader, 70) != 0);
+        ioReader.Set(SettingsDatabaseMisc::reload_form_during_print_selection, (w2 & 0x8) == 0);
+        if (inVersion < 15) {
+            ioReader.SetAlways(SettingsInterfaceMisc::radio_buttons_grouped_by_name, false);
+            ioReader.SetAlways(SettingsInterfaceMisc::fields_enterable_in_dialogs, false);
+        } else {
+            ioReader.Set(SettingsInterfaceMisc::radio_buttons_grouped_by_name, (w2 & 0x4) == 0);
+            ioReader.Set(SettingsInterfaceMisc::fields_enterable_in_dialogs, ByteAt(inHeader, 8) != 0);
+        }
+        ioReader.Set(SettingsDatabaseMisc::startup_environnement, EStartMode((w2 & 0xC000) == 0x8000 ? 1 : 0));
+        ioReader.Set(SettingsWeb::publish_at_startup, ByteAt(inHeader, 71) != 0);
+        ioReader.Set(SettingsWeb::port_number, sLONG(ValueAt<sWORD>(inHeader, 68)));
+        return;
+    }
+    ioReader.Set(SettingsUser::can_change_password, ByteAt(inHeader, 70) != 0);
+    ioReader.Set(SettingsUser::display_list, ByteAt(inHeader, 72) == 0);
+    ioReader.Set(SettingsUser::sort_list, ByteAt(inHeader, 62) != 0);
+    ioReader.Set(SettingsDatabaseMisc::reload_form_during_print_selection, ByteAt(inHeader, 68) == 0);
+    ioReader.Set(SettingsInterfaceMisc::radio_buttons_grouped_by_name, ByteAt(inHeader, 69) == 0);
+    ioReader.Set(SettingsInterfaceMisc::fields_enterable_in_dialogs, ByteAt(inHeader, 73) != 0);
+    ioReader.Set(SettingsDatabaseMisc::startup_environnement, EStartMode(ValueAt<sWORD>(inHeader, 12) == 1 ? 1 : 0));
+    ioReader.Set(SettingsWeb::publish_at_startup, ByteAt(inHeader, 76) != 0);
+    ioReader.Set(SettingsWeb::port_number, sLONG(ValueAt<sWORD>(inHeader, 60)));
+    ioReader.Set(SettingsInterfaceMisc::prevent_drop_not_coming_from_zq, ByteAt(inHeader, 75) != 0);
+    ioReader.Set(SettingsDatabaseMisc::period_and_commas_in_numerics, ByteAt(inHeader, 84) != 0);
+    ioReader.Set(SettingsDatabaseMisc::allow_nested_transactions, ByteAt(inHeader, 81) != 0);
+    ioReader.Set(SettingsDatabaseMisc::unicode_mode, ByteAt(inHeader, 82) != 0);
+    const uint8_t server = ByteAt(inHeader, 87);
+    ioReader.Set(SettingsServer::Misc::query_by_formula_on_server, (server & 0x1) != 0);
+    ioReader.Set(SettingsServer::Misc::order_by_formula_on_server, (server & 0x2) != 0);
+    ioReader.Set(SettingsServer::Misc::query_by_formula_uses_joins, (server & 0x4) != 0);
+}
+
+void ConvertCacheSettings(SettingsReader& ioReader, uint8_t inVersion)
+{
+    constexpr OsType kMemory = FourCC("mem!");
+    sLONG maximum = ioReader.LongOr(kMemory, -2, kDefaultMaximumCache);
+    sLONG minimum = ioReader.LongOr(kMemory, -3, kDefaultMinimumCache);
+    if (CDBZqManager* engine = CDBZqManager::RetainManager(nullptr)) {
+        minimum = sLONG(std::max<uLONG8>(uLONG8(std::max<sLONG>(minimum, 0)), engine->GetMinimumCacheSize()));
+        engine->Release();
+    }
+    maximum = std::max(maximum, minimum);
+    sLONG reserved = kDefaultReservedCache, fixed = minimum, percentage = kDefaultCachePercentage;
+    bool adaptive = true;
+    if (inVersion >= 15) {
+        reserved = ioReader.LongOr(kMemory, -5, kDefaultReservedCache);
+        fixed = ioReader.LongOr(kMemory, -7, kDefaultFixedCache);
+        percentage = ioReader.LongOr(kMemory, -6, kDefaultCachePercentage);
+        sLONG flag = 0;
+        adaptive = !(ioReader.Long(kMemory, -8, flag) && flag == 0);
+    }
+    ioReader.Set(SettingsCacheDBZq::size_maximum, sLONG(maximum >> 20));
+    ioReader.Set(SettingsCacheDBZq::size_minimum, sLONG(minimum >> 20));
+    ioReader.Set(SettingsCacheDBZq::size_reserved, sLONG(reserved >> 20));
+    ioReader.Set(SettingsCacheDBZq::size_fixed, sLONG(fixed >> 20));
+    ioReader.Set(SettingsCacheDBZq::percentage, percentage);
+    ioReader.Set(SettingsCacheDBZq::adaptative, adaptive);
+    ioReader.Set(SettingsCacheDBZq::keep_in_physical_memory, ioReader.ByteFlag(FourCC("LCKM"), -1));
+}
+
+using BoolKey = StBagKeyWithDefault<bool, VBoolean>;
+using LongKey = StBagKeyWithDefault<sLONG, VLong>;
+
+void ConvertShortcut(SettingsReader& ioReader, uint32_t inValue, const LongKey& inKeyCode, const BoolKey& inCommand,
+                     const BoolKey& inShift, const BoolKey& inAlt, const BoolKey& inCtrl)
+{
+    ioReader.Set(inKeyCode, sLONG(int16_t(inValue & 0xFFFF)));
+    ioReader.Set(inCommand, (inValue & (1u << 24)) != 0);
+    ioReader.Set(inShift, (inValue & (1u << 25)) != 0);
+    ioReader.Set(inAlt, (inValue & (1u << 27)) != 0);
+    ioReader.Set(inCtrl, (inValue & (1u << 28)) != 0);
+}
+
+void ConvertShortcuts(SettingsReader& ioReader)
+{
+    const std::vector<uint8_t> keys = ioReader.Bytes(FourCC("KEYS"), -1);
+    if (keys.size() < 12)
+        return;
+    namespace Add = SettingsShorcuts::AddSubform;
+    namespace Accept = SettingsShorcuts::AcceptInputform;
+    namespace Cancel = SettingsShorcuts::CancelInputForm;
+    ConvertShortcut(ioReader, ValueAt<uint32_t>(keys, 0), Add::key_code, Add::command, Add::shift, Add::alt, Add::ctrl);
+    ConvertShortcut(ioReader, ValueAt<uint32_t>(keys, 4), Accept::key_code, Accept::command, Accept::shift, Accept::alt,
+                    Accept::ctrl);
+    ConvertShortcut(ioReader, ValueAt<uint32_t>(keys, 8), Cancel::key_code, Cancel::command, Cancel::shift, Cancel::alt,
+                    Cancel::ctrl);
+}
+
+bool IsLegacyServerName(const VString& inName)
+{
+    return inName.EqualToString(VString("Zq Server II"), false) || inName.EqualToString(VString("Zq Server"), false);
+}
+
+void ConvertServerAndInterfaceSettings(SettingsReader& ioReader, uint8_t inSecondaryVersion)
+{
+    ioReader.Set(SettingsDataStorage::allow_data_read_only, ioReader.Flag(FourCC("RWDB"), -1));
+    ioReader.Set(SettingsDevelopper::allow_read_only_structure, ioReader.Flag(FourCC("RWDB"), -2));
+    ioReader.Set(SettingsDevelopper::display_toolbar, ioReader.Flag(FourCC("TBa2"), -128, true));
+    ioReader.Set(SettingsUser::display_toolbar, ioReader.Flag(FourCC("TBar"), -128));
+    ioReader.Set(SettingsUser::print_progress, !ioReader.ByteFlag(FourCC("PRPG"), -1));
+    ioReader.Set(SettingsUser::splash_screen, ioReader.ByteFlag(FourCC("SHCW"), -1, true));
+    ioReader.Set(SettingsUser::formula_editor_with_full_lists,
+                 inSecondaryVersion < 15 ? true : ioReader.Flag(FourCC("FEc3"), -1));
+    ioReader.Set(SettingsDevelopper::disable_formula_editor_filtering,
+                 inSecondaryVersion < 15 ? false : ioReader.Flag(FourCC("FEsu"), -1));
+    ioReader.Set(SettingsUser::flush_window, ioReader.ByteFlag(FourCC("WFSH"), -1, true));
+    ioReader.Set(SettingsServer::auto_register_clients, ioReader.Flag(FourCC("creg"), -1));
+    ioReader.Set(SettingsServer::update_resources_folder, ioReader.LongOr(FourCC("RFUP"), -1, 0));
+    ioReader.Set(SettingsServer::publication_port, ioReader.LongOr(FourCC("SEpo"), -1, 19813));
+    // The program's own former names are no publication name of the database's.
+    VString name = ioReader.LegacyString(FourCC("PBNM"), -1);
+    if (IsLegacyServerName(name))
+        name.Clear();
+    ioReader.Set(SettingsServer::publication_name, name);
+    ioReader.Set(SettingsServer::use_encryption, ioReader.Flag(FourCC("eSSL"), -2));
+    ioReader.Set(SettingsServer::publish_at_startup, ioReader.Flag(FourCC("PUBL"), -1, true));
+
+    const std::vector<uint8_t> table = ioReader.Bytes(FourCC("ALDN"), -1);
+    if (table.empty() || table.size() % kAllowDenyRecord != 0)
+        return;
+    for (size_t offset = 0; offset < table.size(); offset += kAllowDenyRecord) {
+        const uint8_t length = table[offset + 2];
+        if (length == 0)
+            continue;
+        const VString address(std::string(reinterpret_cast<const char*>(&table[offset + 3]),
+                                          std::min<size_t>(length, kAllowDenyRecord - 3)));
+        VRefPtr<VValueBag> element(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        element->SetString(SettingsServer::IPConfig::address, address);
+        element->SetBool(SettingsServer::IPConfig::allow, table[offset] == '+');
+        ioReader.Preferences().AddOrReplaceSubElement(VString("com.zq/server/ip_config/allow_deny_table"),
+                                                      VString("allow_deny"), VString("address"), address, *element);
+    }
+}
+
+void ConvertCompatibilitySettings(SettingsReader& ioReader, uint8_t inVersion)
+{
+    VPreferences& preferences = ioReader.Preferences();
+    if (inVersion >= 10 && inVersion <= 15) {
+        ioReader.Set(SettingsInterfaceMisc::prevent_drop_not_coming_from_zq, true);
+        ioReader.Set(SettingsDatabaseMisc::period_and_commas_in_numerics, false);
+        ioReader.SetAlways(SettingsDatabaseMisc::allow_nested_transactions, false);
+        ioReader.SetAlways(SettingsDatabaseMisc::unicode_mode, false);
+        ioReader.SetAlways(SettingsServer::Misc::query_by_formula_on_server, false);
+        ioReader.SetAlways(SettingsServer::Misc::order_by_formula_on_server, false);
+        ioReader.SetAlways(SettingsServer::Misc::query_by_formula_uses_joins, false);
+    }
+    if (inVersion < 21) {
+        ioReader.SetAlways(SettingsDatabaseMisc::store_unicode_tokens, false);
+        if (!preferences.HasAttribute(SettingsServer::use_legacy_network_layer, true))
+            ioReader.SetAlways(SettingsServer::use_legacy_network_layer, true);
+        if (!preferences.HasAttribute(SettingsDeployment::generate_applications_for_read_only_deployment, true))
+            ioReader.SetAlways(SettingsDeployment::generate_applications_for_read_only_deployment, false);
+    }
+    if (inVersion < 24) {
+        if (inVersion < 23 && !preferences.HasAttribute(SettingsDatabaseMisc::accept_dot_syntax, true))
+            ioReader.SetAlways(SettingsDatabaseMisc::accept_dot_syntax, false);
+        if (!preferences.HasAttribute(SettingsDatabaseMisc::allow_json_dates, true))
+            ioReader.SetAlways(SettingsDatabaseMisc::allow_json_dates, false);
+    }
+}
+
+}  // namespace
+
+bool ConvertSettings(CPseudoResContainer* inOldContainer, uint8_t inVersion, uint8_t inSecondaryVersion,
+                     VPreferences* inPreferences, CPseudoResContainer*)
+{
+    if (inPreferences == nullptr)
+        return true;
+    SettingsReader reader(inOldContainer, *inPreferences);
+    const std::vector<uint8_t> header = reader.Bytes(FourCC("PRZq"), 0);
+    const bool oldHeader = !header.empty() && inVersion >= 10 && inVersion <= 17;
+    if (oldHeader)
+        ConvertHeaderSettings(reader, header, inVersion);
+    if (oldHeader || (header.empty() && inVersion < 18))
+        ConvertCacheSettings(reader, inVersion);
+    if (inVersion < 19) {
+        ConvertShortcuts(reader);
+        ConvertServerAndInterfaceSettings(reader, inSecondaryVersion);
+    }
+    ConvertCompatibilitySettings(reader, inVersion);
+    inPreferences->Flush(false);
+    return true;
+}
