@@ -1072,6 +1072,16 @@ void DialZqSetMinMaxLimit(DialZqRec* inRecord, const char* inName, double inLimi
     });
 }
 
+void DialZqSetDisplayFormat(DialZqRec* inRecord, const char* inName, const uint8_t* inFormat)
+{
+    VString format;
+    if (inFormat != nullptr)
+        MacStringToVString(inFormat + 1, inFormat[0], format);
+    ForEachObjectShowing(inRecord, inName, [&](const VZqFormDescription::Object& inObject) {
+        inRecord->fForm->SetDisplayFormat(inObject.fName, format);
+    });
+}
+
 const VZqFormDescription::Object* DialZqGetObjectByName(DialZqRec* inRecord, const char* inName)
 {
     if (inRecord == nullptr || inRecord->fForm == nullptr || inName == nullptr)

@@ -229,6 +229,9 @@ void DialZqShowHideObj(DialZqRec* inRecord, const char* inName, bool inShow);
 void DialZqSetEnterable(DialZqRec* inRecord, const char* inName, bool inEnterable);
 // The least (inIsMinimum) or greatest number the entry areas showing the variable take.
 void DialZqSetMinMaxLimit(DialZqRec* inRecord, const char* inName, double inLimit, bool inIsMinimum);
+// The display format of the objects that show the variable, in the text form of the number and
+// text format language, length-prefixed in the legacy code page (empty: none).
+void DialZqSetDisplayFormat(DialZqRec* inRecord, const char* inName, const uint8_t* inFormat);
 // The form's object of that name, null when none.
 const VZqFormDescription::Object* DialZqGetObjectByName(DialZqRec* inRecord, const char* inName);
 // The text typed into the focused object (empty for one that takes no text); an empty text and

@@ -16,6 +16,7 @@
 #include "language/syntax/VZqTokens.h"
 #include "language/text/TokenStrings.h"
 #include "language/values/ArrayStorage.h"
+#include "language/values/NumberFormat.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "resources/resman/CPseudoResContainer.h"
 
@@ -875,6 +876,25 @@ void VZqDialog::_Publish(const VString& inName)
             text = VString(std::u16string(size_t(text.GetLength()), u'\u2022'));
             break;
         }
+    // The display format of the first object that shows the variable with one.
+    for (const auto& object : fForm->GetObjects()) {
+        auto format = fDisplayFormats.find(std::u16string(object.fName.View()));
+        if (object.fVariable != inName || format == fDisplayFormats.end() || object.fKind.ToUTF8() == "password")
+            continue;
+        const std::optional<Value> value = _Get(inName);
+        const bool number = value && (std::holds_alternative<long>(*value) || std::holds_alternative<double>(*value));
+        VString prepared(format->second);
+        transformat(GetZqFormatSource(), prepared, number ? kCV_Real : kCV_Text);
+        if (prepared.IsEmpty())
+            break;
+        if (number) {
+            const double real = std::holds_alternative<long>(*value) ? double(std::get<long>(*value)) : std::get<double>(*value);
+            TransUsing(text, prepared, &real);
+        } else {
+            TextTransUsing(text, prepared);
+        }
+        break;
+    }
     fWindow->SetContentValue(inName, text);
 }
 
@@ -889,6 +909,19 @@ bool VZqDialog::IsEnabled(const VString& inObject) const
 {
     auto it = fDisabled.find(std::u16string(inObject.View()));
     return fForm->FindObject(inObject) != nullptr && (it == fDisabled.end() || !it->second);
+}
+
+void VZqDialog::SetDisplayFormat(const VString& inObject, const VString& inFormat)
+{
+    const VZqFormDescription::Object* object = fForm->FindObject(inObject);
+    if (object == nullptr)
+        return;
+    if (inFormat.IsEmpty())
+        fDisplayFormats.erase(std::u16string(inObject.View()));
+    else
+        fDisplayFormats[std::u16string(inObject.View())] = inFormat;
+    if (!object->fVariable.IsEmpty())
+        _Publish(object->fVariable);
 }
 
 void VZqDialog::SetEnterable(const VString& inObject, bool inEnterable)

@@ -204,6 +204,9 @@ public:
     void SetEntryBound(const qov::VString& inObject, double inBound, bool inMinimum);
     // Whether the text typed into an object passes its bounds.
     bool IsWithinEntryBounds(const qov::VString& inObject, const qov::VString& inText) const;
+    // The display format of an object (the number and text format language; empty: none): the
+    // window shows the object's variable through it.
+    void SetDisplayFormat(const qov::VString& inObject, const qov::VString& inFormat);
     // The thermometer object of that name (objects of kind "thermometer"), null when none.
     VFormObject_ThermoRuler* GetThermometer(const qov::VString& inObjectName) const;
     // An object's title (its form's title until set); an unknown object keeps none.
@@ -268,6 +271,7 @@ private:
     std::map<std::u16string, bool> fDisabled;
     std::map<std::u16string, bool> fHidden;
     std::map<std::u16string, bool> fNotEnterable;
+    std::map<std::u16string, qov::VString> fDisplayFormats;
     std::map<std::u16string, std::array<std::optional<double>, 2>> fEntryBounds;   // least, greatest
     std::vector<std::unique_ptr<VFormObject_ThermoRuler>> fThermometers;
     std::map<std::u16string, qov::VString> fTitles;

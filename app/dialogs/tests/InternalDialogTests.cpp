@@ -548,8 +548,9 @@ TEST_F(InternalDialogs, AShownDialogMovesItsFocusAndPageOnceItsCyclesEnd)
 }
 
 // What the user may type into a dialog's entry area: nothing while it is not enterable, and only
-// numbers within its bounds; the focused area's text is what was typed.
-TEST_F(InternalDialogs, TypingFollowsTheEntryAreasEnterableStateAndBounds)
+// numbers within its bounds; the focused area's text is what was typed; the window shows its
+// number through its display format.
+TEST_F(InternalDialogs, TypingAndShowingFollowTheEntryAreasEnterableStateBoundsAndFormat)
 {
     std::vector<std::string> log;
     qov::VWindowMgr::SetTranscript([&](const std::string& inLine) { log.push_back(inLine); });
@@ -597,6 +598,18 @@ TEST_F(InternalDialogs, TypingFollowsTheEntryAreasEnterableStateAndBounds)
     ASSERT_NE(edited, nullptr);
     EXPECT_EQ(std::string(*edited, size_t(GetHandleSize(edited))), "15");
     effhandle(edited);
+    // The window shows the area's number through its display format; the variable keeps it.
+    const uint8_t format[] = "\x0a###,##0.00";
+    DialZqSetReal(record, "Ent0", 1234.5);
+    DialZqSetDisplayFormat(record, "Ent0", format);
+    EXPECT_EQ(record->GetWindow()->GetContentValues().at("Ent0").ToUTF8(), "1,234.50");
+    EXPECT_EQ(DialZqGetReal(record, "Ent0"), 1234.5);
+    DialZqSetReal(record, "Ent0", 7);
+    EXPECT_EQ(record->GetWindow()->GetContentValues().at("Ent0").ToUTF8(), "7.00");
+    const uint8_t none[] = {0};
+    DialZqSetDisplayFormat(record, "Ent0", none);
+    EXPECT_EQ(record->GetWindow()->GetContentValues().at("Ent0").ToUTF8(), "7");
+
     DialZqGotoVar(record, "bOK");
     ASSERT_TRUE(DialZqGetEditedText(record, text));   // a button edits no text
     EXPECT_EQ(text.ToUTF8(), "");
