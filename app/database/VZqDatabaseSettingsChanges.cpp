@@ -4,6 +4,7 @@
 
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
+#include "dbbinding/security/VSecurityManager.h"
 #include "app/database/ZqServerAllowDeny.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsInterfaceMiscKeys.h"
@@ -83,6 +84,8 @@ void VZqDatabase_application::_Signaled_SettingsHaveChanged()
     fPeriodAndCommas = settings->GetValue(SettingsDatabaseMisc::period_and_commas_in_numerics);
     fFieldsEnterableInDialogs = settings->GetValue(SettingsInterfaceMisc::fields_enterable_in_dialogs);
     fUseGroupsForRadioButtons = !settings->GetValue(SettingsInterfaceMisc::radio_buttons_grouped_by_name);
+    if (fSecurityManager != nullptr)
+        fSecurityManager->UpdateFromSettings(settings);
     // Compiled code was made for the unicode mode of the opening; the flag itself stays.
     if (settings->GetValue(SettingsDatabaseMisc::unicode_mode) != fUnicodeModeAtOpening && fMethods != nullptr)
         fMethods->InvalidateCompiledCode();

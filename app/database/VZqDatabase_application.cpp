@@ -253,6 +253,7 @@ bool VZqDatabase_application::_Init_SecurityManager()
     if (fSecurityManager != nullptr)
         return true;
     fSecurityManager = new VSecurityManager(this);
+    fSecurityManager->UpdateFromSettings(fEffectiveSettings);
     return fSecurityManager->BaseOpened();
 }
 

@@ -56,7 +56,7 @@ int16_t takepass(VZqDatabase_application* inApplication, bool inFromCommand, VDa
         if (inParameters != nullptr)
             inParameters->GetLoginUser(name, password, digest);
         if (name.IsEmpty() && !inFromCommand) {
-            const sLONG user = UserSetting(inApplication, SettingsUser::default_user);
+            const sLONG user = security->GetDefaultUser();
             if (user != 0 && security->GetUserNameByID(user, name))
                 nameEnterable = showList = false;
         }

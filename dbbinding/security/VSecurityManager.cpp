@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
+#include "app/prefs/keys/SettingsDevelopperKeys.h"
+#include "app/prefs/keys/SettingsUserKeys.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "maintenance/GenericDataTools.h"
 #include "network/VZqRequest.h"
+#include "platform/markon/prefs/VPreferences.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/crypto/VPasswordHash.h"
 #include "platform/fundo/streams/VStream.h"
@@ -374,6 +377,35 @@ IRefCountable* VSecurityManager::Lock(uint32_t inOptions, IRefCountable* inLock,
 {
     // Taken before the manager's own lock, never under it.
     return fDatabase != nullptr ? fDatabase->AcquireUsersAndGroupsLock(inLock, inOptions, inWindow) : nullptr;
+}
+
+// --- Settings
+
+void VSecurityManager::UpdateFromSettings(const VPreferences* inSettings)
+{
+    if (inSettings == nullptr)
+        return;
+    StLocker lock(&fLock);
+    fDesignAccessGroup = inSettings->GetValue(SettingsDevelopper::design_acces);
+    fDefaultUser = inSettings->GetValue(SettingsUser::default_user);
+}
+
+sLONG VSecurityManager::_ExistingOrForgotten(sLONG& ioRemembered)
+{
+    StLocker lock(&fLock);
+    if (ioRemembered != 0 && !Exists(ioRemembered))
+        ioRemembered = 0;
+    return ioRemembered;
+}
+
+sLONG VSecurityManager::GetDesignAccessGroup()
+{
+    return _ExistingOrForgotten(fDesignAccessGroup);
+}
+
+sLONG VSecurityManager::GetDefaultUser()
+{
+    return _ExistingOrForgotten(fDefaultUser);
 }
 
 // --- Users and groups

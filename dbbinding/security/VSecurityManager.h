@@ -55,6 +55,7 @@
 #include "platform/fundo/sync/VCriticalSection.h"
 
 namespace qov {
+class VPreferences;
 class VString;
 class VValueBag;
 class VBagArray;
@@ -138,6 +139,14 @@ public:
     // reference, see VZqDatabase::AcquireUsersAndGroupsLock); null without a database or when
     // another process or client holds it.
     qov::IRefCountable* Lock(uint32_t inOptions, qov::IRefCountable* inLock, void* inWindow);
+
+    // --- Settings: the design access group ("design_acces") and the default user ("default_user")
+    // of the database's settings; nothing changes for none. Read when the manager is made over a
+    // database and again whenever its settings change.
+    void UpdateFromSettings(const qov::VPreferences* inSettings);
+    // The setting, or 0 when it is 0 or names an id that no longer exists (it is then forgotten).
+    qov::sLONG GetDesignAccessGroup();
+    qov::sLONG GetDefaultUser();
 
     // --- Users and groups
     bool Exists(qov::sLONG inID) const;
@@ -273,6 +282,7 @@ private:
     void _HashClearPasswords(ESecurityManagerResource inResource);
     void _Flush();
     qov::sLONG _ConsistencyCheck(bool inRepair, GenericDataTools* inTools);
+    qov::sLONG _ExistingOrForgotten(qov::sLONG& ioRemembered);
     // On a client of a server: tells the server the user a session login chose. The error.
     int16_t _SendIDToServer(const qov::VValueBag& inUser);
 
@@ -290,5 +300,7 @@ private:
     bool fWritable = false;
     Store fStores[4];
     std::vector<VSecurityToken*> fTokens;   // retained, one per user
+    qov::sLONG fDesignAccessGroup = 0;
+    qov::sLONG fDefaultUser = 0;
     mutable qov::VCriticalSection fLock;
 };

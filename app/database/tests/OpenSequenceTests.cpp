@@ -13,6 +13,7 @@
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/database/VZqDatabaseMethods.h"
+#include "app/database/ZqLogin.h"
 #include "app/database/ZqParameters.h"
 #include "app/database/ZqStructureFiles.h"
 #include "app/database/tests/NamingTexts.h"
@@ -25,6 +26,7 @@
 #include "app/prefs/keys/SettingsDevelopperKeys.h"
 #include "app/prefs/keys/SettingsGeneralKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
+#include "app/prefs/keys/SettingsUserKeys.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
 #include "app/tasks/IZqLoginToken.h"
 #include "app/tasks/VZqTask.h"
@@ -422,6 +424,22 @@ TEST_F(OpenSequence, ADatabaseWithPasswordsOpensOnlyForAUserWhosePasswordChecks)
     ASSERT_NE(fDatabase, nullptr);
     EXPECT_TRUE(Logged("dialog PassBootList logged in"));
     EXPECT_EQ(LoggedInUser(), VSecurityManager::kDesignerID);
+
+    // The settings' default user is proposed, its name not to be changed; the change of user
+    // never proposes it.
+    parameters->SetOpenLoginDialog(false);
+    ASSERT_TRUE(fDatabase->GetSettings()->SetValue(SettingsUser::default_user, eve));
+    fDatabase->_Signaled_SettingsHaveChanged();
+    EXPECT_EQ(fDatabase->GetSecurityManager()->GetDefaultUser(), eve);
+    fTranscript.clear();
+    Answer({"username=bob", "password=apple", "bOK"});
+    EXPECT_EQ(takepass(fDatabase, false, nullptr), 0);
+    EXPECT_TRUE(Logged("dialog PassBootNoList has no field username"));
+    EXPECT_TRUE(Logged("dialog PassBootNoList logged in"));
+    EXPECT_EQ(LoggedInUser(), eve);
+    Answer({"listpass=Designer", "password=Chief!"});
+    EXPECT_EQ(takepass(fDatabase, true, nullptr), -128);
+    EXPECT_EQ(LoggedInUser(), eve);
 }
 
 TEST_F(OpenSequence, UsersAndGroupsOfAnOlderVersionTakeTheSQLAccessSettingsOnce)
