@@ -148,6 +148,9 @@ private:
     mutable StampEntry fTableStamp;
     mutable std::vector<StampEntry> fFieldStamps;
     void _RefreshStamps() const;
+    // One spare record is kept apart from the others, taken and given back without the lock: a
+    // record is let go of and another taken for each record created or walked.
+    std::atomic<VDBZqRecordImpl*> fSpareRecord{nullptr};
     std::mutex fSpareMutex;
     std::vector<VDBZqRecordImpl*> fSpareRecords;   // released, not retained, holding nothing
     // A spare record, or null: the caller makes it a record again (VDBZqRecordImpl::_Renew), or

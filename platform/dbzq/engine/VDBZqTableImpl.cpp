@@ -73,10 +73,14 @@ VDBZqTableImpl::~VDBZqTableImpl()
 {
     for (VDBZqRecordImpl* record : fSpareRecords)
         delete record;
+    delete fSpareRecord.load();
 }
 
 bool VDBZqTableImpl::KeepSpareRecord(VDBZqRecordImpl* inRecord)
 {
+    VDBZqRecordImpl* none = nullptr;
+    if (fSpareRecord.compare_exchange_strong(none, inRecord, std::memory_order_acq_rel))
+        return true;
     // Enough for a record being replaced by the next one in each of a few processes.
     constexpr size_t kSpareRecords = 8;
     std::lock_guard<std::mutex> lock(fSpareMutex);
@@ -88,6 +92,8 @@ bool VDBZqTableImpl::KeepSpareRecord(VDBZqRecordImpl* inRecord)
 
 VDBZqRecordImpl* VDBZqTableImpl::_TakeSpareRecord()
 {
+    if (VDBZqRecordImpl* record = fSpareRecord.exchange(nullptr, std::memory_order_acq_rel))
+        return record;
     std::lock_guard<std::mutex> lock(fSpareMutex);
     if (fSpareRecords.empty())
         return nullptr;

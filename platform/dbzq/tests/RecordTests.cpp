@@ -79,6 +79,26 @@ TEST_F(RecordTest, ARecordMadeAfterAnotherKeepsNothingOfIt)
         EXPECT_EQ(0, nulls->GetFieldValue(15)->GetLong());
         EXPECT_FALSE(nulls->IsModified());
     }
+    // More records let go of at once than the table keeps: each one made afterwards is an object
+    // of its own, whichever of them it is made of.
+    for (int round = 0; round < 2; ++round) {
+        std::vector<CDBZqRecord*> many;
+        for (int i = 0; i < 12; ++i)
+            many.push_back(i % 2 == 0 ? table->LoadRecord(i % 4 == 0 ? fullID : nullID, false, fBC.get(), &err)
+                                      : table->NewRecord(&err, fBC.get()));
+        EXPECT_EQ(12u, std::set<CDBZqRecord*>(many.begin(), many.end()).size()) << round;
+        for (int i = 0; i < 12; ++i) {
+            ASSERT_NE(nullptr, many[size_t(i)]) << i;
+            if (i % 4 == 0)
+                ExpectValues(many[size_t(i)], values, "one of many");
+            else
+                EXPECT_TRUE(many[size_t(i)]->IsNull(9)) << i;
+            EXPECT_EQ(i % 2 == 1, many[size_t(i)]->IsNew()) << i;
+        }
+        for (CDBZqRecord* record : many)
+            if (record != nullptr)
+                record->Release();
+    }
     Reopen();
     table = Table("Everything");
     Ref<CDBZqRecord> full(table->LoadRecord(fullID, false, fBC.get(), &err));

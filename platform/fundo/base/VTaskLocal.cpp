@@ -9,12 +9,19 @@ thread_local VTaskLocalStorage* tCurrentStorage = nullptr;
 
 VTaskLocalStorage& VTaskLocalStorage::Current()
 {
-    return tCurrentStorage ? *tCurrentStorage : tThreadStorage;
+    // Asked around every engine call: the thread's own block is reached through the plain pointer
+    // once found, not through the guarded thread-local object each time.
+    VTaskLocalStorage* current = tCurrentStorage;
+    if (current == nullptr) {
+        current = &tThreadStorage;
+        tCurrentStorage = current;
+    }
+    return *current;
 }
 
 void VTaskLocalStorage::SetCurrent(VTaskLocalStorage* storage)
 {
-    tCurrentStorage = storage;
+    tCurrentStorage = storage != nullptr ? storage : &tThreadStorage;
 }
 
 }  // namespace qov

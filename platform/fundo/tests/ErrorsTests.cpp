@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/base/VTaskLocal.h"
@@ -240,4 +241,20 @@ TEST_F(ErrorsTest, StackFollowsTheTaskLocalStorage)
         VTaskLocalStorage::SetCurrent(nullptr);
     }
     EXPECT_EQ(vGetLastError(), kErrA);
+    // Another thread has a block of its own, before and after a task's block was installed there.
+    VTaskLocalStorage* mine = &VTaskLocalStorage::Current();
+    VTaskLocalStorage* theirs[3] = {};
+    std::thread([&] {
+        theirs[0] = &VTaskLocalStorage::Current();
+        VTaskLocalStorage task;
+        VTaskLocalStorage::SetCurrent(&task);
+        theirs[1] = &VTaskLocalStorage::Current();
+        VTaskLocalStorage::SetCurrent(nullptr);
+        theirs[2] = &VTaskLocalStorage::Current();
+        EXPECT_EQ(vGetLastError(), VE_OK);
+    }).join();
+    EXPECT_NE(theirs[0], mine);
+    EXPECT_NE(theirs[1], theirs[0]);
+    EXPECT_EQ(theirs[2], theirs[0]);
+    EXPECT_EQ(&VTaskLocalStorage::Current(), mine);
 }
