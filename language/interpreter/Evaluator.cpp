@@ -15,6 +15,7 @@
 #include "language/interpreter/VZqVariables.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqConstant.h"
+#include "language/text/LanguageRounding.h"
 #include "language/values/ArrayElements.h"
 #include "language/values/ArrayStorage.h"
 #include "language/values/ArrayValues.h"
@@ -1108,7 +1109,7 @@ bool EvalMaterializeTail(champvar& result, EvalTextTail& tail)
 }
 
 int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
-                           EvalTextTail* tail);
+                           EvalTextTail* tail, bool afterOperand = false);
 
 // What may follow an operand: "->", members, then a character index. A variable or parameter
 // may also dereference what its members give.
@@ -1124,7 +1125,7 @@ void EvalOperandPostfix(calculLink* link, champvar& operand, bool dereferenceMem
 }  // namespace
 
 static int16_t EvalCompiledExpression(champvar& result, calculLink* link, const ZqCompiledExpression& expression,
-                                      bool* operandRead);
+                                      bool stopAtAssignment, bool* operandRead);
 
 int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead)
 {
@@ -1133,7 +1134,7 @@ int16_t calcul_subexpress(champvar& result, calculLink* link, bool stopAtAssignm
     if (link->fForm != nullptr && link->fShape != nullptr && link->fTargetMode == 0) {
         const ZqCompiledExpression* compiled = link->fForm->ExpressionAt(link->fPosition);
         if (compiled != nullptr)
-            return EvalCompiledExpression(result, link, *compiled, operandRead);
+            return EvalCompiledExpression(result, link, *compiled, stopAtAssignment, operandRead);
     }
     return EvalExpressionLoop(result, link, stopAtAssignment, operandRead, nullptr);
 }
@@ -1254,6 +1255,14 @@ inline bool EvalStackIsLow(const calculLink* link)
     return qov::VTask::GetCurrentFreeStackSize() < kEvalExpressionStackGuard;
 }
 
+// The top context, which holds the pending error: found once per run for a method's lines (it stays
+// the same while a method of the process runs).
+inline VDBLanguageContext* EvalTop(calculLink* link)
+{
+    return link->fLink != nullptr && link->fLink->fTop != nullptr ? link->fLink->fTop
+                                                                  : link->GetContext()->GetParentOwner();
+}
+
 // What every expression does first: no operand read yet, no stop token, and the stack checked.
 // The top context, which holds the pending error (it stays the same while a method of the process
 // runs); none when the stack is too low, the stack alert raised.
@@ -1268,23 +1277,23 @@ inline VDBLanguageContext* EvalExpressionStart(calculLink* link, bool* operandRe
         link->fStoppedOnParen = 1;
         return nullptr;
     }
-    return link->fLink != nullptr && link->fLink->fTop != nullptr ? link->fLink->fTop
-                                                                  : link->GetContext()->GetParentOwner();
+    return EvalTop(link);
 }
 
 int16_t EvalExpressionLoop(champvar& result, calculLink* link, bool stopAtAssignment, bool* operandRead,
-                           EvalTextTail* tail)
+                           EvalTextTail* tail, bool afterOperand)
 {
-    VDBLanguageContext* const top = EvalExpressionStart(link, operandRead);
+    // After an operand, the loop resumes an expression that its compiled form began.
+    VDBLanguageContext* const top = afterOperand ? EvalTop(link) : EvalExpressionStart(link, operandRead);
     if (top == nullptr)
         return link->GetContext()->GetError();
     VDBLanguageContext* context = link->GetContext();
     // With a text tail, the loop resumes right after "$v +".
     const bool resumed = tail != nullptr;
     uint8_t pending = resumed ? kOperPlus : kOperMultiply;
-    bool expectOperand = true;
+    bool expectOperand = !afterOperand;
     bool negate = false;
-    bool first = !resumed;
+    bool first = !resumed && !afterOperand;
     for (;;) {
         if (top->GetErrorAsTop() != 0)
             break;
@@ -1492,7 +1501,7 @@ bool EvalCompiledIndex(calculLink* link, const ZqCompiledExpression& expression,
         EvalSetUndefined(value);
         link->fPosition = expression.start;
         link->fLastPosition = expression.start;
-        EvalCompiledExpression(value, link, expression, nullptr);
+        EvalCompiledExpression(value, link, expression, false, nullptr);
         if (!EvalIndexFromValue(link, value, index))
             return false;
     }
@@ -1547,7 +1556,16 @@ void EvalCompiledOperand(calculLink* link, const ZqCompiledOperand& term, champv
             return;
         }
         case ZqCompiledOperand::kGroup:
-            EvalCompiledExpression(operand, link, *term.inner, nullptr);
+            EvalCompiledExpression(operand, link, *term.inner, false, nullptr);
+            return;
+        case ZqCompiledOperand::kCall:
+            link->fToken = term.token;
+            if (term.token->kind == fonction)
+                calcul_subanalyse(term.token->GetWord(2), operand, link->GetBlock(), link, nullptr, nullptr);
+            else
+                EvalCallProjectMethod(link, *term.token, operand);
+            if (EvalPostfixFollows(link))
+                EvalOperandPostfix(link, operand, false);
             return;
         default:
             return;
@@ -1561,7 +1579,7 @@ void EvalCompiledOperand(calculLink* link, const ZqCompiledOperand& term, champv
 // leaves it (after the token that ends the expression, that token current, or after the operand
 // whose reading or combining failed).
 static int16_t EvalCompiledExpression(champvar& result, calculLink* link, const ZqCompiledExpression& expression,
-                                      bool* operandRead)
+                                      bool stopAtAssignment, bool* operandRead)
 {
     VDBLanguageContext* const top = EvalExpressionStart(link, operandRead);
     if (top == nullptr)
@@ -1578,10 +1596,16 @@ static int16_t EvalCompiledExpression(champvar& result, calculLink* link, const 
             DisposeCV(operand);
             return top->GetErrorAsTop();
         }
-        link->fPosition = term.end;
-        link->fLastPosition = term.end;
+        // A call leaves the evaluator where its arguments end; any other operand is read here.
+        const bool elsewhere = term.kind == ZqCompiledOperand::kCall && link->fPosition != term.end;
+        if (term.kind != ZqCompiledOperand::kCall) {
+            link->fPosition = term.end;
+            link->fLastPosition = term.end;
+        }
         if (!EvalCombine(result, operand, term.oper, term.negate, nullptr, link, context))
             return top->GetErrorAsTop();
+        if (elsewhere)
+            return EvalExpressionLoop(result, link, stopAtAssignment, operandRead, nullptr, true);
     }
     EvalCompiledFinish(link, expression);
     return top->GetErrorAsTop();
@@ -1908,6 +1932,8 @@ bool EvalStoreNumberElement(champvar& stored, int32_t n, int32_t column, const c
     champvar converted;
     if (value.typ == kind)
         std::memcpy(&converted.real, &value.real, 8);  // the payload is the whole value
+    else if (kind == kCV_LongInt)
+        converted.longint = Num2LongintQuick(value.real);  // a real rounded, as assignments convert it
     else if (!copycv_adjustetype_uninitialized(value, converted, kind, 0, kAdjustBooleanNumbers))
         return false;
     if (kind == kCV_LongInt)
@@ -2081,7 +2107,7 @@ void EvalCompiledAssignment(calculLink* link, const champoper& target, int16_t a
     champvar result;
     EvalSetUndefined(result);
     link->fPosition = value.start;
-    EvalCompiledExpression(result, link, value, nullptr);
+    EvalCompiledExpression(result, link, value, false, nullptr);
     if (EvalError(link)) {
         DisposeCV(result);
         return;

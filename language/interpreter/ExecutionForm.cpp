@@ -374,6 +374,24 @@ const ZqCompiledExpression* ZqFormulaForm::Compile(int16_t position, int depth)
                 if (IsPostfix(KindAt(after)))
                     return nullptr;
                 break;
+            case fonction: case xproc: {
+                operand.kind = ZqCompiledOperand::kCall;
+                if (KindAt(after) == pareng) {
+                    // Its arguments end at the matching ")".
+                    int depth = 0;
+                    do {
+                        if (after >= fLength || fEntries[size_t(after)].next <= 0)
+                            return nullptr;
+                        const uint8_t inner = fRecords[size_t(fEntries[size_t(after)].record)].kind;
+                        depth += inner == pareng ? 1 : (inner == parend ? -1 : 0);
+                        after = fEntries[size_t(after)].next;
+                    } while (depth > 0);
+                    at = after;
+                }
+                if (IsPostfix(KindAt(after)))
+                    return nullptr;
+                break;
+            }
             default:
                 return nullptr;
         }

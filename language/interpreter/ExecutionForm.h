@@ -52,12 +52,13 @@ struct ZqCompiledOperand {
         kElement,        // an element of an array or a byte of a BLOB variable, one index
         kParameter,      // $n read whole
         kGroup,          // an expression in parentheses
+        kCall,           // a command or a project method, with its arguments in parentheses
     };
     uint8_t kind = kNumber;
     uint8_t oper = 0;     // the operator in effect when it was read
     bool negate = false;  // an odd number of "-" before it
     int16_t start = 0;    // the position just after its first token
-    int16_t end = 0;      // the position after its last token
+    int16_t end = 0;      // the position after its last token (for a call, where its arguments end)
     int32_t parameter = 0;
     const champoper* token = nullptr;              // its first token, a record of the form
     const ZqCompiledExpression* inner = nullptr;   // the group's expression, or the element's index
@@ -66,7 +67,9 @@ struct ZqCompiledOperand {
 
 // An expression as the evaluator reads it from one position: its operands in order, and the token
 // that ends it. Only expressions whose tokens are all of the kinds above, operators and comments
-// are compiled; the evaluator reads every other one from its tokens.
+// are compiled; the evaluator reads every other one from its tokens. A call reads its own
+// arguments: where it ends up elsewhere than its parentheses end, the evaluator reads the rest of
+// the expression from its tokens.
 struct ZqCompiledExpression {
     std::vector<ZqCompiledOperand> operands;
     int16_t start = 0;    // the position of its first token

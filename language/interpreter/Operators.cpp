@@ -808,25 +808,10 @@ bool do_oper_append_in_place(champvar& target, const champvar& right, VDBLanguag
     return UnicodeText_Append(target.unicode, text.GetCPointer(), text.GetLength());
 }
 
-namespace {
-
-// Num2Longint, without the call for a whole number in the long integer range.
-inline int32_t OperRound(double x)
-{
-    if (x >= -2147483648.0 && x <= 2147483647.0) {
-        const int32_t whole = int32_t(x);
-        if (double(whole) == x)
-            return whole;
-    }
-    return Num2Longint(x);
-}
-
-}  // namespace
-
 double OperRealModulo(double l, double r)
 {
-    const int32_t d = OperRound(r);
+    const int32_t d = Num2LongintQuick(r);
     if (d == 0 || d == -1)
         return 0.0;
-    return double(OperRound(l) % d);
+    return double(Num2LongintQuick(l) % d);
 }

@@ -146,7 +146,7 @@ TEST_F(Interpreter, LinesAreReadAgainWhenTheirTokensChange)
     }
 }
 
-// Expressions of constants, variables, parameters, elements with one index, operators and
+// Expressions of constants, variables, parameters, elements with one index, calls, operators and
 // parentheses run from a compiled form; any other operand, or anything applied to an operand,
 // leaves the expression to the token reader.
 TEST_F(Interpreter, ExpressionsAreCompiledWhereTheyHoldOnlyPlainOperands)
@@ -158,7 +158,8 @@ TEST_F(Interpreter, ExpressionsAreCompiledWhereTheyHoldOnlyPlainOperands)
         {"If(\"a\"+$t=\"ab\")", true},
         {"If(!2020-01-01!<$d)", true},
         {"If(- - $x<(1+(2*(3-$y))))", true},
-        {"If(Length($t)>1)", false},
+        {"If(Length($t)>Length(\"a\"+$t))", true},
+        {"If(String($x)[[1]]=\"3\")", false},
         {"If(->$x=$p)", false},
         {"If($p->=1)", false},
         {"If($t[[1]]=\"a\")", false},

@@ -9,6 +9,16 @@ class VString;
 
 // Nearest 32-bit integer, halves away from zero.
 int32_t Num2Longint(double x);
+// The same, without a call for a whole number in the 32-bit range (the case met most).
+inline int32_t Num2LongintQuick(double x)
+{
+    if (x >= -2147483648.0 && x <= 2147483647.0) {
+        const int32_t whole = int32_t(x);
+        if (double(whole) == x)
+            return whole;
+    }
+    return Num2Longint(x);
+}
 // The same, then the low 16 bits as a signed 16-bit integer.
 int16_t Num2Integer(double x);
 double Rint(double x);
