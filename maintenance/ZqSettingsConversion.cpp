@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/prefs/keys/SettingsAutoCommentsKeys.h"
 #include "app/prefs/keys/SettingsCacheDBZqKeys.h"
 #include "app/prefs/keys/SettingsDataStorageKeys.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
@@ -16,11 +17,15 @@
 #include "app/prefs/keys/SettingsShorcutsKeys.h"
 #include "app/prefs/keys/SettingsUserKeys.h"
 #include "app/prefs/keys/SettingsWebKeys.h"
+#include "app/prefs/keys/SettingsWebOnRemoteKeys.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "app/processes/ZqPreferenceData.h"
 #include "language/text/LegacyCodePage.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/fundo/crypto/VChecksum.h"
+#include "platform/fundo/intl/VTextConverters.h"
+#include "platform/fundo/streams/VStream.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/resman/CPseudoResContainer.h"
@@ -262,6 +267,170 @@ void ConvertServerAndInterfaceSettings(SettingsReader& ioReader, uint8_t inSecon
     }
 }
 
+using TextKey = StBagKeyWithDefault<VString, VString>;
+
+// The keys of one web server: the stand-alone one or a remote client's.
+struct WebKeys {
+    const BoolKey &removeSlash, &newContextRef, &contextualMode, &jsEntryControl;
+    const LongKey &timeout, &poolMin, &poolMax, &maxConcurrent;
+    const TextKey& charSet;
+    const BoolKey &sendExtended, &useCache;
+    const LongKey& cacheMaxSize;
+    const BoolKey& withPasswords;
+    const LongKey &passwordKind, &genericUser;
+    const BoolKey& allowSSL;
+    const LongKey& httpsPort;
+    const BoolKey& publishAtStartup;
+    const LongKey& port;
+    const TextKey& listeningAddress;
+    const BoolKey& keepAlive;
+    const LongKey &keepAliveRequests, &keepAliveTimeout;
+    const BoolKey& zqSyncURLs;
+    const TextKey &serviceName, &serviceNameSpace, &servicePrefix;
+};
+
+#define ZQ_WEB_KEYS(NS)                                                                                          \
+    WebKeys{NS::Misc::remove_slash, NS::Misc::use_new_context_ref_mode, NS::Misc::use_contextual_mode,             \
+            NS::Misc::use_js_for_entry_control, NS::Processes::timeout_for_inactives, NS::Processes::pool_min,     \
+            NS::Processes::pool_max, NS::Processes::max_concurrent, NS::CharSet::standard_set,                     \
+            NS::CharSet::send_extended, NS::Cache::use_zq_web_cache, NS::Cache::cache_max_size,                    \
+            NS::Passwords::with_zq_passwords, NS::Passwords::kind, NS::Passwords::generic_web_user, NS::allow_ssl, \
+            NS::https_port_number, NS::publish_at_startup, NS::port_number, NS::listening_address,                 \
+            NS::KeepAlive::with_keep_alive, NS::KeepAlive::requests_number, NS::KeepAlive::timeout,                \
+            NS::allow_zqsync_urls, NS::WebServices::name, NS::WebServices::name_space,                             \
+            NS::WebServices::wizard_method_prefix}
+
+// The default virtual host of the older structure ('vhos' 1, or 101 for a remote client's server:
+// a value bag of "WebVirtualHost" elements) becomes the host entry of the web settings, unless it
+// is the standard one.
+void ConvertWebFolderHelper(CPseudoResContainer* inContainer, bool inOnRemote, VPreferences* inPreferences)
+{
+    SettingsReader reader(inContainer, *inPreferences);
+    const std::vector<uint8_t> bytes = reader.Bytes(FourCC("vhos"), inOnRemote ? 101 : 1);
+    if (bytes.empty())
+        return;
+    VConstPtrStream stream(bytes.data(), VSize(bytes.size()));
+    VRefPtr<VValueBag> hosts(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    if (stream.OpenReading() != VE_OK)
+        return;
+    const VError err = hosts->ReadFromStream(&stream);
+    stream.CloseReading();
+    if (err != VE_OK)
+        return;
+    VString folder, file;
+    const VIndex count = hosts->GetElementsCount(StPackedDictionaryKey("WebVirtualHost"));
+    for (VIndex i = 1; i <= count; ++i) {
+        const VValueBag* host = hosts->GetNthElement(StPackedDictionaryKey("WebVirtualHost"), i);
+        VString name;
+        if (host != nullptr && host->GetString(StPackedDictionaryKey("DisplayName"), name) && name == VString("Default")) {
+            host->GetString(StPackedDictionaryKey("WebFolder"), folder);
+            host->GetString(StPackedDictionaryKey("IndexFile"), file);
+            break;
+        }
+    }
+    if (folder.EqualToString(SettingsWeb::Hosts::kDEFAULT_HOST_ROOT, false) &&
+        file.EqualToString(SettingsWeb::Hosts::kDEFAULT_HOST_PAGE, false))
+        return;
+    if (!folder.IsEmpty() && folder.Find(VString(":")) == 0) {
+        folder = VString("./") + folder;
+        if (!folder.EndsWith(VString("/")))
+            folder += VString("/");
+    }
+    VRefPtr<VValueBag> entry(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+    entry->SetLong(SettingsWeb::Hosts::id, 0);
+    entry->SetString(SettingsWeb::Hosts::name, SettingsWeb::Hosts::kDEFAULT_HOST_NAME);
+    entry->SetString(SettingsWeb::Hosts::html_root, folder);
+    entry->SetString(SettingsWeb::Hosts::home_page, file);
+    inPreferences->AddOrReplaceSubElement(VString(inOnRemote ? "com.zq/web/remote/configuration/hosts"
+                                                             : "com.zq/web/standalone_server/configuration/hosts"),
+                                          VString("host"), VString("id"), VString("0"), *entry);
+}
+
+// The settings of one web server; inBase is -1 for the stand-alone server, -101 for the remote one.
+void ConvertWebServerSettings(SettingsReader& ioReader, const WebKeys& inKeys, int16_t inBase, uint8_t inSecondaryVersion)
+{
+    const bool remote = inBase != -1;
+    const int16_t second = int16_t(inBase - 1), third = int16_t(inBase - 2);
+    // Both servers read the same remove-slash setting.
+    ioReader.Set(inKeys.removeSlash, inSecondaryVersion < 15 ? ioReader.Flag(FourCC("wsla"), -1, true)
+                                                             : ioReader.Flag(FourCC("wsla"), -1));
+    ioReader.Set(inKeys.newContextRef, ioReader.Flag(FourCC("cook"), inBase, true));
+    sLONG value = 0;
+    ioReader.Set(inKeys.contextualMode, ioReader.Long(FourCC("wcgi"), inBase, value) && value == 0);
+    ioReader.Set(inKeys.jsEntryControl, ioReader.Flag(FourCC("wjsc"), inBase));
+    // Ticks to minutes.
+    ioReader.Set(inKeys.timeout, ioReader.Long(FourCC("tim!"), inBase, value) ? value / 3600 : 5);
+    ioReader.Set(inKeys.poolMin, ioReader.LongOr(FourCC("wprs"), inBase, 0));
+    ioReader.Set(inKeys.poolMax, ioReader.LongOr(FourCC("wprs"), second, 10));
+    ioReader.Set(inKeys.maxConcurrent, ioReader.LongOr(FourCC("wprs"), third, 100));
+    VString charSet("UTF-8");
+    if (ioReader.Long(FourCC("cset"), inBase, value) && value >= 1 && value <= 1019) {
+        VString name;
+        if (VTextConverters::Get().GetNameFromCharSet(CharSet(value), name) && !name.IsEmpty())
+            charSet = name;
+    }
+    ioReader.Set(inKeys.charSet, charSet);
+    ioReader.Set(inKeys.sendExtended, ioReader.Flag(FourCC("xchr"), inBase));
+    ioReader.Set(inKeys.useCache, ioReader.Flag(FourCC("wpgo"), inBase));
+    // Bytes to kilobytes, toward zero.
+    ioReader.Set(inKeys.cacheMaxSize, ioReader.Long(FourCC("wpgc"), inBase, value) ? value / 1024 : 524288);
+    ioReader.Set(inKeys.withPasswords, ioReader.Flag(FourCC("wpas"), inBase));
+    ioReader.Set(inKeys.passwordKind, ioReader.LongOr(FourCC("wpas"), second, 0));
+    ioReader.Set(inKeys.genericUser, ioReader.LongOr(FourCC("wgen"), inBase, 1));
+    ioReader.Set(inKeys.allowSSL, ioReader.Flag(FourCC("eSSL"), inBase, true));
+    ioReader.Set(inKeys.httpsPort, ioReader.LongOr(FourCC("sslP"), inBase, 443));
+    if (remote) {
+        ioReader.Set(inKeys.publishAtStartup, ioReader.Flag(FourCC("wasw"), inBase));
+        ioReader.Set(inKeys.port, ioReader.LongOr(FourCC("wcpt"), inBase, 80));
+    }
+    // An IPv4 address, its first octet in the top byte; none listens on every address.
+    const uint32_t address = uint32_t(ioReader.LongOr(FourCC("webl"), inBase, 0));
+    VString listening;
+    if (address != 0)
+        listening = VString((std::to_string(address >> 24) + "." + std::to_string((address >> 16) & 0xFF) + "." +
+                             std::to_string((address >> 8) & 0xFF) + "." + std::to_string(address & 0xFF))
+                                    .c_str());
+    ioReader.Set(inKeys.listeningAddress, listening);
+    ioReader.Set(inKeys.keepAlive, ioReader.Flag(FourCC("keAl"), inBase, true));
+    ioReader.Set(inKeys.keepAliveRequests, ioReader.LongOr(FourCC("keMR"), inBase, 100));
+    ioReader.Set(inKeys.keepAliveTimeout, ioReader.LongOr(FourCC("keTI"), inBase, 15));
+    if (inSecondaryVersion < 19)
+        ioReader.Set(inKeys.zqSyncURLs, true);
+}
+
+// The web services' names and the comments the method editor adds.
+void ConvertWebServicesAndComments(SettingsReader& ioReader, const WebKeys& inLocal, const WebKeys& inRemote)
+{
+    // Whether requests are allowed comes from the program's own resources: allowed here.
+    auto names = [&ioReader](const WebKeys& inKeys, int16_t inID) {
+        if (const VString name = ioReader.LegacyString(FourCC("SOse"), inID); !name.IsEmpty())
+            ioReader.Set(inKeys.serviceName, name);
+        if (const VString name = ioReader.LegacyString(FourCC("SOna"), inID); !name.IsEmpty())
+            ioReader.Set(inKeys.serviceNameSpace, name);
+        if (const VString name = ioReader.LegacyString(FourCC("SOpr"), inID); !name.IsEmpty())
+            ioReader.Set(inKeys.servicePrefix, name);
+    };
+    names(inLocal, -1);
+    names(inRemote, -101);
+    ioReader.Set(SettingsAutoComments::activated, ioReader.Flag(FourCC("EHRT"), -1));
+    // A UTF-16 text: its byte length at 8, the text from 12.
+    const std::vector<uint8_t> comment = ioReader.Bytes(FourCC("EHHI"), -2);
+    if (comment.size() < 12)
+        return;
+    const sLONG length = ValueAt<sLONG>(comment, 8);
+    if (length < 0 || size_t(length) > comment.size() - 12)
+        return;
+    std::u16string units(size_t(length) / 2, u'\0');
+    std::memcpy(units.data(), comment.data() + 12, units.size() * 2);
+    std::string utf8;
+    if (!VTextConverters::Get().ConvertFromVString(VString(std::u16string_view(units)), VTC_UTF_8, utf8, eCRM_NONE))
+        return;
+    VString encoded;
+    VChecksum::EncodeChecksumBase64(utf8.data(), VSize(utf8.size()), encoded);
+    if (!encoded.IsEmpty())
+        ioReader.Set(SettingsAutoComments::use_template, encoded);
+}
+
 void ConvertCompatibilitySettings(SettingsReader& ioReader, uint8_t inVersion)
 {
     VPreferences& preferences = ioReader.Preferences();
@@ -292,7 +461,7 @@ void ConvertCompatibilitySettings(SettingsReader& ioReader, uint8_t inVersion)
 }  // namespace
 
 bool ConvertSettings(CPseudoResContainer* inOldContainer, uint8_t inVersion, uint8_t inSecondaryVersion,
-                     VPreferences* inPreferences, CPseudoResContainer*)
+                     VPreferences* inPreferences, CPseudoResContainer* inNewContainer)
 {
     if (inPreferences == nullptr)
         return true;
@@ -306,6 +475,13 @@ bool ConvertSettings(CPseudoResContainer* inOldContainer, uint8_t inVersion, uin
     if (inVersion < 19) {
         ConvertShortcuts(reader);
         ConvertServerAndInterfaceSettings(reader, inSecondaryVersion);
+        const WebKeys local = ZQ_WEB_KEYS(SettingsWeb);
+        const WebKeys remote = ZQ_WEB_KEYS(SettingsWebOnRemote);
+        ConvertWebServerSettings(reader, local, -1, inSecondaryVersion);
+        ConvertWebFolderHelper(inNewContainer, false, inPreferences);
+        ConvertWebServerSettings(reader, remote, -101, inSecondaryVersion);
+        ConvertWebFolderHelper(inNewContainer, true, inPreferences);
+        ConvertWebServicesAndComments(reader, local, remote);
     }
     ConvertCompatibilitySettings(reader, inVersion);
     inPreferences->Flush(false);

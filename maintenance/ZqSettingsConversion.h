@@ -16,6 +16,14 @@
 **   'eSSL', 'PUBL'  one flag or number each
 **   'PBNM' -1       the publication name: a length byte, then the legacy code page's bytes
 **   'ALDN' -1       34-byte records: "+" or "-" at 0, the address's length at 2, UTF-8 from 3
+**   web servers     id -1 (and -2, -3) for the stand-alone server, -101 (-102, -103) for a remote
+**                   client's: 'cook', 'wcgi', 'wjsc', 'tim!' (ticks), 'wprs', 'cset', 'xchr',
+**                   'wpgo', 'wpgc' (bytes), 'wpas', 'wgen', 'eSSL', 'sslP', 'webl' (IPv4, first
+**                   octet in the top byte), 'keAl', 'keMR', 'keTI'; 'wsla' -1 for both; 'wasw' and
+**                   'wcpt' for the remote one only; 'SOse', 'SOna', 'SOpr' length-prefixed names
+**   'vhos' 1, 101   the virtual hosts (a value bag of "WebVirtualHost" elements) of the new container
+**   'EHRT' -1       the method comments are on; 'EHHI' -2 their template, UTF-16 from 12, its byte
+**                   length at 8
 */
 
 #include <cstdint>

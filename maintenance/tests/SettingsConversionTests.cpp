@@ -13,7 +13,9 @@
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "maintenance/ZqSettingsConversion.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/files/VFile.h"
+#include "platform/fundo/streams/VStream.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/resman/CPseudoResDBZq.h"
 #include "resources/resman/CPseudoResManager.h"
@@ -168,4 +170,49 @@ TEST_F(SettingsConversion, ALaterStructureGetsOnlyTheNewerReleasesDefaults)
     ASSERT_TRUE(ConvertSettings(fContainer, 22, 22, preferences.Get(), fContainer));
     ExpectGolden(*preferences, "settings-v22.xml");
     EXPECT_TRUE(preferences->GetValue(SettingsDatabaseMisc::allow_json_dates));
+}
+
+// The web servers of a version 18 structure: ticks to minutes and bytes to kilobytes toward zero,
+// the remote server's remove-slash setting read from the local one's resource, the listening
+// address, the default virtual hosts, a web service name and the comment template.
+TEST_F(SettingsConversion, TheWebServersOfAVersion18StructureReachBothKeySets)
+{
+    PutLong("tim!", -1, 3599);
+    PutLong("tim!", -101, 18000);
+    PutLong("wpgc", -1, -2047);
+    PutLong("wsla", -1, 1);
+    PutLong("webl", -1, sLONG(0xC0A80001u));
+    PutLong("wcpt", -101, 8081);
+    Put("SOse", -1, {6, 'O', 'r', 'd', 'e', 'r', 's'});
+    const std::u16string comment = u"By {user}";
+    std::vector<uint8_t> template_(12 + comment.size() * 2, 0);
+    const sLONG bytes = sLONG(comment.size() * 2);
+    std::memcpy(&template_[8], &bytes, 4);
+    std::memcpy(&template_[12], comment.data(), comment.size() * 2);
+    Put("EHHI", -2, template_);
+    PutLong("EHRT", -1, 1);
+    // Virtual hosts: a plain folder name for the stand-alone server, a path with a colon for the
+    // remote one.
+    auto hosts = [this](sLONG inID, const char* inFolder) {
+        VRefPtr<VValueBag> bag(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+        for (const char* name : {"Other", "Default"}) {
+            VRefPtr<VValueBag> host(new VValueBag, VRefPtr<VValueBag>::AdoptTag{});
+            host->SetString(StPackedDictionaryKey("DisplayName"), VString(name));
+            host->SetString(StPackedDictionaryKey("WebFolder"), VString(inFolder));
+            host->SetString(StPackedDictionaryKey("IndexFile"), VString("home.html"));
+            bag->AddElement(StPackedDictionaryKey("WebVirtualHost"), host.Get());
+        }
+        VPtrStream stream;
+        ASSERT_EQ(stream.OpenWriting(), VE_OK);
+        ASSERT_EQ(bag->WriteToStream(&stream), VE_OK);
+        stream.CloseWriting();
+        const auto* data = static_cast<const uint8_t*>(stream.GetDataPtr());
+        Put("vhos", inID, std::vector<uint8_t>(data, data + stream.GetDataSize()));
+    };
+    hosts(1, "Pages");
+    hosts(101, "Disk:Web");
+
+    VRefPtr<VPreferences> preferences(VPreferences::Create(), VRefPtr<VPreferences>::AdoptTag{});
+    ASSERT_TRUE(ConvertSettings(fContainer, 18, 18, preferences.Get(), fContainer));
+    ExpectGolden(*preferences, "settings-v18-web.xml");
 }
