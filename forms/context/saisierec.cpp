@@ -460,10 +460,53 @@ const VZqFormDescription::Object* saisierec::FindObjectAt(qov::Real x, qov::Real
         return nullptr;
     const std::vector<VZqFormDescription::Object>& objects = GetDescription()->GetObjects();
     // The last object drawn is the one on top.
-    for (auto object = objects.rbegin(); object != objects.rend(); ++object)
-        if (x >= object->fLeft && x < object->fRight && y >= object->fTop && y < object->fBottom)
+    for (auto object = objects.rbegin(); object != objects.rend(); ++object) {
+        const qov::VRect rect = GetObjectRect(*object);
+        if (x >= rect.GetX() && x < rect.GetX() + rect.GetWidth() && y >= rect.GetY() && y < rect.GetY() + rect.GetHeight())
             return &*object;
+    }
     return nullptr;
+}
+
+qov::VRect saisierec::GetObjectRect(const VZqFormDescription::Object& object) const
+{
+    const auto moved = fObjectRects.find(&object);
+    const std::array<int32_t, 4> edges = moved != fObjectRects.end()
+                                                 ? moved->second
+                                                 : std::array<int32_t, 4>{object.fLeft, object.fTop, object.fRight, object.fBottom};
+    return qov::VRect(edges[0], edges[1], edges[2] - edges[0], edges[3] - edges[1]);
+}
+
+void saisierec::ResizeObjects(int32_t dx, int32_t dy)
+{
+    const VZqFormDescription* description = GetDescription();
+    if (description == nullptr)
+        return;
+    if (description->IsFixedWidth())
+        dx = 0;
+    if (description->IsFixedHeight())
+        dy = 0;
+    if (dx == 0 && dy == 0)
+        return;
+    for (const VZqFormDescription::Object& object : description->GetObjects()) {
+        if (object.fResize == 0)
+            continue;
+        auto [entry, added] = fObjectRects.emplace(
+                &object, std::array<int32_t, 4>{object.fLeft, object.fTop, object.fRight, object.fBottom});
+        std::array<int32_t, 4>& edges = entry->second;
+        if (object.fResize & VZqFormDescription::kMoveX) {
+            edges[0] += dx;
+            edges[2] += dx;
+        } else if (object.fResize & VZqFormDescription::kGrowX) {
+            edges[2] = std::max(edges[0], edges[2] + dx);
+        }
+        if (object.fResize & VZqFormDescription::kMoveY) {
+            edges[1] += dy;
+            edges[3] += dy;
+        } else if (object.fResize & VZqFormDescription::kGrowY) {
+            edges[3] = std::max(edges[1], edges[3] + dy);
+        }
+    }
 }
 
 bool saisierec::HandleEvent(const VFormEvent& event)
@@ -606,7 +649,7 @@ void saisierec::Reaffecte()
             continue;
         shown->second = text;
         fWindow->SetContentValue(object.fVariable, text);
-        fWindow->InvalRect(qov::VRect(object.fLeft, object.fTop, object.fRight - object.fLeft, object.fBottom - object.fTop));
+        fWindow->InvalRect(GetObjectRect(object));
     }
 }
 
@@ -914,6 +957,8 @@ void drivesaisie_apresgrow(saisierec* form, bool runCycle)
     if (width == 0 && height == 0)
         return;
     if (width != form->fFormWidth || height != form->fFormHeight) {
+        if (form->fFormWidth >= 0 && form->fFormHeight >= 0)
+            form->ResizeObjects(width - form->fFormWidth, height - form->fFormHeight);
         form->fFormWidth = width;
         form->fFormHeight = height;
         window->InvalAll();

@@ -7,6 +7,7 @@
 // internal dialog records that drive a form implement IZqDialRecord.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <list>
@@ -198,6 +199,12 @@ public:
     bool HandleEvent(const VFormEvent& event);
     // The object of the form under a point of the window, null when none.
     const VZqFormDescription::Object* FindObjectAt(qov::Real x, qov::Real y) const;
+    // Where an object of the form stands now in the window: its description's rectangle, moved and
+    // grown as the window's size changed.
+    qov::VRect GetObjectRect(const VZqFormDescription::Object& object) const;
+    // The window's size changed by (dx, dy): the objects that follow it move or grow, in the
+    // directions the form may be resized in.
+    void ResizeObjects(int32_t dx, int32_t dy);
     // The object that takes the focus once the running cycle ends (page 0: the current page).
     void SetObjectToGo(const qov::VString& objectName, int32_t page);
     const VZqFormDescription::Object* GetFocusedObject() const { return fFocusedObject; }
@@ -320,6 +327,8 @@ private:
     uint32_t fLastMouseDownTime = 0;
     std::map<std::u16string, qov::VString> fShownValues;   // by variable
     qov::VRegion fDrawnRegion;
+    // The objects moved or grown since the form opened: left, top, right, bottom.
+    std::map<const VZqFormDescription::Object*, std::array<int32_t, 4>> fObjectRects;
 };
 
 // The shortest wait the forms of the current process allow: 6 ticks without forms, else the

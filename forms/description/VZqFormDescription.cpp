@@ -153,6 +153,11 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
                 object.fAction = kCancel;
             object.fDefault = entry->GetProperty(VString("default")).GetBool();
             entry->GetPropertyAsString(VString("method"), object.fMethod);
+            VString sizing;
+            if (entry->GetPropertyAsString(VString("sizingX"), sizing))
+                object.fResize |= sizing.EqualToString(VString("move")) ? kMoveX : sizing.EqualToString(VString("grow")) ? kGrowX : 0;
+            if (entry->GetPropertyAsString(VString("sizingY"), sizing))
+                object.fResize |= sizing.EqualToString(VString("move")) ? kMoveY : sizing.EqualToString(VString("grow")) ? kGrowY : 0;
             GetScriptFlags(*entry, object.fEvents);
             VJSONValue rect = entry->GetProperty(VString("rect"));
             if (VJSONArray* edges = rect.GetArray()) {

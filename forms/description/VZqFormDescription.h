@@ -13,7 +13,8 @@
 //   "memorizeGeometry", "textured", "toolbarButton" (booleans); "geometryStamp" (32-bit);
 //   "formType" (1 a detail form, the default; 2 a list form); "headerMarker" and "detailMarker"
 //   (positions in points of the list form's header and detail areas).
-// An object's "rect" is [left, top, right, bottom] in the form's coordinates.
+// An object's "rect" is [left, top, right, bottom] in the form's coordinates; "sizingX" ("move" or
+// "grow") and "sizingY" say how it follows its window's size changes.
 //
 // Methods: the form and each object may name a project method in "method" and the events it
 // receives in "events", an array of event names ("onLoad", "onClick" ...) and numbers (1 to 59);
@@ -38,6 +39,7 @@ class VJSONObject;
 class VZqFormDescription : public qov::VObject, public qov::IRefCountable {
 public:
     enum EAction { kNoAction = 0, kAccept = 1, kCancel = 2 };
+    enum : uint8_t { kMoveX = 1, kGrowX = 2, kMoveY = 4, kGrowY = 8 };
 
     // A set of form events: bit n stands for event n (1 to 59).
     using EventSet = uint64_t;
@@ -52,6 +54,8 @@ public:
         EAction fAction = kNoAction;
         bool fDefault = false;
         int32_t fLeft = 0, fTop = 0, fRight = 0, fBottom = 0;
+        // How the object follows a size change of its window: kMoveX/kGrowX, kMoveY/kGrowY.
+        uint8_t fResize = 0;
         qov::VString fMethod;   // the project method the object runs, empty for none
         EventSet fEvents = 0;
     };

@@ -544,3 +544,36 @@ TEST_F(Saisierec, AnUpdateDrawsTheWindowsPendingRegion)
     EXPECT_FALSE(form->GetDrawnRegion().Intersects(qov::VRect(60, 40, 10, 10)));
     EXPECT_TRUE(form->GetWindow()->GetInvalidRegion().IsEmpty());
 }
+
+TEST_F(Saisierec, ObjectsFollowTheWindowsSizeAsTheirSizingSays)
+{
+    const char* json = R"({"name": "Sizes", "windowSizingY": "fixed", "objects": [
+      {"name": "fixed", "kind": "text", "rect": [10, 10, 50, 30]},
+      {"name": "moves", "kind": "button", "sizingX": "move", "sizingY": "move", "rect": [100, 10, 150, 30]},
+      {"name": "grows", "kind": "input", "sizingX": "grow", "sizingY": "grow", "rect": [10, 40, 150, 60]}]})";
+    qov::VRefPtr<VZqFormDescription> sizes(VZqFormDescription::FromJSON(VString(json)),
+                                           qov::VRefPtr<VZqFormDescription>::AdoptTag{});
+    ASSERT_TRUE(sizes);
+    auto* form = new saisierec(static_cast<VZqDatabase*>(nullptr), nullptr, nullptr);
+    form->LoadDetachedForm(sizes.Get());
+    form->SetWindow(qov::VWindowMgr::CreateWindow(qov::WC_Document, 0, qov::VRect(100, 50, 200, 100)));
+    ASSERT_TRUE(form->Open(false));
+    qov::VWindowMgr::ResizeWindowTo(form->GetWindow(), 230, 120);
+    drivesaisie_apresgrow(form, true);
+    auto rect = [&](const char* name) {
+        const qov::VRect r = form->GetObjectRect(*sizes->FindObject(VString(name)));
+        return std::vector<qov::Real>{r.GetX(), r.GetY(), r.GetWidth(), r.GetHeight()};
+    };
+    // 30 points wider; the form's height is fixed, so nothing follows the 20 points of height.
+    EXPECT_EQ(rect("fixed"), (std::vector<qov::Real>{10, 10, 40, 20}));
+    EXPECT_EQ(rect("moves"), (std::vector<qov::Real>{130, 10, 50, 20}));
+    EXPECT_EQ(rect("grows"), (std::vector<qov::Real>{10, 40, 170, 20}));
+    // Clicks find the objects where they are now.
+    EXPECT_EQ(form->FindObjectAt(135, 15), sizes->FindObject(VString("moves")));
+    EXPECT_EQ(form->FindObjectAt(105, 15), nullptr);
+    // Back to the first size: everything is back in place.
+    qov::VWindowMgr::ResizeWindowTo(form->GetWindow(), 200, 100);
+    drivesaisie_apresgrow(form, true);
+    EXPECT_EQ(rect("moves"), (std::vector<qov::Real>{100, 10, 50, 20}));
+    EXPECT_EQ(rect("grows"), (std::vector<qov::Real>{10, 40, 140, 20}));
+}
