@@ -75,6 +75,18 @@ void VZqPluginList::Clear()
     fPlugins.clear();
 }
 
+int16_t VZqPluginList::CountPlugins() const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return int16_t(fPlugins.size());
+}
+
+VZqPlugin* VZqPluginList::GetNthPlugin(int16_t n) const
+{
+    std::lock_guard<std::mutex> lock(fLock);
+    return n >= 1 && size_t(n) <= fPlugins.size() ? fPlugins[size_t(n - 1)] : nullptr;
+}
+
 int16_t VZqPluginList::FindPlugin(int16_t id) const
 {
     std::lock_guard<std::mutex> lock(fLock);

@@ -109,11 +109,14 @@ private:
     qov::VFilePath fPath;
 };
 
-class VZqPluginList {
+// The databases of the program hold the list by reference (the open database, its components and
+// the program's dialogs share it); the program's own list keeps its first reference for the life
+// of the program.
+class VZqPluginList : public qov::IRefCountable {
 public:
     static VZqPluginList& Get();
     VZqPluginList() = default;
-    ~VZqPluginList();
+    ~VZqPluginList() override;
     VZqPluginList(const VZqPluginList&) = delete;
     VZqPluginList& operator=(const VZqPluginList&) = delete;
 
@@ -127,6 +130,9 @@ public:
     void Clear();
 
     int16_t FindPlugin(int16_t id) const;
+    int16_t CountPlugins() const;
+    // Plug-in n (from 1; not retained), none outside 1 to CountPlugins().
+    VZqPlugin* GetNthPlugin(int16_t n) const;
     // Names compare without regard to case; 0 when none.
     int32_t FindPluginCommandByName(const qov::VString& name) const;
     int32_t GetCommandCount() const;

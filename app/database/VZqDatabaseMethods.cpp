@@ -167,6 +167,23 @@ const std::vector<Handle>* VZqDatabaseMethods::FindMethod(const qov::VString& na
     return &(fLines[key] = std::move(lines));
 }
 
+VMethodInfo_resource* VZqDatabaseMethods::RetainSharedMethodInfo(const qov::VString& name)
+{
+    VMethodInfo_resource* info = RetainRunnableMethodInfo(name);
+    if (info != nullptr && (!info->IsShared() || info->IsTrashed()))
+        qov::ReleaseRefCountable(&info);
+    return info;
+}
+
+const std::vector<Handle>* VZqDatabaseMethods::FindSharedMethod(const qov::VString& name)
+{
+    VMethodInfo_resource* info = RetainSharedMethodInfo(name);
+    if (info == nullptr)
+        return nullptr;
+    info->Release();
+    return FindMethod(name);
+}
+
 const std::vector<Handle>* VZqDatabaseMethods::FindTrigger(int32_t id)
 {
     if (const auto found = fTriggerLines.find(id); found != fTriggerLines.end())

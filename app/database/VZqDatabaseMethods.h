@@ -37,6 +37,10 @@ public:
 
     // The lines of a method by name, read from its tokens once and kept while the database is open.
     const std::vector<Handle>* FindMethod(const qov::VString& name) override;
+    // The same, only for a method marked as shared with the host and the components.
+    const std::vector<Handle>* FindSharedMethod(const qov::VString& name) override;
+    // The method of that name when it is marked as shared (a reference the caller releases).
+    VMethodInfo_resource* RetainSharedMethodInfo(const qov::VString& name);
     // The lines of a trigger by its method id, read once the same way; none when they cannot be read.
     const std::vector<Handle>* FindTrigger(int32_t id);
 

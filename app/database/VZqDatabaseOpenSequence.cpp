@@ -350,7 +350,7 @@ bool VZqDatabase_application::_Init_PostDataOpened()
     _Init_Menus();
     // Choice lists that cannot be made do not stop this opening.
     _Init_ChoiceLists();
-    if (!_Init_Components())
+    if (!_Init_LoadPlugins() || !_Init_Components())
         return false;
     // The first process gets its contexts in the database now; opened from no process (the tools,
     // a test), the process that first runs a method gets them.
@@ -1054,11 +1054,22 @@ bool VZqDatabase_application::_Init_LanguageRuntime(bool compiled)
     return true;
 }
 
+bool VZqDatabase_application::_Init_LoadPlugins()
+{
+    SetPluginList(&VZqPluginList::Get());
+    if (VZqDatabase_dialzq* dialogs = VZqDatabase_dialzq::Get()) {
+        dialogs->SetPluginList(GetPluginList());
+        for (int32_t index = dialogs->CountComponents(); index >= 1; --index)
+            static_cast<VZqDatabase_application*>(dialogs->GetComponent(index))->SetPluginList(GetPluginList());
+    }
+    return true;
+}
+
 bool VZqDatabase_application::_Init_Components()
 {
     _LoadComponents(kZqFolder_InternalUserComponents);
     _LoadComponents(kZqFolder_ApplicationComponents);
-    return true;
+    return LinkComponents(fRoot, this, fComponents);
 }
 
 void VZqDatabase_application::_Init_Late(bool)

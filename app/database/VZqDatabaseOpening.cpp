@@ -523,12 +523,43 @@ bool VZqDatabase_application::LoadOneComponent(const ComponentHost& host, KindZq
         ThrowErrorAndReleaseNoDisplay(error);
         return false;
     }
+    // It reaches the plug-ins its host reaches.
+    if (auto* plugins = host.fDatabase != nullptr ? static_cast<ZqDatabasePlugins*>(host.fDatabase)
+                                                  : dynamic_cast<ZqDatabasePlugins*>(host.fOther))
+        component->SetPluginList(plugins->GetPluginList());
     host.fComponents->push_back({component, kind});
+    // Names found before may now lead to its shared methods.
+    IDBMethodResolver::MethodsChanged();
     return true;
+}
+
+bool VZqDatabase_application::LinkComponents(VDBLanguageRoot* hostRoot, VZqDatabase* host,
+                                             const std::vector<Component>& components)
+{
+    if (hostRoot == nullptr || !hostRoot->LinkComponents(host))
+        return false;
+    for (const Component& component : components) {
+        VZqDatabase_application* database = component.fDatabase;
+        if (database->GetLanguageRoot() == nullptr && !database->_Init_LanguageRuntime())
+            return false;
+        if (!database->GetLanguageRoot()->LinkComponents(database))
+            return false;
+    }
+    return true;
+}
+
+void VZqDatabase_application::ReleasePlugins(const std::vector<Component>& components, ZqDatabasePlugins& host)
+{
+    for (auto component = components.rbegin(); component != components.rend(); ++component)
+        component->fDatabase->ReleasePlugins();
+    host.SetPluginList(nullptr);
 }
 
 void VZqDatabase_application::_UnloadComponents()
 {
+    // What was found in them by name is not kept.
+    if (!fComponents.empty())
+        IDBMethodResolver::MethodsChanged();
     for (Component& component : fComponents)
         component.fDatabase->Release();
     fComponents.clear();

@@ -462,7 +462,19 @@ bool VZqDatabase_application::HasProjectMethod(const qov::VString& name)
 
 VMethodInfo_resource* VZqDatabase_application::RetainRunnableMethodInfo(const qov::VString& name)
 {
-    return fMethods != nullptr ? fMethods->RetainRunnableMethodInfo(name) : nullptr;
+    if (VMethodInfo_resource* own = fMethods != nullptr ? fMethods->RetainRunnableMethodInfo(name) : nullptr)
+        return own;
+    // A component runs what its host shares, then what the host's components share; a host what
+    // its components share. The first in load order answers.
+    VZqDatabase_application* host = fHost != nullptr ? fHost : this;
+    if (host != this && host->fMethods != nullptr)
+        if (VMethodInfo_resource* shared = host->fMethods->RetainSharedMethodInfo(name))
+            return shared;
+    for (const Component& component : host->fComponents)
+        if (component.fDatabase != this && component.fDatabase->fMethods != nullptr)
+            if (VMethodInfo_resource* shared = component.fDatabase->fMethods->RetainSharedMethodInfo(name))
+                return shared;
+    return nullptr;
 }
 
 VZqTokens* VZqDatabase_application::LoadTokens(int32_t id, int16_t* error)
@@ -654,15 +666,18 @@ int16_t VZqDatabase_application::ExecuteRunnableProjectMethod(VDBLanguageContext
 {
     if (context == nullptr)
         return 0;
-    // The method is looked up once: its lines found here are the ones run.
-    const std::vector<Handle>* lines = fRoot != nullptr ? fRoot->FindProjectMethod(name) : nullptr;
-    if (lines == nullptr) {
+    // The method is looked up once: its lines found here are the ones run, in the context of the
+    // database that holds them (a component's shared method runs in the component's).
+    int32_t index = -1;
+    const std::vector<Handle>* lines = fRoot != nullptr ? context->FindCalledMethod(name, index) : nullptr;
+    VDBLanguageContext* runIn = lines != nullptr ? context->GetCalledMethodContext(index) : nullptr;
+    if (runIn == nullptr) {
         // Message 63 of the language's error list names the method.
         ThrowErrorZq(context->GetCurrentBlock(), kErrMethodNotFound, 91, 63, name);
         context->SetError(kErrMethodNotFound);
         return kErrMethodNotFound;
     }
-    return context->ExecuteProjectMethod(lines, name, count, params);
+    return runIn->ExecuteProjectMethod(lines, name, count, params);
 }
 
 int16_t VZqDatabase_application::ExecuteDatabaseMethod(VDBLanguageContext* context, int16_t index, int32_t count,

@@ -31,6 +31,7 @@
 
 #include "app/files/IZqFolderDatabase.h"
 #include "app/files/ZqFolders.h"
+#include "app/database/ZqDatabasePlugins.h"
 #include "app/database/ZqStructureChecks.h"
 #include "dbbinding/structure/Forward.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -149,7 +150,7 @@ VZqConstantList* CreateZqConstantList(VZqLocalizationManager* texts, VResourceCh
 void ReplaceRegisteredZqConstants(VZqConstantList*& ioList, VZqConstantList* newList);
 
 class VZqDatabase_application : public VZqDatabase, public IZqPointerStructure, public IZqFolderDatabase,
-                                public IZqFormatSource {
+                                public IZqFormatSource, public ZqDatabasePlugins {
 public:
     // Opens a structure file and its data file for writing; without a data file, the structure
     // alone, read-only (its tables have no records). Null, with the error, when a file cannot be
@@ -414,7 +415,13 @@ public:
     // for the host as _LoadOneComponent does; nothing for a missing folder.
     static void LoadComponentsOfFolder(const ComponentHost& host, KindZqFolder kind, const qov::VFolder* folder);
     static bool LoadOneComponent(const ComponentHost& host, KindZqFolder kind, qov::VFile* file);
+    // Links the loaded components to the host's language root, then to each component's own, in
+    // load order; stops at the first that fails. True when every link holds.
+    static bool LinkComponents(VDBLanguageRoot* hostRoot, VZqDatabase* host, const std::vector<Component>& components);
     void _UnloadComponents();
+    // Lets go of the plug-in lists of the components, the last first, then of its own.
+    void ReleasePlugins() { ReleasePlugins(fComponents, *this); }
+    static void ReleasePlugins(const std::vector<Component>& components, ZqDatabasePlugins& host);
     int32_t CountComponents() const override { return int32_t(fComponents.size()); }
     // The component at index 1 to count (not retained), and the folder kind it came from.
     VZqDatabase_application* GetComponent(int32_t index) const override;
@@ -549,13 +556,16 @@ public:
     VDBLanguageContext* GetProcessLanguageContext() const override;
     // The language context of a process in this database (a new reference), null when it has none.
     VDBLanguageContext* RetainTaskLanguageContext(const VZqTask* task) const;
-    // Whether the structure's method list has a method of that name the process may run.
+    // Whether the database has a method of that name the process may run (its own or one shared
+    // with it, as RetainRunnableMethodInfo finds).
     bool HasProjectMethod(const qov::VString& name) override;
     // Lets go of a process's language context (called by the process before it ends).
     void DeInit_LanguageContexts(VZqTask* task);
 
     // --- Project methods, kept in the structure's resources (none without a structure file).
-    // The method a process may run by that name (a reference the caller releases), none when none.
+    // The method a process may run by that name (a reference the caller releases), none when none:
+    // the database's own; else, for a component, one its host shares, then one another component
+    // of the host shares; for a host, one its components share, in load order.
     VMethodInfo_resource* RetainRunnableMethodInfo(const qov::VString& name);
     // The tokens of the method of that id (the caller releases them); error 0, -5 when they
     // cannot be read, -1 when stored in the other byte order.
@@ -631,7 +641,8 @@ public:
     void _RemoveTriggerCaller();
 
     // --- Methods
-    // Runs a project method in the context; a method that is not there raises -10508 (message 63,
+    // Runs a project method in the context (a method a component or the host shares runs in that
+    // database's context of the process); a method that is not there raises -10508 (message 63,
     // with its name), which is also the result.
     int16_t ExecuteRunnableProjectMethod(VDBLanguageContext* context, const qov::VString& name, int32_t count,
                                          champvar* params);
@@ -726,6 +737,9 @@ protected:
     // A server's database: connects to the server of the startup parameters.
     bool _OpenDBZq_remote();
     bool _Init_LanguageRuntime(bool compiled);
+    // The plug-ins are those registered with the program (in-process): the database holds that
+    // list and gives it to the program's dialogs and to their components, the last first.
+    bool _Init_LoadPlugins();
     bool _Init_Components();
     // The menu bars of the structure; one without any gets the default bar (File, Edit, Mode).
     bool _Init_Menus();

@@ -147,17 +147,20 @@ bool VZqDatabase_dialzq::_Open()
     // The program's own constants come with its dialogs: those of its texts and resources.
     if (!IsDialZqForPlugin())
         _Init_Constants();
-    _Init_Components();
-    return true;
+    // With a database open, its plug-ins are those of the dialogs.
+    if (auto* open = dynamic_cast<VZqDatabase_application*>(VZqDatabase::GetApplicationDatabase()))
+        SetPluginList(open->GetPluginList());
+    return _Init_Components();
 }
 
-void VZqDatabase_dialzq::_Init_Components()
+bool VZqDatabase_dialzq::_Init_Components()
 {
     VRefPtr<VFolder> folder(RetainZqFolder(kZqFolder_InternalComponents, false, this), VRefPtr<VFolder>::AdoptTag{});
     VZqDatabase_application::ComponentHost host;
     host.fOther = this;
     host.fComponents = &fComponents;
     VZqDatabase_application::LoadComponentsOfFolder(host, kZqFolder_InternalComponents, folder.Get());
+    return VZqDatabase_application::LinkComponents(fRoot, this, fComponents);
 }
 
 VZqDatabase* VZqDatabase_dialzq::GetComponent(int32_t inIndex) const

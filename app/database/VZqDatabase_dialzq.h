@@ -21,6 +21,7 @@
 #include <memory>
 
 #include "app/database/VZqDatabase_application.h"
+#include "app/database/ZqDatabasePlugins.h"
 #include "app/files/IZqFolderDatabase.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
@@ -51,7 +52,8 @@ class VPreferences;
 // A database without engine, tables or files: its processes get language contexts of its own
 // root, in which its forms' methods run. To the folder service it is its own host, without files;
 // its project method list (the resource chain's, or an empty one) is never edited.
-class VZqDatabase_dialzq : public VZqDatabaseWithoutEngine, public IZqFolderDatabase, public IMethodListDatabase {
+class VZqDatabase_dialzq : public VZqDatabaseWithoutEngine, public IZqFolderDatabase, public IMethodListDatabase,
+                           public ZqDatabasePlugins {
 public:
     static constexpr size_t kFormsListHeaderSize = 12;
     static constexpr size_t kFormsListEntrySize = 282;
@@ -89,8 +91,9 @@ public:
     void _Init_Constants();
     // The components of its "Internal Components" folder (the program's, or that of a plug-in's
     // bundle), loaded as an open database loads its own: a name met twice is refused with error
-    // 11 of 'zqcm', one that does not open raises -10510. Never fails.
-    void _Init_Components();
+    // 11 of 'zqcm', one that does not open raises -10510; then links them to its language root
+    // and each one's. False when a link fails.
+    bool _Init_Components();
     // A plug-in's dialogs take texts as the plug-in does; the program's own are Unicode.
     bool WithUnicodeLanguage() const override { return fUnicodeMode; }
     qov::VPreferences* GetSettings() const { return fSettings; }
@@ -193,6 +196,8 @@ public:
     VDBLanguageContext* CreateComponentLanguageContext(int32_t inIndex, VDBBaseContext* inBase,
                                                        VDBLanguageContext* inParent) override;
     IMethodListDatabase* GetNthComponent(qov::sLONG inIndex) override;
+    // Lets go of the plug-in lists of the components, the last first, then of its own.
+    void ReleasePlugins() { VZqDatabase_application::ReleasePlugins(fComponents, *this); }
     IMethodListDatabase* GetHostDatabase() override { return this; }
     bool IsObjectVisible(qov::OsType, qov::sLONG, qov::sLONG, const void*) override { return true; }
     qov::sLONG GetCodepassModifpass(qov::sLONG inID) override { return inID; }

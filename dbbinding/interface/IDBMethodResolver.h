@@ -20,6 +20,9 @@ public:
     virtual ~IDBMethodResolver() { MethodsChanged(); }
     // The lines of the method, none when the resolver does not know it.
     virtual const std::vector<Handle>* FindMethod(const qov::VString& name) = 0;
+    // The lines of the method when it is one the database shares with its host and components
+    // (the others stay hidden from them); none otherwise.
+    virtual const std::vector<Handle>* FindSharedMethod(const qov::VString& /*name*/) { return nullptr; }
 
     // The change stamp of the project methods of every database of the program. It moves whenever
     // a root or a resolver adds, replaces, drops or renames a method, or lets go of lines it gave

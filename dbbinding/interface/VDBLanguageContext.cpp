@@ -4,6 +4,7 @@
 #include "app/tasks/VZqTask.h"
 #include "compiler/VDebugLogger.h"
 #include "compiler/VDebugger.h"
+#include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/IZqHTTPResponse.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -255,6 +256,8 @@ bool VDBLanguageContext::CreateComponentsLanguageContexts()
             return false;
         top->fComponentContexts[size_t(index)] = component;
     }
+    // What call sites found by name before the process had these contexts is found again.
+    IDBMethodResolver::MethodsChanged();
     bool linked = true;
     for (VDBLanguageContext* context : top->fComponentContexts) {
         linked = context->LinkComponents(fDatabase, top->fComponentContexts);
@@ -274,6 +277,8 @@ void VDBLanguageContext::ReleaseComponentContexts()
 {
     std::vector<VDBLanguageContext*> contexts;
     contexts.swap(GetParentOwner()->fComponentContexts);
+    if (contexts.size() > 1)
+        IDBMethodResolver::MethodsChanged();
     for (size_t index = 1; index < contexts.size(); ++index)
         qov::ReleaseRefCountable(&contexts[index]);
 }
@@ -291,6 +296,34 @@ VDBLanguageContext* VDBLanguageContext::GetLanguageContextForDatabase(const VZqD
 bool VDBLanguageContext::LinkComponents(VZqDatabase* /*database*/, const std::vector<VDBLanguageContext*>& /*contexts*/)
 {
     return true;
+}
+
+const std::vector<Handle>* VDBLanguageContext::FindCalledMethod(const qov::VString& name, int32_t& outIndex)
+{
+    outIndex = -1;
+    VDBLanguageRoot* root = GetRoot();
+    if (root == nullptr)
+        return nullptr;
+    if (const std::vector<Handle>* lines = root->FindProjectMethod(name))
+        return lines;
+    // The host first, then the components. The caller's own database is among them; it shares
+    // nothing it does not hold itself, so asking it again finds nothing new.
+    const auto& contexts = GetParentOwner()->fComponentContexts;
+    for (size_t index = 0; index < contexts.size(); ++index) {
+        VDBLanguageRoot* other = contexts[index] != nullptr ? contexts[index]->GetRoot() : nullptr;
+        if (other == nullptr || other == root)
+            continue;
+        if (const std::vector<Handle>* lines = other->FindSharedProjectMethod(name)) {
+            outIndex = int32_t(index);
+            return lines;
+        }
+    }
+    return nullptr;
+}
+
+VDBLanguageContext* VDBLanguageContext::GetCalledMethodContext(int32_t index)
+{
+    return index < 0 ? this : GetComponentContext(index);
 }
 
 namespace {

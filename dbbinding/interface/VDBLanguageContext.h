@@ -152,6 +152,14 @@ public:
     // This process's context for a database: this one, one of its components', or none.
     VDBLanguageContext* GetLanguageContextForDatabase(const VZqDatabase* database);
     virtual bool LinkComponents(VZqDatabase* database, const std::vector<VDBLanguageContext*>& contexts);
+    // The project method a method of this context calls by name: the database's own; else one the
+    // host of the process shares (index 0); else the first one a component of the process shares,
+    // in load order (index: the component's number). Index -1 for the database's own. None when
+    // no database of the process answers; methods not shared stay hidden from the others.
+    const std::vector<Handle>* FindCalledMethod(const qov::VString& name, int32_t& outIndex);
+    // The context a method that FindCalledMethod found with index runs in (not retained): this
+    // one for -1, else the process's context of that index; none when the process has none.
+    VDBLanguageContext* GetCalledMethodContext(int32_t index);
 
     // --- Variable names as they travel in streams and pointers (names are length-prefixed, at
     // most 255 bytes). Resolve copies the name, at most capacity - 1 characters. Flatten writes the

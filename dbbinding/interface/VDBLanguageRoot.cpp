@@ -208,3 +208,15 @@ void VDBLanguageRoot::SetMethodResolver(IDBMethodResolver* resolver)
     fResolver = resolver;
     IDBMethodResolver::MethodsChanged();
 }
+
+const std::vector<Handle>* VDBLanguageRoot::FindSharedProjectMethod(const qov::VString& name) const
+{
+    IDBMethodResolver* resolver = GetMethodResolver();
+    return resolver != nullptr ? resolver->FindSharedMethod(name) : nullptr;
+}
+
+bool VDBLanguageRoot::LinkComponents(VZqDatabase* /*database*/)
+{
+    IDBMethodResolver::MethodsChanged();
+    return true;
+}

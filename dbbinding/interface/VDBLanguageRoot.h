@@ -19,6 +19,7 @@ class VZqVariables;
 class IDBMethodResolver;
 class VDBLanguageContext;
 class VDBBaseContext;
+class VZqDatabase;
 namespace qov {
 class VIntlMgr;
 }
@@ -109,6 +110,13 @@ public:
     // The resolver asked for methods the root does not hold (not owned; none to stop asking).
     virtual void SetMethodResolver(IDBMethodResolver* resolver);
     virtual IDBMethodResolver* GetMethodResolver() const { return fResolver; }
+    // A method of the database its host and components may call: only the resolver's shared ones
+    // (methods the root holds itself are the program's own and shared with none).
+    const std::vector<Handle>* FindSharedProjectMethod(const qov::VString& name) const;
+    // Links the code of the database's components to the root once they are loaded. Methods run
+    // as lines are found by name at the call, so there is nothing to bind here; what callers kept
+    // of names found before is found again.
+    virtual bool LinkComponents(VZqDatabase* database);
 
     // The kind's context (a new reference), none when it cannot make one. A wrapping root makes
     // the contexts it wraps through this, without CreateContext's settings.

@@ -58,7 +58,8 @@ void VDBLanguageContext_interpreted::SetErrorVariable(int16_t code)
     value.typ = kCV_LongInt;
     value.flags = 0;
     value.longint = code;
-    SetVariable(1, kErrorName, 0, &value, kSetValueConvert);
+    // The error is the process's: its top context holds the variable.
+    GetParentOwner()->SetVariable(1, kErrorName, 0, &value, kSetValueConvert);
 }
 
 void VDBLanguageContext_interpreted::InitSystemVariables()
@@ -211,9 +212,13 @@ VZqVariables* VDBLanguageContext_interpreted::GetVariables(uint8_t scope, uint32
                     return _LocalsOf(*it);
             return nullptr;
         case 1: {
-            // The process variables are held by the interpreted context of the top context: the top
-            // context itself, or the one its mode context wraps.
-            VDBLanguageContext* holder = GetParentOwner()->GetContext_interpreted();
+            // The process variables are held by the interpreted context of the outermost owner:
+            // this context, or the one its mode context wraps. A component's context has its own,
+            // apart from its host's.
+            VDBLanguageContext* outer = this;
+            while (outer->GetOwnerContext() != nullptr)
+                outer = outer->GetOwnerContext();
+            VDBLanguageContext* holder = outer->GetContext_interpreted();
             if (holder != nullptr && holder != this)
                 return holder->GetVariables(1, stamp);
             if (fProcessVariables == nullptr)
@@ -437,11 +442,16 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
 
 int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params)
 {
-    const std::vector<Handle>* lines = GetRoot()->FindProjectMethod(name);
-    if (lines == nullptr) {
+    int32_t index = -1;
+    const std::vector<Handle>* lines = FindCalledMethod(name, index);
+    VDBLanguageContext* runIn = lines != nullptr ? GetCalledMethodContext(index) : nullptr;
+    if (runIn == nullptr) {
         ThrowErrorZq(GetCurrentBlock(), kErrMethodNotFound, name);
         return CheckErrorStack(false);
     }
+    // A method another database of the process shares runs in that database's context.
+    if (index >= 0)
+        return runIn->ExecuteProjectMethod(lines, name, count, params);
     return _Run(lines, 0, 0, count, params, &name);
 }
 

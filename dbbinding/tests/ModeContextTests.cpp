@@ -106,7 +106,7 @@ TEST_F(ModeContextTest, ContextsOfTheDatabaseAreFoundByID)
     other->Release();
 }
 
-// A component's mode context has its host's process as top: process variables are the host's.
+// A component's mode context has its host's process as top, and process variables of its own.
 TEST_F(ModeContextTest, AComponentSharesItsHostsProcess)
 {
     VDBLanguageRoot* componentRoot = VDBLanguageRoot_modeinterp::Create(true, false, fMode);
@@ -120,8 +120,9 @@ TEST_F(ModeContextTest, AComponentSharesItsHostsProcess)
     seven.real = 7;
     ASSERT_EQ(0, component->SetVariable(1, kCount, 0, &seven, 0));
     champvar read;
-    ASSERT_TRUE(fProcess->GetVariable(1, kCount, 0, read));
+    ASSERT_TRUE(component->GetVariable(1, kCount, 0, read));
     EXPECT_EQ(7.0, read.real);
+    EXPECT_FALSE(fProcess->GetVariable(1, kCount, 0, read));
     component->Release();
     componentRoot->Release();
 }

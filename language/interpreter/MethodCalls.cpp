@@ -60,29 +60,41 @@ struct KnownCallSite {
     uint32_t root = 0;
     uint64_t stamp = 0;
     const std::vector<Handle>* lines = nullptr;
+    int32_t index = -1;   // where it was found (VDBLanguageContext::FindCalledMethod)
 };
 constexpr size_t kKnownCallSites = 64;
 thread_local std::array<KnownCallSite, kKnownCallSites> gKnownCallSites;
 
-// The lines of the named method for the context, none when it has no such method.
-const std::vector<Handle>* FindCalledMethod(VDBLanguageContext* context, const qov::VString& name)
+// The lines of the named method for the context, none when it has no such method; outRunIn: the
+// context of the process they run in (a method a component or the host shares runs in its own).
+const std::vector<Handle>* FindCalledMethod(VDBLanguageContext* context, const qov::VString& name,
+                                            VDBLanguageContext*& outRunIn)
 {
+    outRunIn = nullptr;
     VDBLanguageRoot* root = context->GetRoot();
     if (root == nullptr)
         return nullptr;
     const uint64_t stamp = IDBMethodResolver::GetMethodsStamp();
     KnownCallSite& known = gKnownCallSites[(reinterpret_cast<uintptr_t>(&name) >> 4) % kKnownCallSites];
     if (known.site == &name && known.root == root->GetRootID() && known.stamp == stamp &&
-        known.name == name.View())
-        return known.lines;
-    const std::vector<Handle>* lines = root->FindProjectMethod(name);
+        known.name == name.View()) {
+        outRunIn = context->GetCalledMethodContext(known.index);
+        if (outRunIn != nullptr)
+            return known.lines;
+    }
+    int32_t index = -1;
+    const std::vector<Handle>* lines = context->FindCalledMethod(name, index);
+    outRunIn = lines != nullptr ? context->GetCalledMethodContext(index) : nullptr;
+    if (outRunIn == nullptr)
+        return nullptr;
     // Only what was found is kept: a missing method is reported by the full path each time.
-    if (lines != nullptr && IDBMethodResolver::GetMethodsStamp() == stamp) {
+    if (IDBMethodResolver::GetMethodsStamp() == stamp) {
         known.site = &name;
         known.name.assign(name.View());
         known.root = root->GetRootID();
         known.stamp = stamp;
         known.lines = lines;
+        known.index = index;
     }
     return lines;
 }
@@ -145,8 +157,9 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
         SetUndefined(params[0]);
     } else if (!failed && !HasError(link)) {
         const int32_t count = int32_t(params.size()) - 1;
-        const std::vector<Handle>* lines = FindCalledMethod(context, name);
-        code = lines != nullptr ? context->ExecuteProjectMethod(lines, name, count, params.data())
+        VDBLanguageContext* runIn = nullptr;
+        const std::vector<Handle>* lines = FindCalledMethod(context, name, runIn);
+        code = lines != nullptr ? runIn->ExecuteProjectMethod(lines, name, count, params.data())
                                 : context->ExecuteProjectMethod(name, count, params.data());
         // Errors the run left on the task's stack (deferred ones among them) are the call's.
         if (code == 0 && !qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty())
