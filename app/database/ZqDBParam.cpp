@@ -30,6 +30,7 @@
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "platform/netvo/tls/SslFramework.h"
 #include "web/VWebSettings.h"
 
 using namespace qov;
@@ -549,6 +550,18 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
             if (inSet)
                 if (auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase))
                     database->SetTimeAsMillisecondsInJSON(inValue == 1);
+            return old;
+        }
+        case 94:
+            // Read only: the TLS library's version.
+            if (ioText != nullptr)
+                *ioText = SslFramework::GetSSLVersion();
+            return 0;
+        case 105: {
+            // The lowest TLS version of the connections made from now on.
+            const sLONG old = SslFramework::GetMinTLSVersion();
+            if (inSet && SslFramework::SetMinTLSVersion(inValue) != VE_OK)
+                SetInvalid(outInvalid);
             return old;
         }
         case 20000:

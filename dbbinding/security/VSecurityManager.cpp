@@ -984,9 +984,8 @@ bool VSecurityManager::Login(VSecurityToken* inToken, eLoginSheme inScheme)
     VZqTask* current = GetCurrentZqTask();
     SetLoginToken(current, inToken);
     if (inScheme == kLoginSession) {
-        const int32_t currentNumber = current != nullptr ? current->GetNumber() : 0;
         for (const VRefPtr<VZqTask>& process : VZqTaskManager::Get()->GetTasks()) {
-            if (!process || process->GetNumber() == currentNumber)
+            if (!process || process.Get() == current)
                 continue;
             const int32_t type = process->GetType();
             if (std::find(std::begin(kFollowingProcessTypes), std::end(kFollowingProcessTypes), type) !=

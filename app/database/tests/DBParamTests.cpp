@@ -25,6 +25,7 @@
 #include "platform/fundo/files/VFile.h"
 #include "platform/fundo/intl/VTextConverters.h"
 #include "platform/markon/prefs/VPreferences.h"
+#include "platform/netvo/tls/SslFramework.h"
 #include "platform/markon/xml/VValueBagXML.h"
 #include "platform/markon/xml/VXMLParser.h"
 #include "platform/fundo/tasks/VTask.h"
@@ -359,6 +360,32 @@ TEST_F(RemoteDBParamTest, OnlyAdministratorsSetAndOnlySessionsOfTheDatabaseRead)
 }  // namespace
 
 namespace {
+
+TEST_F(DBParamTest, TheTLSLibraryVersionAndTheLowestTLSVersion)
+{
+    bool invalid = true;
+    VString text;
+    EXPECT_EQ(Get(94, &invalid, &text), 0);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(text.ToUTF8(), SslFramework::GetSSLVersion().ToUTF8());
+    EXPECT_FALSE(text.IsEmpty());
+
+    const sLONG before = Get(105, &invalid);
+    EXPECT_EQ(before, SslFramework::GetMinTLSVersion());
+    EXPECT_EQ(Set(105, SslFramework::kTLS1_2, &invalid), before);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(Get(105), SslFramework::kTLS1_2);
+    // A new context starts from it.
+    void* context = SslFramework::NewContext(false);
+    ASSERT_NE(context, nullptr);
+    EXPECT_EQ(SslFramework::GetContextMinTLSVersion(context), SslFramework::kTLS1_2);
+    SslFramework::FreeContext(context);
+    // A version the library does not know is refused and changes nothing.
+    EXPECT_EQ(Set(105, 9, &invalid), SslFramework::kTLS1_2);
+    EXPECT_TRUE(invalid);
+    EXPECT_EQ(Get(105), SslFramework::kTLS1_2);
+    SslFramework::RestoreProgramStartDefaults();
+}
 
 TEST_F(DBParamTest, SchedulerSettingsByKind)
 {

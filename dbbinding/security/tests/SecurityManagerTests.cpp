@@ -3,11 +3,14 @@
 #include "resources/resman/tests/ResmanTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <vector>
 #include <string>
 
 #include "app/tasks/VZqTask.h"
+#include "app/tasks/VZqTaskManager.h"
+#include "platform/fundo/tasks/VTask.h"
 #include "dbbinding/security/VSecurityManager.h"
 #include "maintenance/GenericDataTools.h"
 #include "platform/fundo/bags/VValueBag.h"
@@ -553,6 +556,52 @@ TEST_F(SecurityManagerTest, ALoginGivesTheProcessItsTokenAndCountsItOnTheStructu
     reopened->BaseClosed();
 }
 
+
+// A process that waits until told to end.
+struct Waiting : public VObject, public IRefCountable {
+    std::atomic<bool> fRun{true};
+};
+
+void Wait(VZqTask*, IRefCountable* inParameter)
+{
+    auto* waiting = static_cast<Waiting*>(inParameter);
+    while (waiting->fRun.load())
+        VTask::Sleep(2);
+}
+
+TEST_F(SecurityManagerTest, ASessionLoginReachesTheProcessesThatFollowTheUser)
+{
+    VRefPtr<VSecurityManager> manager = Opened();
+    const sLONG eve = manager->CreateUser(kSecurityData, VString("eve"));
+    VRefPtr<Waiting> waiting(new Waiting, false);
+    // Type 4 follows a session login; type 7 keeps its own.
+    VRefPtr<VZqTask> follower(VZqTaskManager::Get()->CreateTask(&Wait, 0, VString("follower"), 4,
+                                                               kZqTaskPreemptive | kZqTaskWaitForStart, nullptr,
+                                                               waiting.Get()),
+                              false);
+    VRefPtr<VZqTask> other(VZqTaskManager::Get()->CreateTask(&Wait, 0, VString("other"), 7,
+                                                            kZqTaskPreemptive | kZqTaskWaitForStart, nullptr,
+                                                            waiting.Get()),
+                           false);
+    ASSERT_TRUE(follower && other);
+    VRefPtr<VSecurityToken> token(manager->RetainToken(eve), false);
+    // A login for one call leaves the other processes alone.
+    ASSERT_TRUE(manager->Login(token.Get(), VSecurityManager::kLoginOneCall));
+    VRefPtr<IRefCountable> before(follower->RetainLoginToken(), false);
+    EXPECT_FALSE(before);
+    ASSERT_TRUE(manager->Login(token.Get(), VSecurityManager::kLoginSession));
+    VRefPtr<IRefCountable> followed(follower->RetainLoginToken(), false);
+    VRefPtr<IRefCountable> kept(other->RetainLoginToken(), false);
+    EXPECT_EQ(followed.Get(), static_cast<IRefCountable*>(token.Get()));
+    EXPECT_FALSE(kept);
+    // Closing logs every process out.
+    manager->BaseClosed();
+    VRefPtr<IRefCountable> after(follower->RetainLoginToken(), false);
+    EXPECT_FALSE(after);
+    waiting->fRun = false;
+    follower->GetTask()->WaitForDeath(-1);
+    other->GetTask()->WaitForDeath(-1);
+}
 
 // --- Consistency check
 
