@@ -403,9 +403,10 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
                                              int32_t count, champvar* params, const qov::VString* method)
 {
     // A method called from a method of this process runs on its caller's task and stack: the
-    // stack floor the caller's run found serves this one too.
-    const char* floor =
-        !fFrames.empty() && fFrames.back().link != nullptr ? fFrames.back().link->fStackFloor : nullptr;
+    // stack floor the caller's run found serves this one too (and only then).
+    qov::VTask* const task = qov::VTask::GetCurrent();
+    const cctLink* caller = fFrames.empty() ? nullptr : fFrames.back().link;
+    const char* floor = caller != nullptr && caller->fTask == task ? caller->fStackFloor : nullptr;
     if (GetFreeStack(floor) < kContextMethodStackGuard) {
         // The stack alert: the run is refused, never started on a stack that cannot hold it.
         ThrowErrorZq(GetCurrentBlock(), kErrStackFull);
@@ -422,6 +423,7 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
     block.SetEventCode(eventCode);
     cctLink link(this, &block, lines);
     link.fStackFloor = floor;
+    link.fTask = task;
     // A method called from a method of the same context finds it current already: the process's
     // data is only written when the current context changes.
     VDBLanguageContext* previousCurrent = GetCurrent();

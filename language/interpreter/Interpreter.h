@@ -19,6 +19,7 @@ class VZqMemberFunction;
 namespace qov {
 class VJSONObject;
 class VJSONArray;
+class VTask;
 }
 
 // The block of one method or formula run.
@@ -170,6 +171,8 @@ public:
     // are unknown: each expression asks the task then).
     VDBLanguageContext* fTop = nullptr;
     const char* fStackFloor = nullptr;
+    // The task the run runs on (its starter may know it: then the run does not ask again).
+    qov::VTask* fTask = nullptr;
     std::vector<std::array<ZqLineShape::Slot, ZqLineShape::kSlotCount>> fSlotBlocks;  // the lines' kept variables
     VZqFormulaBuilder* fSQL = nullptr;
     bool fFirstSQLLine = false;

@@ -978,7 +978,9 @@ int16_t cct_interpreted(cctLink& link)
         link.fLineNumber = 1;
         // The run stays on the task that started it: its state is read directly between lines,
         // and the context's task check runs when that task is asked to stop.
-        qov::VTask* const task = qov::VTask::GetCurrent();
+        if (link.fTask == nullptr)
+            link.fTask = qov::VTask::GetCurrent();
+        qov::VTask* const task = link.fTask;
         // The top context holds the pending error and the aborting state; it is found once.
         VDBLanguageContext* const top = context->GetParentOwner();
         link.fTop = top;
