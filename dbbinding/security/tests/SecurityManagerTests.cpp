@@ -11,7 +11,9 @@
 #include "app/tasks/VZqTask.h"
 #include "app/tasks/VZqTaskManager.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
 #include "dbbinding/security/VSecurityManager.h"
+#include "network/VZqRequest.h"
 #include "maintenance/GenericDataTools.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/streams/VStream.h"
@@ -601,6 +603,59 @@ TEST_F(SecurityManagerTest, ASessionLoginReachesTheProcessesThatFollowTheUser)
     waiting->fRun = false;
     follower->GetTask()->WaitForDeath(-1);
     other->GetTask()->WaitForDeath(-1);
+}
+
+// A client of a server over the test's structure; the requests it sends are recorded.
+class ClientDatabase : public VZqDatabaseWithoutEngine {
+public:
+    explicit ClientDatabase(CPseudoResContainer* inContainer) : fContainer(inContainer) {}
+    bool IsRemote() const override { return true; }
+    CPseudoResContainer* GetStructureResources() const override { return fContainer; }
+
+private:
+    CPseudoResContainer* fContainer;
+};
+
+class RecordingServer : public IZqServerConnection {
+public:
+    VError Send(int16_t inNumber, const void* inBody, VSize inSize, VPtrStream&) override
+    {
+        fNumbers.push_back(inNumber);
+        fLastBody.assign(static_cast<const char*>(inBody), inSize);
+        return VE_OK;
+    }
+    std::vector<int16_t> fNumbers;
+    std::string fLastBody;
+};
+
+TEST_F(SecurityManagerTest, ASessionLoginOnAClientTellsTheServerAndCountsNothingHere)
+{
+    Opened()->BaseClosed();   // the stores exist, as on the server
+    ClientDatabase client(fContainer);
+    VRefPtr<VSecurityManager> manager(new VSecurityManager(&client), false);
+    ASSERT_TRUE(manager->BaseOpened());
+    const std::string stored = Stored(0);
+    RecordingServer recorder;
+    RecordingServer* server = &recorder;
+    VZqRequest::SetProcessConnection(server);
+    struct Unset {
+        ~Unset() { VZqRequest::SetProcessConnection(nullptr); }
+    } unset;
+    VRefPtr<VSecurityToken> designer(manager->RetainToken(VSecurityManager::kDesignerID), false);
+    ASSERT_TRUE(manager->Login(designer.Get(), VSecurityManager::kLoginOneCall));
+    EXPECT_TRUE(server->fNumbers.empty());
+    ASSERT_TRUE(manager->Login(designer.Get(), VSecurityManager::kLoginSession));
+    ASSERT_EQ(server->fNumbers, std::vector<int16_t>{20});
+    // The user's name, then the stored hash (none here), as values without kind.
+    VPtrStream expected;
+    ASSERT_EQ(VE_OK, expected.OpenWriting());
+    expected.PutValue(VString("Designer"), false);
+    expected.PutValue(VString(), false);
+    expected.CloseWriting();
+    EXPECT_EQ(server->fLastBody,
+              std::string(static_cast<const char*>(expected.GetDataPtr()), expected.GetDataSize()));
+    EXPECT_EQ(Stored(0), stored);
+    manager->BaseClosed();
 }
 
 // --- Consistency check
