@@ -86,7 +86,35 @@ private:
     VDBZqTableProxy* fTable;
 };
 
+// Forms listed for conversion at the opening: a form whose stored description reads is in the
+// current layout already; one that does not read is of a layout this program cannot read.
+class VDatabaseFormConverter : public IZqFormConverter {
+public:
+    explicit VDatabaseFormConverter(VZqDatabase_application& inDatabase) : fDatabase(inDatabase) {}
+    bool ConvertForm(sLONG inFormID) override
+    {
+        VRefPtr<VFormInfo> info(fDatabase.DoRetainFormInfoByID(inFormID), VRefPtr<VFormInfo>::AdoptTag{});
+        CPseudoResContainer* container = fDatabase.GetStructureResources();
+        if (!info || container == nullptr)
+            return true;
+        VRefPtr<VZqFormDescription> description(VZqFormDescription::FromResource(*container, kStoredFormType, inFormID),
+                                                VRefPtr<VZqFormDescription>::AdoptTag{});
+        return bool(description);
+    }
+
+private:
+    VZqDatabase_application& fDatabase;
+};
+
 }  // namespace
+
+bool VZqDatabase_application::_ConvertV5Forms()
+{
+    if (fMethods == nullptr)
+        return true;
+    VDatabaseFormConverter converter(*this);
+    return VZqStoredResources(fMethods->GetResourceManager(), fMethods->GetMethodList())._ConvertV5Forms(converter);
+}
 
 VFormList_resource* VZqDatabase_application::GetTableFormList(VDBZqTableProxy* table) const
 {

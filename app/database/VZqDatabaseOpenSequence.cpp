@@ -327,6 +327,7 @@ bool VZqDatabase_application::_Open()
     }
     if (fSecurityManager != nullptr)
         fSecurityManager->UpdateVersion();
+    _ConvertV5Forms();
     _CheckRepairFormID();
     fOpeningTime.reset(new VTime(VTime::Now()));
     _ListenToSettingsChanges();

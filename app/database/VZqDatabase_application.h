@@ -601,6 +601,11 @@ public:
     // names). Runs under the design locks of every list involved; false when they are refused or
     // when no form moved.
     bool SetFormsTable(const std::vector<int32_t>& tables, const std::vector<int32_t>& formIds, int32_t targetTable);
+    // The forms an older structure lists for conversion ('FOV5'), in order: a form no list holds is
+    // passed over, one whose stored description reads is in the current layout; the first that
+    // does not read stops the conversion and stays listed with those after it. True when none is
+    // left.
+    bool _ConvertV5Forms();
 
     // --- The code as code descriptors name it (forms and triggers: none yet)
     // The structure's identifier; empty without a structure.

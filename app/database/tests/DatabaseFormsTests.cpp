@@ -24,6 +24,7 @@
 #include "language/text/LegacyInterface.h"
 #include "platform/dbzq/CDBZqManager.h"
 #include "platform/fenestra/VWindowMgr.h"
+#include "platform/fundo/values/VBlob.h"
 #include "resources/resman/CPseudoResContainer.h"
 #include "resources/resman/CPseudoResManager.h"
 
@@ -223,4 +224,33 @@ TEST_F(DatabaseForms, MovedFormsKeepTheirEntriesAndANameTheTargetHasStays)
     VRefPtr<VFormInfo> moved(fDatabase->DoRetainFormInfoByID(101), VRefPtr<VFormInfo>::AdoptTag{});
     ASSERT_TRUE(moved);
     EXPECT_EQ(moved->GetTableNumber(), 2);
+}
+
+// Forms an older structure lists for conversion are looked at when the database opens: forms in
+// the current layout and ids no list holds pass, the first form that does not read stays listed
+// with those after it, until it reads.
+TEST_F(DatabaseForms, TheFormsListedForConversionAreTakenUpAtOpening)
+{
+    constexpr OsType kToConvert = FourCC("FOV5");
+    AddForm(TableList(1), "Current", 101, 0);
+    AddForm(TableList(1), "Legacy", 102, 0);
+    ASSERT_EQ(Resources()->AddResData("FORM\0\0\0\0", 8, kForm, 102, nullptr, nullptr, true), 0);
+    const sLONG listed[] = {101, 999, 102, 101};
+    ASSERT_EQ(Resources()->AddResData(listed, sizeof listed, kToConvert, 1, nullptr, nullptr, true), 0);
+    auto stillListed = [this] {
+        std::vector<sLONG> ids;
+        VBlobWithPtr blob;
+        if (Resources()->GetResBlob(kToConvert, 1, true, blob, nullptr) == 0)
+            ids.assign(static_cast<const sLONG*>(blob.GetDataPtr()),
+                       static_cast<const sLONG*>(blob.GetDataPtr()) + blob.GetSize() / sizeof(sLONG));
+        return ids;
+    };
+    Reopen();
+    EXPECT_EQ(stillListed(), (std::vector<sLONG>{102, 101}));
+
+    const std::string json = "{\"name\": \"Legacy\", \"objects\": []}";
+    ASSERT_EQ(Resources()->AddResData(json.data(), sLONG(json.size()), kForm, 102, nullptr, nullptr, true), 0);
+    Reopen();
+    EXPECT_TRUE(stillListed().empty());
+    EXPECT_FALSE(Stored(kToConvert, 1));
 }
