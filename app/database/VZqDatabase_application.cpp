@@ -454,7 +454,7 @@ bool VZqDatabase_application::_Init_LanguageRuntime()
 
 bool VZqDatabase_application::HasProjectMethod(const qov::VString& name)
 {
-    VMethodInfo_resource* info = RetainRunnableMethodInfo(name);
+    VMethodInfo_resource* info = fMethods != nullptr ? fMethods->RetainRunnableMethodInfo(name) : nullptr;
     const bool found = info != nullptr;
     qov::ReleaseRefCountable(&info);
     return found || (fRoot != nullptr && fRoot->FindProjectMethod(name) != nullptr);

@@ -556,8 +556,8 @@ public:
     VDBLanguageContext* GetProcessLanguageContext() const override;
     // The language context of a process in this database (a new reference), null when it has none.
     VDBLanguageContext* RetainTaskLanguageContext(const VZqTask* task) const;
-    // Whether the database has a method of that name the process may run (its own or one shared
-    // with it, as RetainRunnableMethodInfo finds).
+    // Whether the database has a project method of that name of its own (the method runner asks
+    // its components itself).
     bool HasProjectMethod(const qov::VString& name) override;
     // Lets go of a process's language context (called by the process before it ends).
     void DeInit_LanguageContexts(VZqTask* task);

@@ -242,8 +242,6 @@ TEST_F(ComponentMethods, TheHostCallsASharedMethodThatRunsWithTheComponentsOwnVa
     EXPECT_TRUE(info->IsShared());
     info->Release();
     EXPECT_EQ(fHost->RetainRunnableMethodInfo(VString("Secret")), nullptr);
-    EXPECT_TRUE(fHost->HasProjectMethod(VString("Twice")));
-    EXPECT_FALSE(fHost->HasProjectMethod(VString("Secret")));
 }
 
 TEST_F(ComponentMethods, AMethodTheComponentDoesNotShareIsNotFoundByTheHost)
