@@ -7,11 +7,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "language/interpreter/Interpreter.h"
 #include "language/interpreter/MethodCalls.h"
+#include "language/interpreter/RuntimeZqLink.h"
+#include "language/interpreter/VLegacyLanguage.h"
 #include "language/interpreter/ZqErrors.h"
+#include "language/syntax/VZqFormulaBuilder.h"
 #include "language/tests/LanguageContextTest.h"
 #include "language/values/ValueAssign.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -206,6 +210,56 @@ TEST_F(CalledMethods, EndlessRecursionStopsOnTheStackOfItsProcess)
     EXPECT_GT(depth(process), 100);
     EXPECT_EQ(0, process->GetCallDepth());
     process->Release();
+}
+
+
+// A command that makes another context current and leaves it so, as some do; it notes what was
+// current before and after.
+std::vector<VDBLanguageContext*> sSeenCurrent;
+VDBLanguageContext* sSwitchTo = nullptr;
+void CalledMethodsSwitchCurrent(runtimezqLink&)
+{
+    sSeenCurrent.push_back(VDBLanguageContext::GetCurrent());
+    VDBLanguageContext::SetCurrent(sSwitchTo);
+    sSeenCurrent.push_back(VDBLanguageContext::GetCurrent());
+}
+
+// A called method that switches the current context without switching it back leaves its caller
+// running as the current context again; once the outermost run ends, what was current before it
+// is current again.
+TEST_F(CalledMethods, TheCallersContextIsCurrentAgainAfterTheCalleeSwitchedIt)
+{
+    VLegacyLanguage language;
+    ASSERT_TRUE(language.Init(std::string(ZQ_RESOURCES_DIR) + "/gram.zqsyntax"));
+    constexpr int16_t kSwitch = 948;
+    language.DeclareCommand(kSwitch, &CalledMethodsSwitchCurrent, 0);
+    language.BuildJumpTables();
+    VLegacyLanguage::Set(&language);
+
+    VDBLanguageContext* other = new VDBLanguageContext_interpreted(fRoot);
+    sSwitchTo = other;
+    sSeenCurrent.clear();
+    const auto switchLine = [] {
+        champoper command{};
+        command.kind = fonction;
+        command.SetWord(2, kSwitch);
+        VZqFormulaBuilder builder;
+        EXPECT_TRUE(builder.Put(command));
+        return builder.Create();
+    };
+    fRoot->AddProjectMethod(qov::VString("switcher"), {switchLine()});
+    std::vector<calcrec> caller = MethodLines("switcher", {"switcher"});
+    caller.push_back(switchLine());
+    fRoot->AddProjectMethod(qov::VString("caller"), caller);
+
+    VDBLanguageContext* const before = VDBLanguageContext::GetCurrent();
+    EXPECT_EQ(0, fContext->ExecuteProjectMethod(qov::VString("caller"), -1, nullptr));
+    VLegacyLanguage::Set(sLanguage);
+    const std::vector<VDBLanguageContext*> expected = {fContext, other, fContext, other};
+    EXPECT_EQ(expected, sSeenCurrent);
+    EXPECT_EQ(before, VDBLanguageContext::GetCurrent());
+    VDBLanguageContext::SetCurrent(before);
+    other->Release();
 }
 
 }  // namespace
