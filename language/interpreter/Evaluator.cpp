@@ -1526,7 +1526,13 @@ void EvalCompiledOperand(calculLink* link, const ZqCompiledOperand& term, champv
             std::memcpy(&operand.real, &term.number.real, 8);
             return;
         case ZqCompiledOperand::kText:
-            link->GetConstanteValue(*term.token, operand);
+            if (ZqIsUnicodeMode(link->GetContext())) {
+                // The text made once, shared as a copy of it would be.
+                operand.typ = kCV_UnicodeText;
+                UnicodeText_InitShared(operand.unicode, term.number.unicode);
+            } else {
+                link->GetConstanteValue(*term.token, operand);
+            }
             return;
         case ZqCompiledOperand::kNamedConstant:
             VZqConstantsManager::Get()->GetValue(term.token->Bytes() + 2, operand);
@@ -2102,8 +2108,12 @@ void EvalCompiledAssignment(calculLink* link, const champoper& target, int16_t a
     const ZqCompiledExpression& value = *assignment.value;
     link->fPosition = value.start;
     link->fLastPosition = value.start;
-    if (assignment.mayUpdateInPlace && EvalTryUpdateInPlace(link, target, at))
-        return;
+    if (assignment.mayUpdateInPlace) {
+        // Past a lone operand only a text is updated in place.
+        const VZqAttributedValue* kept = assignment.numberUpdate ? nullptr : EvalKeptRecord(link, at);
+        if ((kept == nullptr || kept->value.typ == kCV_UnicodeText) && EvalTryUpdateInPlace(link, target, at))
+            return;
+    }
     champvar result;
     EvalSetUndefined(result);
     link->fPosition = value.start;

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "language/text/TokenStrings.h"
+#include "language/values/ValueAssign.h"
 #include "platform/carbon/Extended80.h"
 
 namespace {
@@ -200,6 +201,13 @@ ZqFormulaForm::ZqFormulaForm(calcrec formula) : fLength(GetFormulaStreamLength(f
     }
 }
 
+ZqCompiledExpression::~ZqCompiledExpression()
+{
+    for (ZqCompiledOperand& operand : operands)
+        if (operand.kind == ZqCompiledOperand::kText)
+            DisposeCV(operand.number);
+}
+
 bool ZqConstantNumber(const champoper& token, champvar& value)
 {
     value.flags = 0;
@@ -326,6 +334,7 @@ const ZqCompiledExpression* ZqFormulaForm::Compile(int16_t position, int depth)
                     operand.kind = ZqCompiledOperand::kText;
                 else
                     return nullptr;
+
                 if (KindAt(after) == leftstring)
                     return nullptr;
                 break;
@@ -396,6 +405,13 @@ const ZqCompiledExpression* ZqFormulaForm::Compile(int16_t position, int depth)
                 return nullptr;
         }
         operand.end = at;
+        if (operand.kind == ZqCompiledOperand::kText) {
+            // Its value in Unicode mode, made once; the expression holds it from here on.
+            qov::VString text;
+            TokenStringToVString(token.Bytes() + 4, text);
+            VStringToCV(text, operand.number);
+            operand.number.flags = 0;
+        }
         expression->operands.push_back(operand);
         pending = kOperMultiply;
         negate = false;
@@ -441,6 +457,11 @@ bool ZqFormulaForm::CompileAssignment(int16_t position)
             SameVariableToken(same, *target) && afterSame < fLength && fEntries[size_t(afterSame)].next > 0 &&
             fRecords[size_t(fEntries[size_t(afterSame)].record)].kind == operation &&
             fRecords[size_t(fEntries[size_t(afterSame)].record)].At(2) == kOperPlus;
+        const std::vector<ZqCompiledOperand>& operands = fAssignment.value->operands;
+        fAssignment.numberUpdate = fAssignment.mayUpdateInPlace && operands.size() == 2 &&
+                                   (operands[1].kind == ZqCompiledOperand::kVariable ||
+                                    operands[1].kind == ZqCompiledOperand::kNumber ||
+                                    operands[1].kind == ZqCompiledOperand::kText);
     }
     return true;
 }

@@ -62,7 +62,7 @@ struct ZqCompiledOperand {
     int32_t parameter = 0;
     const champoper* token = nullptr;              // its first token, a record of the form
     const ZqCompiledExpression* inner = nullptr;   // the group's expression, or the element's index
-    champvar number;
+    champvar number;  // for a text constant, its value as a Unicode text (one reference)
 };
 
 // An expression as the evaluator reads it from one position: its operands in order, and the token
@@ -71,6 +71,10 @@ struct ZqCompiledOperand {
 // arguments: where it ends up elsewhere than its parentheses end, the evaluator reads the rest of
 // the expression from its tokens.
 struct ZqCompiledExpression {
+    ZqCompiledExpression() = default;
+    ZqCompiledExpression(const ZqCompiledExpression&) = delete;
+    ZqCompiledExpression& operator=(const ZqCompiledExpression&) = delete;
+    ~ZqCompiledExpression();
     std::vector<ZqCompiledOperand> operands;
     int16_t start = 0;    // the position of its first token
     uint8_t stopKind = plusrien;
@@ -87,6 +91,9 @@ struct ZqCompiledAssignment {
     // Whether the right side starts with the variable and "+": the statement's in-place update
     // may take it.
     bool mayUpdateInPlace = false;
+    // Whether the right side is only the variable, "+" and one constant or variable: the in-place
+    // update takes it whatever the variable holds; otherwise only when the variable holds a text.
+    bool numberUpdate = false;
 };
 
 class ZqFormulaForm {
