@@ -552,6 +552,19 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
                     database->SetTimeAsMillisecondsInJSON(inValue == 1);
             return old;
         }
+        case 64: {
+            // The cipher list of the TLS connections made from now on, the library's own while
+            // none is set; an empty text puts the library's back. Without a text nothing is set.
+            if (inSet) {
+                if (ioText == nullptr || SslFramework::SetDefaultCipherList(*ioText) != VE_OK)
+                    SetInvalid(outInvalid);
+            } else if (ioText != nullptr) {
+                *ioText = SslFramework::GetDefaultCipherList();
+                if (ioText->IsEmpty())
+                    *ioText = SslFramework::GetLibraryCipherList();
+            }
+            return 0;
+        }
         case 94:
             // Read only: the TLS library's version.
             if (ioText != nullptr)

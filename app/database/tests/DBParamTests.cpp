@@ -361,7 +361,7 @@ TEST_F(RemoteDBParamTest, OnlyAdministratorsSetAndOnlySessionsOfTheDatabaseRead)
 
 namespace {
 
-TEST_F(DBParamTest, TheTLSLibraryVersionAndTheLowestTLSVersion)
+TEST_F(DBParamTest, TheTLSLibraryVersionTheLowestTLSVersionAndTheCipherList)
 {
     bool invalid = true;
     VString text;
@@ -384,6 +384,28 @@ TEST_F(DBParamTest, TheTLSLibraryVersionAndTheLowestTLSVersion)
     EXPECT_EQ(Set(105, 9, &invalid), SslFramework::kTLS1_2);
     EXPECT_TRUE(invalid);
     EXPECT_EQ(Get(105), SslFramework::kTLS1_2);
+
+    // The cipher list: the library's own until one is set; a list it refuses changes nothing.
+    VString ciphers;
+    Get(64, &invalid, &ciphers);
+    EXPECT_EQ(ciphers.ToUTF8(), SslFramework::GetLibraryCipherList().ToUTF8());
+    VString chosen("ECDHE-RSA-AES128-GCM-SHA256");
+    Set(64, 0, &invalid, &chosen);
+    EXPECT_FALSE(invalid);
+    Get(64, &invalid, &ciphers);
+    EXPECT_EQ(ciphers.ToUTF8(), "ECDHE-RSA-AES128-GCM-SHA256");
+    VString wrong("NO-SUCH-CIPHER");
+    Set(64, 0, &invalid, &wrong);
+    EXPECT_TRUE(invalid);
+    Set(64, 0, &invalid);   // without a text
+    EXPECT_TRUE(invalid);
+    Get(64, &invalid, &ciphers);
+    EXPECT_EQ(ciphers.ToUTF8(), "ECDHE-RSA-AES128-GCM-SHA256");
+    VString none;
+    Set(64, 0, &invalid, &none);
+    EXPECT_FALSE(invalid);
+    Get(64, &invalid, &ciphers);
+    EXPECT_EQ(ciphers.ToUTF8(), SslFramework::GetLibraryCipherList().ToUTF8());
     SslFramework::RestoreProgramStartDefaults();
 }
 

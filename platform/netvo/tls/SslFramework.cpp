@@ -103,6 +103,11 @@ VString GetDefaultCipherList()
     return VString(GetState().fCipherList);
 }
 
+VString GetLibraryCipherList()
+{
+    return VString(OSSL_default_cipher_list());
+}
+
 VError SetMinTLSVersion(sLONG inVersion)
 {
     if (inVersion < kTLSAny || inVersion > kTLS1_3)

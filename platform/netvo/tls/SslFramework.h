@@ -21,6 +21,8 @@ VString GetSSLVersion();
 // library does not accept is refused (VE_INVALID_PARAMETER) and the previous one kept.
 VError SetDefaultCipherList(const VString& inList);
 VString GetDefaultCipherList();
+// The library's own cipher list, in its syntax: what contexts use while no list is set.
+VString GetLibraryCipherList();
 
 // A version outside 0 to 4 is refused (VE_INVALID_PARAMETER).
 VError SetMinTLSVersion(sLONG inVersion);
