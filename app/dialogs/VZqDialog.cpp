@@ -438,6 +438,7 @@ void VZqDialog::_DriverPass()
     uint32_t now = _Ticks();
     _FormTimerPass(now);
     CallDelegateTimerIfNecessary(now);
+    _OutsideCallPass();
     if (fDone)
         return;
     const VZqFormDescription::Object* object = nullptr;
@@ -544,6 +545,7 @@ bool VZqDialog::HandleEvent(const VString& inObjectName)
         const uint32_t now = _Ticks();
         _FormTimerPass(now);
         CallDelegateTimerIfNecessary(now);
+        _OutsideCallPass();
     }
     fSynchronizeRequested = false;
     if (!fInEventLoop && fDone && !fClosingFromHandler) {
@@ -835,6 +837,19 @@ bool VZqDialog::GetBool(const VString& inName) const
 void VZqDialog::SetBool(const VString& inName, bool inValue)
 {
     _Store(inName, Value(inValue));
+}
+
+void VZqDialog::AskOutsideCall()
+{
+    fZ->fOutsideCall = 1;
+}
+
+void VZqDialog::_OutsideCallPass()
+{
+    if (fZ->fOutsideCall <= 0)
+        return;
+    fZ->fOutsideCall = 0;
+    fZ->CallCycle(kFormEventOutsideCall, nullptr);
 }
 
 void VZqDialog::DoCycle(saisierec*, int32_t inEvent, const VZqFormDescription::Object* inObject)

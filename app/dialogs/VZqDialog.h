@@ -172,6 +172,8 @@ public:
     bool CallDelegateTimerIfNecessary();
     bool CallDelegateTimerIfNecessary(uint32_t inNow);
     bool NeedCallCycleForCloseBox() override;
+    // Asks for an On Outside Call cycle of the form at the dialog's next pass.
+    void AskOutsideCall();
     // The form context the dialog's form runs in.
     saisierec* GetZ() const { return fZ; }
 
@@ -252,6 +254,8 @@ private:
     // A list shows the array its variable holds, the array's current element being the selected
     // row: the row of that number (0: none) is selected. False when the variable holds no array.
     bool _SelectRow(const qov::VString& inVariable, const qov::VString& inRow);
+    // The outside call asked for, when there is one.
+    void _OutsideCallPass();
     // The delegate's part of a form event cycle.
     void DoCycle(saisierec* inForm, int32_t inEvent, const VZqFormDescription::Object* inObject) override;
     // The form context, on the context's database (none without a context).

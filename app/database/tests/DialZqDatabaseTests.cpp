@@ -253,6 +253,7 @@ public:
     }
     void DoObjectDataChanged(VZqDialog* inDialog, const VString&) override { Add(inDialog, "changed "); }
     void DoDialogTimer(VZqDialog* inDialog) override { Add(inDialog, "timer "); }
+    void DoDialogOutsideCall(VZqDialog* inDialog) override { Add(inDialog, "outside "); }
     void DoUserCloseWindow(VZqDialog* inDialog) override { Add(inDialog, "closebox "); }
     bool DoNeedCallCycleForCloseBox(VZqDialog*) override { return true; }
 };
@@ -269,7 +270,7 @@ protected:
 TEST_F(DialZqDialogMethodsTest, TheDialogsEventsRunTheFormsAndObjectsMethodsBeforeTheDelegateHearsOfThem)
 {
     const std::string json =
-            R"({"name": "Steps", "events": ["onLoad", "onClick", "onDataChange", "onTimer", "onCloseBox", "onUnload"],)"
+            R"({"name": "Steps", "events": ["onLoad", "onClick", "onDataChange", "onTimer", "onCloseBox", "onUnload", "onOutsideCall"],)"
             R"( "objects": [)"
             R"({"name": "vName", "kind": "input", "variable": "vName", "method": "NameM", "events": ["onDataChange"]},)"
             R"({"name": "bGo", "kind": "button", "variable": "bGo", "method": "GoM", "events": ["onClick"]},)"
@@ -295,6 +296,9 @@ TEST_F(DialZqDialogMethodsTest, TheDialogsEventsRunTheFormsAndObjectsMethodsBefo
     dialog->StartTimer(-1);
     dialog->HandleEvent(VString());   // an idle pass with the timer due
     dialog->StopTimer();
+    dialog->AskOutsideCall();
+    dialog->HandleEvent(VString());   // the outside call runs at the next pass, once
+    dialog->HandleEvent(VString());
     EXPECT_FALSE(VZqDialog::CloseAutoCloseModelessDialogs(false));   // heard of its close box and stays
     EXPECT_TRUE(dialog->IsVisible());
     Answer({"vName=Ann", "bGo", "bOK"});
@@ -302,7 +306,7 @@ TEST_F(DialZqDialogMethodsTest, TheDialogsEventsRunTheFormsAndObjectsMethodsBefo
     EXPECT_TRUE(dialog->IsValidated());
     dialog->Close(false);
     EXPECT_EQ(Text(*dialog, "vLog"),
-              "form1 form27 timer form22 closebox name:Ann20 form20 changed go4 form4 form4 form24 ");
+              "form1 form27 timer form10 outside form22 closebox name:Ann20 form20 changed go4 form4 form4 form24 ");
     dialog->Release();
 }
 
