@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/prefs/keys/SettingsAutoCommentsKeys.h"
+#include "app/prefs/keys/SettingsCPUKeys.h"
 #include "app/prefs/keys/SettingsCacheDBZqKeys.h"
 #include "app/prefs/keys/SettingsDataStorageKeys.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
@@ -19,6 +20,7 @@
 #include "app/prefs/keys/SettingsWebKeys.h"
 #include "app/prefs/keys/SettingsWebOnRemoteKeys.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
+#include "app/processes/VZqScheduler.h"
 #include "app/processes/ZqPreferenceData.h"
 #include "language/text/LegacyCodePage.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -102,6 +104,7 @@ public:
         fPreferences.SetValue(inKey, inValue, false);
     }
     VPreferences& Preferences() { return fPreferences; }
+    CPseudoResContainer* Container() const { return fContainer; }
 
 private:
     CPseudoResContainer* fContainer;
@@ -191,6 +194,7 @@ void ConvertCacheSettings(SettingsReader& ioReader, uint8_t inVersion)
     ioReader.Set(SettingsCacheDBZq::percentage, percentage);
     ioReader.Set(SettingsCacheDBZq::adaptative, adaptive);
     ioReader.Set(SettingsCacheDBZq::keep_in_physical_memory, ioReader.ByteFlag(FourCC("LCKM"), -1));
+    ConvertSchedulerValuesToV12(ioReader.Container(), &ioReader.Preferences());
 }
 
 using BoolKey = StBagKeyWithDefault<bool, VBoolean>;
@@ -459,6 +463,31 @@ void ConvertCompatibilitySettings(SettingsReader& ioReader, uint8_t inVersion)
 }
 
 }  // namespace
+
+const StBagKeyWithDefault<sLONG, VLong>* GetSchedulerSettingKey(sLONG inKind)
+{
+    switch (inKind) {
+        case 1: return &SettingsCPU::for_mono;
+        case 2: return &SettingsCPU::for_server;
+        case 3: return &SettingsCPU::for_remote;
+        default: return nullptr;
+    }
+}
+
+void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, VPreferences* inSettings)
+{
+    if (inContainer == nullptr || inSettings == nullptr)
+        return;
+    for (sLONG kind = 1; kind <= 3; ++kind) {
+        sWORD err = 0;
+        Handle values = inContainer->GetRes(FourCC("schd"), kind, &err);
+        if (values == nullptr || GetHandleSize(values) < sLONG(3 * sizeof(sWORD)))
+            continue;
+        sWORD value[3];
+        std::memcpy(value, *values, sizeof(value));
+        inSettings->SetValue(*GetSchedulerSettingKey(kind), ConvertSchedulerValuesToSetting(value[0], value[1], value[2]));
+    }
+}
 
 bool ConvertSettings(CPseudoResContainer* inOldContainer, uint8_t inVersion, uint8_t inSecondaryVersion,
                      VPreferences* inPreferences, CPseudoResContainer* inNewContainer)

@@ -15,6 +15,7 @@
 **   'RWDB', 'TBa2', 'TBar', 'PRPG', 'SHCW', 'FEc3', 'FEsu', 'WFSH', 'creg', 'RFUP', 'SEpo',
 **   'eSSL', 'PUBL'  one flag or number each
 **   'PBNM' -1       the publication name: a length byte, then the legacy code page's bytes
+**   'schd' 1..3     three 16-bit scheduler values of the stand-alone, server and remote kinds
 **   'ALDN' -1       34-byte records: "+" or "-" at 0, the address's length at 2, UTF-8 from 3
 **   web servers     id -1 (and -2, -3) for the stand-alone server, -101 (-102, -103) for a remote
 **                   client's: 'cook', 'wcgi', 'wjsc', 'tim!' (ticks), 'wprs', 'cset', 'xchr',
@@ -28,10 +29,18 @@
 
 #include <cstdint>
 
+#include "app/prefs/keys/PrefsKeyTypes.h"
+
 class CPseudoResContainer;
 namespace qov {
 class VPreferences;
 }
+
+// The setting of the scheduler values of a kind: 1 stand-alone, 2 server, 3 remote client; null
+// for another kind.
+const qov::StBagKeyWithDefault<qov::sLONG, qov::VLong>* GetSchedulerSettingKey(qov::sLONG inKind);
+// Copies the 'schd' resources of an older structure into the three scheduler settings.
+void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, qov::VPreferences* inSettings);
 
 // Writes the settings of an older structure (format version v, secondary version s) into the
 // preferences: a value equal to what the preferences inherit is not stored, except where a

@@ -11,9 +11,9 @@
 #include "app/files/ZqDatabasePaths.h"
 #include "app/files/ZqFileKinds.h"
 #include "app/prefs/keys/PrefsZqKeys.h"
-#include "app/prefs/keys/SettingsCPUKeys.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/prefs/settings/VDBSettingsDelegate.h"
+#include "maintenance/ZqSettingsConversion.h"
 #include "network/VZqRequest.h"
 #include "dbbinding/security/VSecurityManager.h"
 #include "platform/carbon/LegacyHandles.h"
@@ -237,18 +237,6 @@ VError GetStructPathToData(const VFile& inStructureFile, VString& outPath, sLONG
     return VE_OK;
 }
 
-namespace {
-const StBagKeyWithDefault<sLONG, VLong>* SchedulerKey(sLONG inKind)
-{
-    switch (inKind) {
-        case 1: return &SettingsCPU::for_mono;
-        case 2: return &SettingsCPU::for_server;
-        case 3: return &SettingsCPU::for_remote;
-        default: return nullptr;
-    }
-}
-}  // namespace
-
 sLONG ResolveSchedulerKind(sLONG inKind)
 {
     if ((inKind & 0x8000) == 0 && inKind >= 0)
@@ -263,7 +251,7 @@ void LoadSchedulerValues(sLONG inKind, sWORD& outFirst, sWORD& outSecond, sWORD&
     GetStdSchedulerValues(eSchedulerFavorZq, outFirst, outSecond, outThird);
     if (inSettings == nullptr)
         return;
-    if (const auto* key = SchedulerKey(ResolveSchedulerKind(inKind)))
+    if (const auto* key = GetSchedulerSettingKey(ResolveSchedulerKind(inKind)))
         ConvertSettingToSchedulerValues(inSettings->GetValue(*key), outFirst, outSecond, outThird);
 }
 
@@ -271,23 +259,8 @@ void SaveSchedulerValues(sLONG inKind, sWORD inFirst, sWORD inSecond, sWORD inTh
 {
     if (inSettings == nullptr)
         return;
-    if (const auto* key = SchedulerKey(ResolveSchedulerKind(inKind)))
+    if (const auto* key = GetSchedulerSettingKey(ResolveSchedulerKind(inKind)))
         inSettings->SetValue(*key, ConvertSchedulerValuesToSetting(inFirst, inSecond, inThird));
-}
-
-void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, VPreferences* inSettings)
-{
-    if (inContainer == nullptr || inSettings == nullptr)
-        return;
-    for (sLONG kind = 1; kind <= 3; ++kind) {
-        sWORD err = 0;
-        Handle values = inContainer->GetRes(FourCC("schd"), kind, &err);
-        if (values == nullptr || GetHandleSize(values) < sLONG(3 * sizeof(sWORD)))
-            continue;
-        sWORD value[3];
-        std::memcpy(value, *values, sizeof(value));
-        inSettings->SetValue(*SchedulerKey(kind), ConvertSchedulerValuesToSetting(value[0], value[1], value[2]));
-    }
 }
 
 std::vector<uBYTE> MakeDefaultParamRecord()

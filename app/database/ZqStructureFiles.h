@@ -86,8 +86,6 @@ void LoadSchedulerValues(qov::sLONG inKind, qov::sWORD& outFirst, qov::sWORD& ou
 // Stores the values as the kind's setting; other kinds, or no settings, store nothing.
 void SaveSchedulerValues(qov::sLONG inKind, qov::sWORD inFirst, qov::sWORD inSecond, qov::sWORD inThird,
                          qov::VPreferences* inSettings);
-// Copies the 'schd' resources of an older structure into the three settings.
-void ConvertSchedulerValuesToV12(CPseudoResContainer* inContainer, qov::VPreferences* inSettings);
 
 // --- New structures
 // The parameters record a new structure starts with (above).

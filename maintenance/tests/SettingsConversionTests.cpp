@@ -122,6 +122,10 @@ TEST_F(SettingsConversion, TheSettingsOfAVersion17StructureReachTheirKeys)
     PutLong("mem!", -3, 64 << 20);
     PutLong("mem!", -8, 0);   // not adaptive
     Put("LCKM", -1, {1});
+    const int16_t scheduler[3] = {5, 20, 10};   // the stand-alone kind's
+    std::vector<uint8_t> schedulerBytes(6);
+    std::memcpy(schedulerBytes.data(), scheduler, 6);
+    Put("schd", 1, schedulerBytes);
     const uint32_t keys[3] = {(1u << 24) | 0x2C, (1u << 28) | (1u << 25) | 0x0D, 0x1B};
     std::vector<uint8_t> shortcuts(12);
     std::memcpy(shortcuts.data(), keys, 12);
