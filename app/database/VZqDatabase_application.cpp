@@ -324,6 +324,7 @@ VZqDatabase_application::~VZqDatabase_application()
         fRoot->SetMethodResolver(nullptr);
         qov::ReleaseRefCountable(&fRoot);
     }
+    qov::ReleaseRefCountable(&fHostRoot);
     ForgetDatabaseDBParams(this);
     ReplaceRegisteredZqConstants(fConstants, nullptr);
     // The project form list writes to the structure's resources.
@@ -445,8 +446,16 @@ VDBBaseContext* VZqDatabase_application::CreateBaseContext(VZqTask* task)
 
 bool VZqDatabase_application::_Init_LanguageRuntime()
 {
-    if (fRoot == nullptr)
-        fRoot = VDBLanguageRoot_modeinterp::Create(WithUnicodeLanguage(), TimesInMilliseconds());
+    if (fRoot == nullptr) {
+        // A component's root joins its host's family: they share the registry of the process
+        // contexts, the debugger and the assertions setting.
+        VDBLanguageRoot* hostRoot = fHost != nullptr ? fHost->fRoot : nullptr;
+        if (auto* dialogs = fHost == nullptr ? dynamic_cast<VZqDatabase_dialzq*>(fOtherHost) : nullptr)
+            hostRoot = dialogs->GetLanguageRoot();
+        fRoot = VDBLanguageRoot_modeinterp::Create(WithUnicodeLanguage(), TimesInMilliseconds(), hostRoot);
+        if (fRoot != nullptr)
+            qov::CopyRefCountable(&fHostRoot, hostRoot);
+    }
     if (fRoot != nullptr)
         fRoot->SetMethodResolver(fMethods.get());
     return fRoot != nullptr;

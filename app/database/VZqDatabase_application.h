@@ -773,6 +773,8 @@ private:
     std::map<std::u16string, bool> fSettings;
     qov::VLocalizationManager* fLocalizer = nullptr;
     VDBLanguageRoot* fRoot = nullptr;
+    // A component's root is a child of its host's: held until its own is let go.
+    VDBLanguageRoot* fHostRoot = nullptr;
     std::unique_ptr<VZqDatabaseMethods> fMethods;
     qov::VString fName;
     qov::VFile* fStructureFile = nullptr;   // retained

@@ -19,6 +19,7 @@
 #include "app/tasks/VZqTask.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/syntax/Formula.h"
 #include "language/syntax/VZqFormulaBuilder.h"
 #include "language/syntax/VZqTokens.h"
@@ -242,6 +243,13 @@ TEST_F(ComponentMethods, TheHostCallsASharedMethodThatRunsWithTheComponentsOwnVa
     EXPECT_TRUE(info->IsShared());
     info->Release();
     EXPECT_EQ(fHost->RetainRunnableMethodInfo(VString("Secret")), nullptr);
+
+    // The component's root is of its host's family: the host finds the process's component
+    // context by its id (as a pointer to one of its variables names it).
+    VDBLanguageContext* found =
+            fHost->GetLanguageRoot()->RetainLanguageContextByID(fContext, fComponentContext->GetContextID(), false);
+    EXPECT_EQ(found, fComponentContext);
+    ReleaseRefCountable(&found);
 }
 
 TEST_F(ComponentMethods, AMethodTheComponentDoesNotShareIsNotFoundByTheHost)
