@@ -1198,8 +1198,9 @@ inline bool EvalCombineNumbers(champvar& result, const champvar& operand, uint8_
 bool EvalCombineByTable(champvar& result, champvar& operand, uint8_t op, bool negate, calculLink* link,
                         VDBLanguageContext* context);
 
-inline bool EvalCombine(champvar& result, champvar& operand, uint8_t op, bool negate, const EvalTextTail* tail,
-                        calculLink* link, VDBLanguageContext* context)
+[[gnu::always_inline]] inline bool EvalCombine(champvar& result, champvar& operand, uint8_t op, bool negate,
+                                              const EvalTextTail* tail, calculLink* link,
+                                              VDBLanguageContext* context)
 {
     if (ZqExecutionFormEnabled()) {
         if (negate && (operand.typ == kCV_Real || operand.typ == kCV_LongInt)) {
