@@ -549,6 +549,12 @@ bool VZqDatabase_application::Init_LanguageContexts(VZqTask* task)
 
 VDBLanguageContext* VZqDatabase_application::GetProcessLanguageContext() const
 {
+    // A component's is the one beside its host's context of the process; a component of the
+    // program's dialogs has none.
+    if (_IsComponent()) {
+        VDBLanguageContext* host = fHost != nullptr ? fHost->GetProcessLanguageContext() : nullptr;
+        return host != nullptr ? host->GetLanguageContextForDatabase(this) : nullptr;
+    }
     const VZqTask* task = GetCurrentZqTask();
     std::lock_guard<std::mutex> lock(fContextsLock);
     const auto found = fProcessContexts.find(task);
@@ -557,6 +563,13 @@ VDBLanguageContext* VZqDatabase_application::GetProcessLanguageContext() const
 
 VDBLanguageContext* VZqDatabase_application::RetainTaskLanguageContext(const VZqTask* task) const
 {
+    if (_IsComponent()) {
+        VDBLanguageContext* host = fHost != nullptr ? fHost->RetainTaskLanguageContext(task) : nullptr;
+        VDBLanguageContext* own = host != nullptr ? host->GetLanguageContextForDatabase(this) : nullptr;
+        qov::RetainRefCountable(own);
+        qov::ReleaseRefCountable(&host);
+        return own;
+    }
     std::lock_guard<std::mutex> lock(fContextsLock);
     const auto found = fProcessContexts.find(task);
     return found != fProcessContexts.end() ? qov::RetainRefCountable(found->second) : nullptr;

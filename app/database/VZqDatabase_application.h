@@ -552,9 +552,11 @@ public:
     // Gives a process its language context in this database and makes it the current one of the
     // calling task; false when none could be made. A process that has one keeps it.
     bool Init_LanguageContexts(VZqTask* task);
-    // The language context of the current process in this database, null when it has none.
+    // The language context of the current process in this database, null when it has none. A
+    // component's is the process's context of it beside its host's (none under the dialogs).
     VDBLanguageContext* GetProcessLanguageContext() const override;
-    // The language context of a process in this database (a new reference), null when it has none.
+    // The language context of a process in this database (a new reference), null when it has none;
+    // for a component, as above.
     VDBLanguageContext* RetainTaskLanguageContext(const VZqTask* task) const;
     // Whether the database has a project method of that name of its own (the method runner asks
     // its components itself).

@@ -20,10 +20,12 @@
 #include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
+#include "language/interpreter/ZqMethodRunner.h"
 #include "language/syntax/Formula.h"
 #include "language/syntax/VZqFormulaBuilder.h"
 #include "language/syntax/VZqTokens.h"
 #include "language/values/LanguageValue.h"
+#include "language/values/VLanguageParameterList.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
@@ -258,8 +260,19 @@ TEST_F(ComponentMethods, AMethodTheComponentDoesNotShareIsNotFoundByTheHost)
     EXPECT_EQ(Run("Peek"), kMethodNotFound);   // called from a method of the host
     EXPECT_EQ(Number(fContext, "vResult"), -1);
     EXPECT_EQ(Run("Secret"), kMethodNotFound);   // run by name
-    // The component itself runs it.
+    // The component itself runs it, in its context of the process.
     EXPECT_EQ(fComponentContext->ExecuteProjectMethod(VString("Secret"), -1, nullptr), 0);
+    VZqDatabase_application* component = fHost->GetComponent(1);
+    EXPECT_EQ(component->GetProcessLanguageContext(), fComponentContext);
+    VDBLanguageContext* retained = component->RetainTaskLanguageContext(GetCurrentZqTask());
+    EXPECT_EQ(retained, fComponentContext);
+    ReleaseRefCountable(&retained);
+    // The method runner finds it in the component and runs it there.
+    _zqMethodRunner runner(fHost);
+    VLanguageParameterList list(1, kCV_LongInt);
+    ASSERT_TRUE(runner.SetMethodName(VString("Secret")));
+    ASSERT_TRUE(runner.ExecuteMethod(list));
+    EXPECT_EQ(list.GetLong(0), 7);
 }
 
 TEST_F(ComponentMethods, OwnMethodsComeFirstAndAComponentReachesWhatItsHostShares)
