@@ -180,9 +180,15 @@ TEST_F(CalledMethods, ACallSiteReachesTheMethodAsItIsAtEachCall)
 
 
 // Endless recursion stops on the stack guard, measured on the stack the process runs on: the main
-// one, or a cooperative process's own (far from it and much smaller), after going deep.
+// one, or a cooperative process's own (far from it and much smaller), after going deep. The address
+// sanitizer makes every frame several times larger, so the same stack holds fewer calls.
 TEST_F(CalledMethods, EndlessRecursionStopsOnTheStackOfItsProcess)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kDeep = 40;
+#else
+    constexpr double kDeep = 100;
+#endif
     fRoot->AddProjectMethod(qov::VString("loop"), MethodLines("vDepth:=vDepth+1\nloop", {"loop"}));
     fRoot->AddProjectMethod(qov::VString("start"), MethodLines("vDepth:=0\nloop", {"loop"}));
     const auto depth = [](VDBLanguageContext* context) {
@@ -194,7 +200,7 @@ TEST_F(CalledMethods, EndlessRecursionStopsOnTheStackOfItsProcess)
         return x;
     };
     EXPECT_EQ(kErrStackFull, fContext->ExecuteProjectMethod(qov::VString("start"), -1, nullptr));
-    EXPECT_GT(depth(fContext), 100);
+    EXPECT_GT(depth(fContext), kDeep);
     qov::VErrorTaskContext::GetCurrent().FlushLastContext();
 
     VDBLanguageContext* process = new VDBLanguageContext_interpreted(fRoot);
@@ -207,7 +213,7 @@ TEST_F(CalledMethods, EndlessRecursionStopsOnTheStackOfItsProcess)
     while (task->GetState() != qov::TS_DEAD)
         qov::VTaskMgr::YieldNow();
     EXPECT_EQ(kErrStackFull, code);
-    EXPECT_GT(depth(process), 100);
+    EXPECT_GT(depth(process), kDeep);
     EXPECT_EQ(0, process->GetCallDepth());
     process->Release();
 }
