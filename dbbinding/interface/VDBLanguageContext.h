@@ -357,9 +357,10 @@ public:
                             champvar* params) = 0;
     // Runs a project method of the root by name. 0 or the error code.
     virtual int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) = 0;
-    // Runs the lines of a project method its caller has already found by name in the root.
+    // Runs the lines of a project method its caller has already found by name in the root; a
+    // method called from a method runs for its caller's form event.
     virtual int16_t ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name, int32_t count,
-                                         champvar* params) = 0;
+                                         champvar* params, int32_t eventCode = 0) = 0;
     // Runs the lines of a form's or an object's method for a form event, on the form's table (0 for
     // none), under the method's name; no arguments.
     virtual int16_t ExecuteMethodForEvent(const std::vector<Handle>* lines, const qov::VString& /*name*/,

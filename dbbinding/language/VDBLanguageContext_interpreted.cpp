@@ -458,9 +458,9 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString&
 }
 
 int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name,
-                                                             int32_t count, champvar* params)
+                                                             int32_t count, champvar* params, int32_t eventCode)
 {
-    return _Run(lines, 0, 0, count, params, &name);
+    return _Run(lines, 0, eventCode, count, params, &name);
 }
 
 int16_t VDBLanguageContext_interpreted::ExecuteMethodForEvent(const std::vector<Handle>* lines, const qov::VString& name,

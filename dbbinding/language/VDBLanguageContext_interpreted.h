@@ -46,7 +46,7 @@ public:
                     champvar* params) override;
     int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) override;
     int16_t ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name, int32_t count,
-                                 champvar* params) override;
+                                 champvar* params, int32_t eventCode = 0) override;
     int16_t ExecuteMethodForEvent(const std::vector<Handle>* lines, const qov::VString& name, int16_t tableNumber,
                                   int32_t eventCode) override;
     int16_t ExecuteProjectMethod(const IDBMethodInfo* method, int32_t count, champvar* params) override;

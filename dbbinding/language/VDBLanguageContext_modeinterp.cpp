@@ -143,9 +143,9 @@ int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const qov::VString& 
 
 int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const std::vector<Handle>* lines,
                                                             const qov::VString& name, int32_t count,
-                                                            champvar* params)
+                                                            champvar* params, int32_t eventCode)
 {
-    return fInterpreted->ExecuteProjectMethod(lines, name, count, params);
+    return fInterpreted->ExecuteProjectMethod(lines, name, count, params, eventCode);
 }
 
 int16_t VDBLanguageContext_modeinterp::ExecuteMethodForEvent(const std::vector<Handle>* lines,

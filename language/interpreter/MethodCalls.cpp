@@ -159,7 +159,9 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
         const int32_t count = int32_t(params.size()) - 1;
         VDBLanguageContext* runIn = nullptr;
         const std::vector<Handle>* lines = FindCalledMethod(context, name, runIn);
-        code = lines != nullptr ? runIn->ExecuteProjectMethod(lines, name, count, params.data())
+        // The called method runs for the caller's form event.
+        const int32_t event = link->GetBlock() != nullptr ? link->GetBlock()->GetEventCode() : 0;
+        code = lines != nullptr ? runIn->ExecuteProjectMethod(lines, name, count, params.data(), event)
                                 : context->ExecuteProjectMethod(name, count, params.data());
         // Errors the run left on the task's stack (deferred ones among them) are the call's.
         if (code == 0 && !qov::VErrorTaskContext::GetCurrent().GetLastContext()->IsEmpty())

@@ -253,3 +253,18 @@ TEST_F(FormMethods, TheWindowShowsWhatTheMethodsChangedOnceTheCycleEnds)
     form->ForgetWindow();
     qov::VWindowMgr::Reset();
 }
+
+TEST_F(FormMethods, AMethodCalledFromAFormsMethodRunsForTheSameEvent)
+{
+    AddMethod("Sub", R"(vLog:=vLog+"sub"+String(Form Event Code)+" ")");
+    AddMethod("FormM", "Sub\nvLog:=vLog+\"form\"+String(Form Event Code)+\" \"", {"Sub"});
+    saisierec* form = Open(R"({"name": "Calls", "method": "FormM", "events": ["onLoad", "onClick"]})");
+    form->CallCycle(kFormEventClicked, nullptr);
+    EXPECT_EQ(Log(), "sub1 form1 sub4 form4 ");
+    // Outside any form event, a method reads 0.
+    ResetLog();
+    std::vector<calcrec> call = MethodLines("Sub", {"Sub"});
+    fContext->Execute(&call, 0, 0, -1, nullptr);
+    DisposeFormula(call[0]);
+    EXPECT_EQ(Log(), "sub0 ");
+}
