@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "compiler/VDebugger.h"
+#include "dbbinding/interface/IDBFormServices.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -22,6 +23,7 @@
 #include "language/values/ArrayStorage.h"
 #include "language/values/LanguageValue.h"
 #include "language/values/ValueAssign.h"
+#include "language/values/VZqPointer.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/json/VJSONObject.h"
@@ -335,10 +337,35 @@ void do_ExecuteMethod(runtimezqLink& link)
 }
 ZQ_COMMAND(do_ExecuteMethod, kSafe);
 
-// EXECUTE METHOD IN SUBFORM(object; name {; result | *} {; param ...}): the object must be a
-// subform of the current form; the forms of this program have no subform objects yet, so there is
-// none and OK is 0.
-void do_CallMethodInSubform(runtimezqLink& link) { SetOKVariable(link, false); }
+// EXECUTE METHOD IN SUBFORM(object; name {; result | *} {; param ...}): the object of the current
+// form must be a subform showing a form; the method runs in that form with the object as Self, on
+// no table and for no event. OK 1 when it ran without error; 0 too when the current form, the
+// object or the form it shows is missing.
+void do_CallMethodInSubform(runtimezqLink& link)
+{
+    qov::VString objectName, name;
+    GetStringParam(link, 1, objectName);
+    GetStringParam(link, 2, name);
+    if (IsErrorPending(link))
+        return;
+    VDBLanguageContext* context = link.GetContext();
+    IDBFormServices* forms = IDBFormServices::Get();
+    VFormContext* current = link.fBlock != nullptr ? link.fBlock->GetFormContext() : nullptr;
+    VFormObject* object = forms != nullptr && current != nullptr ? forms->FindObjectByName(current, objectName) : nullptr;
+    VFormContext* subform = object != nullptr ? forms->GetSubForm(object) : nullptr;
+    int16_t code = -1;
+    if (subform != nullptr) {
+        VZqPointer* self = forms->RetainSelfPointer(object);
+        context->PushSelfPointer(self, object);
+        qov::ReleaseRefCountable(&self);
+        {
+            StCurrentFormContext shown(context, subform);
+            code = RunMethodByName(link, name, 3);
+        }
+        context->PopSelfPointer();
+    }
+    SetOKVariable(link, code == 0);
+}
 ZQ_COMMAND(do_CallMethodInSubform, kMainOnly);
 
 // EXECUTE FORMULA(text): tokenised and run in the current execution block; a text that does not

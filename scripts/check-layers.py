@@ -40,6 +40,7 @@ LAYERS = [
     ("app/menus/legacy", "zq_app_menus_legacy"),
     ("forms/description", "zq_forms_description"),
     ("forms/actions", "zq_forms_actions"),
+    ("forms/objects", "zq_forms_objects"),
     ("forms/context", "zq_forms_context"),
     ("app/processes", "zq_app_processes"),
     ("app/windows", "zq_app_windows"),

@@ -409,8 +409,9 @@ void VZqDialog::_Act(const VZqFormDescription::Object& inObject)
     if (fDisabled[std::u16string(inObject.fName.View())])
         return;   // a disabled object takes no action
     VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() + " answered " + inObject.fName.ToUTF8());
+    // A click turns a check box over; any other object's variable says it was clicked.
     if (!inObject.fVariable.IsEmpty())
-        SetLong(inObject.fVariable, 1);
+        SetLong(inObject.fVariable, inObject.fKind.EqualToString(VString("checkbox")) && GetLong(inObject.fVariable) != 0 ? 0 : 1);
     // The object's and the form's methods hear of the click before the object's action.
     fZ->CallCycle(kFormEventClicked, &inObject);
     if (inObject.fAction == VZqFormDescription::kAccept)

@@ -21,6 +21,7 @@ class calcblock;
 class cctLink;
 class VDebugContext;
 class VDebugLoggerInfo;
+class VFormContext;
 class VFormObject;
 class IZqHTTPResponse;
 class VZqTask;
@@ -221,6 +222,10 @@ public:
     VZqPointer* GetSelfPointer();
     VFormObject* GetSelfObject();
     size_t GetSelfStackDepth() { return GetParentOwner()->fSelfStack.size(); }
+    // The form whose event cycle runs the process's methods (not held; none outside a form's
+    // cycle). A new execution block takes it as its form.
+    VFormContext* GetCurrentFormContext() { return GetParentOwner()->fCurrentFormContext; }
+    void SetCurrentFormContext(VFormContext* form) { GetParentOwner()->fCurrentFormContext = form; }
     // The This stack: the object a method runs for (each entry held, none allowed).
     void PushThisObject(qov::VJSONObject* object);
     // Replaces the top entry; nothing on an empty stack.
@@ -471,6 +476,7 @@ private:
     std::vector<VDBLanguageContext*> fComponentContexts;  // held from index 1
     std::deque<qov::VJSONObject*> fThisStack;           // held
     std::deque<SelfEntry> fSelfStack;
+    VFormContext* fCurrentFormContext = nullptr;
     std::vector<VDebugLoggerInfo*> fDebugLoggerStates;  // held
     VDebugContext* fDebugContext = nullptr;             // held
     std::deque<std::pair<int32_t, bool>> fLastSelectedMenus;

@@ -4,6 +4,7 @@
 #include "forms/context/VFormGeometry.h"
 #include "forms/description/VZqFormDescription.h"
 #include "dbbinding/contexts/VDBBaseContext.h"
+#include "dbbinding/interface/IDBFormServices.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "resources/localization/VZqLocalizationManager.h"
@@ -48,6 +49,7 @@ VFormContext::VFormContext(VZqDatabase* database, VDBLanguageContext* context, V
 
 VFormContext::~VFormContext()
 {
+    _ReleaseObjects();
     qov::ReleaseRefCountable(&fDescription);
     qov::ReleaseRefCountable(&fInitialGeometry);
     qov::ReleaseRefCountable(&fLocalizer);
@@ -68,6 +70,7 @@ qov::VString VFormContext::LocalizeText(const qov::VString& text) const
 
 bool VFormContext::LoadForm(const VCurrentForm& form)
 {
+    _ReleaseObjects();
     qov::ReleaseRefCountable(&fDescription);
     fForm = form;
     if (fForms == nullptr || form.fName.IsEmpty())
@@ -85,13 +88,16 @@ bool VFormContext::LoadForm(const VCurrentForm& form)
     fDescription = VZqFormDescription::FromResource(*fForms, kFormResourceType, id);
     if (fDescription != nullptr && fCurrentPage < 1)
         fCurrentPage = 1;
+    _BuildObjects();
     return fDescription != nullptr;
 }
 
 bool VFormContext::LoadDetachedForm(VZqFormDescription* description)
 {
-    if (fDescription == nullptr)
+    if (fDescription == nullptr) {
         fDescription = qov::RetainRefCountable(description);
+        _BuildObjects();
+    }
     if (fDescription != nullptr && fCurrentPage < 1)
         fCurrentPage = 1;
     return fDescription != nullptr;
@@ -222,3 +228,67 @@ int16_t VFormContext::ExecuteCycle(int32_t event)
         fLanguageContext->CancelAbort();
     return result;
 }
+
+void VFormContext::_BuildObjects()
+{
+    if (fDescription == nullptr)
+        return;
+    for (const VZqFormDescription::Object& record : fDescription->GetObjects()) {
+        if (!record.fKind.EqualToString(qov::VString("subform"))) {
+            fObjects.Add(new VFormObject(this, record, fDatabase, fLanguageContext));
+            continue;
+        }
+        auto* subform = new VFormObject_Subform(this, record, fDatabase, fLanguageContext);
+        fObjects.Add(subform);
+        // A form that shows itself in a subform, directly or further down, is not opened again.
+        bool nested = record.fDetailForm.IsEmpty();
+        for (const VFormContext* form = this; form != nullptr && !nested; form = form->fParent)
+            nested = form->fForm.fName.EqualToString(record.fDetailForm) ||
+                     (form->fForm.fName.IsEmpty() && form->fDescription != nullptr &&
+                      form->fDescription->GetName().EqualToString(record.fDetailForm));
+        if (nested)
+            continue;
+        auto shown = std::make_unique<VFormContext>(fDatabase, fLanguageContext, nullptr);
+        shown->fForms = fForms;
+        shown->fParent = this;
+        shown->fHostObject = subform;
+        if (shown->LoadForm(VCurrentForm{0, record.fDetailForm})) {
+            subform->SetSubForm(shown.get());
+            fSubForms.push_back(std::move(shown));
+        }
+    }
+}
+
+void VFormContext::_ReleaseObjects()
+{
+    for (const qov::VRefPtr<VFormObject>& object : fObjects.GetObjects())
+        if (object->IsSubform())
+            static_cast<VFormObject_Subform*>(object.Get())->SetSubForm(nullptr);
+    fSubForms.clear();
+    fObjects.Clear();
+}
+
+namespace {
+
+// The forms' answers to the language.
+class FormServices : public IDBFormServices {
+public:
+    VFormObject* FindObjectByName(VFormContext* form, const qov::VString& name) override
+    {
+        return form != nullptr ? VFormObjectRef(name).Resolve(form->GetObjects()) : nullptr;
+    }
+    VFormContext* GetSubForm(VFormObject* object) override
+    {
+        return object != nullptr && object->IsSubform() ? static_cast<VFormObject_Subform*>(object)->GetSubForm()
+                                                        : nullptr;
+    }
+    VZqPointer* RetainSelfPointer(VFormObject* object) override
+    {
+        return object != nullptr ? object->RetainSelfPointer() : nullptr;
+    }
+};
+
+FormServices sFormServices;
+[[maybe_unused]] const bool sFormServicesInstalled = (IDBFormServices::Set(&sFormServices), true);
+
+}  // namespace

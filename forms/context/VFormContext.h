@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "platform/fundo/base/VObject.h"
 #include "platform/fundo/strings/VString.h"
@@ -13,6 +15,7 @@ class VDBZqTableProxy;
 class VFormGeometry;
 class VZqDatabase;
 #include "forms/description/VZqFormDescription.h"
+#include "forms/objects/VFormObject.h"
 class VZqLocalizationManager;
 
 // A form as the language names it: a table's form, or a project form (table 0).
@@ -43,6 +46,15 @@ public:
     // dialog forms. False without a description.
     bool LoadDetachedForm(VZqFormDescription* description);
     bool IsLoaded() const { return fDescription != nullptr; }
+    // The objects of the loaded form, and the one of that name (null when none). A subform object
+    // shows its detail form in a form context of its own, opened when this form loads (unless a
+    // form it is nested in already shows that form) and closed with it.
+    const VFormObjectList& GetObjects() const { return fObjects; }
+    VFormObject* FindObjectByName(const qov::VString& name) const { return fObjects.Find(name); }
+    // The form context of the subform object this form is shown in (null for a form of its own),
+    // and that object.
+    VFormContext* GetParent() const { return fParent; }
+    VFormObject_Subform* GetHostObject() const { return fHostObject; }
     const VCurrentForm& GetForm() const { return fForm; }
     VZqFormDescription* GetDescription() const { return fDescription; }   // null before a load
     VZqDatabase* GetDatabase() const { return fDatabase; }
@@ -122,4 +134,13 @@ private:
     int32_t fTimerPeriod = 0;
     uint32_t fLastTimerTick = 0;
     int32_t fFormMethodID = 0;
+    VFormObjectList fObjects;
+    std::vector<std::unique_ptr<VFormContext>> fSubForms;
+    VFormContext* fParent = nullptr;
+    VFormObject_Subform* fHostObject = nullptr;
+
+    // Builds the objects of the loaded form and opens the forms its subforms show.
+    void _BuildObjects();
+    // Closes the subforms' forms and lets the objects go.
+    void _ReleaseObjects();
 };

@@ -10,6 +10,7 @@
 #include "dbbinding/contexts/VDBBaseContext.h"
 #include "dbbinding/contexts/VDBRecord.h"
 #include "dbbinding/contexts/VDBTableContext.h"
+#include "dbbinding/interface/IDBFormServices.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "dbbinding/structure/VDBZqTableProxy.h"
@@ -229,7 +230,10 @@ void saisierec::_RunWholeFormCycle(int32_t event)
 {
     fCycleEvent = event;
     ++fCycleDepth;
-    ExecuteCycle(event);
+    {
+        StCurrentFormContext current(GetLanguageContext(), this);
+        ExecuteCycle(event);
+    }
     --fCycleDepth;
     // An error the methods left is shown now.
     if (HasMethods())
@@ -354,6 +358,7 @@ int16_t saisierec::CallCycle(int32_t event, const VZqFormDescription::Object* ob
         if (GetLanguageContext() != nullptr)
             GetLanguageContext()->SetError(0);
         ++fCycleDepth;
+        StCurrentFormContext current(GetLanguageContext(), this);
         if (methodName != nullptr && !methodName->IsEmpty())
             result = ExecuteProjectMethodForEvent(*methodName, event);
         if (result == 0 && objectRuns)

@@ -145,6 +145,7 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
             entry->GetPropertyAsString(VString("kind"), object.fKind);
             entry->GetPropertyAsString(VString("variable"), object.fVariable);
             entry->GetPropertyAsString(VString("title"), object.fTitle);
+            entry->GetPropertyAsString(VString("detailForm"), object.fDetailForm);
             VString action;
             entry->GetPropertyAsString(VString("action"), action);
             if (action.EqualToString(VString("accept")))

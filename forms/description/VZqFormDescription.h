@@ -22,6 +22,8 @@
 // On Validate, On Activate, On Deactivate, On Losing Focus, On Getting Focus and On Timer; an
 // object without one receives none. A form's own method may also be stored with the form (the
 // form list gives its id); a "method" key names the project method that serves instead.
+//
+// A subform object ("kind": "subform") names in "detailForm" the project form it shows.
 #pragma once
 
 #include <cstdint>
@@ -58,6 +60,7 @@ public:
         uint8_t fResize = 0;
         qov::VString fMethod;   // the project method the object runs, empty for none
         EventSet fEvents = 0;
+        qov::VString fDetailForm;   // a subform's: the project form it shows, empty for none
     };
 
     struct Header {

@@ -12,6 +12,7 @@
 #include "language/values/LanguageValue.h"
 
 class VDBLanguageContext;
+class VFormContext;
 class VZqFormulaBuilder;
 class ZqFormulaForm;
 class ZqMethodLines;
@@ -38,6 +39,9 @@ public:
     void SetTableNumber(int16_t number) { fTableNumber = number; }
     int32_t GetEventCode() const { return fEventCode; }
     void SetEventCode(int32_t code) { fEventCode = code; }
+    // The form whose cycle runs the block (not held; none outside a form's cycle): the context's
+    // current form when the block was made.
+    VFormContext* GetFormContext() const { return fFormContext; }
     bool GetEditRequest() const { return fEditRequest != 0; }
     void SetEditRequest(bool request) { fEditRequest = request ? 1 : 0; }
 
@@ -52,6 +56,7 @@ private:
     champvar* fParams;
     uint8_t fEditRequest = 0;
     VDBLanguageContext* fContext;
+    VFormContext* fFormContext = nullptr;
 };
 
 struct VZqAttributedValue;

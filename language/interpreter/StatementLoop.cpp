@@ -920,7 +920,8 @@ bool LoopClosesInnermost(cctLink& link, uint8_t opener, int32_t& next)
 // ---------------------------------------------------------------------------------------------
 
 calcblock::calcblock(VDBLanguageContext* context, int32_t count, champvar* params)
-    : fCount(count), fParams(params), fContext(context)
+    : fCount(count), fParams(params), fContext(context),
+      fFormContext(context != nullptr ? context->GetCurrentFormContext() : nullptr)
 {
 }
 

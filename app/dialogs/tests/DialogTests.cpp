@@ -18,6 +18,7 @@ VZqFormDescription* Form(const char* inSizingX, const char* inSizingY)
                        R"(", "windowSizingY": ")" + inSizingY + R"(", "objects": [
         {"name": "vName", "kind": "input", "variable": "vName"},
         {"name": "bOther", "kind": "button", "variable": "bOther"},
+        {"name": "cKeep", "kind": "checkbox", "variable": "cKeep"},
         {"name": "bCancel", "kind": "button", "variable": "bCancel", "action": "cancel"},
         {"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept", "default": true}]})";
     return VZqFormDescription::FromJSON(VString(text.c_str()));
@@ -168,6 +169,29 @@ TEST_F(DialogTest, QueuedAnswersDriveTheRunAndAreWrittenToTheTranscript)
     EXPECT_TRUE(has("dialog Ask answered bOther"));
     EXPECT_TRUE(has("dialog Ask answered bCancel"));
     EXPECT_EQ(fDelegate.fCalls[fDelegate.fCalls.size() - 3], "canceled");
+}
+
+TEST_F(DialogTest, EachClickOnACheckBoxTurnsItOverWhileAButtonStaysClicked)
+{
+    VZqDialog* dialog = Make();
+    ASSERT_TRUE(dialog->Show(1, 0));
+    for (const char* answer : {"cKeep", "cKeep", "cKeep", "bOther", "bOther", "bOK"})
+        VZqDialog::QueueHeadlessAnswer(VString(answer));
+    dialog->RunEventLoop();
+    EXPECT_TRUE(dialog->IsValidated());
+    EXPECT_EQ(dialog->GetLong(VString("cKeep")), 1);    // three clicks: on, off, on
+    EXPECT_EQ(dialog->GetLong(VString("bOther")), 1);
+    VZqDialog::CloseAndRelease(dialog, false);
+
+    // A check box shown checked is cleared by one click.
+    dialog = Make();
+    dialog->SetLong(VString("cKeep"), 1);
+    ASSERT_TRUE(dialog->Show(1, 0));
+    for (const char* answer : {"cKeep", "bOK"})
+        VZqDialog::QueueHeadlessAnswer(VString(answer));
+    dialog->RunEventLoop();
+    EXPECT_EQ(dialog->GetLong(VString("cKeep")), 0);
+    VZqDialog::CloseAndRelease(dialog, false);
 }
 
 TEST_F(DialogTest, ADisabledButtonDoesNotAnswer)
