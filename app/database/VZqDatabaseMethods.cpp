@@ -59,12 +59,7 @@ bool VZqDatabaseMethods::ReloadMethodList(bool createMissing)
             effhandle(list);
         }
     }
-    // The lines read from the former list go with it.
-    for (auto& [name, lines] : fLines)
-        for (Handle& line : lines)
-            DisposeFormula(line);
-    fLines.clear();
-    MethodsChanged();
+    _RetireLines();
     fList.reset(VMethodList_resource::LoadProjectMethodList(this, kProjectMethodListID));
     return fList != nullptr;
 }
@@ -72,11 +67,11 @@ bool VZqDatabaseMethods::ReloadMethodList(bool createMissing)
 VZqDatabaseMethods::~VZqDatabaseMethods()
 {
     for (auto& [name, lines] : fLines)
-        for (Handle& line : lines)
-            DisposeFormula(line);
+        _DisposeLines(*lines);
     for (auto& [id, lines] : fTriggerLines)
-        for (Handle& line : lines)
-            DisposeFormula(line);
+        _DisposeLines(*lines);
+    for (Lines& lines : fRetiredLines)
+        _DisposeLines(*lines);
     fList.reset();
     if (fContainer != nullptr)
         fContainer->Close(!fContainer->IsReadOnly());
@@ -96,8 +91,27 @@ qov::IRefCountable* VZqDatabaseMethods::AcquireProjectMethodList(qov::sLONG inID
                                                                     {{VZqUserLock::kMethodList, inID}});
 }
 
+void VZqDatabaseMethods::_DisposeLines(std::vector<Handle>& ioLines)
+{
+    for (Handle& line : ioLines)
+        DisposeFormula(line);
+    ioLines.clear();
+}
+
+void VZqDatabaseMethods::_RetireLines()
+{
+    for (auto& [name, lines] : fLines)
+        fRetiredLines.push_back(std::move(lines));
+    for (auto& [id, lines] : fTriggerLines)
+        fRetiredLines.push_back(std::move(lines));
+    fLines.clear();
+    fTriggerLines.clear();
+    MethodsChanged();
+}
+
 void VZqDatabaseMethods::InvalidateCompiledCode()
 {
+    _RetireLines();
     // Compiled code carries the source stamp it was made from: a new stamp outdates it.
     if (fContainer != nullptr && !fContainer->IsReadOnly())
         VZqParameters(&fManager, fContainer->GetStructureBase(), true).InvalidateCompiledCode();
@@ -155,7 +169,7 @@ const std::vector<Handle>* VZqDatabaseMethods::FindMethod(const qov::VString& na
 {
     const std::u16string key(name.View());
     if (const auto found = fLines.find(key); found != fLines.end())
-        return &found->second;
+        return found->second.get();
     VMethodInfo_resource* info = RetainRunnableMethodInfo(name);
     if (info == nullptr)
         return nullptr;
@@ -164,7 +178,7 @@ const std::vector<Handle>* VZqDatabaseMethods::FindMethod(const qov::VString& na
     std::vector<Handle> lines;
     if (id == 0 || !_LoadLines(id, lines))
         return nullptr;
-    return &(fLines[key] = std::move(lines));
+    return (fLines[key] = std::make_unique<std::vector<Handle>>(std::move(lines))).get();
 }
 
 VMethodInfo_resource* VZqDatabaseMethods::RetainSharedMethodInfo(const qov::VString& name)
@@ -187,9 +201,9 @@ const std::vector<Handle>* VZqDatabaseMethods::FindSharedMethod(const qov::VStri
 const std::vector<Handle>* VZqDatabaseMethods::FindTrigger(int32_t id)
 {
     if (const auto found = fTriggerLines.find(id); found != fTriggerLines.end())
-        return &found->second;
+        return found->second.get();
     std::vector<Handle> lines;
     if (id == 0 || !_LoadLines(id, lines))
         return nullptr;
-    return &(fTriggerLines[id] = std::move(lines));
+    return (fTriggerLines[id] = std::make_unique<std::vector<Handle>>(std::move(lines))).get();
 }

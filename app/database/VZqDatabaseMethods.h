@@ -35,7 +35,9 @@ public:
     // converted, or the tokens' own error; none with id 0.
     VZqTokens* LoadTokens(int32_t id, int16_t* error);
 
-    // The lines of a method by name, read from its tokens once and kept while the database is open.
+    // The lines of a method by name, read from its tokens once and kept until the method list or
+    // a method changes; the lines given out stay valid until the database closes, so that a run
+    // that holds them is never left with freed lines.
     const std::vector<Handle>* FindMethod(const qov::VString& name) override;
     // The same, only for a method marked as shared with the host and the components.
     const std::vector<Handle>* FindSharedMethod(const qov::VString& name) override;
@@ -47,7 +49,8 @@ public:
     CPseudoResManager* GetResourceManager() override { return &fManager; }
     VMethodList_resource* GetMethodList() override { return fList.get(); }
     // Reads the project method list again; a writable structure without one gets an empty one
-    // when asked. False when there is no list.
+    // when asked. False when there is no list. The lines read so far are read afresh at their next
+    // call.
     bool ReloadMethodList(bool createMissing);
     void GetName(qov::VString& outName) override;
     bool IsApplicationDatabase() override { return true; }
@@ -60,6 +63,8 @@ public:
     qov::sLONG GetCodepassModifpass(qov::sLONG inID) override { return inID; }
     qov::IRefCountable* AcquireProjectMethodList(qov::sLONG inID, qov::sLONG inMode,
                                                  qov::IRefCountable* inLock) override;
+    // A method or the list changed (the list's edits, deleted tokens): compiled code is outdated
+    // and the lines read so far are read afresh at their next call.
     void InvalidateCompiledCode() override;
     void NotifyRESTPublicationChanged() override {}
     bool WithUnicodeTokens() override { return fUnicodeTokens; }
@@ -69,6 +74,10 @@ public:
 private:
     // The lines of the tokens of a method id (copies the caller disposes); false when unreadable.
     bool _LoadLines(int32_t id, std::vector<Handle>& outLines);
+    // The lines read so far are no longer found; they are kept until the database closes, as a
+    // run of them may still be under way, and call sites find their methods afresh.
+    void _RetireLines();
+    static void _DisposeLines(std::vector<Handle>& ioLines);
     VZqDatabaseMethods(const qov::VString& databaseName, bool unicodeTokens);
 
     CPseudoResManager fManager;
@@ -76,6 +85,9 @@ private:
     std::unique_ptr<VMethodList_resource> fList;
     std::string fName;
     bool fUnicodeTokens;
-    std::map<std::u16string, std::vector<Handle>> fLines;
-    std::map<int32_t, std::vector<Handle>> fTriggerLines;
+    // Each set of lines lives at its own address, which stays while it is retired.
+    using Lines = std::unique_ptr<std::vector<Handle>>;
+    std::map<std::u16string, Lines> fLines;
+    std::map<int32_t, Lines> fTriggerLines;
+    std::vector<Lines> fRetiredLines;
 };

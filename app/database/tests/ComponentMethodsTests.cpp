@@ -13,6 +13,7 @@
 #include "app/database/VZqDatabaseMethods.h"
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/VZqDatabase_dialzq.h"
+#include "app/database/ZqStoredResources.h"
 #include "app/database/tests/TempFolderTest.h"
 #include "app/dialogs/tests/HeadlessDialogRun.h"
 #include "app/files/ZqFileKinds.h"
@@ -351,4 +352,48 @@ TEST_F(ComponentMethods, TheOpenDatabasesPlugInsReachItsComponentsAndThePlugInDi
     EXPECT_EQ(dialogs->CountPlugins(), 1);
     EXPECT_EQ(program.GetRefCount(), before - 2);
     program.Clear();
+}
+
+// The lines of a method read by the host's store: those a run holds outlive reading the method
+// list again, and a method renamed or deleted through the list is not found under its old name.
+TEST_F(ComponentMethods, LinesGivenOutOutliveAReloadAndAChangedMethodIsReadAfresh)
+{
+    VZqDatabaseMethods* store = fHost->GetMethods();
+    const std::vector<Handle>* held = store->FindMethod(VString("Shadow"));
+    ASSERT_NE(held, nullptr);
+    ASSERT_FALSE(held->empty());
+    const std::vector<Handle> handles = *held;
+    const auto firstSize = GetHandleSize(handles.front());
+
+    uint64_t stamp = IDBMethodResolver::GetMethodsStamp();
+    ASSERT_TRUE(store->ReloadMethodList(false));
+    EXPECT_NE(IDBMethodResolver::GetMethodsStamp(), stamp);   // call sites look again
+    // A run still holding the former lines reads them whole.
+    ASSERT_EQ(*held, handles);
+    EXPECT_EQ(GetHandleSize(held->front()), firstSize);
+    EXPECT_EQ(fContext->ExecuteProjectMethod(held, VString("Shadow"), -1, nullptr), 0);
+    VErrorTaskContext::GetCurrent().FlushLastContext();
+
+    struct Case {
+        const char* method;
+        const char* renamed;   // null: deleted with its tokens
+    };
+    for (const Case& c : {Case{"Shadow", "Renamed"}, Case{"HostShared", nullptr}}) {
+        SCOPED_TRACE(c.method);
+        ASSERT_NE(store->FindMethod(VString(c.method)), nullptr);   // read and kept
+        VMethodInfo_resource* info = store->RetainRunnableMethodInfo(VString(c.method));
+        ASSERT_NE(info, nullptr);
+        const sLONG id = info->GetID();
+        info->Release();
+        stamp = IDBMethodResolver::GetMethodsStamp();
+        if (c.renamed != nullptr)
+            ASSERT_TRUE(store->GetMethodList()->SetMethodName(id, VString(c.renamed), nullptr));
+        else
+            ASSERT_TRUE(VZqStoredResources(store->GetResourceManager(), store->GetMethodList()).DeleteProjectMethod(id));
+        EXPECT_NE(IDBMethodResolver::GetMethodsStamp(), stamp);
+        EXPECT_EQ(store->FindMethod(VString(c.method)), nullptr);
+        EXPECT_EQ(Run(c.method), kMethodNotFound);
+        if (c.renamed != nullptr)
+            EXPECT_NE(store->FindMethod(VString(c.renamed)), nullptr);
+    }
 }
