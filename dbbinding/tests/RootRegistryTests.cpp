@@ -2,6 +2,8 @@
 // on-error method and aborts.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "compiler/VDebugLogger.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "dbbinding/interface/VDBLanguageRoot.h"
@@ -22,20 +24,34 @@
 
 namespace {
 
-// Every test runs in a program of its own (ctest starts one per test): the first root made in
-// it is root 1.
+// Roots are numbered once for the program's life, so the first root of a program is 1 only in a
+// program that made none before: that is checked in a fresh run of the test program (the
+// "threadsafe" style starts the program again for the check). In this run, roots made one after
+// the other take consecutive numbers, whatever ran before.
 TEST(RootRegistry, RootsAndContextsAreNumbered)
 {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            VDBLanguageRoot* first = new VDBLanguageRoot_interpreted(true);
+            VDBLanguageRoot* second = new VDBLanguageRoot_interpreted(true);
+            const bool numbered = first->GetRootID() == 1u && second->GetRootID() == 2u;
+            second->Release();
+            first->Release();
+            std::_Exit(numbered ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+
     VDBLanguageRoot* first = new VDBLanguageRoot_interpreted(true);
     VDBLanguageRoot* second = new VDBLanguageRoot_interpreted(true);
-    EXPECT_EQ(1u, first->GetRootID());
-    EXPECT_EQ(2u, second->GetRootID());
+    EXPECT_NE(0u, first->GetRootID());
+    EXPECT_EQ(first->GetRootID() + 1, second->GetRootID());
     EXPECT_EQ(3077u, VDBLanguageRoot::MakeContextID(5, 3));
     EXPECT_EQ(3077u, VDBLanguageRoot::MakeContextID(1029, 3));  // the root part keeps 10 bits
 
     VDBLanguageRoot::SetContextCounter(2);
     VDBLanguageContext* context = new VDBLanguageContext_interpreted(second);
-    EXPECT_EQ(VDBLanguageRoot::MakeContextID(2, 3), context->GetContextID());
+    EXPECT_EQ(VDBLanguageRoot::MakeContextID(second->GetRootID(), 3), context->GetContextID());
     context->Release();
     second->Release();
     first->Release();
