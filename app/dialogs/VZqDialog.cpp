@@ -68,10 +68,15 @@ constexpr OsType kFormResourceType = FourCC("FOZq");
 VZqDialog::VZqDialog(VZqFormDescription* inForm, IZqDialogDelegate* inDelegate) : fForm(inForm), fDelegate(inDelegate)
 {
     fForm->Retain();
-    // Every object with a variable gives the dialog that variable, empty.
+    // Every object with a variable gives the dialog that variable, empty: an empty text for the
+    // objects that show or enter text, 0 for the others (buttons, check boxes, thermometers).
     for (const auto& object : fForm->GetObjects()) {
-        if (!object.fVariable.IsEmpty())
-            fVariables.emplace(std::u16string(object.fVariable.View()), Value(0L));
+        if (!object.fVariable.IsEmpty()) {
+            const bool text = object.fKind.EqualToUSASCIICString("input") ||
+                              object.fKind.EqualToUSASCIICString("password") ||
+                              object.fKind.EqualToUSASCIICString("text");
+            fVariables.emplace(std::u16string(object.fVariable.View()), text ? Value(VString()) : Value(0L));
+        }
         if (!object.fTitle.IsEmpty())
             fTitles[std::u16string(object.fName.View())] = object.fTitle;
         fRects[std::u16string(object.fName.View())] = {object.fLeft, object.fTop, object.fRight, object.fBottom};

@@ -194,6 +194,24 @@ TEST_F(DialogTest, EachClickOnACheckBoxTurnsItOverWhileAButtonStaysClicked)
     VZqDialog::CloseAndRelease(dialog, false);
 }
 
+// A variable nobody set reads as its object's empty value: text for an entry area, 0 for a button.
+TEST_F(DialogTest, UntouchedVariablesReadAsTheirObjectsEmptyValue)
+{
+    VZqDialog* dialog = Make();
+    ASSERT_TRUE(dialog->Show(1, 0));
+    VZqDialog::QueueHeadlessAnswer(VString("bOK"));
+    dialog->RunEventLoop();
+    VString name("unread");
+    dialog->GetString(VString("vName"), name);
+    EXPECT_TRUE(name.IsEmpty()) << name.ToUTF8();
+    EXPECT_EQ(dialog->GetLong(VString("vName")), 0);
+    VString other;
+    dialog->GetString(VString("bOther"), other);
+    EXPECT_EQ(other.ToUTF8(), "0");
+    EXPECT_EQ(dialog->GetLong(VString("bOK")), 1);
+    VZqDialog::CloseAndRelease(dialog, false);
+}
+
 TEST_F(DialogTest, ADisabledButtonDoesNotAnswer)
 {
     VZqDialog* dialog = Make();
