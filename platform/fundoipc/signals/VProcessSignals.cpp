@@ -17,6 +17,14 @@ namespace qov {
 
 namespace {
 
+sigset_t InterruptSignalSet()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGINT);
+    return set;
+}
+
 // The write end is read by the signal handler, so it lives in a plain atomic, not in the object.
 std::atomic<int> sSignalsWakeFd{-1};
 
@@ -57,6 +65,12 @@ public:
         action.sa_handler = inHandler != nullptr ? SignalsOnSignal : SIG_DFL;
         if (::sigaction(SIGINT, &action, nullptr) != 0)
             return vThrowNativeError(VE_SIGNAL_CANNOT_INSTALL, errno);
+        // An interrupt held until now is delivered here, to the handler just installed.
+        if (inHandler != nullptr) {
+            const sigset_t interrupt = InterruptSignalSet();
+            if (int error = ::pthread_sigmask(SIG_UNBLOCK, &interrupt, nullptr); error != 0)
+                return vThrowNativeError(VE_SIGNAL_CANNOT_INSTALL, error);
+        }
         return VE_OK;
     }
 
@@ -134,6 +148,16 @@ VError VProcessSignals::IgnoreBrokenPipe()
 VError VProcessSignals::SetInterruptHandler(Handler inHandler)
 {
     return SignalsWatcherGet().SetHandler(inHandler);
+}
+
+VError VProcessSignals::HoldInterrupt()
+{
+    // A blocked signal stays pending even while its action is to ignore it: it is delivered once
+    // unblocked, under the action then in place.
+    const sigset_t interrupt = InterruptSignalSet();
+    if (int error = ::pthread_sigmask(SIG_BLOCK, &interrupt, nullptr); error != 0)
+        return vThrowNativeError(VE_SIGNAL_CANNOT_INSTALL, error);
+    return VE_OK;
 }
 
 }  // namespace qov

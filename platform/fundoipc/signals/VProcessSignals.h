@@ -18,8 +18,16 @@ public:
     // Calls inHandler once for each SIGINT received. The handler never runs inside the signal: the
     // signal only wakes a watcher thread of this class, which calls it, so the handler may lock,
     // allocate and post messages like any code, provided it is safe to call from another thread.
-    // Replaces an earlier handler; null gives SIGINT its default action back.
+    // Replaces an earlier handler; null gives SIGINT its default action back. Installing a handler
+    // lets through, on the calling thread, an interrupt held by HoldInterrupt: one received since
+    // reaches the handler.
     static VError SetInterruptHandler(Handler inHandler);
+
+    // Holds SIGINT on the calling thread until SetInterruptHandler installs a handler there. Called
+    // first thing in the program, before any thread starts (threads take the held state with them),
+    // so that an interrupt received while the program starts is kept for the handler instead of
+    // ending it, or of being dropped when the program was started with SIGINT ignored.
+    static VError HoldInterrupt();
 };
 
 }  // namespace qov

@@ -60,6 +60,30 @@ TEST(ProcessSignalsTest, InterruptReachesTheHandlerOnAnotherThread)
     EXPECT_EQ(SIG_DFL, current.sa_handler);
 }
 
+// An interrupt that comes before the handler is installed, while SIGINT is still ignored (as for a
+// program started in the background of a script), is held and reaches the handler once installed.
+TEST(ProcessSignalsTest, InterruptHeldBeforeTheHandlerReachesIt)
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    ASSERT_EQ(0, ::sigaction(SIGINT, &ignore, nullptr));
+    const int before = sSignalsTestCount.load();
+    ASSERT_EQ(VE_OK, VProcessSignals::HoldInterrupt());
+    ASSERT_EQ(0, ::raise(SIGINT));
+    sigset_t pending;
+    ASSERT_EQ(0, ::sigpending(&pending));
+    EXPECT_EQ(1, sigismember(&pending, SIGINT));
+
+    ASSERT_EQ(VE_OK, VProcessSignals::SetInterruptHandler(SignalsTestHandler));
+    EXPECT_TRUE(SignalsTestWaitForCount(before + 1));
+    EXPECT_EQ(before + 1, sSignalsTestCount.load());
+    sigset_t blocked;
+    ASSERT_EQ(0, ::pthread_sigmask(SIG_BLOCK, nullptr, &blocked));
+    EXPECT_EQ(0, sigismember(&blocked, SIGINT));
+    ASSERT_EQ(VE_OK, VProcessSignals::SetInterruptHandler(nullptr));
+}
+
 TEST(ProcessSignalsTest, BrokenPipeIsIgnoredHereButNotInLaunchedPrograms)
 {
     ASSERT_EQ(VE_OK, VProcessSignals::IgnoreBrokenPipe());
