@@ -20,12 +20,20 @@
 #include "app/processes/VZqScheduler.h"
 #include "app/prefs/keys/SettingsDatabaseMiscKeys.h"
 #include "app/prefs/keys/SettingsDeploymentKeys.h"
+#include "app/prefs/keys/SettingsIntlKeys.h"
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/keys/SettingsWebKeys.h"
 #include "app/prefs/keys/SettingsWebOnRemoteKeys.h"
+#include "compiler/VDebugLogger.h"
+#include "dbbinding/interface/VDBLanguageContext.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/interface/VZqDatabase.h"
 #include "network/VZqRequest.h"
+#include "network/ZqNetworkLayer.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/intl/VTextConverters.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fundo/tasks/VTaskMgr.h"
@@ -232,6 +240,72 @@ sLONG TableOption(VZqDatabase* inDatabase, sWORD inTable, bool inSet, sLONG inVa
     });
 }
 
+// Selector 34: the command debug log of the calling process's language root (the database's
+// roots share it) and the options it was started with. A log started elsewhere answers 1.
+std::mutex sDebugLogLock;
+std::map<VDebugLogger*, VRefPtr<VDebugLogger>> sDebugLogs;   // the logs given options here
+std::map<VDebugLogger*, sLONG> sDebugLogOptions;
+
+sLONG DebugLogSelector(VZqDatabase* inDatabase, VDBLanguageContext* inContext, bool inSet, sLONG inValue)
+{
+    VDBLanguageRoot* root = inContext != nullptr ? inContext->GetRoot() : nullptr;
+    if (root == nullptr)
+        if (auto* database = dynamic_cast<VZqDatabase_application*>(inDatabase))
+            root = database->GetLanguageRoot();
+    if (root == nullptr)
+        return 0;
+    std::lock_guard<std::mutex> lock(sDebugLogLock);
+    VDebugLogger* current = root->GetDebugLogger();
+    const auto found = current != nullptr ? sDebugLogOptions.find(current) : sDebugLogOptions.end();
+    const sLONG old = current == nullptr ? 0 : found != sDebugLogOptions.end() ? found->second : 1;
+    if (!inSet)
+        return old;
+    if (inValue == 0) {
+        root->SetDebugLogger(nullptr);
+        if (current != nullptr) {
+            sDebugLogOptions.erase(current);
+            sDebugLogs.erase(current);
+        }
+        return old;
+    }
+    if (current == nullptr) {
+        VRefPtr<VDebugLogger> log(new VDebugLogger, VRefPtr<VDebugLogger>::AdoptTag{});
+        root->SetDebugLogger(log.Get());
+        current = log.Get();
+    }
+    sDebugLogs[current] = VRefPtr<VDebugLogger>(current);   // held while its options are kept
+    sDebugLogOptions[current] = inValue;
+    return old;
+}
+
+// Selectors 13 and 14: the network layer's time-out follows the key, in minutes, at least one as
+// when the settings change.
+void SetNetworkTimeOutMinutes(sLONG inMinutes)
+{
+    NC_SetTimeOut(60 * std::clamp<sLONG>(inMinutes, 1, 2147483647 / 60));
+}
+
+// Selector 31: the last sequence number the table handed out (its next one minus 1); a set makes
+// the value plus 1 the next one, stored in the data file. A table the engine does not have, or a
+// negative value, is refused.
+sLONG SequenceSelector(VZqDatabase* inDatabase, sWORD inTable, bool inSet, sLONG inValue, bool* outInvalid)
+{
+    VDBZqTableProxy* proxy = inDatabase != nullptr ? inDatabase->GetCritHandle(inTable) : nullptr;
+    CDBZqTable* table = proxy != nullptr ? proxy->RetainDBZqTable() : nullptr;
+    if (table == nullptr) {
+        SetInvalid(outInvalid);
+        return 0;
+    }
+    const sLONG8 last = table->GetNextSequenceNumber(nullptr) - 1;
+    if (inSet) {
+        StErrorContextInstaller errors(false);
+        if (inValue < 0 || table->SetNextSequenceNumber(sLONG8(inValue) + 1, nullptr) != VE_OK)
+            SetInvalid(outInvalid);
+    }
+    table->Release();
+    return sLONG(std::clamp<sLONG8>(last, -2147483647 - 1, 2147483647));
+}
+
 // Selector 9: the engine's cache, in bytes below 2 GB, else minus its megabytes.
 sLONG CacheSize()
 {
@@ -381,7 +455,10 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
                 WithProcessOptions([&](ProcessOptions& options) { return options.fConnectionTimeout = -inValue; });
                 return 0;
             }
-            return KeySelector(inDatabase, SettingsServer::connections_timeout, inSet, inValue, outInvalid);
+            const sLONG old = KeySelector(inDatabase, SettingsServer::connections_timeout, inSet, inValue, outInvalid);
+            if (inSet)
+                SetNetworkTimeOutMinutes(inValue);
+            return old;
         }
 
         case 15: {
@@ -446,6 +523,13 @@ sLONG GetSetDBParam_local(sWORD inTable, sLONG inSelector, bool inSet, sLONG inV
                               SettingsWeb::Log::format, outInvalid);
         case 30:
             return KeySelector(inDatabase, SettingsWebOnRemote::Log::format, inSet, inValue, outInvalid);
+        case 31:
+            return SequenceSelector(inDatabase, inTable, inSet, inValue, outInvalid);
+        case 34:
+            return DebugLogSelector(inDatabase, inContext, inSet, inValue);
+        case 37:
+            // Stored only: no layer of this program lays objects out right to left yet.
+            return KeySelector(inDatabase, SettingsIntl::object_inversion, inSet, inValue, outInvalid);
         case 35:
             return KeySelector(inDatabase, SettingsServer::publication_port, inSet, inValue, outInvalid);
         case 39: {
@@ -614,8 +698,11 @@ sLONG GetSetDBParam(sWORD inTable, sLONG inSelector, bool inSet, sLONG inValue, 
     switch (inSelector) {
         case 14: {
             const sLONG old = ReadKey(inDatabase, SettingsServer::connections_timeout);
-            if (inSet && inValue >= 0 && !WriteKey(inDatabase, SettingsServer::connections_timeout, inValue))
-                SetInvalid(outInvalid);
+            if (inSet && inValue >= 0) {
+                if (!WriteKey(inDatabase, SettingsServer::connections_timeout, inValue))
+                    SetInvalid(outInvalid);
+                SetNetworkTimeOutMinutes(inValue);
+            }
             return old;
         }
         case 19:

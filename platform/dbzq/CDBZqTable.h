@@ -47,6 +47,8 @@ public:
     virtual qov::VError WhoLockedRecord(qov::sLONG8 inID, CDBZqBaseContext* inContext, qov::sLONG* outState,
                                         qov::VValueBag** outHolder) = 0;
     virtual qov::sLONG8 GetNextSequenceNumber(CDBZqBaseContext* inContext) = 0;   // not consumed
+    // The sequence number the next record created gets, stored in the data file.
+    virtual qov::VError SetNextSequenceNumber(qov::sLONG8 inNext, CDBZqBaseContext* inContext) = 0;
 
     // Selections and sets.
     virtual CDBZqSelection* NewSelection(qov::sLONG inKind = 0) = 0;

@@ -19,7 +19,13 @@
 #include "app/prefs/keys/SettingsServerKeys.h"
 #include "app/prefs/keys/SettingsWebKeys.h"
 #include "app/prefs/keys/SettingsWebOnRemoteKeys.h"
+#include "compiler/VDebugLogger.h"
+#include "dbbinding/interface/VDBLanguageRoot.h"
+#include "network/ZqNetworkLayer.h"
 #include "platform/dbzq/CDBZqManager.h"
+#include "platform/dbzq/CDBZqRecord.h"
+#include "platform/dbzq/CDBZqTable.h"
+#include "dbbinding/structure/VDBZqTableProxy.h"
 #include "platform/fundo/bags/VValueBag.h"
 #include "platform/fundo/errors/VErrorContext.h"
 #include "platform/fundo/files/VFile.h"
@@ -267,6 +273,108 @@ TEST_F(DBParamTest, TableOptionsOfTheProcess)
     fs::remove_all(folder);
 }
 
+// The table's sequence counter in the engine: the set value is the last one handed out, so the
+// next record created gets the value plus 1; it is kept in the data file, backwards too.
+TEST_F(DBParamTest, TheSequenceNumberOfATableIsSetInTheDataFile)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zq_dbparam_seq_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    VZqDatabase_application* database = CreateAndOpenOneTableDatabase(folder / "B.zqs");
+    ASSERT_NE(database, nullptr);
+    auto param = [&](sWORD inTable, bool inSet, sLONG inValue, bool* outInvalid) {
+        return GetSetDBParam(inTable, 31, inSet, inValue, outInvalid, nullptr, database, nullptr);
+    };
+    auto newRecordSequence = [&]() -> sLONG8 {
+        CDBZqTable* table = database->GetCritHandle(1)->RetainDBZqTable();
+        VError err = VE_OK;
+        CDBZqRecord* record = table->NewRecord(&err, nullptr);
+        EXPECT_NE(record, nullptr);
+        const sLONG8 sequence = record != nullptr ? record->GetSequenceNumber() : -1;
+        if (record != nullptr) {
+            EXPECT_EQ(record->Save(), VE_OK);
+            record->Release();
+        }
+        table->Release();
+        return sequence;
+    };
+    auto reopen = [&] {
+        database->Release();
+        VRefPtr<VFile> structure(new VFile(VString((folder / "B.zqs").string()), FPS_POSIX), false);
+        VRefPtr<VFile> data(new VFile(VString((folder / "B.zqd").string()), FPS_POSIX), false);
+        VError err = VE_OK;
+        database = VZqDatabase_application::Open(*structure, data.Get(), &err);
+        ASSERT_NE(database, nullptr);
+    };
+
+    bool invalid = true;
+    EXPECT_EQ(param(1, false, 0, &invalid), 0);   // nothing handed out yet
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(param(1, true, 99, &invalid), 0);
+    EXPECT_FALSE(invalid);
+    EXPECT_EQ(param(1, false, 0, &invalid), 99);
+    EXPECT_EQ(newRecordSequence(), 100);
+    EXPECT_EQ(param(1, false, 0, &invalid), 100);
+
+    // Refused: a negative value, a table the database does not have.
+    struct Refused {
+        sWORD table;
+        sLONG value;
+    } refused[] = {{1, -1}, {1, -500}, {7, 5}, {0, 5}};
+    for (const Refused& r : refused) {
+        invalid = false;
+        EXPECT_EQ(param(r.table, true, r.value, &invalid), r.table == 1 ? 100 : 0) << r.table << " " << r.value;
+        EXPECT_TRUE(invalid) << r.table << " " << r.value;
+    }
+    EXPECT_EQ(param(1, false, 0, &invalid), 100);
+
+    reopen();
+    EXPECT_EQ(param(1, false, 0, &invalid), 100);
+    EXPECT_EQ(param(1, true, 10, &invalid), 100);   // back to a lower number
+    EXPECT_FALSE(invalid);
+    reopen();
+    EXPECT_EQ(param(1, false, 0, &invalid), 10);
+    EXPECT_EQ(newRecordSequence(), 11);
+    database->Release();
+    fs::remove_all(folder);
+}
+
+// The command debug log of the database's processes: started with options, kept while set again,
+// stopped with 0; one started by another part of the program answers 1.
+TEST_F(DBParamTest, TheCommandDebugLogStartsWithItsOptionsAndStops)
+{
+    const fs::path folder = fs::temp_directory_path() / ("zq_dbparam_log_" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    VZqDatabase_application* database = CreateAndOpenOneTableDatabase(folder / "B.zqs");
+    ASSERT_NE(database, nullptr);
+    VDBLanguageRoot* root = database->GetLanguageRoot();
+    ASSERT_NE(root, nullptr);
+    auto param = [&](bool inSet, sLONG inValue) {
+        return GetSetDBParam(1, 34, inSet, inValue, nullptr, nullptr, database, nullptr);
+    };
+    EXPECT_EQ(param(false, 0), 0);
+    EXPECT_EQ(param(true, 5), 0);
+    VDebugLogger* log = root->GetDebugLogger();
+    ASSERT_NE(log, nullptr);
+    EXPECT_EQ(param(false, 0), 5);
+    EXPECT_EQ(param(true, 7), 5);
+    EXPECT_EQ(root->GetDebugLogger(), log);   // the same log, new options
+    EXPECT_EQ(param(true, 0), 7);
+    EXPECT_EQ(root->GetDebugLogger(), nullptr);
+    EXPECT_EQ(param(false, 0), 0);
+
+    VRefPtr<VDebugLogger> own(new VDebugLogger, VRefPtr<VDebugLogger>::AdoptTag{});
+    root->SetDebugLogger(own.Get());
+    EXPECT_EQ(param(false, 0), 1);
+    EXPECT_EQ(param(true, 0), 1);
+    EXPECT_EQ(root->GetDebugLogger(), nullptr);
+    // Without a database or context there is no log to reach.
+    bool invalid = true;
+    EXPECT_EQ(GetSetDBParam(1, 34, true, 3, &invalid, nullptr, nullptr, nullptr), 0);
+    EXPECT_FALSE(invalid);
+    database->Release();
+    fs::remove_all(folder);
+}
+
 // The server's database is this process's; the client is a remote database on a session.
 class RemoteDBParamTest : public DBParamTest {
 protected:
@@ -332,6 +440,11 @@ TEST_F(RemoteDBParamTest, ForwardedSelectorsAreRequest71)
     EXPECT_EQ(VWebServer::Get().GetSettings().GetHTTPCompressionLevel(), 6);
     const sLONG stack = GetSetDBParam(1, 53, true, 1024 * 1024, &invalid, nullptr, &fClient, nullptr);
     EXPECT_EQ(VTaskMgr::GetDefaultStackSize(), VSize(1024 * 1024));
+    // The client's own time-out key, and its network layer's time-out.
+    EXPECT_EQ(GetSetDBParam(1, 14, true, 3, &invalid, nullptr, &fClient, nullptr), 1);
+    EXPECT_EQ(fSettings->GetValue(SettingsServer::connections_timeout), 3);
+    EXPECT_EQ(NC_GetTimeOutMilliseconds(), 3 * 60 * 1000);
+    NC_SetTimeOut(kDefaultNetworkTimeOutSeconds);
     EXPECT_EQ(recorder.fNumbers.size(), 1u);
     VTaskMgr::SetDefaultStackSize(VSize(stack));
 
@@ -464,6 +577,7 @@ TEST_F(DBParamTest, SettingsKeysAndLiveWebValues)
         {35, 19814, 19813, 19814},
         {40, 8443, 443, 8443},
         {13, 5, 1, 5},            // connection time-out key
+        {37, 1, 0, 1},            // object inversion key
     };
     for (const Case& c : cases) {
         bool invalid = true;
@@ -474,9 +588,14 @@ TEST_F(DBParamTest, SettingsKeysAndLiveWebValues)
     EXPECT_EQ(WEB_POOL_MIN.load(), 32767);
     EXPECT_EQ(WEB_POOL_MAX.load(), 0);
 
+    EXPECT_EQ(NC_GetTimeOutMilliseconds(), 5 * 60 * 1000);   // the network layer follows, in minutes
     // A negative time-out is the calling process's own and stores nothing.
     EXPECT_EQ(Set(14, -30), 0);
     EXPECT_EQ(Get(14), 5);
+    EXPECT_EQ(NC_GetTimeOutMilliseconds(), 5 * 60 * 1000);
+    EXPECT_EQ(Set(13, 0), 5);   // no time-out in the key: the layer keeps at least a minute
+    EXPECT_EQ(NC_GetTimeOutMilliseconds(), 60 * 1000);
+    NC_SetTimeOut(kDefaultNetworkTimeOutSeconds);
 
     // Live values: the address as an IPv4 number, the log format and the HTTPS port.
     EXPECT_EQ(Set(16, 0x7F000001), 0);

@@ -913,6 +913,23 @@ sLONG8 VDBZqBaseImpl::PeekSequenceNumber(sLONG inTable)
     return fData ? fData->PeekSequenceNumber(inTable) : 1;
 }
 
+VError VDBZqBaseImpl::SetNextSequenceNumber(VDBZqBaseContextImpl* inContext, const TableDef& inTable, sLONG8 inNext)
+{
+    std::lock_guard<std::recursive_mutex> lock(fMutex);
+    if (VError err = CheckData(); err != VE_OK)
+        return err;
+    VError err = fData->Begin();
+    if (err != VE_OK)
+        return err;
+    err = fData->SetSequence(inTable.fNum, inNext);
+    if (err == VE_OK) {
+        fData->ResetSequenceNumber(inTable.fNum, inNext);
+        if (fJournal && JournalsTable(inTable))
+            fJournal->AddSequence(inTable, inNext);
+    }
+    return _CommitStore(inContext, err);
+}
+
 sLONG8 VDBZqBaseImpl::TakeSequenceNumber(sLONG inTable)
 {
     std::lock_guard<std::recursive_mutex> lock(fMutex);

@@ -444,6 +444,8 @@ public:
     qov::sLONG8 AllocateID(qov::sLONG inTable);
     qov::sLONG8 TakeSequenceNumber(qov::sLONG inTable);
     qov::sLONG8 PeekSequenceNumber(qov::sLONG inTable);
+    // The next sequence number the table hands out, stored in the file (and journaled).
+    qov::VError SetNextSequenceNumber(VDBZqBaseContextImpl* inContext, const TableDef& inTable, qov::sLONG8 inNext);
 
     // Record locks, shared by all contexts of the process.
     bool LockRecord(qov::sLONG inTable, qov::sLONG8 inID, VDBZqBaseContextImpl* inContext);   // false: held by another

@@ -75,6 +75,7 @@ public:
     qov::VError WhoLockedRecord(qov::sLONG8 inID, CDBZqBaseContext* inContext, qov::sLONG* outState,
                                 qov::VValueBag** outHolder) override;
     qov::sLONG8 GetNextSequenceNumber(CDBZqBaseContext* inContext) override;
+    qov::VError SetNextSequenceNumber(qov::sLONG8 inNext, CDBZqBaseContext* inContext) override;
     CDBZqSelection* NewSelection(qov::sLONG inKind) override;
     CDBZqSet* NewSet() override;
     CDBZqSelection* SelectAllRecords(CDBZqBaseContext* inContext, qov::VError* outErr) override;

@@ -279,6 +279,11 @@ VError VDBZqTableImpl::WhoLockedRecord(sLONG8 inID, CDBZqBaseContext* inContext,
 
 sLONG8 VDBZqTableImpl::GetNextSequenceNumber(CDBZqBaseContext* inContext) { return fBase->PeekSequenceNumber(fNum); }
 
+VError VDBZqTableImpl::SetNextSequenceNumber(sLONG8 inNext, CDBZqBaseContext* inContext)
+{
+    return fBase->SetNextSequenceNumber(AsBaseContext(inContext), GetDef(), inNext);
+}
+
 CDBZqSelection* VDBZqTableImpl::NewSelection(sLONG inKind) { return new VDBZqSelectionImpl(this, {}); }
 
 CDBZqSelection* VDBZqTableImpl::SelectAllRecords(CDBZqBaseContext* inContext, VError* outErr)

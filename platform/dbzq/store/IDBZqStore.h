@@ -181,6 +181,9 @@ public:
     virtual sLONG8 AllocateRecordNumber(sLONG inTable) = 0;
     virtual sLONG8 PeekSequenceNumber(sLONG inTable) = 0;
     virtual sLONG8 TakeSequenceNumber(sLONG inTable) = 0;
+    // Gives the table's counter the next sequence number to hand out, forward or back (the
+    // caller stores it in the file with SetSequence).
+    virtual void ResetSequenceNumber(sLONG inTable, sLONG8 inNext) = 0;
     // Rows came in with numbers of their own (a journal integrated, records recovered): each
     // counter is checked against the file again at its next use, and never goes back.
     virtual void RefreshNumbers() = 0;

@@ -469,6 +469,7 @@ public:
     sLONG8 AllocateRecordNumber(sLONG inTable) override;
     sLONG8 PeekSequenceNumber(sLONG inTable) override;
     sLONG8 TakeSequenceNumber(sLONG inTable) override;
+    void ResetSequenceNumber(sLONG inTable, sLONG8 inNext) override;
     void RefreshNumbers() override;
     bool CanRunQuery(const TableDef& inTable, const QueryNode& inTree) override;
     VError RunQuery(const TableDef& inTable, const QueryNode& inTree, std::vector<sLONG8>& outIDs) override;
@@ -876,6 +877,16 @@ sLONG8 VDBZqSQLiteStore::TakeSequenceNumber(sLONG inTable)
         return 1;
     std::lock_guard<std::mutex> lock(fShared->fNumbersMutex);
     return _Counter(fShared->fNextSequences, inTable, true).fNext++;
+}
+
+void VDBZqSQLiteStore::ResetSequenceNumber(sLONG inTable, sLONG8 inNext)
+{
+    if (!fShared)
+        return;
+    std::lock_guard<std::mutex> lock(fShared->fNumbersMutex);
+    SQLiteStoreSharedFile::Counter& counter = fShared->fNextSequences[inTable];
+    counter.fNext = inNext;
+    counter.fChecked = true;
 }
 
 void VDBZqSQLiteStore::RefreshNumbers()
