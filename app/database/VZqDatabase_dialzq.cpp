@@ -18,7 +18,9 @@
 #include "language/interpreter/ErrorDialog.h"
 #include "platform/fundo/intl/VIntlMgr.h"
 #include "platform/fundo/tasks/VTask.h"
+#include "language/syntax/Formula.h"
 #include "language/syntax/VZqTokens.h"
+#include "resources/methods/VMethodInfo_resource.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/markon/prefs/VPreferences.h"
 #include "resources/localization/VResourceChain.h"
@@ -121,7 +123,9 @@ bool VZqDatabase_dialzq::_Open()
         fIntl = current->Clone();
     if (fIntl == nullptr)
         return false;
-    // Its project methods are those its resources list; none listed is an empty list.
+    // Its project methods are those its resources list; none listed is an empty list. Lines read
+    // from a former list go with it.
+    _ForgetMethodLines();
     fMethodList.reset(VMethodList_resource::LoadDialZqProjectMethodList(this, fChain, 0));
     if (fMethodList == nullptr)
         return false;
@@ -139,6 +143,8 @@ bool VZqDatabase_dialzq::_Open()
         fRoot = VDBLanguageRoot_modeinterp::Create(true, false);
     if (fRoot == nullptr)
         return false;
+    // The root finds the methods the forms name in its list.
+    fRoot->SetMethodResolver(this);
     VFilterManager* filters = VFilterManager_resource::Create(this);
     if (filters == nullptr)
         return false;
@@ -213,6 +219,10 @@ VZqDatabase_dialzq::~VZqDatabase_dialzq()
     for (auto& component : fComponents)
         component.fDatabase->Release();
     fComponents.clear();
+    // Contexts that outlive it keep the root: it no longer asks here for methods.
+    if (fRoot != nullptr && fRoot->GetMethodResolver() == this)
+        fRoot->SetMethodResolver(nullptr);
+    _ForgetMethodLines();
     fMethodList.reset();
     ReleaseRefCountable(&fTexts);
     ReleaseRefCountable(&fFilters);
@@ -397,6 +407,58 @@ VZqTokens* VZqDatabase_dialzq::LoadTokens(int32_t inID, int16_t* outError)
     tokens->Retain();
     error = 0;
     return tokens;
+}
+
+const std::vector<Handle>* VZqDatabase_dialzq::FindMethod(const VString& inName)
+{
+    if (fMethodList == nullptr)
+        return nullptr;
+    VMethodInfo_resource* info = fMethodList->RetainMethodInfo(inName);
+    if (info == nullptr)
+        return nullptr;
+    const int32_t id = info->IsTrashed() ? 0 : info->GetID();
+    info->Release();
+    if (const auto found = fMethodLines.find(id); found != fMethodLines.end())
+        return &found->second;
+    int16_t error = 0;
+    VZqTokens* tokens = id != 0 ? LoadTokens(id, &error) : nullptr;
+    if (tokens == nullptr)
+        return nullptr;
+    std::vector<Handle> lines;
+    bool copied = true;
+    for (int32_t n = 1; n <= tokens->GetCount() && copied; ++n) {
+        Handle copy = nullptr;
+        copied = handle3handle(tokens->GetLine(n), copy);
+        if (copied)
+            lines.push_back(copy);
+    }
+    tokens->Release();
+    if (!copied) {
+        for (Handle& line : lines)
+            DisposeFormula(line);
+        return nullptr;
+    }
+    return &(fMethodLines[id] = std::move(lines));
+}
+
+const std::vector<Handle>* VZqDatabase_dialzq::FindSharedMethod(const VString& inName)
+{
+    VMethodInfo_resource* info = fMethodList != nullptr ? fMethodList->RetainMethodInfo(inName) : nullptr;
+    if (info == nullptr)
+        return nullptr;
+    const bool shared = info->IsShared() && !info->IsTrashed();
+    info->Release();
+    return shared ? FindMethod(inName) : nullptr;
+}
+
+void VZqDatabase_dialzq::_ForgetMethodLines()
+{
+    for (auto& [name, lines] : fMethodLines)
+        for (Handle& line : lines)
+            DisposeFormula(line);
+    fMethodLines.clear();
+    // Call sites that kept one of them look their method up again.
+    MethodsChanged();
 }
 
 bool VZqDatabase_dialzq::GetFormInfo(int16_t inTable, int32_t inFormId, const VString& inFormName,

@@ -24,6 +24,7 @@
 #include "app/database/ZqDatabasePlugins.h"
 #include "app/files/IZqFolderDatabase.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
+#include "dbbinding/interface/IDBMethodResolver.h"
 #include "dbbinding/interface/VZqDatabaseWithoutEngine.h"
 #include "resources/methods/IMethodListDatabase.h"
 #include "platform/fundo/base/VObject.h"
@@ -53,7 +54,7 @@ class VPreferences;
 // root, in which its forms' methods run. To the folder service it is its own host, without files;
 // its project method list (the resource chain's, or an empty one) is never edited.
 class VZqDatabase_dialzq : public VZqDatabaseWithoutEngine, public IZqFolderDatabase, public IMethodListDatabase,
-                           public ZqDatabasePlugins {
+                           public ZqDatabasePlugins, public IDBMethodResolver {
 public:
     static constexpr size_t kFormsListHeaderSize = 12;
     static constexpr size_t kFormsListEntrySize = 282;
@@ -212,7 +213,17 @@ public:
     bool IsStructureProcess() override { return false; }
     void UpdateProcInList(qov::sLONG, bool, bool, bool) override {}
 
+    // --- To its language root, the project methods its forms and methods name: the lines of a
+    // method of its list (its 'CCZq' tokens), read once and kept while the list lasts; none for a
+    // name it does not list, a method in the trash or tokens that do not read.
+    const std::vector<Handle>* FindMethod(const qov::VString& inName) override;
+    // The same, for a method marked as shared with its components.
+    const std::vector<Handle>* FindSharedMethod(const qov::VString& inName) override;
+
 private:
+    // Lets go of the lines read from the method list.
+    void _ForgetMethodLines();
+
     // The named forms in resource order, whether a method has tokens, and a resource's bytes.
     std::vector<std::pair<int32_t, qov::VString>> _ListForms() const;
     bool _HasTokens(int32_t inID) const;
@@ -231,6 +242,7 @@ private:
     VZqConstantList* fConstants = nullptr;      // retained, registered with the constants manager
     std::vector<VZqDatabase_application::Component> fComponents;
     std::map<int32_t, VZqTokens*> fTokens;   // retained
+    std::map<int32_t, std::vector<Handle>> fMethodLines;   // by method id
     bool fPreventDrop = false;
     bool fPeriodAndCommas = false;
     bool fUnicodeMode = true;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <tuple>
 
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/database/tests/MethodTokens.h"
@@ -27,6 +28,7 @@
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueAssign.h"
 #include "resources/methods/MethodListFormat.h"
+#include "resources/methods/VMethodList_resource.h"
 #include "resources/resman/tests/ResmanTestSupport.h"
 
 using namespace qov;
@@ -507,3 +509,74 @@ TEST_F(DialZqDatabaseTest, TheProgramsInstanceShowsWhatWentWrongAndGivesTheLangu
 }
 
 }  // namespace
+
+namespace {
+
+// A method list of the older layout the program's resources keep: 44 bytes a method, its name
+// length-prefixed, its id at 32 and its flags at 34 (0x10: in the trash).
+std::string OlderMethodList(std::initializer_list<std::tuple<const char*, int16_t, uint8_t>> inMethods)
+{
+    std::string list;
+    for (const auto& [name, id, flags] : inMethods) {
+        std::string record(44, '\0');
+        record[0] = char(std::strlen(name));
+        std::memcpy(record.data() + 1, name, std::strlen(name));
+        std::memcpy(record.data() + 32, &id, sizeof id);
+        record[34] = char(flags);
+        list += record;
+    }
+    return list;
+}
+
+std::string PackedMethod(const char* inText)
+{
+    std::vector<uint8_t> packed;
+    PackMethodText(inText, packed);
+    return std::string(packed.begin(), packed.end());
+}
+
+}  // namespace
+
+TEST_F(DialZqDialogMethodsTest, AnObjectsMethodIsAProjectMethodOfTheDialogsOwnListAndRunsOnItsEvent)
+{
+    const std::string form =
+            R"({"name": "Clicker", "objects": [)"
+            R"({"name": "bGo", "kind": "button", "variable": "bGo", "method": "SetOut", "events": ["onClick"]},)"
+            R"({"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept"}]})";
+    const std::string path = fFolder.File("Dialogs.rsrc");
+    WriteResourceFile(path, {{FourCC("TPZq"), 0, nullptr, OlderMethodList({{"SetOut", 200, 0}, {"Binned", 201, 0x10}})},
+                             {FourCC("CCZq"), 200, nullptr, PackedMethod("vOut:=vOut+\"go\"+String(Form Event Code)+\" \"")},
+                             {FourCC("CCZq"), 201, nullptr, PackedMethod("vOut:=vOut+\"binned \"")},
+                             {FourCC("FOZq"), 300, "Clicker", form}});
+    const ResFileRefNum file = OpenResFileAtPath(path, fsRdPerm);
+    ASSERT_NE(file, -1);
+    VRefPtr<VResourceChain> chain(new VResourceChain, VRefPtr<VResourceChain>::AdoptTag{});
+    chain->AddRef(file, true);
+    VRefPtr<VZqDatabase_dialzq> database(new VZqDatabase_dialzq(chain.Get()), VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(database->_Open());
+    ASSERT_EQ(database->GetMethodList()->GetCount(), 2);
+    // Found by name, in any case, once; a method in the trash and a name it does not list are not.
+    const std::vector<Handle>* lines = database->FindMethod(VString("setout"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->size(), 1u);
+    EXPECT_EQ(database->FindMethod(VString("SetOut")), lines);
+    EXPECT_EQ(database->FindMethod(VString("Binned")), nullptr);
+    EXPECT_EQ(database->FindMethod(VString("Other")), nullptr);
+    EXPECT_EQ(database->FindSharedMethod(VString("SetOut")), nullptr);   // not shared with components
+
+    VZqDialog* dialog = database->CreateDialog(VString("Clicker"), nullptr);
+    ASSERT_NE(dialog, nullptr);
+    dialog->SetString(VString("vOut"), VString());
+    ASSERT_TRUE(dialog->Show(VZqDialog::kModalDialog, 0));
+    Answer({"bGo", "bGo", "bOK"});
+    dialog->RunEventLoop();
+    EXPECT_TRUE(dialog->IsValidated());
+    EXPECT_EQ(Text(*dialog, "vOut"), "go4 go4 ");
+    VZqDialog::CloseAndRelease(dialog, false);
+
+    // What call sites kept of its methods no longer holds once it goes.
+    const uint64_t stamp = IDBMethodResolver::GetMethodsStamp();
+    database->DeInit_LanguageContexts(GetCurrentZqTask());
+    database = nullptr;
+    EXPECT_NE(IDBMethodResolver::GetMethodsStamp(), stamp);
+}
