@@ -189,6 +189,30 @@ TEST_F(JournalTest, AReplayIntoAnEarlierCopyRebuildsTheData)
     EXPECT_EQ(VE_OK, fBase->OpenJournal(FileRef(journal), true));
 }
 
+TEST_F(JournalTest, ASequenceNumberSetByHandReplaysAndNumbersTheNextRecord)
+{
+    std::string journal = fFolder.File("test.journal"), copy = fFolder.File("copy.zqd");
+    ASSERT_EQ(VE_OK, fBase->OpenJournal(FileRef(journal), true));
+    qov::sLONG age = 30;
+    AddPerson(fPerson, "Ann", &age);
+    CopyDataFile(copy);
+    ASSERT_EQ(VE_OK, fPerson->SetNextSequenceNumber(50, fBC.get()));
+    EXPECT_EQ(50, fPerson->GetNextSequenceNumber(fBC.get()));
+    const std::string original = Dump(fBase.get());
+
+    qov::sLONG8 count = 0;
+    Ref<CDBZqJournalParser> parser(OpenParser(journal, count));
+    SwitchData(copy);
+    ASSERT_NE(original, Dump(fBase.get()));
+    qov::sLONG8 replayed = 0;
+    ASSERT_EQ(VE_OK, fBase->IntegrateJournal(parser.get(), 0, 0, replayed, nullptr));
+    EXPECT_EQ(original, Dump(fBase.get()));
+    VError err = VE_OK;
+    Ref<CDBZqRecord> next(fPerson->NewRecord(&err, fBC.get()));
+    ASSERT_TRUE(next);
+    EXPECT_EQ(50, next->GetSequenceNumber());
+}
+
 TEST_F(JournalTest, AJournalCutShortGivesItsWholeOperationsAndNeverCrashes)
 {
     std::string journal = fFolder.File("test.journal"), copy = fFolder.File("copy.zqd");
