@@ -665,22 +665,12 @@ bool VZqDatabase_application::CheckCacheFolder(KindZqFolder kind)
 
 void VZqDatabase_application::RegisterProjectMethodPatch(const qov::VString& name, ZqProjectMethodPatch patch)
 {
-    std::lock_guard<std::mutex> lock(fPatchesLock);
-    if (patch == nullptr)
-        fPatches.erase(std::u16string(name.View()));
-    else
-        fPatches[std::u16string(name.View())] = patch;
-    fPatchCount.store(fPatches.size(), std::memory_order_release);
+    fPatches.Register(name, patch);
 }
 
 ZqProjectMethodPatch VZqDatabase_application::GetProjectMethodPatch(const qov::VString& name) const
 {
-    // Most databases register none: every method call asks.
-    if (fPatchCount.load(std::memory_order_acquire) == 0)
-        return nullptr;
-    std::lock_guard<std::mutex> lock(fPatchesLock);
-    const auto found = fPatches.find(std::u16string(name.View()));
-    return found != fPatches.end() ? found->second : nullptr;
+    return fPatches.Find(name);
 }
 
 int16_t VZqDatabase_application::ExecuteRunnableProjectMethod(VDBLanguageContext* context, const qov::VString& name,

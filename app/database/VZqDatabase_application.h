@@ -32,6 +32,7 @@
 #include "app/files/IZqFolderDatabase.h"
 #include "app/files/ZqFolders.h"
 #include "app/database/ZqDatabasePlugins.h"
+#include "app/database/ZqProjectMethodPatches.h"
 #include "app/database/ZqStructureChecks.h"
 #include "dbbinding/structure/Forward.h"
 #include "dbbinding/interface/VZqDatabase.h"
@@ -793,9 +794,7 @@ private:
     std::vector<int32_t> fDatabaseMethods;
     std::map<std::u16string, qov::VFolder*> fFileSystems;   // retained
     std::vector<Component> fComponents;
-    mutable std::mutex fPatchesLock;
-    std::map<std::u16string, ZqProjectMethodPatch> fPatches;
-    std::atomic<size_t> fPatchCount{0};  // the size of fPatches, read without the lock
+    ZqProjectMethodPatches fPatches;
     std::atomic<bool> fTimesInMilliseconds{false};
     std::once_flag fUserLockManagerOnce;
     VZqUserLockManager* fUserLockManager = nullptr;   // owned

@@ -555,18 +555,12 @@ void VZqDatabase_dialzq::DeInit_LanguageContexts(VZqTask* inTask)
 
 void VZqDatabase_dialzq::RegisterProjectMethodPatch(const VString& inName, ZqProjectMethodPatch inPatch)
 {
-    std::lock_guard lock(fPatchesLock);
-    if (inPatch == nullptr)
-        fPatches.erase(std::u16string(inName.View()));
-    else
-        fPatches[std::u16string(inName.View())] = inPatch;
+    fPatches.Register(inName, inPatch);
 }
 
 ZqProjectMethodPatch VZqDatabase_dialzq::GetProjectMethodPatch(const VString& inName) const
 {
-    std::lock_guard lock(fPatchesLock);
-    const auto found = fPatches.find(std::u16string(inName.View()));
-    return found != fPatches.end() ? found->second : nullptr;
+    return fPatches.Find(inName);
 }
 
 VFilterManager* VZqDatabase_dialzq::GetFilterManager() const

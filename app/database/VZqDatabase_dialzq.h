@@ -22,6 +22,7 @@
 
 #include "app/database/VZqDatabase_application.h"
 #include "app/database/ZqDatabasePlugins.h"
+#include "app/database/ZqProjectMethodPatches.h"
 #include "app/files/IZqFolderDatabase.h"
 #include "app/prefs/settings/ZqSettingsServices.h"
 #include "dbbinding/interface/IDBMethodResolver.h"
@@ -251,6 +252,5 @@ private:
     VFilterManager* fFilters = nullptr;      // retained
     mutable std::mutex fContextsLock;
     std::map<const VZqTask*, VDBLanguageContext*> fProcessContexts;   // one reference each
-    mutable std::mutex fPatchesLock;
-    std::map<std::u16string, ZqProjectMethodPatch> fPatches;
+    ZqProjectMethodPatches fPatches;
 };

@@ -26,8 +26,9 @@ public:
 
     // The change stamp of the project methods of every database of the program. It moves whenever
     // a root or a resolver adds, replaces, drops or renames a method, or lets go of lines it gave
-    // out, and whenever a root gets another resolver: what was found by name and kept (as a call
-    // site keeps its method) holds only while the stamp has not moved. One stamp for all roots
+    // out, whenever a root gets another resolver, and whenever a database registers or removes a
+    // native function standing for a method: what was found by name and kept (as a call site keeps
+    // what it calls) holds only while the stamp has not moved. One stamp for all roots
     // and resolvers, so that reading it is the whole check.
     static uint64_t GetMethodsStamp() { return sMethodsStamp.load(std::memory_order_acquire); }
     static void MethodsChanged() { sMethodsStamp.fetch_add(1, std::memory_order_acq_rel); }

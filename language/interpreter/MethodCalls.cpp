@@ -48,54 +48,75 @@ bool HasError(calculLink* link) { return link->GetPendingError() != 0; }
 // The parameter arrays of the calls under way on this thread; each argument is evaluated in place.
 thread_local ZqVectorPool<champvar, 32, 256, ZqUnfilledAllocator<champvar>> gParamArrays;
 
-// The method a call site found by name, kept so that the next call through it does not look the
-// name up again. A line's execution form keeps one name per call token, so the address of the
-// name stands for the call site; the entry is taken only while that name, the root it was found
-// in (roots are numbered once for the program's life) and the methods' change stamp are the same,
-// so that a method added, replaced, dropped or renamed, or a call run for another database, finds
-// the method afresh. The lines stay owned by the root or its resolver.
+// What a call site found by name, kept so that the next call through it does not look the name
+// up again: the native function the database registered to stand for the method, or else the
+// method. A line's execution form keeps one name per call token, so the address of the name stands
+// for the call site; the entry is taken only while that name, the root and the database it was
+// found for (roots are numbered once for the program's life) and the methods' change stamp are the
+// same, so that a method added, replaced, dropped or renamed, a stand-in registered or removed, or
+// a call run for another database, finds what to run afresh. The lines stay owned by the root or
+// its resolver.
 struct KnownCallSite {
     const qov::VString* site = nullptr;
     std::u16string name;
     uint32_t root = 0;
+    const VZqDatabase* database = nullptr;
     uint64_t stamp = 0;
+    ZqProjectMethodPatch patch = nullptr;
     const std::vector<Handle>* lines = nullptr;
     int32_t index = -1;   // where it was found (VDBLanguageContext::FindCalledMethod)
 };
 constexpr size_t kKnownCallSites = 64;
 thread_local std::array<KnownCallSite, kKnownCallSites> gKnownCallSites;
 
-// The lines of the named method for the context, none when it has no such method; outRunIn: the
-// context of the process they run in (a method a component or the host shares runs in its own).
+// What a call of the named method runs for the context: the native function registered for the
+// name in the context's database (outPatch; no lines then), else the lines of the method, none
+// when it has no such method; outRunIn: the context of the process they run in (a method a
+// component or the host shares runs in its own).
 const std::vector<Handle>* FindCalledMethod(VDBLanguageContext* context, const qov::VString& name,
-                                            VDBLanguageContext*& outRunIn)
+                                            ZqProjectMethodPatch& outPatch, VDBLanguageContext*& outRunIn)
 {
+    outPatch = nullptr;
     outRunIn = nullptr;
+    VZqDatabase* database = context->GetDatabase();
     VDBLanguageRoot* root = context->GetRoot();
-    if (root == nullptr)
+    if (root == nullptr) {
+        outPatch = database != nullptr ? database->GetProjectMethodPatch(name) : nullptr;
         return nullptr;
+    }
     const uint64_t stamp = IDBMethodResolver::GetMethodsStamp();
     KnownCallSite& known = gKnownCallSites[(reinterpret_cast<uintptr_t>(&name) >> 4) % kKnownCallSites];
-    if (known.site == &name && known.root == root->GetRootID() && known.stamp == stamp &&
-        known.name == name.View()) {
+    if (known.site == &name && known.root == root->GetRootID() && known.database == database &&
+        known.stamp == stamp && known.name == name.View()) {
+        if (known.patch != nullptr) {
+            outPatch = known.patch;
+            return nullptr;
+        }
         outRunIn = context->GetCalledMethodContext(known.index);
         if (outRunIn != nullptr)
             return known.lines;
     }
+    const ZqProjectMethodPatch patch = database != nullptr ? database->GetProjectMethodPatch(name) : nullptr;
+    const std::vector<Handle>* lines = nullptr;
     int32_t index = -1;
-    const std::vector<Handle>* lines = context->FindCalledMethod(name, index);
-    outRunIn = lines != nullptr ? context->GetCalledMethodContext(index) : nullptr;
-    if (outRunIn == nullptr)
-        return nullptr;
+    if (patch == nullptr) {
+        lines = context->FindCalledMethod(name, index);
+        outRunIn = lines != nullptr ? context->GetCalledMethodContext(index) : nullptr;
+        if (outRunIn == nullptr)
+            return nullptr;
+    }
     // Only what was found is kept: a missing method is reported by the full path each time.
     if (IDBMethodResolver::GetMethodsStamp() == stamp) {
         known.site = &name;
         known.name.assign(name.View());
         known.root = root->GetRootID();
+        known.database = database;
         known.stamp = stamp;
+        known.patch = patch;
         known.lines = lines;
         known.index = index;
     }
+    outPatch = patch;
     return lines;
 }
 
@@ -135,8 +156,11 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
         } while (link->fStoppedOnSemicolon);
     }
     int16_t code = 0;
-    VZqDatabase* database = context->GetDatabase();
-    ZqProjectMethodPatch patch = database != nullptr ? database->GetProjectMethodPatch(name) : nullptr;
+    ZqProjectMethodPatch patch = nullptr;
+    VDBLanguageContext* runIn = nullptr;
+    const std::vector<Handle>* lines = nullptr;
+    if (!failed && !HasError(link))
+        lines = FindCalledMethod(context, name, patch, runIn);
     if (!failed && !HasError(link) && patch != nullptr) {
         // A native function registered for the name stands for the method: it gets the arguments
         // and $0 as a command does.
@@ -157,8 +181,6 @@ int16_t CallProjectMethod(const qov::VString& name, champvar& result, calculLink
         SetUndefined(params[0]);
     } else if (!failed && !HasError(link)) {
         const int32_t count = int32_t(params.size()) - 1;
-        VDBLanguageContext* runIn = nullptr;
-        const std::vector<Handle>* lines = FindCalledMethod(context, name, runIn);
         // The called method runs for the caller's form event.
         const int32_t event = link->GetBlock() != nullptr ? link->GetBlock()->GetEventCode() : 0;
         code = lines != nullptr ? runIn->ExecuteProjectMethod(lines, name, count, params.data(), event)

@@ -1,8 +1,16 @@
 // Numbers as text: reading reals whatever surrounds them, writing reals and long integers.
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <limits>
+#include <string>
 
 #include "language/text/NumberText.h"
 
@@ -61,4 +69,75 @@ TEST(LexNumberTextTests, IntegersAndHex)
     EXPECT_STREQ(hex, "000A");
     EXPECT_DOUBLE_EQ(maxr(std::nan(""), 2), 2);
     EXPECT_DOUBLE_EQ(minr(1, std::nan("")), 1);
+}
+
+namespace {
+
+// A locale (numbers only) whose decimal separator is a comma: an installed German one, else one
+// built from the system's locale sources into folder; none when neither can be had.
+locale_t CommaLocale(const std::filesystem::path& folder)
+{
+    if (locale_t installed = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(0)))
+        return installed;
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + (folder / "de_DE.UTF-8").string() + "' >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0 && !std::filesystem::exists(folder / "de_DE.UTF-8"))
+        return locale_t(0);
+    setenv("LOCPATH", folder.c_str(), 1);
+    return newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", locale_t(0));
+}
+
+std::string WrittenReal(double x, bool point)
+{
+    qov::VString text;
+    strreel(nullptr, x, text, point);
+    return text.ToUTF8();
+}
+
+}  // namespace
+
+// The system's separator is the one of the locale in force at each call: a thread taking another
+// locale, or the process changing its own, between two numbers written changes the second; the
+// point asked for stays a point.
+TEST(LexNumberTextTests, TheSeparatorFollowsTheLocaleFromOneCallToTheNext)
+{
+    char pattern[] = "/tmp/zq-locale-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder(pattern);
+    const locale_t comma = CommaLocale(folder);
+    if (comma == locale_t(0)) {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "no locale with a decimal comma can be had";
+    }
+    struct Case {
+        double value;
+        const char* point;
+        const char* comma;
+    } cases[] = {
+        {1.5, "1.5", "1,5"}, {-0.25, "-0.25", "-0,25"}, {1234567.25, "1234567.25", "1234567,25"},
+        {2.5e20, "2.5e+20", "2,5e+20"}, {3.0, "3", "3"},
+    };
+    const std::string previousProcess = std::setlocale(LC_NUMERIC, nullptr);
+    const struct {
+        const char* how;
+        std::function<void()> take;
+        std::function<void()> leave;
+    } changes[] = {
+        {"the thread's", [&] { uselocale(comma); }, [] { uselocale(LC_GLOBAL_LOCALE); }},
+        {"the process's", [] { ASSERT_NE(std::setlocale(LC_NUMERIC, "de_DE.UTF-8"), nullptr); },
+         [&] { std::setlocale(LC_NUMERIC, previousProcess.c_str()); }},
+    };
+    for (const auto& change : changes) {
+        for (const Case& c : cases) {
+            EXPECT_EQ(WrittenReal(c.value, false), c.point) << change.how << " " << c.value;
+            change.take();
+            EXPECT_EQ(WrittenReal(c.value, false), c.comma) << change.how << " " << c.value;
+            EXPECT_EQ(WrittenReal(c.value, true), c.point) << change.how << " " << c.value;
+            EXPECT_EQ(GetSystemDecimalSeparator(), qov::UniChar(',')) << change.how;
+            change.leave();
+            EXPECT_EQ(WrittenReal(c.value, false), c.point) << change.how << " " << c.value;
+            EXPECT_EQ(GetSystemDecimalSeparator(), qov::UniChar('.')) << change.how;
+        }
+    }
+    freelocale(comma);
+    std::filesystem::remove_all(folder);
 }

@@ -1,8 +1,9 @@
 // Numbers and booleans as text.
 #include "language/text/NumberText.h"
 
+#include <langinfo.h>
+
 #include <cerrno>
-#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +17,13 @@ namespace {
 
 bool NumberTextIsDigit(qov::UniChar c) { return c >= '0' && c <= '9'; }
 
+// The point of the locale in force on the calling thread (its own, else the process's), read at
+// each call so that a locale taken meanwhile counts; asked for alone, without localeconv's copy of
+// every numeric and monetary setting.
 char NumberTextCDecimalPoint()
 {
-    const lconv* conv = std::localeconv();
-    return (conv != nullptr && conv->decimal_point != nullptr && conv->decimal_point[0] != 0) ? conv->decimal_point[0]
-                                                                                              : '.';
+    const char* point = nl_langinfo(RADIXCHAR);
+    return (point != nullptr && point[0] != 0) ? point[0] : '.';
 }
 
 void NumberTextPStringToVString(const uint8_t* string, qov::VString& text)
@@ -159,7 +162,6 @@ void evalreel(const uint8_t* string, double& result, bool point)
 
 void strreel(VZqDatabase*, double x, qov::VString& text, bool point)
 {
-    const qov::UniChar separator = point ? qov::UniChar('.') : GetSystemDecimalSeparator();
     text.Clear();
     if (std::isnan(x))
         return;
@@ -196,6 +198,8 @@ void strreel(VZqDatabase*, double x, qov::VString& text, bool point)
         }
     }
     text.FromCString(out.c_str());
+    // Read only here: whole numbers, the most written, are done above without it.
+    const qov::UniChar separator = point ? qov::UniChar('.') : GetSystemDecimalSeparator();
     for (qov::VIndex k = 0; k < text.GetLength(); ++k) {
         if (text[k] == '.') {
             text.SetUniChar(k + 1, separator);

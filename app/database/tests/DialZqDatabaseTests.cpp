@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "app/database/VZqDatabase_dialzq.h"
 #include "app/database/tests/MethodTokens.h"
@@ -15,7 +17,9 @@
 #include "language/tests/TestLanguage.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "forms/description/VZqFormDescription.h"
+#include "language/syntax/CParser.h"
 #include "language/syntax/VZqConstant.h"
+#include "language/syntax/VZqFormulaBuilder.h"
 #include "language/syntax/VZqTokens.h"
 #include "platform/carbon/LegacyHandles.h"
 #include "platform/carbon/ResourceFiles.h"
@@ -535,6 +539,25 @@ std::string PackedMethod(const char* inText)
     return std::string(packed.begin(), packed.end());
 }
 
+int sStandInCalls = 0;
+void CountingStandIn(runtimezqLink*) { ++sStandInCalls; }
+
+// The line as the method text it is, with its identifier named callee made a call of that project
+// method.
+std::vector<Handle> CallingLine(const char* text, const std::string& callee)
+{
+    CParser parser(true, nullptr, false, nullptr, 1);
+    EXPECT_EQ(parser.Parse(nullptr, VString(text), false, nullptr), 0) << text;
+    VZqFormulaBuilder builder;
+    for (int32_t i = 0; i < parser.CountTokens(); ++i) {
+        champoper token = parser.GetTokenByID(i)->fToken;
+        if (token.kind == variab && std::string(reinterpret_cast<const char*>(token.Bytes() + 3), token.At(2)) == callee)
+            token.kind = xproc;
+        EXPECT_TRUE(builder.Put(token));
+    }
+    return {builder.Create()};
+}
+
 }  // namespace
 
 TEST_F(DialZqDialogMethodsTest, AnObjectsMethodIsAProjectMethodOfTheDialogsOwnListAndRunsOnItsEvent)
@@ -579,4 +602,50 @@ TEST_F(DialZqDialogMethodsTest, AnObjectsMethodIsAProjectMethodOfTheDialogsOwnLi
     database->DeInit_LanguageContexts(GetCurrentZqTask());
     database = nullptr;
     EXPECT_NE(IDBMethodResolver::GetMethodsStamp(), stamp);
+}
+
+// A native function registered to stand for a project method, or removed, between two calls from
+// the same line is what the second call runs.
+TEST_F(DialZqDialogMethodsTest, AStandInRegisteredOrRemovedIsWhatTheNextCallRuns)
+{
+    VRefPtr<VZqDatabase_dialzq> database(new VZqDatabase_dialzq(fContainer), VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(database->_Open());
+    database->GetLanguageRoot()->AddProjectMethod(VString("Callee"), TokenizeMethodLines("vRan:=vRan+1"));
+    database->GetLanguageRoot()->AddProjectMethod(VString("Caller"), CallingLine("Callee", "Callee"));
+    database->GetLanguageRoot()->AddProjectMethod(VString("Start"), TokenizeMethodLines("vRan:=0"));
+    VDBLanguageContext* context = database->CreateLanguageContext(nullptr, nullptr);
+    ASSERT_NE(context, nullptr);
+    ASSERT_EQ(context->ExecuteProjectMethod(VString("Start"), -1, nullptr), 0);
+    const auto ran = [&] {
+        const uint8_t name[] = "\x04vRan";
+        const champvar* value = context->GetVariableValue(1, name, 0);
+        double x = 0;
+        if (value != nullptr)
+            CVToReal(*value, x, false);
+        return x;
+    };
+
+    sStandInCalls = 0;
+    const struct {
+        const char* what;
+        ZqProjectMethodPatch registered;   // what is registered before the call, unless kept
+        bool change;
+        int standIn;
+        double method;
+    } steps[] = {
+        {"the method", nullptr, false, 0, 1},
+        {"a stand-in registered", &CountingStandIn, true, 1, 1},
+        {"again", nullptr, false, 2, 1},
+        {"the stand-in removed", nullptr, true, 2, 2},
+        {"registered again", &CountingStandIn, true, 3, 2},
+    };
+    for (const auto& step : steps) {
+        if (step.change)
+            database->RegisterProjectMethodPatch(VString("Callee"), step.registered);
+        EXPECT_EQ(context->ExecuteProjectMethod(VString("Caller"), -1, nullptr), 0) << step.what;
+        EXPECT_EQ(sStandInCalls, step.standIn) << step.what;
+        EXPECT_EQ(ran(), step.method) << step.what;
+    }
+    database->RegisterProjectMethodPatch(VString("Callee"), nullptr);
+    context->Release();
 }
