@@ -1,9 +1,12 @@
 #include "app/menus/ZqMenuCommands.h"
 
+#include "app/processes/VZqEvent.h"
 #include "app/processes/VZqMenuBar.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
 #include "language/text/LegacyCodePage.h"
+#include "forms/context/saisierec.h"
+#include "platform/carbon/QuickDrawTypes.h"
 #include "platform/fenestra/VMenu.h"
 
 using qov::VMenu;
@@ -50,6 +53,41 @@ qov::sLONG KeyGlyph(const VString& inName)
 }
 
 }  // namespace
+
+int32_t FindMenuCommandForKey(VMenu* inMenu, qov::UniChar inKey, uint16_t inModifiers)
+{
+    if (inMenu == nullptr || inKey == 0)
+        return 0;
+    auto upper = [](qov::UniChar c) { return c >= u'a' && c <= u'z' ? qov::UniChar(c - u'a' + u'A') : c; };
+    qov::uLONG pressed = ((inModifiers & cmdKey) != 0 ? 0 : qov::kMenuNoCommandModifier) |
+                         ((inModifiers & shiftKey) != 0 ? qov::kMenuShiftModifier : 0) |
+                         ((inModifiers & optionKey) != 0 ? qov::kMenuOptionModifier : 0) |
+                         ((inModifiers & controlKey) != 0 ? qov::kMenuControlModifier : 0);
+    for (int32_t item = 1; item <= inMenu->CountItems(); ++item) {
+        const qov::VMenuItem* found = inMenu->GetItem(item);
+        if (found->fSubMenu != nullptr && found->fSubMenu != inMenu) {
+            if (const int32_t command = FindMenuCommandForKey(found->fSubMenu, inKey, inModifiers))
+                return command;
+            continue;
+        }
+        if (found->fCommandKey != 0 && upper(found->fCommandKey) == upper(inKey) && found->fModifiers == pressed &&
+            inMenu->IsItemEnabled(item))
+            return MakeMenuCommand(inMenu->GetNumber(), item);
+    }
+    return 0;
+}
+
+bool RunMenuShortcut(const VFormEvent& inEvent)
+{
+    if (inEvent.what != 3 && inEvent.what != 5)
+        return false;
+    const int32_t command =
+            FindMenuCommandForKey(qov::VMenuMgr::GetRootMenu(), qov::UniChar(inEvent.message & 0xFF), inEvent.modifiers);
+    if (command == 0)
+        return false;
+    PostZqCommand(-1, 'MENU', 0, command);
+    return true;
+}
 
 VMenu* GetMenuFromMenuCommand(int32_t inCommand, int32_t* outItem)
 {

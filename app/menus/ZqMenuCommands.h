@@ -33,6 +33,17 @@ void SetMenuCommandShortcut(int32_t inCommand, bool inShift, bool inAlt, bool in
 void SetMenuItemShortcut(qov::VMenu* inMenu, int32_t inItem, bool inShift, bool inAlt, bool inControl,
                          bool inCommandKey, const qov::VString& inKey);
 
+// The menu command of the first enabled item of a menu and its sub-menus (the items in order)
+// whose command key is the key, in either case for a letter, pressed with the item's modifiers
+// (event bits: command 0x100, shift 0x200, option 0x800, control 0x1000; the command key is
+// wanted unless the item says otherwise); 0 when none.
+int32_t FindMenuCommandForKey(qov::VMenu* inMenu, qov::UniChar inKey, uint16_t inModifiers);
+// A key of a window without a form that is the shortcut of an item of the installed menu bar:
+// posts that item's command ("MENU") to the process of the front window; false for any other key.
+// init_menu installs it as the forms' menu shortcut handler.
+struct VFormEvent;
+bool RunMenuShortcut(const VFormEvent& inEvent);
+
 // For a process (the current one when -1); previous state, false when the process has no bar.
 bool EnableQuitMenu(bool inEnable, int32_t inProcess = -1);
 bool EnablePreferencesMenu(bool inEnable, int32_t inProcess = -1);

@@ -1,7 +1,9 @@
 // The default menu bars.
 #include "app/menus/ZqMenus.h"
 
+#include "app/menus/ZqMenuCommands.h"
 #include "app/menus/ZqMenuTable.h"
+#include "forms/context/saisierec.h"
 #include "app/tasks/VZqCommand.h"
 
 #include <cctype>
@@ -53,6 +55,8 @@ void init_menu()
     Bars().fDesign = std::move(design);
     Bars().fApplication = std::move(application);
     BuildZqMenuBars();
+    // Keys of windows without a form reach the menu bar's shortcuts.
+    SetMenuShortcutHandler(RunMenuShortcut);
 }
 
 const VZqMenuList& GetDefaultMenuBar(EZqMenuBarKind inKind)

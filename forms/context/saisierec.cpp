@@ -38,6 +38,7 @@ std::vector<saisierec*> sForms;   // every live form, oldest first
 IZqFormWindowHost* sWindowHost = nullptr;
 IZqFormUserQuestions* sQuestions = nullptr;
 std::vector<bool (*)(bool)> sModelessClosers;
+ZqMenuShortcutHandler sMenuShortcutHandler = nullptr;
 
 bool IsAlive(saisierec* form)
 {
@@ -925,6 +926,8 @@ bool drivesaisie(saisierec* running, const VFormEvent& event)
     if (form == nullptr) {
         if (running != nullptr && IsAlive(running) && event.window == nullptr && (event.what == 18 || event.what == 0))
             form = running;
+        else if (event.what == 3 || event.what == 5)
+            return sMenuShortcutHandler != nullptr && sMenuShortcutHandler(event);
         else
             return event.what == 6;   // an update of a window without a form is taken (and dropped)
     }
@@ -943,6 +946,8 @@ bool drivesaisie(saisierec* running, const VFormEvent& event)
         saisierec::AutoKillIfNecessary(form);
     return consumed;
 }
+
+void SetMenuShortcutHandler(ZqMenuShortcutHandler handler) { sMenuShortcutHandler = handler; }
 
 VDBLanguageContext* GetLanguageContextForFormContext(VDBLanguageContext* caller, VZqDatabase* formDatabase)
 {

@@ -362,4 +362,10 @@ void drivesaisie_apresgrow(saisierec* form, bool runCycle);
 // Hands an event to the form of its window (the running form for an idle event without a
 // window); whether it was consumed. The caller has checked that the window is the current
 // process's.
+// An event of a window without a form: an update is taken (its region dropped), a key that is a
+// menu item's shortcut is taken and runs that item's command, any other event is not taken.
 bool drivesaisie(saisierec* running, const VFormEvent& event);
+// The menus, above the forms, answer whether a key event is the shortcut of an item of the
+// menu bar, and then run that item's command; without one, a key is never a menu shortcut.
+using ZqMenuShortcutHandler = bool (*)(const VFormEvent& event);
+void SetMenuShortcutHandler(ZqMenuShortcutHandler handler);

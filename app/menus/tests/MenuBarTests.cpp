@@ -3,6 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/menus/ZqMenuCommands.h"
+#include "app/menus/ZqMenuTable.h"
+#include "app/menus/ZqMenus.h"
+#include "app/processes/VZqEvent.h"
+#include "app/processes/tests/ProcessTestSupport.h"
+#include "app/tasks/VZqCommand.h"
+#include "forms/context/saisierec.h"
+#include "platform/carbon/QuickDrawTypes.h"
+#include "platform/fundo/tasks/VTaskMgr.h"
 #include "app/processes/VZqMenuBar.h"
 #include "app/processes/VZqScheduler.h"
 #include "app/processes/processid.h"
@@ -201,4 +209,56 @@ TEST_F(MenuBars, NumberedBarsAndTheApplicationMenu)
     EXPECT_NE(copy->aGetMenuHandle(128), design->aGetMenuHandle(128));
     meli[1] = nullptr;
     me[0] = nullptr;
+}
+
+TEST_F(MenuBars, AKeyOfAWindowWithoutAFormThatIsAMenuShortcutPostsTheItemsCommand)
+{
+    VRefPtr<VZqMenuBar> bar = MakeBar();
+    VMenu* file = bar->aGetMenuHandle(128);
+    VMenu* edit = bar->aGetMenuHandle(129);
+    SetMenuItemShortcut(file, 2, false, false, false, true, VString("O"));   // Open: command-O
+    SetMenuItemShortcut(file, 3, true, false, false, true, VString("W"));    // Close: command-shift-W
+    SetMenuItemShortcut(edit, 2, false, false, false, true, VString("X"));   // Cut, disabled below
+    edit->SetItemEnabled(2, false);
+    bar->Install();
+    struct Case {
+        const char* name;
+        char key;
+        uint16_t modifiers;
+        int32_t command;
+    };
+    const Case cases[] = {
+            {"command-o", 'o', cmdKey, MakeMenuCommand(128, 2)},
+            {"command-O", 'O', cmdKey, MakeMenuCommand(128, 2)},
+            {"command-shift-w", 'w', cmdKey | shiftKey, MakeMenuCommand(128, 3)},
+            {"command-w without shift", 'w', cmdKey, 0},
+            {"o without command", 'o', 0, 0},
+            {"command-option-o", 'o', cmdKey | optionKey, 0},
+            {"disabled item", 'x', cmdKey, 0},
+            {"no such key", 'k', cmdKey, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FindMenuCommandForKey(VMenuMgr::GetRootMenu(), qov::UniChar(c.key), c.modifiers), c.command) << c.name;
+
+    // Through the forms' event entry, once the menus are set up: a shortcut is taken and its
+    // command reaches the front process; another key is left to the caller.
+    init_menu();
+    VMenuMgr::SetRootMenu(bar->GetRootMenu());
+    StartProcess(1, [] { qov::VTaskMgr::YieldNow(); });
+    frontProcess = 1;
+    VFormEvent key;
+    key.what = 3;
+    key.message = 'o';
+    key.modifiers = cmdKey;
+    EXPECT_TRUE(drivesaisie(nullptr, key));
+    key.message = 'k';
+    EXPECT_FALSE(drivesaisie(nullptr, key));
+    auto& queue = VZqScheduler::sInstance->GetProcess(1)->eventQueue->GetEvents();
+    ASSERT_EQ(queue.size(), 1u);
+    ASSERT_NE(queue.front()->GetCommand(), nullptr);
+    EXPECT_EQ(uint32_t(queue.front()->GetCommand()->GetCode()), uint32_t('MENU'));
+    EXPECT_EQ(queue.front()->GetCommand()->GetItem(), MakeMenuCommand(128, 2));
+    PassUntil([] { return VZqScheduler::sInstance->GetProcess(1) == nullptr; });
+    SetMenuShortcutHandler(nullptr);
+    ReleaseZqMenuBars();
 }
