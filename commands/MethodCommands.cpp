@@ -249,8 +249,10 @@ ZQ_COMMAND(do_GetCurrentMethodName, kSafe);
 namespace {
 
 // Runs a method by name with the arguments after the result argument (resultArgument: its
-// number; "*" or absent: no result); a name ":C<n>" runs command n. The run's error code.
-int16_t RunMethodByName(runtimezqLink& link, const qov::VString& name, int32_t resultArgument)
+// number; "*" or absent: no result); a name ":C<n>" runs command n. A project method runs on the
+// table and for the form event given. The run's error code.
+int16_t RunMethodByName(runtimezqLink& link, const qov::VString& name, int32_t resultArgument, int16_t tableNumber,
+                        int32_t eventCode)
 {
     VDBLanguageContext* context = link.GetContext();
     const bool wantsResult = link.fCount >= resultArgument && !IsOperatorArgument(link, resultArgument, 3);
@@ -315,7 +317,7 @@ int16_t RunMethodByName(runtimezqLink& link, const qov::VString& name, int32_t r
     }
     for (int32_t i = 0; i < count; ++i)
         GetParamCV(link, first + i, params[size_t(i) + 1]);
-    const int16_t code = context->ExecuteProjectMethod(name, count, params.data());
+    const int16_t code = context->ExecuteProjectMethod(name, count, params.data(), tableNumber, eventCode);
     if (code == 0 && wantsResult && params[0].typ != kCV_Undefined)
         SetValueParam(link, resultArgument, params[0]);
     for (champvar& value : params)
@@ -332,7 +334,10 @@ void do_ExecuteMethod(runtimezqLink& link)
     GetStringParam(link, 1, name);
     if (IsErrorPending(link))
         return;
-    const int16_t code = RunMethodByName(link, name, 2);
+    // The method runs on the caller's table and for its form event.
+    const int16_t table = link.fBlock != nullptr ? link.fBlock->GetTableNumber() : int16_t(0);
+    const int32_t event = link.fBlock != nullptr ? link.fBlock->GetEventCode() : 0;
+    const int16_t code = RunMethodByName(link, name, 2, table, event);
     SetOKVariable(link, code == 0);
 }
 ZQ_COMMAND(do_ExecuteMethod, kSafe);
@@ -360,7 +365,7 @@ void do_CallMethodInSubform(runtimezqLink& link)
         qov::ReleaseRefCountable(&self);
         {
             StCurrentFormContext shown(context, subform);
-            code = RunMethodByName(link, name, 3);
+            code = RunMethodByName(link, name, 3, 0, 0);
         }
         context->PopSelfPointer();
     }

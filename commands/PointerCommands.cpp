@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "dbbinding/interface/IDBFormServices.h"
 #include "dbbinding/interface/VDBLanguageContext.h"
 #include "language/interpreter/CommandImplementations.h"
 #include "language/interpreter/RuntimeZqLink.h"
@@ -210,9 +211,16 @@ void do_self(runtimezqLink& link)
 }
 ZQ_COMMAND(do_self, kMainOnly);
 
+// The Self object's name (no selector, or 0): the form object whose method runs; empty when Self
+// is no form object. Selector 1 (the object being entered) finds nothing, as for Self.
 void do_selfname(runtimezqLink& link)
 {
-    returnString(link, qov::VString());
+    int32_t selector = 0;
+    GetLongOptParam(link, 1, selector);
+    VDBLanguageContext* context = link.GetContext();
+    IDBFormServices* forms = IDBFormServices::Get();
+    VFormObject* object = selector == 0 && context != nullptr && forms != nullptr ? context->GetSelfObject() : nullptr;
+    returnString(link, object != nullptr ? forms->GetObjectName(object) : qov::VString());
 }
 ZQ_COMMAND(do_selfname, kMainOnly);
 

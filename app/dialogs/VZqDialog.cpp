@@ -417,6 +417,15 @@ void VZqDialog::_Act(const VZqFormDescription::Object& inObject)
     // A click turns a check box over; any other object's variable says it was clicked.
     if (!inObject.fVariable.IsEmpty())
         SetLong(inObject.fVariable, inObject.fKind.EqualToString(VString("checkbox")) && GetLong(inObject.fVariable) != 0 ? 0 : 1);
+    // A radio button clicked on turns the other buttons of its group off.
+    if (inObject.fKind.EqualToString(VString("radio")) && !inObject.fRadioGroup.IsEmpty()) {
+        for (const VZqFormDescription::Object& other : fForm->GetObjects()) {
+            if (&other != &inObject && !other.fVariable.IsEmpty() && other.fKind.EqualToString(VString("radio")) &&
+                other.fRadioGroup.EqualToString(inObject.fRadioGroup) &&
+                !other.fVariable.EqualToString(inObject.fVariable))
+                SetLong(other.fVariable, 0);
+        }
+    }
     // The object's and the form's methods hear of the click before the object's action.
     fZ->CallCycle(kFormEventClicked, &inObject);
     if (inObject.fAction == VZqFormDescription::kAccept)

@@ -13,6 +13,7 @@
 #include "dbbinding/language/VDBLanguageRoot_modeinterp.h"
 #include "language/values/BufferTemp.h"
 #include "language/values/VZqPointer.h"
+#include "language/interpreter/Interpreter.h"
 #include "language/interpreter/RuntimeZqLink.h"
 #include "language/interpreter/ZqMethodRunner.h"
 #include "language/values/VLanguageParameterList.h"
@@ -54,7 +55,8 @@ protected:
         return context;
     }
     // Runs method text in a process: 0 or the error code.
-    int16_t RunIn(VDBLanguageContext* process, const std::string& text)
+    // Runs the text as a new project method of the process, on the table and for the form event.
+    int16_t RunIn(VDBLanguageContext* process, const std::string& text, int16_t table = 0, int32_t event = 0)
     {
         const qov::VString name(("m" + std::to_string(++fMethods)).c_str());
         int16_t error = 0;
@@ -68,7 +70,7 @@ protected:
         }
         qov::ReleaseRefCountable(&tokens);
         fMode->AddProjectMethod(name, lines);
-        const int16_t code = process->ExecuteProjectMethod(name, -1, nullptr);
+        const int16_t code = process->ExecuteProjectMethod(name, -1, nullptr, table, event);
         process->SetError(0);
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
         return code;
@@ -353,11 +355,26 @@ namespace {
 
 void NativeTriple(runtimezqLink* link) { returnLong(*link, 3 * GetLongParam(*link, 1)); }
 
+// "probe" keeps the table and form event of the block that runs it.
+struct SeenRun {
+    int16_t table = -1;
+    int32_t event = -1;
+};
+SeenRun sSeen;
+
+void Probe(runtimezqLink* link)
+{
+    sSeen.table = link->fBlock != nullptr ? link->fBlock->GetTableNumber() : int16_t(-2);
+    sSeen.event = link->fBlock != nullptr ? link->fBlock->GetEventCode() : -2;
+}
+
 class PatchedDatabase : public RemoteDatabase {
 public:
     bool IsRemote() const override { return false; }
     ZqProjectMethodPatch GetProjectMethodPatch(const qov::VString& name) const override
     {
+        if (name.EqualToStringRaw(qov::VString("probe")))
+            return &Probe;
         return name.EqualToStringRaw(qov::VString("nativeTriple")) ? &NativeTriple : nullptr;
     }
 };
@@ -371,6 +388,30 @@ TEST_F(ProcessContextsTest, ExecuteMethodCallsTheNativeFunctionOfAName)
     ASSERT_EQ(0, RunIn(fA, "Execute Method(\"nativeTriple\";vR;14)\rvOK:=OK"));
     EXPECT_EQ("42", TextIn(fA, "vR"));
     EXPECT_EQ("1", TextIn(fA, "vOK"));
+    fA->SetDatabase(nullptr);
+    database->Release();
+}
+
+// EXECUTE METHOD: the method runs on its caller's table and for its caller's form event.
+TEST_F(ProcessContextsTest, ExecuteMethodRunsTheMethodOnTheCallersTableAndEvent)
+{
+    PatchedDatabase* database = new PatchedDatabase;
+    fA->SetDatabase(database);
+    // m1 reports the table and event of its own run.
+    ASSERT_EQ(0, RunIn(fA, "Execute Method(\"probe\")"));
+    EXPECT_EQ(0, sSeen.table);
+    EXPECT_EQ(0, sSeen.event);
+    struct Case {
+        int16_t table;
+        int32_t event;
+    } cases[] = {{5, 4}, {3, 0}, {0, 21}};
+    for (const Case& c : cases) {
+        sSeen = SeenRun();
+        ASSERT_EQ(0, RunIn(fA, "Execute Method(\"m1\")\rvOK:=OK", c.table, c.event));
+        EXPECT_EQ(c.table, sSeen.table) << c.table << "/" << c.event;
+        EXPECT_EQ(c.event, sSeen.event) << c.table << "/" << c.event;
+        EXPECT_EQ("1", TextIn(fA, "vOK"));
+    }
     fA->SetDatabase(nullptr);
     database->Release();
 }

@@ -1,5 +1,5 @@
 // What the language reaches of forms: the objects of a form context by name, the form shown in a
-// subform object, and the Self pointer of an object. The forms, above the language, install the
+// subform object, and the Self pointer and name of an object. The forms, above the language, install the
 // services when the program loads; without them the language sees no form object.
 #pragma once
 
@@ -20,6 +20,8 @@ public:
     virtual VFormContext* GetSubForm(VFormObject* object) = 0;
     // A pointer to the object's variable or field (a new reference), null when it has none.
     virtual VZqPointer* RetainSelfPointer(VFormObject* object) = 0;
+    // The object's name (empty for none).
+    virtual qov::VString GetObjectName(VFormObject* object) = 0;
 
     static void Set(IDBFormServices* services);
     static IDBFormServices* Get();

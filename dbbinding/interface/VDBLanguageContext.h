@@ -360,8 +360,10 @@ public:
     // less than 40,960 bytes of stack (-9996 then).
     virtual int16_t Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
                             champvar* params) = 0;
-    // Runs a project method of the root by name. 0 or the error code.
-    virtual int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) = 0;
+    // Runs a project method of the root by name, on a table (0 for none) and for a form event (0 for
+    // none), as a method run by name runs for its caller. 0 or the error code.
+    virtual int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params,
+                                         int16_t tableNumber = 0, int32_t eventCode = 0) = 0;
     // Runs the lines of a project method its caller has already found by name in the root; a
     // method called from a method runs for its caller's form event.
     virtual int16_t ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name, int32_t count,

@@ -442,7 +442,8 @@ int16_t VDBLanguageContext_interpreted::_Run(const std::vector<Handle>* lines, i
     return result;
 }
 
-int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params)
+int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params,
+                                                             int16_t tableNumber, int32_t eventCode)
 {
     int32_t index = -1;
     const std::vector<Handle>* lines = FindCalledMethod(name, index);
@@ -451,10 +452,11 @@ int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const qov::VString&
         ThrowErrorZq(GetCurrentBlock(), kErrMethodNotFound, name);
         return CheckErrorStack(false);
     }
-    // A method another database of the process shares runs in that database's context.
+    // A method another database of the process shares runs in that database's context, for the
+    // same event; the table numbers are this database's, so it runs on none there.
     if (index >= 0)
-        return runIn->ExecuteProjectMethod(lines, name, count, params);
-    return _Run(lines, 0, 0, count, params, &name);
+        return runIn->ExecuteProjectMethod(lines, name, count, params, eventCode);
+    return _Run(lines, tableNumber, eventCode, count, params, &name);
 }
 
 int16_t VDBLanguageContext_interpreted::ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name,

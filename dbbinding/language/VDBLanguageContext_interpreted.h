@@ -44,7 +44,8 @@ public:
 
     int16_t Execute(const std::vector<Handle>* lines, int16_t tableNumber, int32_t eventCode, int32_t count,
                     champvar* params) override;
-    int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params) override;
+    int16_t ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params, int16_t tableNumber = 0,
+                                 int32_t eventCode = 0) override;
     int16_t ExecuteProjectMethod(const std::vector<Handle>* lines, const qov::VString& name, int32_t count,
                                  champvar* params, int32_t eventCode = 0) override;
     int16_t ExecuteMethodForEvent(const std::vector<Handle>* lines, const qov::VString& name, int16_t tableNumber,

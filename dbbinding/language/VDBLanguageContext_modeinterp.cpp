@@ -136,9 +136,10 @@ int16_t VDBLanguageContext_modeinterp::Execute(const std::vector<Handle>* lines,
     return fInterpreted->Execute(lines, tableNumber, eventCode, count, params);
 }
 
-int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params)
+int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const qov::VString& name, int32_t count, champvar* params,
+                                                            int16_t tableNumber, int32_t eventCode)
 {
-    return fInterpreted->ExecuteProjectMethod(name, count, params);
+    return fInterpreted->ExecuteProjectMethod(name, count, params, tableNumber, eventCode);
 }
 
 int16_t VDBLanguageContext_modeinterp::ExecuteProjectMethod(const std::vector<Handle>* lines,

@@ -13,6 +13,7 @@
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "language/interpreter/ZqErrors.h"
 #include "language/syntax/VZqTokens.h"
+#include "language/values/VZqPointer.h"
 #include "platform/fundo/tasks/VTask.h"
 #include "platform/fenestra/VWindowMgr.h"
 
@@ -188,9 +189,16 @@ int16_t VFormContext::ExecuteFormMethod(int32_t event)
 int16_t VFormContext::ExecuteObjectMethod(const VZqFormDescription::Object& object, int32_t event)
 {
     const int32_t received = IsScriptOk(object.fEvents, event);
-    if (object.fMethod.IsEmpty() || received == 0)
+    if (object.fMethod.IsEmpty() || received == 0 || fLanguageContext == nullptr)
         return 0;
-    return ExecuteProjectMethodForEvent(object.fMethod, received);
+    // The object's method runs with the object as Self: a pointer to its variable (none without).
+    VFormObject* self = FindObjectByName(object.fName);
+    VZqPointer* pointer = self != nullptr ? self->RetainSelfPointer() : nullptr;
+    fLanguageContext->PushSelfPointer(pointer, self);
+    qov::ReleaseRefCountable(&pointer);
+    const int16_t code = ExecuteProjectMethodForEvent(object.fMethod, received);
+    fLanguageContext->PopSelfPointer();
+    return code;
 }
 
 int16_t VFormContext::ExecuteProjectMethodForEvent(const qov::VString& name, int32_t event)
@@ -285,6 +293,10 @@ public:
     VZqPointer* RetainSelfPointer(VFormObject* object) override
     {
         return object != nullptr ? object->RetainSelfPointer() : nullptr;
+    }
+    qov::VString GetObjectName(VFormObject* object) override
+    {
+        return object != nullptr ? object->GetName() : qov::VString();
     }
 };
 

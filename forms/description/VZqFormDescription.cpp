@@ -146,6 +146,8 @@ VZqFormDescription* VZqFormDescription::FromJSON(const VString& inText, VString*
             entry->GetPropertyAsString(VString("variable"), object.fVariable);
             entry->GetPropertyAsString(VString("title"), object.fTitle);
             entry->GetPropertyAsString(VString("detailForm"), object.fDetailForm);
+            if (object.fKind.EqualToString(VString("radio")))
+                entry->GetPropertyAsString(VString("radioGroup"), object.fRadioGroup);
             VString action;
             entry->GetPropertyAsString(VString("action"), action);
             if (action.EqualToString(VString("accept")))

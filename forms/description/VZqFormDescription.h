@@ -61,6 +61,7 @@ public:
         qov::VString fMethod;   // the project method the object runs, empty for none
         EventSet fEvents = 0;
         qov::VString fDetailForm;   // a subform's: the project form it shows, empty for none
+        qov::VString fRadioGroup;   // a radio button's group, empty for none
     };
 
     struct Header {

@@ -212,6 +212,55 @@ TEST_F(DialogTest, UntouchedVariablesReadAsTheirObjectsEmptyValue)
     VZqDialog::CloseAndRelease(dialog, false);
 }
 
+TEST_F(DialogTest, AClickedRadioButtonTurnsOffTheOthersOfItsGroupOnly)
+{
+    VRefPtr<VZqFormDescription> form;
+    form.Adopt(VZqFormDescription::FromJSON(VString(R"({"name": "Pick", "objects": [
+        {"name": "rA", "kind": "radio", "radioGroup": "g", "variable": "rA"},
+        {"name": "rB", "kind": "radio", "radioGroup": "g", "variable": "rB"},
+        {"name": "rC", "kind": "radio", "radioGroup": "g", "variable": "rC"},
+        {"name": "sX", "kind": "radio", "radioGroup": "h", "variable": "sX"},
+        {"name": "sY", "kind": "radio", "radioGroup": "h", "variable": "sY"},
+        {"name": "lone", "kind": "radio", "variable": "lone"},
+        {"name": "cKeep", "kind": "checkbox", "radioGroup": "g", "variable": "cKeep"},
+        {"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept", "default": true}]})")));
+    ASSERT_NE(form.Get(), nullptr);
+    struct Case {
+        std::vector<const char*> clicks;
+        long rA, rB, rC, sX, sY, lone, cKeep;
+    } cases[] = {
+        // rA and sX start on, as do lone and cKeep.
+        {{}, 1, 0, 0, 1, 0, 1, 1},
+        {{"rB"}, 0, 1, 0, 1, 0, 1, 1},
+        {{"rC", "rA"}, 1, 0, 0, 1, 0, 1, 1},
+        {{"sY", "rC"}, 0, 0, 1, 0, 1, 1, 1},
+        {{"rB", "rB"}, 0, 1, 0, 1, 0, 1, 1},   // a second click leaves it on
+        {{"lone", "sY"}, 1, 0, 0, 0, 1, 1, 1},
+    };
+    for (const Case& c : cases) {
+        VZqDialog* dialog = VZqDialog::Create(form.Get(), &fDelegate);
+        for (const char* on : {"rA", "sX", "lone", "cKeep"})
+            dialog->SetLong(VString(on), 1);
+        ASSERT_TRUE(dialog->Show(1, 0));
+        std::string trail;
+        for (const char* click : c.clicks) {
+            VZqDialog::QueueHeadlessAnswer(VString(click));
+            trail += std::string(click) + " ";
+        }
+        VZqDialog::QueueHeadlessAnswer(VString("bOK"));
+        dialog->RunEventLoop();
+        EXPECT_TRUE(dialog->IsValidated()) << trail;
+        const long seen[] = {dialog->GetLong(VString("rA")),   dialog->GetLong(VString("rB")),
+                                dialog->GetLong(VString("rC")),   dialog->GetLong(VString("sX")),
+                                dialog->GetLong(VString("sY")),   dialog->GetLong(VString("lone")),
+                                dialog->GetLong(VString("cKeep"))};
+        const long expected[] = {c.rA, c.rB, c.rC, c.sX, c.sY, c.lone, c.cKeep};
+        for (size_t i = 0; i < 7; ++i)
+            EXPECT_EQ(seen[i], expected[i]) << "after " << trail << "value " << i;
+        VZqDialog::CloseAndRelease(dialog, false);
+    }
+}
+
 TEST_F(DialogTest, ADisabledButtonDoesNotAnswer)
 {
     VZqDialog* dialog = Make();

@@ -2,6 +2,7 @@
 // which event code, and what an error in one of them does.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -267,4 +268,44 @@ TEST_F(FormMethods, AMethodCalledFromAFormsMethodRunsForTheSameEvent)
     fContext->Execute(&call, 0, 0, -1, nullptr);
     DisposeFormula(call[0]);
     EXPECT_EQ(Log(), "sub0 ");
+}
+
+TEST_F(FormMethods, AMethodRunByNameFromAnObjectsMethodRunsForTheSameEvent)
+{
+    AddMethod("Sub", R"(vLog:=vLog+"sub"+String(Form Event Code)+" ")");
+    AddMethod("B1M", R"(Execute Method("Sub")
+vLog:=vLog+"b1:"+String(Form Event Code)+String(OK)+" ")");
+    saisierec* form = Open(kForm);
+    EXPECT_EQ(Log(), "sub1 b1:11 form1 ");
+    ResetLog();
+    EXPECT_TRUE(form->HandleEvent(Click(10, 10)));
+    EXPECT_EQ(Log(), "sub4 b1:41 form4 ");
+}
+
+TEST_F(FormMethods, AnObjectsMethodRunsWithTheObjectAsSelf)
+{
+    const char* who = "Resolve Pointer(Self;vN;vT;vF)\nvLog:=vLog+\"%s:\"+vN+\"/\"+Self Object Name+\" \"";
+    char text[128];
+    for (const char* name : {"FormM", "B1M", "B2M", "B3M"}) {
+        std::snprintf(text, sizeof text, who, name);
+        AddMethod(name, text);
+    }
+    saisierec* form = Open(R"({"name": "Selves", "method": "FormM", "events": ["onClick"], "objects": [
+      {"name": "b1", "kind": "button", "variable": "vB1", "method": "B1M", "events": ["onClick"], "rect": [0, 0, 50, 20]},
+      {"name": "b2", "kind": "button", "variable": "vB2", "method": "B2M", "events": ["onClick"], "rect": [0, 30, 50, 50]},
+      {"name": "b3", "kind": "button", "method": "B3M", "events": ["onClick"], "rect": [0, 60, 50, 80]}]})");
+    struct Case {
+        qov::Real y;
+        const char* log;
+    } cases[] = {
+        {10, "B1M:vB1/b1 FormM:/ "},
+        {40, "B2M:vB2/b2 FormM:/ "},
+        {70, "B3M:/b3 FormM:/ "},   // an object without a variable: no pointer, but its name
+    };
+    for (const Case& c : cases) {
+        ResetLog();
+        EXPECT_TRUE(form->HandleEvent(Click(10, c.y)));
+        EXPECT_EQ(Log(), c.log);
+        EXPECT_EQ(fContext->GetSelfStackDepth(), 0u);
+    }
 }
