@@ -470,10 +470,14 @@ void VZqDialog::_DriverPass()
             if (field != nullptr && !field->fVariable.IsEmpty() && IsEnabled(field->fName) &&
                 IsEnterable(field->fName)) {
                 if (field->fKind.EqualToUSASCIICString("list")) {
-                    // Typing a row number into a list selects that row.
+                    // Typing a row number into a list selects that row, as a click on it does,
+                    // and the list's and the form's methods hear of the click.
+                    const bool selected = _SelectRow(field->fVariable, text);
                     VWindowMgr::Trace("dialog " + fForm->GetName().ToUTF8() +
-                                      (_SelectRow(field->fVariable, text) ? " selected row " : " has no row ") +
-                                      text.ToUTF8() + " in " + target.ToUTF8());
+                                      (selected ? " selected row " : " has no row ") + text.ToUTF8() + " in " +
+                                      target.ToUTF8());
+                    if (selected)
+                        fZ->CallCycle(kFormEventClicked, field);
                     continue;
                 }
                 if (!IsWithinEntryBounds(field->fName, text)) {

@@ -29,6 +29,7 @@
 #include "platform/fundo/files/VFolder.h"
 #include "plugins/VZqPluginList.h"
 #include "resources/localization/VResourceChain.h"
+#include "language/values/ArrayStorage.h"
 #include "language/values/ArrayValues.h"
 #include "language/values/ValueAssign.h"
 #include "resources/methods/MethodListFormat.h"
@@ -648,4 +649,37 @@ TEST_F(DialZqDialogMethodsTest, AStandInRegisteredOrRemovedIsWhatTheNextCallRuns
     }
     database->RegisterProjectMethodPatch(VString("Callee"), nullptr);
     context->Release();
+}
+
+TEST_F(DialZqDialogMethodsTest, ARowNumberTypedIntoAListSelectsTheRowAndTheListsMethodHearsOfTheClick)
+{
+    const std::string json =
+            R"({"name": "Rows", "objects": [)"
+            R"({"name": "lRows", "kind": "list", "variable": "lRows", "method": "ListM", "events": ["onClick"]},)"
+            R"({"name": "bOK", "kind": "button", "variable": "bOK", "action": "accept"}]})";
+    ASSERT_EQ(fContainer->AddResData(json.data(), sLONG(json.size()), FourCC("FOZq"), 24, nullptr, nullptr, true), 0);
+    ASSERT_EQ(fContainer->SetResName(FourCC("FOZq"), 24, VString("Rows")), 0);
+    VRefPtr<VZqDatabase_dialzq> database(new VZqDatabase_dialzq(fContainer), VRefPtr<VZqDatabase_dialzq>::AdoptTag{});
+    ASSERT_TRUE(database->_Open());
+    database->GetLanguageRoot()->AddProjectMethod(
+            VString("ListM"), TokenizeMethodLines("vLog:=vLog+\"list\"+String(Form Event Code)+\" \""));
+    VZqDialog* dialog = database->CreateDialog(VString("Rows"), nullptr);
+    ASSERT_NE(dialog, nullptr);
+    champvar rows;
+    ASSERT_EQ(NewLongArray(rows, 0), 0);
+    for (int32_t value : {10, 20, 30})
+        ASSERT_EQ(AddLongToArray(rows, value), 0);
+    const uint8_t name[] = "\x05" "lRows";
+    ASSERT_EQ(dialog->GetLanguageContext()->SetVariable(1, name, 0, &rows, kSetValueMove), 0);
+    dialog->SetString(VString("vLog"), VString());
+    ASSERT_TRUE(dialog->Show(VZqDialog::kModalDialog, 0));
+    // A row the list does not have selects nothing and runs nothing.
+    Answer({"lRows=9", "lRows=2", "bOK"});
+    dialog->RunEventLoop();
+    EXPECT_TRUE(dialog->IsValidated());
+    EXPECT_EQ(Text(*dialog, "vLog"), "list4 ");
+    const champvar* selected = dialog->GetLanguageContext()->GetVariableValue(1, name, 0);
+    ASSERT_NE(selected, nullptr);
+    EXPECT_EQ(GetArrayCurrentIndex(*selected), 2);
+    VZqDialog::CloseAndRelease(dialog, false);
 }
