@@ -110,6 +110,24 @@ void TouchVariable(DialZqRec* inRecord, const char* inName)
         context->SetVariable(kProcessScope, VariableName(inName).fBytes, 0, nullptr, 0x01);
 }
 
+// The variable takes the value as it is; the value it held before is disposed of (the context's
+// table leaves that to its caller). False, with the value disposed of, when it cannot be stored.
+bool ReplaceProcessVariable(VDBLanguageContext* inContext, const VariableName& inName, champvar& ioValue)
+{
+    champvar old;
+    old.typ = kCV_Undefined;
+    old.flags = 0;
+    if (const champvar* stored = inContext->GetVariableValue(kProcessScope, inName.fBytes, 0))
+        copy2cv(*stored, old);
+    if (inContext->ReplaceVariable(kProcessScope, inName.fBytes, 0, &ioValue) != 0) {
+        DisposeCV(ioValue);
+        return false;
+    }
+    DisposeCV(old);
+    ioValue.typ = kCV_Undefined;
+    return true;
+}
+
 // Gives the variable a new empty array of that kind (fixed-length strings: of that length); false
 // when it cannot be made or stored.
 bool MakeArray(DialZqRec* inRecord, const char* inName, uint8_t inKind, int16_t inLength = 0)
@@ -121,7 +139,7 @@ bool MakeArray(DialZqRec* inRecord, const char* inName, uint8_t inKind, int16_t 
     if (NewArray(*array, inKind, inLength, 0) != 0)
         return false;
     champvar value = array.Release();
-    return context->ReplaceVariable(kProcessScope, VariableName(inName).fBytes, 0, &value) == 0;
+    return ReplaceProcessVariable(context, VariableName(inName), value);
 }
 
 // Stores a plain value (number, boolean, date) in element inElement of the array, or after its
@@ -897,7 +915,7 @@ void DialZqSetVar(DialZqRec* inRecord, const char* inName, champvar& ioValue, bo
     if (inCopy)
         context->SetVariable(kProcessScope, name.fBytes, 0, &ioValue, 0x01 | kSetValueConvert);
     else
-        context->ReplaceVariable(kProcessScope, name.fBytes, 0, &ioValue);
+        ReplaceProcessVariable(context, name, ioValue);
 }
 
 void DialZqNewArrayString(DialZqRec* inRecord, const char* inName) { MakeArray(inRecord, inName, kCV_TextArray); }

@@ -74,8 +74,10 @@ protected:
         std::vector<calcrec> read = MethodLines("vLog");
         champvar result;
         VString text;
-        if (wEvalExpression(fContext, read[0], result) == 0)
+        if (wEvalExpression(fContext, read[0], result) == 0) {
             CVToString(result, text);
+            DisposeCV(result);   // the result shares the variable's text
+        }
         DisposeFormula(read[0]);
         return text.ToUTF8();
     }
