@@ -15,6 +15,7 @@
 #include "platform/fenestra/VTestInterface.h"
 #include "platform/fenestra/VWindowMgr.h"
 #include "app/dialogs/ZqErrorDialog.h"
+#include "app/dialogs/ZqNetworkFatalErrorDialog.h"
 
 #include <algorithm>
 #include <chrono>
@@ -546,6 +547,24 @@ IRefCountable* VZqApplication::CloneStartupParametersForRestart()
     parameters->SetStructurePath(fStartupOptions.fStructure);
     parameters->SetDataPath(fStartupOptions.fData);
     return parameters;
+}
+
+void VZqApplication::MarkDatabaseConnectionLost()
+{
+    if (VZqDatabase_application* database = fOpenDatabase.load())
+        database->SetConnectionLost(true);
+}
+
+void VZqApplication::ShowNetworkFatalErrorDialog(VError inError, VSyncEvent* inEvent)
+{
+    VZqDialog* dialog = nullptr;
+    if (VNetworkFatalErrorDialogDelegate::CreateAndShow(inError, inEvent, dialog) == nullptr) {
+        inEvent->Set();   // without the dialog nobody waits for it
+        return;
+    }
+    // Answered by restarting or quitting; closing it sets the event.
+    dialog->RunEventLoop();
+    VZqDialog::CloseAndRelease(dialog, false);
 }
 
 void VZqApplication::RestartAsynchronously(IRefCountable* inParameters)

@@ -149,6 +149,9 @@ public:
     void RestartAsynchronously(qov::IRefCountable* inParameters) override;
     void GetLocalizedString(const char* inKey, qov::VString& outText) const override;
     void FormatTime(const qov::VTime& inTime, qov::VString& outText) const override;
+    void MarkDatabaseConnectionLost() override;
+    // The fatal network error dialog, run in the timer process until it is answered.
+    void ShowNetworkFatalErrorDialog(qov::VError inError, qov::VSyncEvent* inEvent) override;
 
     // The open-URL event handler: only events this program sent are taken; with a database open
     // the user is asked first (headless, the answer is no).

@@ -458,6 +458,10 @@ public:
     bool IsRemote() const override { return fRemote; }
     // Whether the database is served by a server (the opening sets it when it makes the object).
     void SetRemote(bool remote) { fRemote = remote; }
+    // Whether the connection to the server was lost after a fatal network error (set by the timer
+    // process, read by any process).
+    bool HasLostConnection() const { return fConnectionLost.load(); }
+    void SetConnectionLost(bool lost) { fConnectionLost.store(lost); }
     bool WithUnicodeLanguage() const override { return true; }
     bool TimesInMilliseconds() const override { return fTimesInMilliseconds; }
     // Times in JSON as milliseconds (on) or as text (off).
@@ -839,6 +843,7 @@ private:
     bool fOpenedForTools = false;
     bool fConverted = false;
     bool fRemote = false;
+    std::atomic<bool> fConnectionLost{false};
     bool fStructureWritable = false;
     bool fCompiledMode = false;
     Handle fParam = nullptr;                       // owned by the structure's container or fOwnedParam

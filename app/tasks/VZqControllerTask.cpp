@@ -222,17 +222,19 @@ void VZqControllerTask::_NetworkFatalError(VError inError)
                                inError);
     fNetworkFatalError.store(true);
     IZqControllerHost* host = sHost.load();
+    if (host != nullptr)
+        host->MarkDatabaseConnectionLost();
     if (host == nullptr || !host->IsQuitting()) {
         VSyncEvent* event = fNetworkErrorEvent.load();
         if (event == nullptr) {
             event = new VSyncEvent(false);
             fNetworkErrorEvent.store(event);
-        } else {
-            event->Reset();
         }
+        // The dialog resets the event when it shows and sets it when it closes.
         if (host != nullptr)
-            host->ShowNetworkFatalErrorDialog(inError);
-        event->Set();   // the dialog is closed
+            host->ShowNetworkFatalErrorDialog(inError, event);
+        else
+            event->Set();
     }
     fHandlingFatalError.store(false);
 }

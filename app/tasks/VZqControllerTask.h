@@ -64,9 +64,16 @@ public:
     // Whether a form of the utility process keeps it alive although it is idle.
     virtual bool UtilityProcessHoldsForm() const { return false; }
 
-    // Shows the fatal network error dialog in the timer process and returns once it is closed;
-    // a program without that dialog returns at once.
-    virtual void ShowNetworkFatalErrorDialog(qov::VError /*inError*/) {}
+    // Quits the application once the current cycle has closed.
+    virtual void QuitAsynchronously() {}
+
+    // --- The critical network error
+    // The open database, when there is one, has lost its connection to its server.
+    virtual void MarkDatabaseConnectionLost() {}
+    // Shows the fatal network error dialog in the timer process and returns once it is closed.
+    // The dialog sets the event (never null) when it closes; a program without that dialog sets
+    // it at once, so that the processes waiting for it go on.
+    virtual void ShowNetworkFatalErrorDialog(qov::VError /*inError*/, qov::VSyncEvent* inEvent) { inEvent->Set(); }
 };
 
 class VZqControllerTask : public qov::VObject, public qov::IRefCountable {

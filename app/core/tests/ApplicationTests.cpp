@@ -825,6 +825,47 @@ TEST_F(ApplicationTest, TheTimerProcessUsesTheDatabaseFromItsOpeningToItsClose)
     application.DoQuit();
 }
 
+namespace {
+
+// An application whose open database loses its server while it runs; it quits once the timer
+// process has taken the error.
+class ServerLostApplication : public TestApplication {
+public:
+    std::atomic<bool> fLostAtClose{false};
+
+    void DatabaseOpened(VZqDatabase_application* inDatabase) override
+    {
+        TestApplication::DatabaseOpened(inDatabase);
+        if (inDatabase != nullptr)
+            PostToMainLoop([this, inDatabase] {
+                VZqControllerTask::SignalCriticalNetworkError(VE_UNKNOWN_ERROR);
+                PassUntil([inDatabase] { return inDatabase->HasLostConnection(); });
+                QuitAsynchronously();
+            });
+    }
+    void DatabaseWillClose(VZqDatabase_application* inDatabase) override
+    {
+        fLostAtClose = inDatabase != nullptr && inDatabase->HasLostConnection();
+        TestApplication::DatabaseWillClose(inDatabase);
+    }
+};
+
+}  // namespace
+
+// The timer process takes the critical network error: the open database is marked as cut from
+// its server.
+TEST_F(ApplicationTest, ALostServerMarksTheOpenDatabase)
+{
+    const auto [a, aData] = MakeDatabase("a");
+    SetArguments({a, aData});
+    ServerLostApplication application;
+    ASSERT_TRUE(application.Init(701));
+    application.DoRun();
+    EXPECT_EQ(application.GetExitStatus(), 0);
+    EXPECT_TRUE(application.fLostAtClose.load());
+    application.DoQuit();
+}
+
 TEST_F(ApplicationTest, TheProgramsKeyboardShortcutsAreTakenBeforeAnyProcess)
 {
     SetArguments({});

@@ -518,11 +518,12 @@ struct NetworkErrorHost : public RestartRecorder {
     qov::VSyncEvent fClose;
 
     bool IsQuitting() const override { return fQuitting.load(); }
-    void ShowNetworkFatalErrorDialog(qov::VError) override
+    void ShowNetworkFatalErrorDialog(qov::VError, qov::VSyncEvent* inEvent) override
     {
         fShowing = true;
         fClose.Wait();
         fShowing = false;
+        inEvent->Set();
     }
 };
 
