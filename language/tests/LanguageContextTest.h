@@ -14,6 +14,7 @@
 #include "dbbinding/interface/VDBLanguageRoot.h"
 #include "dbbinding/language/VDBLanguageContext_interpreted.h"
 #include "dbbinding/language/VDBLanguageRoot_interpreted.h"
+#include "language/interpreter/QuietEvaluation.h"
 #include "language/interpreter/VLegacyLanguage.h"
 #include "language/syntax/CParser.h"
 #include "language/syntax/VZqFormulaBuilder.h"
@@ -76,6 +77,19 @@ protected:
         fContext->SetError(0);
         qov::VErrorTaskContext::GetCurrent().FlushLastContext();
         return code;
+    }
+    // The value of one expression in the test's context, as text; empty when it does not evaluate.
+    std::string EvalText(const char* expression)
+    {
+        std::vector<calcrec> read = MethodLines(expression);
+        champvar result;
+        qov::VString text;
+        if (wEvalExpression(fContext, read[0], result) == 0) {
+            CVToString(result, text);
+            DisposeCV(result);   // the result may share a variable's text
+        }
+        DisposeFormula(read[0]);
+        return text.ToUTF8();
     }
     // The process variable of that name, none when there is none (not to be disposed).
     champvar* ProcessVariable(const char* name)

@@ -69,18 +69,7 @@ protected:
         fContext->Execute(&clear, 0, 0, -1, nullptr);
         DisposeFormula(clear[0]);
     }
-    std::string Log()
-    {
-        std::vector<calcrec> read = MethodLines("vLog");
-        champvar result;
-        VString text;
-        if (wEvalExpression(fContext, read[0], result) == 0) {
-            CVToString(result, text);
-            DisposeCV(result);   // the result shares the variable's text
-        }
-        DisposeFormula(read[0]);
-        return text.ToUTF8();
-    }
+    std::string Log() { return EvalText("vLog"); }
     // The form opened in the test's language context (On Load has run).
     saisierec* Open(const char* json)
     {

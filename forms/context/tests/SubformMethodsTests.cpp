@@ -93,18 +93,7 @@ protected:
         for (calcrec line : lines)
             DisposeFormula(line);
     }
-    std::string Read(const char* expression)
-    {
-        std::vector<calcrec> read = MethodLines(expression);
-        champvar result;
-        VString text;
-        if (wEvalExpression(fContext, read[0], result) == 0) {
-            CVToString(result, text);
-            DisposeCV(result);   // the result shares the variable's text
-        }
-        DisposeFormula(read[0]);
-        return text.ToUTF8();
-    }
+    std::string Read(const char* expression) { return EvalText(expression); }
     saisierec* OpenOrders()
     {
         fForm = new saisierec(fDatabase.get(), fContext, nullptr);
